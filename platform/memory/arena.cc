@@ -1,0 +1,133 @@
+#include "platform/memory/arena.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace vxr::mem {
+
+Arena::~Arena() { unmap(); }
+
+void Arena::unmap() {
+  if (base_) munmap(base_, ARENA_RESERVE);
+  if (fd_ >= 0) close(fd_);
+  base_ = nullptr;
+  fd_ = -1;
+}
+
+// Reserve the whole range inaccessible, then lay the shared regions and the
+// private conventional memory over it; the top segment stays a guard.
+int Arena::map_fd(int fd) {
+  void* r = mmap(nullptr, ARENA_RESERVE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (r == MAP_FAILED) return errno;
+  auto* b = static_cast<uint8_t*>(r);
+  const int rw = PROT_READ | PROT_WRITE;
+  if (mmap(b, CONV_BEGIN, rw, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED ||
+      mmap(b + CONV_BEGIN, CONV_END - CONV_BEGIN, rw, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+          MAP_FAILED ||
+      mmap(b + CONV_END, ARENA_SIZE - CONV_END, rw, MAP_SHARED | MAP_FIXED, fd, CONV_END) == MAP_FAILED) {
+    int e = errno;
+    munmap(b, ARENA_RESERVE);
+    return e;
+  }
+  base_ = b;
+  fd_ = fd;
+  return 0;
+}
+
+static int new_memfd() {
+  int fd = memfd_create("vxr-arena", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, ARENA_SIZE) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Arena::create(ArenaMode mode) {
+  unmap();
+  int fd = new_memfd();
+  if (fd < 0) return errno;
+  if (int e = map_fd(fd)) {
+    close(fd);
+    return e;
+  }
+  ArenaHeader& h = header();
+  std::memcpy(h.magic, ARENA_MAGIC, sizeof h.magic);
+  h.version = ARENA_VERSION;
+  h.mode = uint8_t(mode);
+  h.owner_pid = uint32_t(getpid());
+  return 0;
+}
+
+int Arena::attach_fd(int fd) {
+  unmap();
+  off_t size = lseek(fd, 0, SEEK_END);
+  if (size < off_t(ARENA_SIZE)) return EINVAL;
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (own < 0) return errno;
+  if (int e = map_fd(own)) {
+    close(own);
+    return e;
+  }
+  return 0;
+}
+
+bool Arena::has_header() const {
+  return base_ && std::memcmp(header().magic, ARENA_MAGIC, sizeof ARENA_MAGIC) == 0 &&
+         header().version == ARENA_VERSION;
+}
+
+bool Arena::open_from_environment() {
+  if (const char* s = std::getenv("VXR_ARENA_FD")) {
+    char* end = nullptr;
+    long n = std::strtol(s, &end, 10);
+    if (end != s && *end == 0 && n >= 0 && n < 65536 && attach_fd(int(n)) == 0 && has_header()) return true;
+  }
+  if (const char* p = std::getenv("VXR_ARENA")) {
+    int fd = open(p, O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      int e = attach_fd(fd);
+      close(fd);
+      if (e == 0 && has_header()) return true;
+    }
+  }
+  // No run to join: private zeros, still a memfd so EXEC can hand it on.
+  unmap();
+  int fd = new_memfd();
+  if (fd >= 0 && map_fd(fd) != 0) close(fd);
+  return false;
+}
+
+std::string Arena::inheritable_env() {
+  if (fd_ < 0) return {};
+  int flags = fcntl(fd_, F_GETFD);
+  if (flags >= 0) fcntl(fd_, F_SETFD, flags & ~FD_CLOEXEC);
+  return "VXR_ARENA_FD=" + std::to_string(fd_);
+}
+
+size_t Arena::read(uint32_t lin, void* dst, size_t n) const {
+  if (lin >= ARENA_SIZE) return 0;
+  if (n > ARENA_SIZE - lin) n = ARENA_SIZE - lin;
+  std::memcpy(dst, base_ + lin, n);
+  return n;
+}
+
+size_t Arena::write(uint32_t lin, const void* src, size_t n) {
+  if (lin >= ARENA_SIZE) return 0;
+  if (n > ARENA_SIZE - lin) n = ARENA_SIZE - lin;
+  std::memcpy(base_ + lin, src, n);
+  return n;
+}
+
+Arena& process_arena() {
+  static Arena arena;
+  if (!arena.valid()) arena.open_from_environment();
+  return arena;
+}
+
+}  // namespace vxr::mem

@@ -1,0 +1,93 @@
+// The arena's memory map: where DOS, the BIOS and the host keep what every
+// process of a run shares. This header is the only place these addresses live;
+// code elsewhere names them, never spells them.
+//
+// Each subsystem owns one section below and adds to it only.
+#pragma once
+#include <cstdint>
+
+namespace vxr::mem {
+
+// ---- Whole arena -----------------------------------------------------------
+// 1 MiB plus the 64 KiB above it, so every seg*16+off with 16-bit parts is in.
+inline constexpr uint32_t ARENA_SIZE = 0x110000;
+// Each process reserves one guard segment above the arena.
+inline constexpr uint32_t ARENA_RESERVE = 0x120000;
+
+// The process's own conventional memory (private, not shared): DOS memory
+// blocks come from here. Segments 2000h-9FFFh by default.
+inline constexpr uint16_t CONV_FIRST_SEG = 0x2000;
+inline constexpr uint16_t CONV_END_SEG = 0xA000;  // one past the last paragraph
+inline constexpr uint32_t CONV_BEGIN = uint32_t(CONV_FIRST_SEG) << 4;
+inline constexpr uint32_t CONV_END = uint32_t(CONV_END_SEG) << 4;
+
+// ---- Interrupt vectors (00000h-003FFh) --------------------------------------
+inline constexpr uint32_t IVT = 0x00000;
+inline constexpr uint32_t ivt_slot(uint8_t n) { return IVT + uint32_t(n) * 4; }
+
+// ---- BIOS data area (segment 0040h) -- platform/bios -------------------------
+inline constexpr uint16_t BDA_SEG = 0x0040;
+inline constexpr uint32_t BDA = 0x00400;
+inline constexpr uint32_t BDA_KEY_HEAD = 0x0041A;     // word: offset of next key to read
+inline constexpr uint32_t BDA_KEY_TAIL = 0x0041C;     // word: offset of next free slot
+inline constexpr uint32_t BDA_KEY_BUFFER = 0x0041E;   // 16 words
+inline constexpr uint32_t BDA_KEY_BUFFER_END = 0x0043E;
+inline constexpr uint32_t BDA_SHIFT_STATE = 0x00417;  // byte: shift flags
+inline constexpr uint32_t BDA_VIDEO_MODE = 0x00449;   // byte
+inline constexpr uint32_t BDA_COLUMNS = 0x0044A;      // word
+inline constexpr uint32_t BDA_PAGE_SIZE = 0x0044C;    // word: bytes of one page
+inline constexpr uint32_t BDA_CURSOR_POS = 0x00450;   // 8 words, page 0 first: low col, high row
+inline constexpr uint32_t BDA_CURSOR_SHAPE = 0x00460; // word: end line low, start line high
+inline constexpr uint32_t BDA_ACTIVE_PAGE = 0x00462;  // byte
+inline constexpr uint32_t BDA_CRTC_PORT = 0x00463;    // word: 3D4h colour, 3B4h mono
+inline constexpr uint32_t BDA_TICKS = 0x0046C;        // dword: ticks since midnight
+inline constexpr uint32_t BDA_MIDNIGHT = 0x00470;     // byte: day rolled over
+inline constexpr uint32_t BDA_ROWS_MINUS_1 = 0x00484; // byte
+inline constexpr uint32_t BDA_CHAR_HEIGHT = 0x00485;  // word
+inline constexpr uint32_t BDA_EGA_MISC = 0x00487;     // byte
+inline constexpr uint32_t TICKS_PER_DAY = 1573040;
+
+// ---- DOS system state (00500h-00FFFh) -- platform/dos --------------------------
+inline constexpr uint32_t DOS_STATE = 0x00500;
+inline constexpr uint32_t DOS_STATE_END = 0x01000;
+
+// ---- Interface block, tables, configuration record -- platform/host ----------
+inline constexpr uint16_t IFACE_SEG = 0x1000;
+inline constexpr uint32_t IFACE_BLOCK = 0x10000;       // 1000:0000, 14h bytes
+inline constexpr uint16_t IFACE_TABLE1_OFF = 0x0020;   // block-segment offsets
+inline constexpr uint16_t IFACE_TABLE2_OFF = 0x0120;
+inline constexpr uint16_t IFACE_TABLE3_OFF = 0x0220;
+inline constexpr uint16_t IFACE_CONFIG_OFF = 0x0230;   // 271 bytes
+inline constexpr uint16_t HISTORY_SEG = 0x1100;        // 1C0h paragraphs
+inline constexpr uint16_t HISTORY_PARAS = 0x01C0;
+inline constexpr uint16_t HOST_STATE_SEG = 0x1300;     // up to 1FFF:000F
+inline constexpr uint32_t HOST_STATE = 0x13000;
+inline constexpr uint32_t HOST_STATE_END = 0x20000;
+
+// ---- Video memory -- platform/bios, platform/display ---------------------------
+inline constexpr uint16_t GRAPHICS_SEG = 0xA000;
+inline constexpr uint32_t GRAPHICS = 0xA0000;
+inline constexpr uint16_t MONO_TEXT_SEG = 0xB000;
+inline constexpr uint32_t MONO_TEXT = 0xB0000;
+inline constexpr uint16_t COLOR_TEXT_SEG = 0xB800;
+inline constexpr uint32_t COLOR_TEXT = 0xB8000;
+inline constexpr uint32_t TEXT_BUFFER_SIZE = 0x8000;   // 32 KiB each
+
+// ---- Script, key ring, mouse, clock, tags (C0000h-EFFFFh) ----------------------
+// platform/bios lays out the machine state at MACHINE_STATE; the script text
+// follows it. platform/host keeps the tag list at TAG_LIST.
+inline constexpr uint32_t MACHINE_STATE = 0xC0000;     // platform/bios records
+inline constexpr uint32_t MACHINE_STATE_END = 0xC1000;
+inline constexpr uint32_t SCRIPT_TEXT = 0xC1000;       // NUL-ended script text
+inline constexpr uint32_t SCRIPT_TEXT_END = 0xD0000;
+inline constexpr uint32_t TAG_LIST = 0xD0000;          // 288-byte records
+inline constexpr uint32_t TAG_LIST_END = 0xE8000;
+inline constexpr uint32_t EXTRA_STATE = 0xE8000;       // spare, claim a range here
+inline constexpr uint32_t EXTRA_STATE_END = 0xF0000;
+
+// ---- "ROM" (F0000h-FFFFFh) ---------------------------------------------------
+inline constexpr uint32_t ARENA_HEADER = 0xF0000;      // ArenaHeader
+inline constexpr uint16_t SERVICE_ENTRY_SEG = 0xF000;  // token written at block +08h
+inline constexpr uint16_t SERVICE_ENTRY_OFF = 0xE000;
+
+}  // namespace vxr::mem
