@@ -1,0 +1,48 @@
+#include "lib/module_startup.h"
+
+namespace vxr::lib {
+
+void end_module(int code) { throw ModuleExit{code}; }
+
+void stop_not_enough_memory(const ModuleLink& link) {
+  link.print(NOT_ENOUGH_MEMORY_MESSAGE);
+  end_module(1);
+}
+
+namespace {
+
+// The address text, or none when a standard start has no argument to give.
+std::optional<std::string> address_text(StartupForm form, const ModuleArgs& args) {
+  if (form == StartupForm::STANDARD) {
+    if (args.argv.size() < 2) return std::nullopt;
+    return args.argv.back();
+  }
+  auto rule = form == StartupForm::GATE ? ArgumentRule::BELOW_BLANK : ArgumentRule::BLANK_OR_CR;
+  // An empty tail reads as 0:0, which fails the signature like any bad address.
+  return take_first_argument(args.tail, rule).value_or(std::string());
+}
+
+}  // namespace
+
+int run_module(ModuleLink& link, const StartupOptions& options, const ModuleArgs& args,
+               const ModuleMain& work) {
+  link.command_tail() = args.tail;
+  auto text = address_text(options.form, args);
+  if (!text) return EXIT_BAD_BLOCK;
+  try {
+    if (int rc = link.attach_interface_block(*text)) return rc;
+    if (options.announce) link.host().host_module_begin();
+    link.get_configuration_record(link.config().bytes);
+    if (options.form == StartupForm::GATE) {
+      link.history_segment = link.call_host(host::CMD_HISTORY_SEGMENT);
+      link.host_directory = link.host().host_get_current_dir();
+    }
+    uint16_t result = work(link);
+    if (options.announce) link.host().host_module_end();
+    return link.detach_interface_block(result);
+  } catch (const ModuleExit& e) {
+    return e.code;
+  }
+}
+
+}  // namespace vxr::lib
