@@ -61,7 +61,15 @@ inline constexpr uint16_t IFACE_CONFIG_OFF = 0x0230;   // 271 bytes
 inline constexpr uint16_t HISTORY_SEG = 0x1100;        // 1C0h paragraphs
 inline constexpr uint16_t HISTORY_PARAS = 0x01C0;
 inline constexpr uint16_t HOST_STATE_SEG = 0x1300;     // up to 1FFF:000F
-inline constexpr uint32_t HOST_STATE = 0x13000;
+inline constexpr uint32_t HOST_STATE = 0x13000;        // HostStateHeader, 256 bytes
+inline constexpr uint32_t HOST_EDIT_TEXT = 0x13100;    // 256 bytes: search or edit text
+inline constexpr uint32_t HOST_WORK_DIR = 0x13200;     // 128 bytes: work directory text
+inline constexpr uint32_t HOST_CURRENT_DIR = 0x13280;  // 128 bytes: host's drive and directory
+inline constexpr uint32_t HOST_PRINTER = 0x13300;      // 256 bytes: printer file path
+inline constexpr uint32_t HOST_UNTAGGED = 0x13400;     // one byte a tag: 1 = untagged
+inline constexpr uint32_t HOST_UNTAGGED_END = 0x13600;
+inline constexpr uint32_t HOST_CHANGED_LOG = 0x13600;  // 256-byte path entries (host command 1Dh)
+inline constexpr uint32_t HOST_CHANGED_LOG_END = 0x17600;
 inline constexpr uint32_t HOST_STATE_END = 0x20000;
 
 // ---- Video memory -- platform/bios, platform/display ---------------------------
@@ -81,7 +89,7 @@ inline constexpr uint32_t MACHINE_STATE_END = 0xC1000;
 inline constexpr uint32_t SCRIPT_TEXT = 0xC1000;       // NUL-ended script text
 inline constexpr uint32_t SCRIPT_TEXT_END = 0xD0000;
 inline constexpr uint32_t TAG_LIST = 0xD0000;          // 288-byte records
-inline constexpr uint32_t TAG_LIST_END = 0xE8000;
+inline constexpr uint32_t TAG_LIST_END = 0xE8000;       // room for 341 tags
 inline constexpr uint32_t EXTRA_STATE = 0xE8000;       // spare, claim a range here
 inline constexpr uint32_t EXTRA_STATE_END = 0xF0000;
 
