@@ -55,7 +55,7 @@ std::string render_half_blocks(const DisplayState& d, int cols, int rows, Colour
   out += "\x1b[0m";
   uint8_t top_rgb[3], bottom_rgb[3], last_fg[3] = {}, last_bg[3] = {};
   for (int cy = 0; cy < h / 2; cy++) {
-    char pos[24];
+    char pos[32];
     std::snprintf(pos, sizeof pos, "\x1b[%d;%dH", top + cy + 1, left + 1);
     out += pos;
     bool first = true;
