@@ -1,0 +1,26 @@
+#include "compare/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace vxr::compare {
+
+void write_console(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::write(1, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+}  // namespace vxr::compare

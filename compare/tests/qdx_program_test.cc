@@ -1,0 +1,54 @@
+// The qdx program as a batch file sees it: standard output and exit codes.
+#include <gtest/gtest.h>
+
+#include "compare/messages.h"
+#include "compare/tests/test_files.h"
+
+namespace vxr::compare {
+namespace {
+
+using testing::run_program;
+using testing::TempDir;
+
+const std::string QDX = std::string(VXR_BIN_DIR) + "/qdx";
+
+std::string crlf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(CompareProgram, StartMessagesAndCodes) {
+  TempDir d;
+  std::string text;
+  for (int i = 0; i < 12345; ++i) text += "row " + std::to_string(i) + "\n";
+  std::string a = d.write("a.txt", text), b = d.write("b.txt", text);
+  std::string big = d.write("big.txt", text + "and one more\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string output;
+  } cases[] = {
+      {{}, 1, crlf(usage_text())},
+      {{"-x"}, 1, crlf("\nInvalid option found on the command line (-x)\n" + usage_text())},
+      {{a, b}, 0, crlf(a + "  " + b + "  okay\n")},
+      {{a, big}, 4, crlf(a + "  " + big + "  QDX: Out of memory (file has too many lines)\n")},
+      {{a}, 2, crlf(a + " (backup file not found) \n\n")},
+      {{d.file("nope"), a}, 2, crlf("QDX: Can't open file 1 (" + d.file("nope") + ")\n")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{QDX};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto run = run_program(argv, {"QDX="});
+    SCOPED_TRACE(c.output.substr(0, 40));
+    EXPECT_EQ(run.exit_code, c.code);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+}  // namespace
+}  // namespace vxr::compare
