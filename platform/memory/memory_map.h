@@ -45,6 +45,10 @@ inline constexpr uint32_t BDA_MIDNIGHT = 0x00470;     // byte: day rolled over
 inline constexpr uint32_t BDA_ROWS_MINUS_1 = 0x00484; // byte
 inline constexpr uint32_t BDA_CHAR_HEIGHT = 0x00485;  // word
 inline constexpr uint32_t BDA_EGA_MISC = 0x00487;     // byte
+inline constexpr uint32_t BDA_PAGE_START = 0x0044E;   // word: offset of the active page
+inline constexpr uint32_t BDA_KEY_BUF_START = 0x00480; // word: ring start offset in 0040h
+inline constexpr uint32_t BDA_KEY_BUF_LIMIT = 0x00482; // word: ring end offset in 0040h
+inline constexpr uint32_t BDA_VIDEO_CTL = 0x00465;    // byte: mode control (bit 5 = blink)
 inline constexpr uint32_t TICKS_PER_DAY = 1573040;
 
 // ---- DOS system state (00500h-00FFFh) -- platform/dos --------------------------
@@ -86,6 +90,10 @@ inline constexpr uint32_t TEXT_BUFFER_SIZE = 0x8000;   // 32 KiB each
 // follows it. platform/host keeps the tag list at TAG_LIST.
 inline constexpr uint32_t MACHINE_STATE = 0xC0000;     // platform/bios records
 inline constexpr uint32_t MACHINE_STATE_END = 0xC1000;
+// The byte an installed int 33h vector points at (C000:0FF0): an IRET (CFh)
+// models a vector with no driver behind it.
+inline constexpr uint16_t MOUSE_ENTRY_SEG = 0xC000;
+inline constexpr uint16_t MOUSE_ENTRY_OFF = 0x0FF0;
 inline constexpr uint32_t SCRIPT_TEXT = 0xC1000;       // NUL-ended script text
 inline constexpr uint32_t SCRIPT_TEXT_END = 0xD0000;
 inline constexpr uint32_t TAG_LIST = 0xD0000;          // 288-byte records

@@ -1,0 +1,303 @@
+#include "platform/bios/machine.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/bios/snapshot.h"
+
+namespace vxr::bios {
+
+using namespace vxr::mem;
+
+namespace {
+
+// The arena is shared between processes, so these are process-shared futexes.
+void futex_wait(uint32_t* word, uint32_t seen, long timeout_ns) {
+  timespec ts{timeout_ns / 1000000000, timeout_ns % 1000000000};
+  syscall(SYS_futex, word, FUTEX_WAIT, seen, &ts, nullptr, 0);
+}
+
+void futex_wake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 0x7FFFFFFF, nullptr, nullptr, 0); }
+
+int64_t monotonic_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Ticks since local midnight, as the BIOS would hold them at start.
+uint32_t local_ticks_now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  time_t t = ts.tv_sec;
+  tm lt{};
+  localtime_r(&t, &lt);
+  uint64_t us = uint64_t(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
+  return uint32_t(ticks_in_us(us) % TICKS_PER_DAY);
+}
+
+constexpr uint16_t RING_FIRST = uint16_t(BDA_KEY_BUFFER - BDA);
+constexpr uint16_t RING_LIMIT = uint16_t(BDA_KEY_BUFFER_END - BDA);
+constexpr uint32_t SCRIPT_CAPACITY = SCRIPT_TEXT_END - SCRIPT_TEXT - 1;
+constexpr long WAIT_SLICE_NS = 20000000;     // interactive idle wait
+constexpr long THROTTLE_NS = 1000000;        // interactive poll loops
+constexpr uint32_t THROTTLE_EVERY = 256;
+
+}  // namespace
+
+Machine::Machine(Arena& arena)
+    : arena_(arena),
+      state_(reinterpret_cast<MachineState*>(arena.at(MACHINE_STATE))),
+      screen_(*this),
+      keyboard_(*this),
+      mouse_(*this),
+      clock_(*this),
+      speaker_(*this) {}
+
+Machine& Machine::process() {
+  static Machine* machine = [] {
+    Arena& a = process_arena();
+    auto* m = new Machine(a);  // lives as long as the process
+    if (a.has_header() && m->join()) return m;
+    // Started on its own: this program sets up a run of its own.
+    std::string err;
+    RunOptions o = options_from_environment(&err);
+    if (err.empty() && !a.has_header() && a.create(o.interactive ? ArenaMode::INTERACTIVE : ArenaMode::HEADLESS) != 0)
+      err = "cannot create the machine's memory";
+    if (err.empty()) m->start_run(o, &err);
+    if (!err.empty()) {
+      std::fprintf(stderr, "key script: %s\n", err.c_str());
+      std::exit(EXIT_SCRIPT_BAD);
+    }
+    return m;
+  }();
+  return *machine;
+}
+
+RunOptions Machine::options_from_environment(std::string* error) {
+  RunOptions o;
+  bool have_script = false;
+  if (const char* k = std::getenv("VXR_KEYS")) {
+    o.script = k;
+    have_script = true;
+  } else if (const char* f = std::getenv("VXR_KEYS_FILE")) {
+    std::ifstream in(f, std::ios::binary);
+    if (!in) {
+      *error = std::string("cannot read ") + f;
+      return o;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    o.script = ss.str();
+    have_script = true;
+  }
+  if (const char* r = std::getenv("VXR_ROWS")) o.rows = std::atoi(r);
+  if (const char* v = std::getenv("VXR_MONO")) o.mono = std::strcmp(v, "1") == 0;
+  if (const char* v = std::getenv("VXR_EGA")) o.ega = std::strcmp(v, "0") != 0;
+  if (const char* v = std::getenv("VXR_MOUSE")) {
+    if (!std::strcmp(v, "none") || !std::strcmp(v, "off")) o.mouse = MouseVector::NONE;
+    else if (!std::strcmp(v, "iret")) o.mouse = MouseVector::IRET;
+  }
+  o.interactive = !have_script && !std::getenv("VXR_HEADLESS") && isatty(0) && isatty(1);
+  return o;
+}
+
+bool Machine::join() {
+  state_ = reinterpret_cast<MachineState*>(arena_.at(MACHINE_STATE));
+  if (std::memcmp(state_->magic, MACHINE_MAGIC, sizeof MACHINE_MAGIC) != 0) return false;
+  owner_ = state_->owner_pid == uint32_t(getpid());
+  load_script();
+  return true;
+}
+
+void Machine::load_script() {
+  events_.clear();
+  const ScriptState& s = state_->script;
+  if (!s.loaded || s.length > SCRIPT_CAPACITY) return;
+  std::string text(reinterpret_cast<const char*>(arena_.at(SCRIPT_TEXT)), s.length);
+  std::string err;
+  if (!parse_script(text, &events_, &err)) events_.clear();
+}
+
+bool Machine::start_run(const RunOptions& o, std::string* error) {
+  state_ = reinterpret_cast<MachineState*>(arena_.at(MACHINE_STATE));
+  std::vector<ScriptEvent> events;
+  if (o.script.size() > SCRIPT_CAPACITY) {
+    *error = "the key script is longer than " + std::to_string(SCRIPT_CAPACITY) + " bytes";
+    return false;
+  }
+  if (!parse_script(o.script, &events, error)) return false;
+
+  MachineState& s = *state_;
+  std::memset(&s, 0, sizeof s);
+  s.owner_pid = uint32_t(getpid());
+  s.interactive = o.interactive ? 1 : 0;
+  owner_ = true;
+
+  // BIOS data area: the key ring empty, no shift flags.
+  arena_.wr16(BDA_KEY_HEAD, RING_FIRST);
+  arena_.wr16(BDA_KEY_TAIL, RING_FIRST);
+  arena_.wr16(BDA_KEY_BUF_START, RING_FIRST);
+  arena_.wr16(BDA_KEY_BUF_LIMIT, RING_LIMIT);
+  arena_.wr8(BDA_SHIFT_STATE, 0);
+  arena_.wr8(BDA_EGA_MISC, o.ega ? 0x60 : 0);
+
+  s.video.ega = o.ega ? 1 : 0;
+  s.video.mono = o.mono ? 1 : 0;
+  s.video.run_rows = uint8_t(o.rows == 43 || o.rows == 50 || o.rows == 60 ? o.rows : 25);
+  screen_.set_mode(o.mono ? 7 : 3);
+
+  s.clock.origin_ns = monotonic_ns();
+  s.clock.start_ticks = o.interactive ? local_ticks_now() : o.start_ticks % TICKS_PER_DAY;
+  clock_.peek_ticks();
+  arena_.wr8(BDA_MIDNIGHT, 0);
+
+  // The int 33h vector: none, an IRET, or a "driver" (any other byte).
+  uint32_t entry = linear(MOUSE_ENTRY_SEG, MOUSE_ENTRY_OFF);
+  if (o.mouse == MouseVector::NONE) {
+    arena_.wr32(ivt_slot(0x33), 0);
+  } else {
+    arena_.wr8(entry, o.mouse == MouseVector::IRET ? 0xCF : 0xCB);
+    arena_.wr16(ivt_slot(0x33), MOUSE_ENTRY_OFF);
+    arena_.wr16(ivt_slot(0x33) + 2, MOUSE_ENTRY_SEG);
+  }
+  s.mouse.vector = uint8_t(o.mouse);
+  s.mouse.present = o.mouse == MouseVector::DRIVER ? 1 : 0;
+  mouse_.reset();
+
+  s.speaker.port61 = 0x30;
+
+  arena_.write(SCRIPT_TEXT, o.script.data(), o.script.size());
+  arena_.wr8(SCRIPT_TEXT + uint32_t(o.script.size()), 0);
+  s.script.loaded = 1;
+  s.script.length = uint32_t(o.script.size());
+  s.script.available_us = SCRIPT_STEP_US;
+  events_ = std::move(events);
+
+  std::memcpy(s.magic, MACHINE_MAGIC, sizeof s.magic);
+  return true;
+}
+
+bool Machine::script_done() const {
+  // A trailing wait still gives the program its idle time.
+  const ScriptState& s = state_->script;
+  return s.next >= events_.size() && !s.waiting_take && clock_.now_us() >= s.available_us;
+}
+
+void Machine::notify_input() {
+  bump_shared(state_->keys.input_seq);
+  if (!headless()) futex_wake(&state_->keys.input_seq);
+}
+
+void Machine::key_taken() {
+  polls_ = 0;
+  ScriptState& s = state_->script;
+  if (headless() && s.waiting_take && keyboard_.empty()) {
+    s.waiting_take = 0;
+    s.available_us = clock_.now_us() + SCRIPT_STEP_US;
+  }
+}
+
+// Applies every script event that is due now. Keys wait in the buffer until
+// the program has read them; the next event comes a step after that.
+void Machine::pump() {
+  ScriptState& s = state_->script;
+  uint64_t now = clock_.now_us();
+  while (s.next < events_.size()) {
+    if (s.waiting_take) {
+      if (!keyboard_.empty()) return;
+      s.waiting_take = 0;
+      s.available_us = now + SCRIPT_STEP_US;
+    }
+    if (now < s.available_us) return;
+    const ScriptEvent& e = events_[s.next++];
+    switch (e.op) {
+      case ScriptOp::KEY:
+        keyboard_.push(KeyWord(e.value));
+        s.waiting_take = 1;
+        break;
+      case ScriptOp::AHEAD:
+        for (KeyWord k : e.keys) keyboard_.push(k);
+        s.waiting_take = 1;
+        break;
+      case ScriptOp::MOVE:
+        mouse_.move_to_cell(e.row, e.col);
+        s.available_us = now + SCRIPT_STEP_US;
+        break;
+      case ScriptOp::DOWN:
+      case ScriptOp::UP:
+        mouse_.set_button(MouseButton(e.button), e.op == ScriptOp::DOWN);
+        s.available_us = now + SCRIPT_STEP_US;
+        break;
+      case ScriptOp::SHIFT:
+        keyboard_.set_shift_state(uint8_t(e.value));
+        break;
+      case ScriptOp::WAIT:
+        s.available_us = now + us_for_ticks(e.value);
+        break;
+      case ScriptOp::SNAP:
+        snapshot(e.name);
+        break;
+    }
+  }
+}
+
+void Machine::poll() {
+  if (!headless()) {
+    if (++polls_ % THROTTLE_EVERY == 0)
+      futex_wait(&state_->keys.input_seq, load_shared(state_->keys.input_seq), THROTTLE_NS);
+    return;
+  }
+  clock_.advance_us(POLL_COST_US);
+  pump();
+  ScriptState& s = state_->script;
+  if (script_done() && keyboard_.empty()) {
+    uint64_t now = clock_.now_us();
+    if (s.exhausted_us == 0) s.exhausted_us = now;
+    else if (now - s.exhausted_us > SCRIPT_IDLE_LIMIT_US) script_exhausted();
+  }
+}
+
+void Machine::idle_wait() {
+  if (!headless()) {
+    uint32_t seen = load_shared(state_->keys.input_seq);
+    futex_wait(&state_->keys.input_seq, seen, WAIT_SLICE_NS);
+    return;
+  }
+  ScriptState& s = state_->script;
+  // Whoever waits here is not reading the keys the script left: count them
+  // as taken so the script goes on.
+  if (s.waiting_take) {
+    s.waiting_take = 0;
+    s.available_us = clock_.now_us() + SCRIPT_STEP_US;
+  }
+  if (script_done()) script_exhausted();
+  clock_.advance_to_us(s.available_us);
+  pump();
+}
+
+void Machine::script_exhausted() {
+  if (snapshot("exhausted") != 0) std::fputs(snapshot_text(screen_).c_str(), stderr);
+  std::fputs("key script exhausted\n", stderr);
+  std::fflush(nullptr);
+  std::exit(EXIT_SCRIPT_EXHAUSTED);
+}
+
+int Machine::snapshot(const std::string& name) {
+  const char* dir = std::getenv("VXR_SNAP_DIR");
+  if (!dir || !*dir) return -1;
+  if (!valid_snapshot_name(name)) return EINVAL;
+  if (!screen_.is_text() && graphics_snap_) return graphics_snap_(std::string(dir) + "/" + name);
+  return write_snapshot_file(screen_, dir, name);
+}
+
+}  // namespace vxr::bios

@@ -1,0 +1,115 @@
+// The machine: the per-process record that holds this process's view of the
+// run's arena and the BIOS pieces over it. Every program gets it from
+// Machine::process(); it joins the run named in the environment, or, for a
+// program started on its own, sets up a new run (headless when a key script
+// is given or there is no terminal).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/bios/clock.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/machine_state.h"
+#include "platform/bios/mouse.h"
+#include "platform/bios/script.h"
+#include "platform/bios/speaker.h"
+#include "platform/bios/text_screen.h"
+#include "platform/memory/arena.h"
+
+namespace vxr::bios {
+
+inline constexpr int EXIT_SCRIPT_EXHAUSTED = 77;
+inline constexpr int EXIT_SCRIPT_BAD = 78;
+
+struct RunOptions {
+  bool interactive = false;  // the terminal owner serves keys and screen
+  int rows = 25;             // 25, 43, 50 or 60
+  bool mono = false;         // a monochrome adapter: mode 7 at B000h
+  bool ega = true;           // int 10h 12h/BL=10h reports EGA/VGA
+  MouseVector mouse = MouseVector::DRIVER;
+  uint32_t start_ticks = 0;  // tick count at the start (interactive: local time)
+  std::string script;        // key script text
+};
+
+class Machine {
+ public:
+  explicit Machine(mem::Arena& arena);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // This process's machine, joined or set up on first use. A bad key script
+  // is reported on stderr and ends the program with EXIT_SCRIPT_BAD.
+  static Machine& process();
+
+  // The options a program started on its own runs with: VXR_KEYS (script
+  // text) or VXR_KEYS_FILE, VXR_ROWS, VXR_MONO=1, VXR_MOUSE=none|iret|on,
+  // VXR_EGA=0; interactive when no script is given and stdin and stdout are
+  // terminals.
+  static RunOptions options_from_environment(std::string* error);
+
+  // Joins the machine the arena already holds; false when it holds none.
+  bool join();
+  // Sets the machine up for a new run in this arena (the top program).
+  // Returns false with a message when the script does not parse.
+  bool start_run(const RunOptions& options, std::string* error);
+
+  mem::Arena& arena() { return arena_; }
+  MachineState& state() { return *state_; }
+  const MachineState& state() const { return *state_; }
+  bool headless() const { return !state_->interactive; }
+  // This process set the run up (and, interactive, owns the terminal).
+  bool is_owner() const { return owner_; }
+
+  TextScreen& screen() { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Mouse& mouse() { return mouse_; }
+  Clock& clock() { return clock_; }
+  Speaker& speaker() { return speaker_; }
+
+  // One poll: headless it costs POLL_COST_US and applies the script events
+  // that are due; interactive it gives the CPU away now and then.
+  void poll();
+  // Nothing to do until input arrives. Headless: the clock jumps to the next
+  // script event and applies it, or, with the script used up, a snapshot is
+  // written and the program exits 77. Interactive: sleeps until input or a
+  // short timeout. Callers loop: while (!condition) idle_wait();
+  void idle_wait();
+  [[noreturn]] void script_exhausted();
+
+  // Writes $VXR_SNAP_DIR/NAME.txt (or NAME.png through the graphics hook in a
+  // graphics mode). Returns 0, -1 without VXR_SNAP_DIR, or errno.
+  int snapshot(const std::string& name);
+  // The display layer's writer for graphics modes: path without extension.
+  void set_graphics_snapshot(std::function<int(const std::string& path)> hook) { graphics_snap_ = std::move(hook); }
+
+  // Wakes anyone waiting on input (the key ring or the mouse changed).
+  void notify_input();
+  // Called when a key was taken from the buffer: lets the script go on.
+  void key_taken();
+
+ private:
+  void load_script();
+  void pump();
+  bool script_done() const;
+
+  mem::Arena& arena_;
+  MachineState* state_;
+  bool owner_ = false;
+  uint32_t polls_ = 0;
+  std::vector<ScriptEvent> events_;
+  std::function<int(const std::string&)> graphics_snap_;
+  TextScreen screen_;
+  Keyboard keyboard_;
+  Mouse mouse_;
+  Clock clock_;
+  Speaker speaker_;
+};
+
+// Atomic access to fields the terminal owner and a child share.
+template <class T> inline T load_shared(const T& v) { return __atomic_load_n(&v, __ATOMIC_ACQUIRE); }
+template <class T> inline void store_shared(T& v, T x) { __atomic_store_n(&v, x, __ATOMIC_RELEASE); }
+template <class T> inline T bump_shared(T& v) { return __atomic_add_fetch(&v, T(1), __ATOMIC_ACQ_REL); }
+
+}  // namespace vxr::bios

@@ -1,0 +1,51 @@
+// The key script that drives a headless run. One statement a line (or
+// separated by ';'), '#' starts a comment:
+//
+//   type "abc"            characters with their US-keyboard scan codes
+//   key Enter F1 Alt+X 0x4F31
+//   ahead Esc "x"         typeahead: the keys reach the buffer together
+//   mouse 24 73           pointer to row 24, column 73 (1-based)
+//   click 24 73 left      move there, press and release (left by default)
+//   down left / up right  a button goes down or up
+//   shift ctrl alt        the shift flags from now on (shift alone: none)
+//   wait 7                7 ticks of idle time before the next event (at the
+//                         end: before the script counts as used up)
+//   snap NAME             write the screen to $VXR_SNAP_DIR/NAME.txt
+//
+// Each input event becomes available 20 ms of virtual time after the one
+// before it was taken, so drain loops see single keys one per wait and only
+// an ahead group arrives at once.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bios/keys.h"
+
+namespace vxr::bios {
+
+inline constexpr uint64_t SCRIPT_STEP_US = 20000;
+// After the script ran out, this much virtual time of polling with nothing
+// to read ends the program as a blocked read would (a poll loop never blocks).
+inline constexpr uint64_t SCRIPT_IDLE_LIMIT_US = 30000000;
+
+enum class ScriptOp : uint8_t { KEY, AHEAD, MOVE, DOWN, UP, SHIFT, WAIT, SNAP };
+
+struct ScriptEvent {
+  ScriptOp op;
+  uint8_t button = 0;        // DOWN, UP: MouseButton
+  uint8_t row = 0, col = 0;  // MOVE: 0-based cell
+  uint32_t value = 0;        // KEY: the word; SHIFT: flags; WAIT: ticks
+  std::vector<KeyWord> keys; // AHEAD
+  std::string name;          // SNAP
+  int line = 0;
+};
+
+// Parses a whole script. On a fault returns false with "line N: ..." in *error.
+bool parse_script(std::string_view text, std::vector<ScriptEvent>* out, std::string* error);
+
+// A snapshot name: letters, digits, '_', '-', '.', not starting with '.'.
+bool valid_snapshot_name(std::string_view name);
+
+}  // namespace vxr::bios

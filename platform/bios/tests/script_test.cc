@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/bios/tests/rig.h"
+
+using namespace vxr::bios;
+
+TEST(Script, TypeAndKeyGiveWords) {
+  Rig r("type \"ab\"\nkey Enter");
+  Keyboard& k = r->keyboard();
+  EXPECT_EQ(k.read(), 0x1E61);
+  EXPECT_EQ(k.read(), 0x3062);
+  EXPECT_EQ(k.read(), 0x1C0D);
+}
+
+// A drain loop (read, then poll until empty) takes one single key per wait;
+// an ahead group is all there at once.
+TEST(Script, AheadGroupsArriveTogether) {
+  Rig r("key a b\nahead c d \"e\"\nkey f");
+  Keyboard& k = r->keyboard();
+  auto drain = [&] {
+    std::vector<KeyWord> got{k.read()};
+    for (KeyWord w; k.ready(&w);) got.push_back(k.read());
+    return got;
+  };
+  EXPECT_EQ(drain(), (std::vector<KeyWord>{0x1E61}));
+  EXPECT_EQ(drain(), (std::vector<KeyWord>{0x3062}));
+  EXPECT_EQ(drain(), (std::vector<KeyWord>{0x2E63, 0x2064, 0x1265}));
+  EXPECT_EQ(drain(), (std::vector<KeyWord>{0x2166}));
+}
+
+// Typing A, B, Esc, X ahead of the reader is testable; and a flush (283
+// empty polls) ends before the next single key appears.
+TEST(Script, FlushDoesNotEatTheNextKey) {
+  Rig r("key a b");
+  Keyboard& k = r->keyboard();
+  EXPECT_EQ(k.read(), 0x1E61);
+  int empty = 0;
+  while (empty < 283) k.ready() ? (k.read(), empty = 0) : ++empty;
+  EXPECT_EQ(k.read(), 0x3062);
+}
+
+TEST(Script, PollsSeeKeysWithoutBlocking) {
+  Rig r("key Esc");
+  Keyboard& k = r->keyboard();
+  int polls = 0;
+  KeyWord w = 0;
+  while (!k.ready(&w)) ++polls;
+  EXPECT_EQ(w, KEY_ESC);
+  EXPECT_EQ(polls, int(SCRIPT_STEP_US / POLL_COST_US) - 1);
+}
+
+TEST(Script, WaitIsIdleTicks) {
+  Rig r("key a\nwait 7\nkey b");
+  Keyboard& k = r->keyboard();
+  k.read();
+  uint32_t t0 = r->clock().peek_ticks();
+  k.read();
+  EXPECT_GE(r->clock().peek_ticks() - t0, 7u);
+  EXPECT_LE(r->clock().peek_ticks() - t0, 8u);
+}
+
+TEST(Script, MouseEvents) {
+  Rig r("mouse 24 73\nclick 2 3 right\ndown left\nkey x\nup left");
+  Mouse& m = r->mouse();
+  Keyboard& k = r->keyboard();
+  while (m.col() != 72) r->idle_wait();
+  EXPECT_EQ(m.row(), 23);
+  EXPECT_EQ(m.status().x, 72 * 8);
+  while (m.presses(MOUSE_RIGHT).count == 0) r->idle_wait();
+  EXPECT_EQ(m.row(), 1);
+  EXPECT_EQ(m.col(), 2);
+  while (!(m.buttons() & 1)) r->idle_wait();
+  EXPECT_EQ(k.read(), 0x2D78);
+  while (m.buttons() & 1) r->idle_wait();  // a wait for the release
+  EXPECT_EQ(m.presses(MOUSE_LEFT).count, 1);
+}
+
+TEST(Script, ShiftFlags) {
+  Rig r("shift ctrl alt\nkey F1\nshift\nkey F2");
+  Keyboard& k = r->keyboard();
+  EXPECT_EQ(k.read(), 0x3B00);
+  EXPECT_EQ(k.shift_state(), SHIFT_CTRL | SHIFT_ALT);
+  EXPECT_EQ(k.read(), 0x3C00);
+  EXPECT_EQ(k.shift_state(), 0);
+}
+
+TEST(Script, SnapWritesTheScreen) {
+  char t[] = "/tmp/vxr_snap_XXXXXX";
+  std::string dir = mkdtemp(t);
+  setenv("VXR_SNAP_DIR", dir.c_str(), 1);
+  Rig r("key a\nsnap after_a\nkey b");
+  TextScreen& s = r->screen();
+  r->keyboard().read();
+  s.put_text(5, 0, "drawn after a", 0x1F);
+  r->keyboard().read();
+  unsetenv("VXR_SNAP_DIR");
+  std::ifstream in(dir + "/after_a.txt");
+  std::string head, text;
+  std::getline(in, head);
+  EXPECT_EQ(head.rfind("vxr-screen rows=25", 0), 0u);
+  for (int i = 0; i < 6; ++i) std::getline(in, text);
+  EXPECT_EQ(text.substr(0, 13), "drawn after a");
+  std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(Script, ParseErrors) {
+  struct Case { const char* text; const char* error; } cases[] = {
+      {"frob", "line 1: unknown command 'frob'"},
+      {"key Esc\n\nkey Nope", "line 3: unknown key 'Nope'"},
+      {"type abc", "line 1: type takes quoted text"},
+      {"type \"abc", "line 1: unclosed quote"},
+      {"type \"a\\q\"", "line 1: unknown escape \\q"},
+      {"key", "line 1: no keys given"},
+      {"mouse 0 5", "line 1: mouse takes a row (1-60) and a column (1-80)"},
+      {"click 5 81", "line 1: click takes a row (1-60) and a column (1-80)"},
+      {"click 5 5 middle", "line 1: button 'middle' is not left or right"},
+      {"wait x", "line 1: wait takes a number of ticks"},
+      {"snap ../x", "line 1: snap takes one name of letters, digits, '_', '-' and '.'"},
+      {"shift hyper", "line 1: unknown shift flag 'hyper'"},
+      {"ahead a b c d e f g h i j k l m n o p", "line 1: an ahead group holds at most 15 keys (the BIOS buffer)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(parse_script(c.text, &ev, &err)) << c.text;
+    EXPECT_EQ(err, c.error) << c.text;
+  }
+}
+
+TEST(Script, CommentsSeparatorsAndEscapes) {
+  std::vector<ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(parse_script("# a comment\nkey Esc  # trailing\ntype \"#;\\\"\\x82é\"; key F1\n\n", &ev, &err)) << err;
+  std::vector<uint32_t> words;
+  for (const auto& e : ev) words.push_back(e.value);
+  EXPECT_EQ(words, (std::vector<uint32_t>{0x011B, 0x0423, 0x273B, 0x2822, 0x0082, 0x0082, 0x3B00}));
+}
