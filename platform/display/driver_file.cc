@@ -122,9 +122,12 @@ int driver_call(const uint8_t* image, size_t image_size, uint16_t segment, size_
   const TokenRow* t = find_token(rd16(image + slot));
   if (!t) return -1;
   switch (t->routine) {
-    case Routine::INIT:
-      graphics_init(d, group_mode(image, image_size, t->group));
+    case Routine::INIT: {
+      ModeSpec m = group_mode(image, image_size, t->group);
+      if (a.set_video_mode && m.bios_mode) a.set_video_mode(m.bios_mode);
+      graphics_init(d, m);
       return 0;
+    }
     case Routine::END:
       graphics_end(d);
       return 0;

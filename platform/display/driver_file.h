@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/display/framebuffer.h"
@@ -76,6 +77,9 @@ struct DriverCallArgs {
   const uint8_t* data = nullptr;  // pixels, planes, bits or palette values
   int count = 0;                  // pixel count, plane bytes, byte count or colours
   int row = 0;
+  // Video BIOS mode set (int 10h 00h) that an init makes; Hercules modes
+  // are below the BIOS and set none.
+  std::function<void(uint8_t mode)> set_video_mode;
 };
 
 // A loaded image: its bytes (relocated in place) and the segment the loader

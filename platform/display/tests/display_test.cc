@@ -150,7 +150,7 @@ TEST(DriverFile, CallsGoOnlyThroughRelocatedKnownTokens) {
   EXPECT_EQ(d->width, 320);
   EXPECT_EQ(d->bios_mode, 0x13);
   uint8_t pal[3] = {1, 2, 3};
-  EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, DRV_256_SET_PALETTE, {pal, 1, 0}, *d), 0);
+  EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, DRV_256_SET_PALETTE, {pal, 1, 0, {}}, *d), 0);
   EXPECT_EQ(d->palette[0][2], 3);
   EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, DRV_16_INIT, {}, *d), 0);
   EXPECT_EQ(d->width, 640);
