@@ -2,28 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace vxr::compare {
 
 namespace {
 
-uint32_t line_hash(std::string_view s) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : s) h = (h ^ c) * 16777619u;
-  return h;
-}
+uint32_t line_hash(std::string_view s) { return uint32_t(std::hash<std::string_view>{}(s)); }
 
 const uint32_t EMPTY_HASH = line_hash({});
 
 }  // namespace
 
+// Walks the blocks in line order; every line of the file lies in one.
 void LineIndex::build(const CompareFile& f) {
   count_ = f.line_count;
-  lines_.resize(count_);
-  hashes_.resize(count_);
-  for (uint16_t n = 0; n < count_; ++n) {
-    lines_[n] = get_line(f, n);
-    hashes_[n] = line_hash(lines_[n]);
+  lines_.assign(count_, std::string_view());
+  hashes_.assign(count_, EMPTY_HASH);
+  for (int b = 0; b < f.block_count; ++b) {
+    const BlockEntry& e = f.blocks[b];
+    if (!e.memory) continue;
+    for (uint32_t n = e.first_line; n <= e.last_line && n < count_; ++n) {
+      lines_[n] = block_line(e, uint16_t(n));
+      hashes_[n] = line_hash(lines_[n]);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "compare/file_loader.h"
 
+#include <algorithm>
+
 namespace vxr::compare {
 
 bool LineReader::fill() {
@@ -18,16 +20,21 @@ bool LineReader::fill() {
 bool LineReader::read_text_line(std::string& line) {
   line.clear();
   bool took_any = false;
-  for (int count = 0; count < LINE_LIMIT; ++count) {
+  int count = 0;
+  while (count < LINE_LIMIT) {
     if (pos_ >= len_ && !fill()) return took_any;
-    unsigned char c = buffer_[pos_++];
     took_any = true;
-    if (c == '\n' || c == 0) return true;
-    if (c == '\r') {
-      if ((pos_ < len_ || fill()) && buffer_[pos_] == '\n') ++pos_;
-      return true;
-    }
-    line += char(c);
+    const unsigned char* p = buffer_ + pos_;
+    int avail = std::min(len_ - pos_, LINE_LIMIT - count);
+    int i = 0;
+    while (i < avail && p[i] != '\n' && p[i] != '\r' && p[i] != 0) ++i;
+    line.append(reinterpret_cast<const char*>(p), size_t(i));
+    pos_ += i;
+    count += i;
+    if (i == avail) continue;
+    // The line end is taken (and counts against the limit).
+    if (buffer_[pos_++] == '\r' && (pos_ < len_ || fill()) && buffer_[pos_] == '\n') ++pos_;
+    return true;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "compare/line_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vxr::compare {
@@ -15,7 +16,8 @@ const char EMPTY_LINE[1] = {0};
 
 }  // namespace
 
-AzPool::AzPool(int capacity) : memory_(size_t(capacity)), used_(size_t(capacity), false) {}
+AzPool::AzPool(int capacity)
+    : memory_(size_t(std::clamp(capacity, 0, AZ_POOL_BLOCKS))), used_(memory_.size(), false) {}
 
 bool AzPool::allocate(uint16_t& segment, uint8_t*& memory) {
   for (size_t i = 0; i < used_.size(); ++i) {
@@ -108,15 +110,18 @@ bool put_line(uint8_t* b, uint16_t slot, const char* text, size_t length) {
   return true;
 }
 
+const char* block_line(const BlockEntry& e, uint16_t n) {
+  uint16_t slot = uint16_t(n - e.first_line);
+  const char* empty = reinterpret_cast<const char*>(e.memory + AZ_EMPTY_OFF);
+  if (slot >= az_word(e.memory, AZ_SLOTS_OFF)) return empty;
+  uint16_t off = az_slot_offset(e.memory, slot);
+  return off ? reinterpret_cast<const char*>(e.memory + off + 2) : empty;
+}
+
 const char* get_line(const CompareFile& f, uint16_t n) {
   for (int i = 0; i < f.block_count; ++i) {
     const BlockEntry& e = f.blocks[i];
-    if (!e.memory || n < e.first_line || n > e.last_line) continue;
-    uint16_t slot = uint16_t(n - e.first_line);
-    if (slot >= az_word(e.memory, AZ_SLOTS_OFF)) return reinterpret_cast<const char*>(e.memory + AZ_EMPTY_OFF);
-    uint16_t off = az_slot_offset(e.memory, slot);
-    if (!off) return reinterpret_cast<const char*>(e.memory + AZ_EMPTY_OFF);
-    return reinterpret_cast<const char*>(e.memory + off + 2);
+    if (e.memory && n >= e.first_line && n <= e.last_line) return block_line(e, n);
   }
   return EMPTY_LINE;
 }

@@ -30,10 +30,11 @@ inline constexpr uint16_t AZ_MAXLEN_OFF = 8;
 inline constexpr uint16_t AZ_EMPTY_OFF = 10;
 
 // Where az blocks come from. Both files at their 32-block limit would not fit
-// in conventional memory, so the store keeps its own pool; each block gets a
-// paragraph number of its own that the block map shows as its segment.
-inline constexpr int AZ_POOL_BLOCKS = 48;
-inline constexpr uint16_t AZ_POOL_FIRST_SEGMENT = 0x4000;
+// in conventional memory, so the store keeps its own pool: 63 blocks, each
+// with a paragraph number of its own (0400h, 0800h, ... FC00h) that the block
+// map shows as its segment.
+inline constexpr int AZ_POOL_BLOCKS = 63;
+inline constexpr uint16_t AZ_POOL_FIRST_SEGMENT = 0x0400;
 
 class AzPool {
  public:
@@ -73,6 +74,8 @@ Failure init_file_storage(AzPool& pool, BlockEntry& entry);
 bool put_line(uint8_t* block, uint16_t slot, const char* text, size_t length);
 void compact_block(uint8_t* block);
 const char* get_line(const CompareFile& file, uint16_t n);
+// Line n of the file when this block holds it (first <= n <= last).
+const char* block_line(const BlockEntry& entry, uint16_t n);
 // Gives every block of the file back to the pool; FREE_FAILED when one was
 // not the pool's.
 Failure release_file_storage(AzPool& pool, CompareFile& file);
