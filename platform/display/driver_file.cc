@@ -78,7 +78,7 @@ void put_group(uint8_t* image, const GroupLayout& layout) {
 // Usual geometry of each adapter's modes. The MCGA's 16-colour group exists
 // in name only: the display loop uses its 256-colour mode instead.
 const DriverSpec DRIVER_SPECS[5] = {
-    {"VXR_HERC.DRV", 1, NONE, NONE, {720, 348, 0x00, PaletteModel::MONO}, 90},
+    {"VXR_HERC.DRV", 1, NONE, NONE, {720, 348, HERCULES_GRAPHICS_MODE, PaletteModel::MONO}, 90},
     {"VXR_CGA.DRV", 2, NONE, NONE, {640, 200, 0x06, PaletteModel::MONO}, 80},
     {"VXR_EGA.DRV", 3, NONE, {640, 350, 0x10, PaletteModel::EGA}, {640, 350, 0x0F, PaletteModel::MONO}, 80},
     {"VXR_MCGA.DRV", 4, {320, 200, 0x13, PaletteModel::VGA_DAC}, {320, 200, 0x13, PaletteModel::EGA},
@@ -129,6 +129,8 @@ int driver_call(const uint8_t* image, size_t image_size, uint16_t segment, size_
       return 0;
     }
     case Routine::END:
+      if (a.set_video_mode && group_mode(image, image_size, t->group).bios_mode == HERCULES_GRAPHICS_MODE)
+        a.set_video_mode(0x07);
       graphics_end(d);
       return 0;
     case Routine::PUT_ROW:

@@ -40,6 +40,10 @@ inline constexpr size_t DRV_FILE_SIZE = 0x80;
 
 inline constexpr size_t DRIVER_MIN_SIZE = 100, DRIVER_MAX_SIZE = 8000;
 
+// Hercules graphics is below the BIOS: its mode byte marks the mode for the
+// rest of the machine while it is on, and its end puts text mode 7 back.
+inline constexpr uint8_t HERCULES_GRAPHICS_MODE = 0x08;
+
 enum class DriverGroup : uint8_t { C256 = 0, C16 = 1, MONO = 2 };
 
 // Offsets of the pointers of each group, entry order as in the header.
@@ -77,8 +81,7 @@ struct DriverCallArgs {
   const uint8_t* data = nullptr;  // pixels, planes, bits or palette values
   int count = 0;                  // pixel count, plane bytes, byte count or colours
   int row = 0;
-  // Video BIOS mode set (int 10h 00h) that an init makes; Hercules modes
-  // are below the BIOS and set none.
+  // Video BIOS mode set (int 10h 00h) that an init makes.
   std::function<void(uint8_t mode)> set_video_mode;
 };
 

@@ -159,6 +159,16 @@ TEST(DriverFile, CallsGoOnlyThroughRelocatedKnownTokens) {
   img[DRV_16_END] = 0x77;
   EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, DRV_16_END, {}, *d), -1);
   EXPECT_EQ(d->active, 1);
+  // Hercules graphics marks its mode for the machine and gives mode 7 back at its end.
+  auto herc = build_driver_image(DRIVER_SPECS[0]);
+  for (size_t slot : {DRV_MONO_INIT, DRV_MONO_END}) herc[slot + 3] = 0x30;
+  std::vector<uint8_t> modes;
+  DriverCallArgs mode_args;
+  mode_args.set_video_mode = [&](uint8_t m) { modes.push_back(m); };
+  EXPECT_EQ(driver_call(herc.data(), herc.size(), 0x3000, DRV_MONO_INIT, mode_args, *d), 0);
+  EXPECT_EQ(driver_call(herc.data(), herc.size(), 0x3000, DRV_MONO_END, mode_args, *d), 0);
+  EXPECT_EQ(modes, (std::vector<uint8_t>{HERCULES_GRAPHICS_MODE, 0x07}));
+  EXPECT_EQ(d->width, 720);
   // A header pointer slot outside the header is refused.
   EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, 0x5E, {}, *d), -1);
 }

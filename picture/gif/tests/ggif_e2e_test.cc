@@ -1,0 +1,161 @@
+// The GIF viewer as a program: headless runs under key scripts, the screen
+// read back from snapshots (the exit code is 0 on every path).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/display/driver_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path work() {
+  fs::path p = fs::path(testing::TempDir()) / "ggif_e2e" / testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::remove_all(p);
+  fs::create_directories(p / "snap");
+  return p;
+}
+
+const std::string VIEWER = std::string(VXR_BIN_DIR) + "/vxr_ggif.vxp";
+const std::string DRIVER = std::string(VXR_BIN_DIR) + "/vxr_gdrv.vxp";
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Runs the viewer; returns its exit status.
+int run_viewer(const fs::path& dir, const std::string& script, const std::string& args, const std::string& env = "") {
+  std::string cmd = "cd '" + dir.string() + "' && env VXR_SNAP_DIR='" + (dir / "snap").string() + "' VXR_KEYS='" +
+                    script + "' " + env + " '" + VIEWER + "' " + args + " </dev/null >/dev/null 2>&1";
+  int st = std::system(cmd.c_str());
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::vector<std::string> screen_rows(const fs::path& snap) {
+  std::ifstream f(snap);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  return lines;  // [0] is the header, [r] is row r (1-based)
+}
+
+bool make_gif(const fs::path& gif, int w, int h, int colours, const std::string& options = "") {
+  fs::path ppm = gif.string() + ".ppm";
+  std::ofstream f(ppm, std::ios::binary);
+  f << "P6\n" << w << " " << h << "\n255\n";
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int c = (x / 2 + y) % colours;
+      f.put(char(c * 41)).put(char(255 - c * 3)).put(char(c * 13));
+    }
+  f.close();
+  return std::system(("pamtogif " + options + " '" + ppm.string() + "' > '" + gif.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+bool read_png(const fs::path& p, int& w, int& h, std::vector<uint8_t>& rgb) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, p.c_str())) return false;
+  img.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(img));
+  w = int(img.width);
+  h = int(img.height);
+  return png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+bool read_ppm(const std::string& cmd, int& w, int& h, std::vector<uint8_t>& rgb) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  int maxval = 0;
+  bool ok = std::fscanf(p, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && std::fgetc(p) != EOF;
+  if (ok) {
+    rgb.resize(size_t(w) * h * 3);
+    ok = std::fread(rgb.data(), 1, rgb.size(), p) == rgb.size();
+  }
+  return pclose(p) == 0 && ok;
+}
+
+}  // namespace
+
+TEST(e2e, CommandLineAndErrorScreens) {
+  fs::path d = work();
+  struct Case { const char* what; std::string args; const char* message; std::string env; } cases[] = {
+      {"two arguments", "a.gif tmp", "Invalid command line parameters", ""},
+      {"four arguments", "a.gif tmp drv x", "Invalid command line parameters", ""},
+      {"missing picture", "nothere.gif vxr_view.tmp '" + DRIVER + "'", "Unable to convert/display graphics file", ""},
+      {"no adapter for graphics", "nothere.gif vxr_view.tmp '" + DRIVER + "'",
+       "Cannot locate the graphics driver for the active display adaptor.", "VXR_ADAPTER=mda"},
+      {"a 50-row screen", "nothere.gif vxr_view.tmp '" + DRIVER + "'", "Unable to convert/display graphics file",
+       "VXR_ROWS=50"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run_viewer(d, "snap s; key Enter", c.args, c.env), 0) << c.what;
+    auto rows = screen_rows(d / "snap" / "s.txt");
+    int L = c.env == "VXR_ROWS=50" ? 50 : 25;
+    ASSERT_GT(int(rows.size()), L) << c.what;
+    EXPECT_EQ(rows[size_t(L - 2)].rfind(std::string("Error: ") + c.message, 0), 0u) << c.what << ": " << rows[size_t(L - 2)];
+    EXPECT_EQ(rows[size_t(L)].rfind("Strike any key . . . ", 0), 0u) << c.what;
+    fs::remove(d / "snap" / "s.txt");
+  }
+}
+
+TEST(e2e, WideGifAndWrongDriverSignature) {
+  if (!have("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  fs::path d = work();
+  ASSERT_TRUE(make_gif(d / "wide.gif", 2001, 2, 5));
+  ASSERT_EQ(run_viewer(d, "snap s; key Enter", "wide.gif vxr_view.tmp '" + DRIVER + "'"), 0);
+  auto rows = screen_rows(d / "snap" / "s.txt");
+  ASSERT_GT(rows.size(), 25u);
+  EXPECT_EQ(rows[23].rfind("Error: Unable to convert/display graphics file", 0), 0u) << rows[23];
+  EXPECT_EQ(rows[25].rfind("Strike any key . . . ", 0), 0u);
+  EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
+
+  // A program directory whose installed and default drivers are both spoilt.
+  fs::path prog = d / "prog";
+  fs::create_directories(prog);
+  auto img = vxr::display::build_driver_image(vxr::display::DRIVER_SPECS[4]);
+  img[3] = 'X';
+  for (const char* n : {"vxr_gdrv.vxp", "VXR_VGA.DRV"}) std::ofstream(prog / n, std::ios::binary).write(
+      reinterpret_cast<const char*>(img.data()), std::streamsize(img.size()));
+  ASSERT_TRUE(make_gif(d / "ok.gif", 20, 20, 5));
+  ASSERT_EQ(run_viewer(d, "snap s; key Enter", "ok.gif vxr_view.tmp '" + (prog / "vxr_gdrv.vxp").string() + "'"), 0);
+  rows = screen_rows(d / "snap" / "s.txt");
+  EXPECT_EQ(rows[23].rfind("Error: Invalid graphics driver", 0), 0u) << rows[23];
+}
+
+TEST(e2e, SnapshotHoldsThePictureAsShown) {
+  if (!have("pamtogif") || !have("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  fs::path d = work();
+  ASSERT_TRUE(make_gif(d / "pic.gif", 97, 61, 200, "-interlace"));
+  // The wait lets the conversion finish before the snapshot is taken.
+  ASSERT_EQ(run_viewer(d, "wait 20; snap pic; key Esc", "pic.gif vxr_view.tmp '" + DRIVER + "'"), 0);
+  int w, h, pw, ph;
+  std::vector<uint8_t> shot, peer;
+  ASSERT_TRUE(read_png(d / "snap" / "pic.png", w, h, shot));
+  EXPECT_EQ(w, 320);  // the VGA driver's 256-colour mode
+  EXPECT_EQ(h, 200);
+  ASSERT_TRUE(read_ppm("giftopnm '" + (d / "pic.gif").string() + "' 2>/dev/null", pw, ph, peer));
+  for (int y = 0; y < ph; y++)
+    ASSERT_EQ(0, std::memcmp(&shot[size_t(y) * w * 3], &peer[size_t(y) * pw * 3], size_t(pw) * 3)) << "row " << y;
+  EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
+}
+
+TEST(e2e, EscapeDuringTheProgressLeavesNoFile) {
+  if (!have("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  fs::path d = work();
+  ASSERT_TRUE(make_gif(d / "big.gif", 1200, 900, 150));  // larger than memory: the store spills
+  // Esc is no failure: no message, no key wait, exit 0 (a wait would end in 77).
+  ASSERT_EQ(run_viewer(d, "key Esc", "big.gif vxr_view.tmp '" + DRIVER + "'"), 0);
+  EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
+  // The same picture shown to the end: the spilled file is deleted afterwards.
+  ASSERT_EQ(run_viewer(d, "wait 400; key Esc", "big.gif vxr_view.tmp '" + DRIVER + "'"), 0);
+  EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
+}
