@@ -1,6 +1,8 @@
 // The GIF viewer as a program: headless runs under key scripts, the screen
 // read back from snapshots (the exit code is 0 on every path).
 #include <gtest/gtest.h>
+
+#include "picture/shell/tests/test_dir.h"
 #include <png.h>
 #include <sys/wait.h>
 
@@ -20,8 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path work() {
-  fs::path p = fs::path(testing::TempDir()) / "ggif_e2e" / testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::remove_all(p);
+  fs::path p = vxr::picture::testing_support::test_dir(testing::UnitTest::GetInstance()->current_test_info()->name(), true);
   fs::create_directories(p / "snap");
   return p;
 }

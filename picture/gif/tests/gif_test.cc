@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "picture/shell/tests/test_dir.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +29,7 @@ struct Image {
 
 // Each test has a folder of its own: CTest runs them side by side.
 fs::path work() {
-  fs::path p = fs::path(testing::TempDir()) / "gif_tests" /
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::create_directories(p);
-  return p;
+  return testing_support::test_dir(testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 std::vector<uint8_t> slurp(const fs::path& p) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "picture/shell/tests/test_dir.h"
+
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -307,10 +309,10 @@ TEST(DisplayLoop, FailuresOfTheConvertedPicture) {
   EXPECT_EQ(display_picture("unused.tmp", store, d, in, *screen), PV_SHORT_HEADER);
   // A store on disk whose file is gone.
   ConvertedPictureStore gone;
-  ASSERT_EQ(gone.temp_create(testing::TempDir() + "gone.tmp", 0), 0);
+  ASSERT_EQ(gone.temp_create((testing_support::test_dir("gone") / "gone.tmp").string(), 0), 0);
   gone.temp_close();
-  std::remove((testing::TempDir() + "gone.tmp").c_str());
-  EXPECT_EQ(display_picture(testing::TempDir() + "gone.tmp", gone, d, in, *screen), PV_TEMP_OPEN);
+  std::remove(((testing_support::test_dir("gone") / "gone.tmp").string()).c_str());
+  EXPECT_EQ(display_picture((testing_support::test_dir("gone") / "gone.tmp").string(), gone, d, in, *screen), PV_TEMP_OPEN);
 }
 
 TEST(DisplayLoop, PaletteHelpers) {

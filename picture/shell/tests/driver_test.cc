@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "picture/shell/tests/test_dir.h"
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,9 +28,7 @@ void spit(const fs::path& p, const std::vector<uint8_t>& bytes) {
 
 // A program directory holding the drivers named.
 fs::path driver_dir(const char* tag, std::initializer_list<uint8_t> numbers) {
-  fs::path d = fs::path(testing::TempDir()) / (std::string("drv_") + tag);
-  fs::remove_all(d);
-  fs::create_directories(d);
+  fs::path d = testing_support::test_dir(std::string("drv_") + tag, true);
   for (uint8_t n : numbers) spit(d / spec(n).file_name, build_driver_image(spec(n)));
   return d;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "picture/shell/tests/test_dir.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@ using namespace vxr::picture;
 
 namespace {
 
-std::string temp_path(const char* name) { return testing::TempDir() + "store_" + name; }
+std::string temp_path(const char* name) { return (testing_support::test_dir("store") / name).string(); }
 
 std::vector<uint8_t> slurp(const std::string& p) {
   std::ifstream f(p, std::ios::binary);

@@ -84,7 +84,7 @@ TEST(Framebuffer, PngHoldsTheModeResolutionThroughThePalette) {
   set_palette_rgb(*d, pal, 2);
   std::vector<uint8_t> row(320, 1);
   put_row_indices(*d, row.data(), 320, 199);
-  std::string path = testing::TempDir() + "fb.png";
+  std::string path = testing::TempDir() + "fb_" + std::to_string(getpid()) + ".png";
   ASSERT_EQ(write_png(*d, path), 0);
   int w, h;
   std::vector<uint8_t> rgb;
