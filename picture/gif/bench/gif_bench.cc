@@ -1,7 +1,7 @@
 // The conversion of a 2000 x 2000 GIF (the widest the viewer takes) against
 // netpbm's giftopnm on the same file, in one run. The converted picture has
 // the viewer's memory budget, so it spills to the temporary file as it does
-// in the program. Counters: time ratio ours / giftopnm, peak resident memory.
+// in the program. Counters: time ratio ours / giftopnm, our peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,10 +21,19 @@ using namespace vxr::picture;
 
 namespace {
 
-const std::string DIR = [] {
-  char t[] = "/tmp/gif_bench.XXXXXX";
-  return std::string(mkdtemp(t));
-}();
+struct BenchDir {
+  std::string path;
+  BenchDir() {
+    char t[] = "/tmp/gif_bench.XXXXXX";
+    path = mkdtemp(t) ? t : "/tmp";
+  }
+  ~BenchDir() {
+    for (const char* n : {"/big.ppm", "/big.gif", "/vxr_view.tmp"}) std::remove((path + n).c_str());
+    rmdir(path.c_str());
+  }
+};
+const BenchDir BENCH_DIR;
+const std::string& DIR = BENCH_DIR.path;
 const std::string GIF = DIR + "/big.gif", TMP = DIR + "/vxr_view.tmp";
 constexpr size_t VIEWER_MEMORY = 0x60000;
 
@@ -73,14 +82,12 @@ void BM_Gif2000VersusGiftopnm(benchmark::State& state) {
     ours += convert_once();
     peer += giftopnm_once();
   }
-  struct rusage self, kids;
+  struct rusage self;
   getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &kids);
   state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
   state.counters["giftopnm_ms"] = 1000 * peer / double(state.iterations());
   state.counters["ratio"] = ours / peer;
   state.counters["rss_self_MiB"] = double(self.ru_maxrss) / 1024;
-  state.counters["rss_giftopnm_MiB"] = double(kids.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_Gif2000VersusGiftopnm)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -13,12 +13,21 @@
 using namespace vxr::picture;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz_gif.XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) std::abort();
-    return std::string(d);
-  }();
+  // One folder for the run, removed at exit.
+  static const struct Dir {
+    std::string path;
+    Dir() {
+      char tmpl[] = "/tmp/fuzz_gif.XXXXXX";
+      if (!mkdtemp(tmpl)) std::abort();
+      path = tmpl;
+    }
+    ~Dir() {
+      std::remove((path + "/in.gif").c_str());
+      std::remove((path + "/vxr_view.tmp").c_str());
+      rmdir(path.c_str());
+    }
+  } dir_record;
+  const std::string& dir = dir_record.path;
   const std::string pic = dir + "/in.gif", tmp = dir + "/vxr_view.tmp";
   FILE* f = std::fopen(pic.c_str(), "wb");
   if (!f) return 0;
