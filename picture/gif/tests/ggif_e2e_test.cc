@@ -160,3 +160,44 @@ TEST(e2e, EscapeDuringTheProgressLeavesNoFile) {
   ASSERT_EQ(run_viewer(d, "wait 400; key Esc", "big.gif vxr_view.tmp '" + DRIVER + "'"), 0);
   EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
 }
+
+TEST(e2e, DisplayLoopUnderAKeyScript) {
+  if (!have("pamtogif") || !have("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  fs::path d = work();
+  ASSERT_TRUE(make_gif(d / "pan.gif", 400, 300, 230));
+  int pw, ph;
+  std::vector<uint8_t> peer;
+  ASSERT_TRUE(read_ppm("giftopnm '" + (d / "pan.gif").string() + "' 2>/dev/null", pw, ph, peer));
+  ASSERT_EQ(run_viewer(d,
+                       "wait 20; snap start; key Right; snap right; shift shift; key Right; shift; snap shifted;"
+                       "key F4; snap fit; key F1; snap grey; key Esc",
+                       "pan.gif vxr_view.tmp '" + DRIVER + "'"),
+            0);
+  auto peer_px = [&](int x, int y) { return &peer[(size_t(y) * pw + x) * 3]; };
+  auto check_window = [&](const char* snap, int vx, int vy) {
+    int w, h;
+    std::vector<uint8_t> shot;
+    ASSERT_TRUE(read_png(d / "snap" / (std::string(snap) + ".png"), w, h, shot)) << snap;
+    ASSERT_EQ(w, 320);
+    for (int y = 0; y < 200; y++)
+      ASSERT_EQ(0, std::memcmp(&shot[size_t(y) * 320 * 3], peer_px(vx, vy + y), 320 * 3)) << snap << " row " << y;
+  };
+  check_window("start", 40, 50);    // centred: (400 - 320) / 2, (300 - 200) / 2
+  check_window("right", 64, 50);    // by 24
+  check_window("shifted", 65, 50);  // by 1 with Shift
+  // F4: every screen pixel from the 16.16 steps; F1: the same pixels in grey.
+  int w, h;
+  std::vector<uint8_t> fit, grey;
+  ASSERT_TRUE(read_png(d / "snap" / "fit.png", w, h, fit));
+  ASSERT_TRUE(read_png(d / "snap" / "grey.png", w, h, grey));
+  int32_t xs = int32_t(int64_t(400) * 65536 / 320), ys = int32_t(int64_t(300) * 65536 / 200);
+  for (int i = 0; i < 200; i++)
+    for (int j = 0; j < 320; j++) {
+      const uint8_t* src = peer_px(int((int64_t(j) * xs) >> 16), int((int64_t(i) * ys) >> 16));
+      const uint8_t* got = &fit[(size_t(i) * 320 + j) * 3];
+      ASSERT_EQ(0, std::memcmp(got, src, 3)) << "fit " << i << "," << j;
+      int g = (30 * src[0] + 59 * src[1] + 11 * src[2]) / 100;
+      const uint8_t* gg = &grey[(size_t(i) * 320 + j) * 3];
+      ASSERT_TRUE(gg[0] == g && gg[1] == g && gg[2] == g) << "grey " << i << "," << j;
+    }
+}
