@@ -1,11 +1,15 @@
 #include "compare/compare_program.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 #include <new>
 
 #include "compare/console.h"
 #include "compare/file_loader.h"
 #include "compare/format_output.h"
+#include "compare/interactive.h"
 
 namespace vxr::compare {
 
@@ -13,11 +17,14 @@ namespace {
 
 void write_dot(void*) { write_console("."); }
 
-// Every fatal message ends here: the text, the pause of option p, the exit.
-int report_error(const CompareSession& s, const std::string& text, int code) {
-  write_console(text);
-  (void)s;
-  return code;
+// The directory of the running program; argument 0 cut after its last
+// ":", "\" or "/" when the executable's own path is not known.
+std::string program_directory(const std::string& arg0) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string path = n > 0 ? std::string(buf, size_t(n)) : arg0;
+  size_t cut = path.find_last_of(":\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 }  // namespace
@@ -37,28 +44,26 @@ Failure comparison_pass(CompareSession& s) {
     s.index[n].build(s.files[n]);
   }
   s.outcome = compare_files(s.index[0], s.index[1], s.request.settings, *s.tables, write_dot);
-  if (s.outcome.differences == 0)
-    write_console("okay\n");
-  else
-    write_console(format_output("%d diffs\n", {s.outcome.differences}));
+  if (s.outcome.differences == 0) write_console("okay\n");
   return Failure::NONE;
 }
 
 int compare_main(const std::vector<std::string>& args) {
   CompareSession s;
   StartResult start = start_compare(args, std::getenv("QDX"), s.request);
-  if (!start.run) return start.pause ? report_error(s, start.output, start.exit_code)
-                                     : (write_console(start.output), start.exit_code);
+  s.program_dir = program_directory(args.empty() ? std::string() : args[0]);
+  if (!start.run) {
+    write_console(start.output);
+    return start.exit_code;
+  }
   s.tables.reset(new (std::nothrow) DiffLineTables);
-  if (!s.tables) return report_error(s, failure_message(Failure::NO_TABLE_MEMORY), EXIT_NO_MEMORY);
+  if (!s.tables) {
+    write_console(failure_message(Failure::NO_TABLE_MEMORY));
+    return EXIT_NO_MEMORY;
+  }
   s.files[0].path = s.request.file1;
   s.files[1].path = s.request.file2;
-
-  if (Failure f = comparison_pass(s); f != Failure::NONE)
-    return report_error(s, failure_message(f), failure_text(f).exit_code);
-  if (s.outcome.differences == 0) return report_error(s, "", EXIT_NO_DIFFERENCES);
-  // The interactive comparison is not built yet: stop as Esc would.
-  return EXIT_ESCAPE;
+  return run_comparison(s);
 }
 
 }  // namespace vxr::compare

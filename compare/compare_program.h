@@ -13,6 +13,7 @@ namespace vxr::compare {
 
 struct CompareSession {
   CompareRequest request;
+  std::string program_dir;
   AzPool pool;
   CompareFile files[2];
   LineIndex index[2];
@@ -21,8 +22,8 @@ struct CompareSession {
   bool first_done = false;
 };
 
-// Loads both files and compares them, writing the names, the dots and the
-// result line to the console. Failure::NONE or the loader's failure.
+// Loads both files and compares them, writing the names, the dots and
+// "okay" when they agree to the console. Failure::NONE or the loader's failure.
 Failure comparison_pass(CompareSession& s);
 
 // Gives both files' blocks back; FREE_FAILED when that went wrong.

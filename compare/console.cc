@@ -5,7 +5,20 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/bios/text_screen.h"
+
 namespace vxr::compare {
+
+namespace {
+
+struct ConsoleState {
+  bios::TextScreen* screen = nullptr;
+};
+ConsoleState g_console;
+
+}  // namespace
+
+void console_to_screen(bios::TextScreen* screen) { g_console.screen = screen; }
 
 void write_console(std::string_view text) {
   std::string out;
@@ -13,6 +26,10 @@ void write_console(std::string_view text) {
   for (char c : text) {
     if (c == '\n') out += '\r';
     out += c;
+  }
+  if (g_console.screen) {
+    for (char c : out) g_console.screen->teletype(uint8_t(c));
+    return;
   }
   size_t done = 0;
   while (done < out.size()) {

@@ -103,6 +103,7 @@ const char* const MOUSE_LINES[] = {
     "          \xBA                                                    \xBA",
     "          \xBA                \xB1 left click to scroll down         \xBA",
     "          \xBA                                                    \xBA",
+    "          \xBA                                                    \xBA",
     "          \xBA\xB1 left-click to page down                           \xBA",
     "          \xBA                                                    \xBA",
     "          \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",

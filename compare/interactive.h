@@ -1,0 +1,12 @@
+// The interactive comparison: comparison passes, the screen, keys and mouse,
+// help pages, block map, and the editor and shell started from it.
+#pragma once
+
+namespace vxr::compare {
+
+struct CompareSession;
+
+// Runs passes and the key loop until the program ends; returns the exit code.
+int run_comparison(CompareSession& s);
+
+}  // namespace vxr::compare
