@@ -14,10 +14,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Esc", {KEY_ESC, KEY_ESC, KEY_ESC, 0x0100}},
-    {"Enter", {KEY_ENTER, KEY_ENTER, 0x1C0A, 0x1C00}},
-    {"Backspace", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_CTRL_BACKSPACE, 0x0E00}},
-    {"Tab", {KEY_TAB, KEY_SHIFT_TAB, 0x9400, 0xA500}},
+    {"Esc", {KW_ESC, KW_ESC, KW_ESC, 0x0100}},
+    {"Enter", {KW_ENTER, KW_ENTER, 0x1C0A, 0x1C00}},
+    {"Backspace", {KW_BACKSPACE, KW_BACKSPACE, KW_CTRL_BACKSPACE, 0x0E00}},
+    {"Tab", {KW_TAB, KW_SHIFT_TAB, 0x9400, 0xA500}},
     {"Space", {0x3920, 0x3920, 0x3920, 0x3920}},
     {"F1", {0x3B00, 0x5400, 0x5E00, 0x6800}},
     {"F2", {0x3C00, 0x5500, 0x5F00, 0x6900}},
@@ -29,26 +29,26 @@ constexpr NamedKey NAMED_KEYS[] = {
     {"F8", {0x4200, 0x5B00, 0x6500, 0x6F00}},
     {"F9", {0x4300, 0x5C00, 0x6600, 0x7000}},
     {"F10", {0x4400, 0x5D00, 0x6700, 0x7100}},
-    {"F11", {KEY_F11, 0x8700, 0x8900, 0x8B00}},
-    {"F12", {KEY_F12, 0x8800, 0x8A00, 0x8C00}},
-    {"Home", {KEY_HOME, KEY_HOME, 0x7700, 0x9700}},
-    {"Up", {KEY_UP, KEY_UP, 0x8D00, 0x9800}},
-    {"PgUp", {KEY_PGUP, KEY_PGUP, 0x8400, 0x9900}},
-    {"Left", {KEY_LEFT, KEY_LEFT, 0x7300, 0x9B00}},
-    {"Right", {KEY_RIGHT, KEY_RIGHT, 0x7400, 0x9D00}},
-    {"End", {KEY_END, KEY_END, 0x7500, 0x9F00}},
-    {"Down", {KEY_DOWN, KEY_DOWN, 0x9100, 0xA000}},
-    {"PgDn", {KEY_PGDN, KEY_PGDN, 0x7600, 0xA100}},
-    {"Ins", {KEY_INS, KEY_INS, 0x9200, 0xA200}},
-    {"Del", {KEY_DEL, KEY_DEL, 0x9300, 0xA300}},
+    {"F11", {KW_F11, 0x8700, 0x8900, 0x8B00}},
+    {"F12", {KW_F12, 0x8800, 0x8A00, 0x8C00}},
+    {"Home", {KW_HOME, KW_HOME, 0x7700, 0x9700}},
+    {"Up", {KW_UP, KW_UP, 0x8D00, 0x9800}},
+    {"PgUp", {KW_PGUP, KW_PGUP, 0x8400, 0x9900}},
+    {"Left", {KW_LEFT, KW_LEFT, 0x7300, 0x9B00}},
+    {"Right", {KW_RIGHT, KW_RIGHT, 0x7400, 0x9D00}},
+    {"End", {KW_END, KW_END, 0x7500, 0x9F00}},
+    {"Down", {KW_DOWN, KW_DOWN, 0x9100, 0xA000}},
+    {"PgDn", {KW_PGDN, KW_PGDN, 0x7600, 0xA100}},
+    {"Ins", {KW_INS, KW_INS, 0x9200, 0xA200}},
+    {"Del", {KW_DEL, KW_DEL, 0x9300, 0xA300}},
     // Other spellings; names are looked up in this order, so these never name a word.
-    {"Escape", {KEY_ESC, KEY_ESC, KEY_ESC, 0x0100}},
-    {"Return", {KEY_ENTER, KEY_ENTER, 0x1C0A, 0x1C00}},
-    {"BS", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_CTRL_BACKSPACE, 0x0E00}},
-    {"PageUp", {KEY_PGUP, KEY_PGUP, 0x8400, 0x9900}},
-    {"PageDown", {KEY_PGDN, KEY_PGDN, 0x7600, 0xA100}},
-    {"Insert", {KEY_INS, KEY_INS, 0x9200, 0xA200}},
-    {"Delete", {KEY_DEL, KEY_DEL, 0x9300, 0xA300}},
+    {"Escape", {KW_ESC, KW_ESC, KW_ESC, 0x0100}},
+    {"Return", {KW_ENTER, KW_ENTER, 0x1C0A, 0x1C00}},
+    {"BS", {KW_BACKSPACE, KW_BACKSPACE, KW_CTRL_BACKSPACE, 0x0E00}},
+    {"PageUp", {KW_PGUP, KW_PGUP, 0x8400, 0x9900}},
+    {"PageDown", {KW_PGDN, KW_PGDN, 0x7600, 0xA100}},
+    {"Insert", {KW_INS, KW_INS, 0x9200, 0xA200}},
+    {"Delete", {KW_DEL, KW_DEL, 0x9300, 0xA300}},
 };
 
 constexpr const char* MOD_PREFIX[4] = {"", "Shift+", "Ctrl+", "Alt+"};
@@ -75,9 +75,9 @@ struct CtrlChar {
   KeyWord word;
 };
 constexpr CtrlChar CONTROL_KEYS[] = {
-    {0x00, 0x0300}, {0x08, KEY_BACKSPACE}, {0x09, KEY_TAB}, {0x0A, 0x1C0A}, {0x0D, KEY_ENTER},
-    {0x1B, KEY_ESC}, {0x1C, 0x2B1C},       {0x1D, 0x1B1D},  {0x1E, 0x071E}, {0x1F, 0x0C1F},
-    {0x7F, KEY_CTRL_BACKSPACE},
+    {0x00, 0x0300}, {0x08, KW_BACKSPACE}, {0x09, KW_TAB}, {0x0A, 0x1C0A}, {0x0D, KW_ENTER},
+    {0x1B, KW_ESC}, {0x1C, 0x2B1C},       {0x1D, 0x1B1D},  {0x1E, 0x071E}, {0x1F, 0x0C1F},
+    {0x7F, KW_CTRL_BACKSPACE},
 };
 
 // Ctrl and Alt with a non-letter character.

@@ -1,6 +1,7 @@
 // Key words as the BIOS delivers them: scan code in the high byte, character
 // in the low byte (Esc 011Bh, Enter 1C0Dh, F1 3B00h, 'a' 1E61h, Alt+X 2D00h).
-// The names scripts and the demo use come from one table in keys.cc.
+// The names scripts and the demo use come from one table in keys.cc. The
+// constants are KW_ names: curses takes KEY_ for its own codes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,25 +11,25 @@ namespace vxr::bios {
 
 using KeyWord = uint16_t;
 
-inline constexpr KeyWord KEY_ESC = 0x011B;
-inline constexpr KeyWord KEY_ENTER = 0x1C0D;
-inline constexpr KeyWord KEY_BACKSPACE = 0x0E08;
-inline constexpr KeyWord KEY_CTRL_BACKSPACE = 0x0E7F;
-inline constexpr KeyWord KEY_TAB = 0x0F09;
-inline constexpr KeyWord KEY_SHIFT_TAB = 0x0F00;
-inline constexpr KeyWord KEY_F1 = 0x3B00;   // F2-F10 follow: 3C00h-4400h
-inline constexpr KeyWord KEY_F11 = 0x8500;
-inline constexpr KeyWord KEY_F12 = 0x8600;
-inline constexpr KeyWord KEY_HOME = 0x4700;
-inline constexpr KeyWord KEY_UP = 0x4800;
-inline constexpr KeyWord KEY_PGUP = 0x4900;
-inline constexpr KeyWord KEY_LEFT = 0x4B00;
-inline constexpr KeyWord KEY_RIGHT = 0x4D00;
-inline constexpr KeyWord KEY_END = 0x4F00;
-inline constexpr KeyWord KEY_DOWN = 0x5000;
-inline constexpr KeyWord KEY_PGDN = 0x5100;
-inline constexpr KeyWord KEY_INS = 0x5200;
-inline constexpr KeyWord KEY_DEL = 0x5300;
+inline constexpr KeyWord KW_ESC = 0x011B;
+inline constexpr KeyWord KW_ENTER = 0x1C0D;
+inline constexpr KeyWord KW_BACKSPACE = 0x0E08;
+inline constexpr KeyWord KW_CTRL_BACKSPACE = 0x0E7F;
+inline constexpr KeyWord KW_TAB = 0x0F09;
+inline constexpr KeyWord KW_SHIFT_TAB = 0x0F00;
+inline constexpr KeyWord KW_F1 = 0x3B00;   // F2-F10 follow: 3C00h-4400h
+inline constexpr KeyWord KW_F11 = 0x8500;
+inline constexpr KeyWord KW_F12 = 0x8600;
+inline constexpr KeyWord KW_HOME = 0x4700;
+inline constexpr KeyWord KW_UP = 0x4800;
+inline constexpr KeyWord KW_PGUP = 0x4900;
+inline constexpr KeyWord KW_LEFT = 0x4B00;
+inline constexpr KeyWord KW_RIGHT = 0x4D00;
+inline constexpr KeyWord KW_END = 0x4F00;
+inline constexpr KeyWord KW_DOWN = 0x5000;
+inline constexpr KeyWord KW_PGDN = 0x5100;
+inline constexpr KeyWord KW_INS = 0x5200;
+inline constexpr KeyWord KW_DEL = 0x5300;
 
 inline constexpr uint8_t key_scan(KeyWord k) { return uint8_t(k >> 8); }
 inline constexpr uint8_t key_char(KeyWord k) { return uint8_t(k); }

@@ -49,7 +49,7 @@ TEST(Script, PollsSeeKeysWithoutBlocking) {
   int polls = 0;
   KeyWord w = 0;
   while (!k.ready(&w)) ++polls;
-  EXPECT_EQ(w, KEY_ESC);
+  EXPECT_EQ(w, KW_ESC);
   EXPECT_EQ(polls, int(SCRIPT_STEP_US / POLL_COST_US) - 1);
 }
 

@@ -1,0 +1,217 @@
+#include "platform/terminal/front_end.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal/curses.h"
+
+namespace vxr::terminal {
+
+using namespace vxr::bios;
+
+namespace {
+
+constexpr int FRAME_MS = 16;     // input wait between repaints
+constexpr int ALT_WAIT_MS = 30;  // a key this soon after ESC is Alt+key
+constexpr char MOUSE_ANY_ON[] = "\033[?1003h";
+constexpr char MOUSE_ANY_OFF[] = "\033[?1003l";
+
+// The front end that has the terminal now, for the exit and signal paths:
+// this module's own record.
+std::atomic<FrontEnd*> g_active{nullptr};
+std::atomic<bool> g_curses_open{false};
+
+void put_terminal_back() {
+  if (!g_curses_open.exchange(false)) return;
+  ssize_t n = write(STDOUT_FILENO, MOUSE_ANY_OFF, sizeof MOUSE_ANY_OFF - 1);
+  (void)n;
+  endwin();
+}
+
+void on_fatal_signal(int sig) {
+  put_terminal_back();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void at_exit() {
+  if (FrontEnd* fe = g_active.load()) fe->stop();
+  put_terminal_back();
+}
+
+constexpr int FATAL_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+
+}  // namespace
+
+FrontEnd::FrontEnd(Machine& m) : m_(m) {}
+
+FrontEnd::~FrontEnd() { stop(); }
+
+bool FrontEnd::start() {
+  if (running_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  std::setlocale(LC_ALL, "");
+  const char* cs = nl_langinfo(CODESET);
+  bool utf8 = cs && std::strcmp(cs, "UTF-8") == 0;
+  set_escdelay(25);
+  if (!newterm(nullptr, stdout, stdin)) return false;
+  g_curses_open = true;
+  static bool hooks = false;
+  if (!hooks) {
+    hooks = true;
+    std::atexit(at_exit);
+    for (int sig : FATAL_SIGNALS) std::signal(sig, on_fatal_signal);
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  if (has_colors()) {
+    start_color();
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
+  mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+  mouseinterval(0);
+  std::fputs(MOUSE_ANY_ON, stdout);
+  std::fflush(stdout);
+  keys_.learn_terminal_keys();
+  renderer_ = std::make_unique<Renderer>(m_, utf8);
+  renderer_->invalidate();
+  renderer_->paint();
+  painted_generation_ = m_.screen().generation();
+  beeps_ = m_.speaker().beeps();
+  stop_ = false;
+  running_ = true;
+  g_active = this;
+  thread_ = std::thread([this] { loop(); });
+  return true;
+}
+
+void FrontEnd::stop() {
+  if (!running_) return;
+  stop_ = true;
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  running_ = false;
+  FrontEnd* self = this;
+  g_active.compare_exchange_strong(self, nullptr);
+  put_terminal_back();
+}
+
+void FrontEnd::suspend() {
+  std::lock_guard<std::mutex> lock(curses_);
+  if (suspended_ || !running_) return;
+  suspended_ = true;
+  std::fputs(MOUSE_ANY_OFF, stdout);
+  std::fflush(stdout);
+  def_prog_mode();
+  endwin();
+}
+
+void FrontEnd::resume() {
+  std::lock_guard<std::mutex> lock(curses_);
+  if (!suspended_) return;
+  reset_prog_mode();
+  std::fputs(MOUSE_ANY_ON, stdout);
+  std::fflush(stdout);
+  clearok(curscr, TRUE);
+  renderer_->invalidate();
+  suspended_ = false;
+}
+
+void FrontEnd::take_key(KeyWord k) {
+  if (k) m_.keyboard().push(k);
+}
+
+void FrontEnd::take_mouse() {
+  MEVENT ev;
+  if (getmouse(&ev) != OK) return;
+  m_.mouse().move_to_cell(ev.y, ev.x);
+  struct Edge {
+    mmask_t mask;
+    MouseButton button;
+    bool down;
+  } edges[] = {
+      {BUTTON1_PRESSED, MOUSE_LEFT, true},  {BUTTON1_RELEASED, MOUSE_LEFT, false},
+      {BUTTON3_PRESSED, MOUSE_RIGHT, true}, {BUTTON3_RELEASED, MOUSE_RIGHT, false},
+  };
+  for (const auto& e : edges)
+    if (ev.bstate & e.mask) m_.mouse().set_button(e.button, e.down);
+  // A click reported whole still counts one press and ends released.
+  if (ev.bstate & BUTTON1_CLICKED) m_.mouse().set_button(MOUSE_LEFT, true), m_.mouse().set_button(MOUSE_LEFT, false);
+  if (ev.bstate & BUTTON3_CLICKED) m_.mouse().set_button(MOUSE_RIGHT, true), m_.mouse().set_button(MOUSE_RIGHT, false);
+}
+
+// One key, or ESC and the key after it (Alt), from the terminal.
+void FrontEnd::read_input() {
+  wint_t ch;
+  wtimeout(stdscr, FRAME_MS);
+  int r = wget_wch(stdscr, &ch);
+  bool alt = false;
+  while (r != ERR) {
+    if (r == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        renderer_->invalidate();
+      } else if (ch == KEY_MOUSE) {
+        take_mouse();
+      } else {
+        take_key(keys_.from_code(int(ch), alt));
+      }
+      return;
+    }
+    if (ch == 0x1B && !alt) {
+      // ESC alone is Esc; with a key right behind it, Alt+key.
+      wtimeout(stdscr, ALT_WAIT_MS);
+      r = wget_wch(stdscr, &ch);
+      if (r == ERR) {
+        take_key(KW_ESC);
+        return;
+      }
+      if (r == OK && ch == 0x1B) {
+        take_key(KW_ESC);
+        continue;  // the second ESC may itself prefix a key
+      }
+      alt = true;
+      continue;
+    }
+    take_key(KeyDecoder::from_char(uint32_t(ch), alt));
+    return;
+  }
+}
+
+void FrontEnd::loop() {
+  while (!stop_) {
+    if (suspended_) {
+      usleep(FRAME_MS * 1000);
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(curses_);
+    if (suspended_) continue;
+    read_input();
+    uint32_t b = m_.speaker().beeps();
+    if (b != beeps_) {
+      beeps_ = b;
+      beep();
+    }
+    uint32_t g = m_.screen().generation();
+    bool held = load_shared(m_.state().video.update_hold) != 0;
+    if (!held && (g != painted_generation_ || renderer_->stale())) {
+      painted_generation_ = g;
+      renderer_->paint();
+    }
+  }
+}
+
+std::unique_ptr<FrontEnd> start_front_end(Machine& m) {
+  if (m.headless() || !m.is_owner()) return nullptr;
+  auto fe = std::make_unique<FrontEnd>(m);
+  if (!fe->start()) return nullptr;
+  return fe;
+}
+
+}  // namespace vxr::terminal

@@ -1,0 +1,58 @@
+// The terminal front end, for the one process that owns the terminal (the
+// host stand-in, or a program started on its own in a terminal). A thread
+// reads the terminal into the key ring and the mouse state and repaints the
+// arena's screen whenever its generation changes; programs of the run only
+// write the arena. The terminal is put back as it was when the front end
+// stops, at exit(), and on fatal signals.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/bios/machine.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/renderer.h"
+
+namespace vxr::terminal {
+
+class FrontEnd {
+ public:
+  explicit FrontEnd(bios::Machine& m);
+  ~FrontEnd();
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+
+  // Takes over the terminal on stdin/stdout and starts the thread; false
+  // when stdin or stdout is not a terminal or curses cannot start.
+  bool start();
+  // Stops the thread and restores the terminal.
+  void stop();
+  // Hands the terminal to a program outside the run (an editor, a shell)
+  // and takes it back afterwards, repainting everything.
+  void suspend();
+  void resume();
+
+ private:
+  void loop();
+  void read_input();
+  void take_key(bios::KeyWord k);
+  void take_mouse();
+
+  bios::Machine& m_;
+  KeyDecoder keys_;
+  std::unique_ptr<Renderer> renderer_;
+  std::thread thread_;
+  std::mutex curses_;  // the thread and suspend/resume take turns with curses
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> suspended_{false};
+  bool running_ = false;
+  uint32_t painted_generation_ = 0;
+  uint32_t beeps_ = 0;
+};
+
+// Starts the front end when this process owns an interactive run; null when
+// the run is headless, another process owns the terminal, or there is none.
+std::unique_ptr<FrontEnd> start_front_end(bios::Machine& m);
+
+}  // namespace vxr::terminal

@@ -1,0 +1,107 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "platform/bios/tests/rig.h"
+#include "platform/terminal/curses.h"
+#include "platform/terminal/renderer.h"
+
+// ncurses keeps some of its memory to the end on purpose.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libncursesw\nleak:libtinfo\n"; }
+
+using namespace vxr::bios;
+using namespace vxr::terminal;
+
+namespace {
+
+// A curses screen writing into a pty, whose other end the test reads.
+struct PtyScreen {
+  int master = -1, slave = -1;
+  FILE* out = nullptr;
+  SCREEN* screen = nullptr;
+
+  explicit PtyScreen(int rows, const char* term = "xterm-256color", const char* locale = "C.UTF-8") {
+    std::setlocale(LC_ALL, locale);
+    winsize ws{};
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    out = fdopen(dup(slave), "w");
+    screen = newterm(term, out, stdin);
+    if (!screen) return;
+    set_term(screen);
+    start_color();
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    drain();
+  }
+  ~PtyScreen() {
+    if (screen) {
+      endwin();
+      delscreen(screen);
+    }
+    if (out) fclose(out);
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  std::string drain() {
+    std::string got;
+    char buf[65536];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) break;
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, size_t(n));
+    }
+    return got;
+  }
+};
+
+}  // namespace
+
+TEST(Renderer, PaintsChangedCellsOnly) {
+  PtyScreen pty(25);
+  ASSERT_TRUE(pty.screen) << "no terminfo for xterm-256color (ncurses-base)";
+  Rig r;
+  TextScreen& s = r->screen();
+  s.put_text(0, 0, "\xC9\xCD\xCD\xBB", 0x1F);
+  s.put_text(1, 0, "red", 0x04);
+  s.put(2, 0, 0x00, 0x07);
+  Renderer paint(*r, true);
+  EXPECT_EQ(paint.paint(), 80 * 25);
+  std::string out = pty.drain();
+  EXPECT_NE(out.find("╔══╗"), std::string::npos);
+  EXPECT_NE(out.find("red"), std::string::npos);
+  EXPECT_NE(out.find("\033[31m"), std::string::npos);  // DOS red is curses red
+  EXPECT_EQ(paint.paint(), 0);                          // nothing changed
+  s.put(5, 5, 'x', 0x07);
+  EXPECT_EQ(paint.paint(), 1);
+  EXPECT_NE(pty.drain().find('x'), std::string::npos);
+  // The shown pointer inverts its cell.
+  r->mouse().reset();
+  r->mouse().show();
+  EXPECT_EQ(paint.paint(), 1);
+  r->mouse().move_to_cell(5, 5);
+  EXPECT_EQ(paint.paint(), 2);  // the cell it left and the cell it is on
+  r->mouse().hide();
+  EXPECT_EQ(paint.paint(), 1);
+}
+
+TEST(Renderer, AsciiTerminalsGetLineDrawing) {
+  PtyScreen pty(25, "vt100", "C");
+  ASSERT_TRUE(pty.screen);
+  Rig r;
+  r->screen().put_text(0, 0, "\xDA\xC4\xBF\x01", 0x07);
+  Renderer paint(*r, false);
+  paint.paint();
+  std::string out = pty.drain();
+  EXPECT_NE(out.find("lqk"), std::string::npos);  // corners and line from the alternate set
+  EXPECT_NE(out.find('?'), std::string::npos);     // no glyph for the face
+}
