@@ -177,6 +177,11 @@ TEST(PictureInput, SeekRulesAndBufferedReads) {
     EXPECT_EQ(in.input_tell(), 0x5100);
     in.input_close();
   }
+  std::remove(name.c_str());
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  PictureInput fifo;
+  EXPECT_EQ(fifo.input_open(name), -1) << "a FIFO is no picture, and opening it does not block";
+  std::remove(name.c_str());
   spit(name, {});
   PictureInput empty;
   EXPECT_EQ(empty.input_open(name), -1);
