@@ -1,0 +1,30 @@
+# vxr_add_converter(name PROFILE CC59 ENTRY convertSomething [VERSION 16]
+#                   [HEADER dir/reader.h] SOURCES a.cc ... [LIBS lib ...])
+# A converter: the reader's sources, the engine in the named build line, and a
+# generated main that hands both to runConverter. It lands in build/bin as
+# name.vxp. ENTRY is declared at global scope unless HEADER declares it.
+set(VXR_CONVERTER_MAIN_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/converter_main.cc.in)
+
+function(vxr_add_converter name)
+  cmake_parse_arguments(C "" "PROFILE;ENTRY;VERSION;HEADER" "SOURCES;LIBS" ${ARGN})
+  if(NOT C_PROFILE OR NOT C_ENTRY)
+    message(FATAL_ERROR "vxr_add_converter(${name}): PROFILE and ENTRY are required")
+  endif()
+  if(NOT DEFINED C_VERSION)
+    set(C_VERSION 0)
+  endif()
+  if(C_HEADER)
+    set(VXR_ENTRY_DECLARATION "#include \"${C_HEADER}\"")
+  else()
+    set(VXR_ENTRY_DECLARATION "int ${C_ENTRY}(vxr::conv::Engine&, int, char**);")
+  endif()
+  set(VXR_CONVERTER_NAME ${name})
+  set(VXR_CONVERTER_PROFILE ${C_PROFILE})
+  set(VXR_CONVERTER_ENTRY ${C_ENTRY})
+  set(VXR_CONVERTER_VERSION ${C_VERSION})
+  set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cc)
+  configure_file(${VXR_CONVERTER_MAIN_TEMPLATE} ${main} @ONLY)
+  add_executable(${name} ${main} ${C_SOURCES})
+  target_link_libraries(${name} PRIVATE ${C_LIBS} vxr_engine)
+  set_target_properties(${name} PROPERTIES SUFFIX ".vxp" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

@@ -1,0 +1,77 @@
+// The engine's file layer: files by DOS-style handle, opened in the four ways
+// a converter needs, with the link-mode pseudo file as handle 0.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxr::conv {
+
+class Engine;
+
+// openFile modes.
+inline constexpr int OPEN_READ = 1;     // an existing file, read only
+inline constexpr int OPEN_CREATE = 2;   // a new empty file; an existing one is deleted first
+inline constexpr int OPEN_UPDATE = 3;   // read and write, created when missing
+inline constexpr int OPEN_APPEND = 4;   // as 3, positioned at the end
+
+class FileLayer {
+ public:
+  static constexpr int LINK_HANDLE = 0;
+  static constexpr int FIRST_HANDLE = 5;  // 0-4 belong to the standard devices
+
+  explicit FileLayer(Engine& engine) : engine_(engine) {}
+  ~FileLayer();
+  FileLayer(const FileLayer&) = delete;
+  FileLayer& operator=(const FileLayer&) = delete;
+
+  // A handle, or -1. Any mode but 1-4 fails.
+  int openFile(const char* name, int mode);
+  int openFileCompat(const char* name, int mode, int /*ignored*/) { return openFile(name, mode); }
+  // Bytes read (0 at the end), or -1.
+  int32_t readFile(int handle, void* buffer, uint32_t count);
+  // Bytes written, or -1. Fewer than asked means the disk is full. A count
+  // of 0 writes nothing and returns 0. Handle 0 in link mode goes to the caller.
+  int32_t writeFile(int handle, const void* buffer, uint32_t count);
+  // The new position, or -1. Origin 0 start, 1 current, 2 end.
+  int64_t seekFile(int handle, int64_t offset, int origin);
+  // 0 or -1; handle 0 in link mode is never closed.
+  int closeFile(int handle);
+  int closeHandle(int handle) { return closeFile(handle); }
+  int deleteFile(const char* name);
+  // 0, or -1 when the old name is missing or the new one exists.
+  int renameFile(const char* from, const char* to);
+  // The size of a normal file, 0 when there is none.
+  uint32_t getFileSize(const char* name);
+  // 0 when a normal file of that name exists, else -1.
+  int fileExists(const char* name);
+
+  // Whether this run opened a file of that name (any mode, still open or not).
+  bool wasOpened(const char* name) const;
+
+ private:
+  int fdOf(int handle) const;
+  int adopt(int fd, const std::string& path);
+
+  Engine& engine_;
+  std::vector<int> fds_;                 // handle - FIRST_HANDLE -> descriptor, -1 free
+  std::vector<std::string> openedPaths_; // resolved paths this run opened
+};
+
+// Small helpers the readers share.
+inline constexpr int MAX_PATH_LENGTH = 128;
+inline int maxPathLength() { return MAX_PATH_LENGTH; }
+void reverseString(char* text);
+// Parts of a path: the name without extension, the directory (with its
+// trailing separator) or the extension (without the dot).
+enum class PathPart { NAME, DIRECTORY, EXTENSION };
+std::string splitPath(std::string_view path, PathPart part);
+// directory + name + "." + extension (no dot when the extension is empty).
+std::string joinPath(std::string_view directory, std::string_view name, std::string_view extension);
+// Eight bytes from the clock: day of week, year - 1980 (as the low byte of the
+// year plus 44h), month, day, hour, minute, second, hundredths.
+void makeDateStamp(uint8_t out[8]);
+
+}  // namespace vxr::conv

@@ -1,0 +1,29 @@
+// idfdump: an intermediate stream, one code a line by role name.
+//   idfdump [file]     (standard input without a file)
+// Framing problems go to standard error; the exit status is 1 when there
+// were any, 2 when the file cannot be read.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+#include "convert/engine/idf_text.h"
+
+int main(int argc, char** argv) {
+  std::vector<uint8_t> bytes;
+  if (argc > 1) {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "idfdump: cannot read %s\n", argv[1]);
+      return 2;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  } else {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+  }
+  const vxr::conv::IdfDump dump = vxr::conv::dumpIntermediate(bytes);
+  std::fwrite(dump.text.data(), 1, dump.text.size(), stdout);
+  for (const auto& p : dump.problems) std::fprintf(stderr, "offset %zu: %s\n", p.offset, p.message.c_str());
+  return dump.ok() ? 0 : 1;
+}
