@@ -11,6 +11,7 @@
 #include "platform/bios/machine.h"
 #include "platform/display/framebuffer.h"
 #include "platform/display/video_bios.h"
+#include "platform/terminal/front_end.h"
 
 namespace vxr::picture {
 
@@ -121,6 +122,8 @@ void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
   if (profile.text_mode == 7) setenv("VXR_MONO", "1", 0);
   if (!profile.ega_info) setenv("VXR_EGA", "0", 0);
   bios::Machine& m = bios::Machine::process();
+  // Started on its own in a terminal, the viewer owns it (nothing when headless or run by the host).
+  static std::unique_ptr<terminal::FrontEnd> front_end = terminal::start_front_end(m);
   display::DisplayState& ds = display::display_state();
   // A snapshot in a graphics mode is the screen as shown, at the mode's resolution.
   m.set_graphics_snapshot([&ds](const std::string& path) { return display::write_png(ds, path + ".png"); });
