@@ -2,6 +2,7 @@
 // query and the banners, and the stub converter built with vxr_add_converter.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -141,6 +142,40 @@ TEST(Frame, StubConvertsAndAFatalErrorLeavesNoTarget) {
             ERR_OPEN_TARGET);
   // A 39-line converter given /T= and then /TW has an empty target name: 3.
   EXPECT_EQ(p.run(profile::CC39, {"stubconv", doc, "/T=" + target, "/TW"}, &convertStub), ERR_OPEN_TARGET);
+}
+
+TEST(Frame, ProgressModeTwoDeletesTheDocumentToo) {
+  // The output pass writes its document and reads its target.
+  test::TempDir dir;
+  const std::string intermediate = dir.file("int.tmp"), text = dir.file("out.asc");
+  test::writeAll(intermediate, "codes");
+  Engine eng(profile::CC53);
+  eng.progressMode = 2;
+  eng.options.document = text;
+  eng.options.targetName = intermediate;
+  const int in = eng.files.openFile(intermediate.c_str(), OPEN_READ);
+  const int out = eng.files.openFile(text.c_str(), OPEN_CREATE);
+  ASSERT_EQ(eng.io.openBuffers(in, out, 4000), 0);
+  EXPECT_THROW(eng.raiseError(ERR_NO_MEMORY), ConversionExit);
+  EXPECT_FALSE(std::filesystem::exists(intermediate));
+  EXPECT_FALSE(std::filesystem::exists(text));
+}
+
+TEST(Frame, TheViewersDosNamesWork) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "work");
+  test::writeAll(dir.file("work/doc.txt"), "text\n");
+  auto dos = [&](const std::string& name) {
+    std::string d = "C:" + dir.file(name);
+    for (char& c : d) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return d;
+  };
+  InProcess p;
+  EXPECT_EQ(p.run(profile::CC59, {"stubconv", dos("work/doc.txt"), "/B", "/V0", "/T=" + dos("work/vxr_view.tmp")},
+                  &convertStub),
+            0);
+  EXPECT_EQ(dumpIntermediate(test::bytesOf(test::readAll(dir.file("work/VXR_VIEW.TMP")))).text,
+            "DOCUMENT_HEADER 0\n\"text\"\nHNL\n");
 }
 
 TEST(Frame, DiskFullIsTen) {
