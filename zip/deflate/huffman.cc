@@ -1,0 +1,145 @@
+#include "zip/deflate/huffman.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zip/deflate/deflate_tables.h"
+
+namespace vxr::deflate {
+namespace {
+
+constexpr unsigned MAX_SYMBOLS = LIT_CODES;
+constexpr unsigned MAX_NODES = 2 * MAX_SYMBOLS;
+
+// Heap order: least frequency first, then the shallower subtree, then the
+// older node; a total order, so the tree never depends on the heap's layout.
+struct Tree {
+  uint32_t freq[MAX_NODES];
+  uint8_t depth[MAX_NODES];
+  uint16_t parent[MAX_NODES];
+  uint16_t heap[MAX_SYMBOLS + 1];
+  unsigned size = 0;
+
+  bool before(unsigned a, unsigned b) const {
+    if (freq[a] != freq[b]) return freq[a] < freq[b];
+    if (depth[a] != depth[b]) return depth[a] < depth[b];
+    return a < b;
+  }
+  void push(unsigned node) {
+    unsigned i = ++size;
+    while (i > 1 && before(node, heap[i / 2])) {
+      heap[i] = heap[i / 2];
+      i /= 2;
+    }
+    heap[i] = uint16_t(node);
+  }
+  unsigned pop() {
+    unsigned top = heap[1];
+    unsigned last = heap[size--];
+    unsigned i = 1;
+    for (;;) {
+      unsigned c = 2 * i;
+      if (c > size) break;
+      if (c < size && before(heap[c + 1], heap[c])) ++c;
+      if (!before(heap[c], last)) break;
+      heap[i] = heap[c];
+      i = c;
+    }
+    heap[i] = uint16_t(last);
+    return top;
+  }
+};
+
+}  // namespace
+
+void build_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* len) {
+  std::memset(len, 0, n);
+  unsigned used = 0, lone = 0;
+  for (unsigned s = 0; s < n; ++s) {
+    if (freq[s]) {
+      ++used;
+      lone = s;
+    }
+  }
+  if (used <= 1) {
+    len[lone] = freq[lone] ? 1 : 0;
+    return;
+  }
+
+  Tree t;
+  for (unsigned s = 0; s < n; ++s) {
+    t.freq[s] = freq[s];
+    t.depth[s] = 0;
+    if (freq[s]) t.push(s);
+  }
+  unsigned next = n;
+  while (t.size > 1) {
+    unsigned a = t.pop();
+    unsigned b = t.pop();
+    t.freq[next] = t.freq[a] + t.freq[b];
+    t.depth[next] = uint8_t(std::max(t.depth[a], t.depth[b]) + 1);
+    t.parent[a] = t.parent[b] = uint16_t(next);
+    t.push(next);
+    ++next;
+  }
+
+  // Depths from the root down: a parent is always newer than its children.
+  uint8_t level[MAX_NODES];
+  unsigned root = next - 1;
+  level[root] = 0;
+  for (unsigned i = root; i-- > n;) level[i] = uint8_t(level[t.parent[i]] + 1);
+  unsigned count[MAX_CODE_BITS + 1] = {};
+  for (unsigned s = 0; s < n; ++s) {
+    if (!freq[s]) continue;
+    unsigned d = level[t.parent[s]] + 1u;
+    count[std::min(d, limit)]++;
+  }
+
+  // Capped leaves overfill the code space; each round frees 2^(16-limit) of it
+  // by moving a shorter leaf one level down beside a leaf taken from the limit.
+  uint32_t space = 0;
+  for (unsigned l = 1; l <= limit; ++l) space += count[l] << (16 - l);
+  while (space > (1u << 16)) {
+    unsigned b = limit - 1;
+    while (count[b] == 0) --b;
+    count[b]--;
+    count[b + 1] += 2;
+    count[limit]--;
+    space -= 1u << (16 - limit);
+  }
+
+  // Longest lengths to the least frequent symbols (equal ones: lower symbol first).
+  uint16_t order[MAX_SYMBOLS];
+  unsigned k = 0;
+  for (unsigned s = 0; s < n; ++s)
+    if (freq[s]) order[k++] = uint16_t(s);
+  std::stable_sort(order, order + k, [freq](uint16_t a, uint16_t b) { return freq[a] < freq[b]; });
+  unsigned i = 0;
+  for (unsigned l = limit; l >= 1; --l)
+    for (unsigned c = count[l]; c > 0; --c) len[order[i++]] = uint8_t(l);
+}
+
+void assign_codes(const uint8_t* len, unsigned n, uint16_t* code) {
+  unsigned count[MAX_CODE_BITS + 1] = {};
+  for (unsigned s = 0; s < n; ++s) count[len[s]]++;
+  count[0] = 0;
+  unsigned next[MAX_CODE_BITS + 2];
+  unsigned c = 0;
+  for (unsigned l = 1; l <= MAX_CODE_BITS; ++l) {
+    c = (c + count[l - 1]) << 1;
+    next[l] = c;
+  }
+  for (unsigned s = 0; s < n; ++s) {
+    unsigned l = len[s];
+    if (!l) {
+      code[s] = 0;
+      continue;
+    }
+    unsigned v = next[l]++;
+    unsigned r = 0;
+    for (unsigned b = 0; b < l; ++b) r |= ((v >> b) & 1u) << (l - 1 - b);
+    code[s] = uint16_t(r);
+  }
+}
+
+}  // namespace vxr::deflate
