@@ -7,9 +7,6 @@
 namespace vxr::deflate {
 namespace {
 
-constexpr unsigned REP_PREV = 16, REP_ZERO_SHORT = 17, REP_ZERO_LONG = 18;
-constexpr unsigned MAX_REP = 6;          // per repeat of the previous length
-constexpr unsigned MAX_ZERO_RUN = 137;   // a longer run of zeros is split here
 constexpr unsigned SMALLEST_DYNAMIC = 300;
 
 struct FixedCode {
@@ -35,55 +32,11 @@ struct DynamicCode {
   uint8_t cl_len[CL_CODES];
   uint16_t cl_code[CL_CODES];
   unsigned hlit, hdist, hclen;
-  // The run-length coded sequence of lengths: symbol and repeat count.
-  uint8_t item_sym[LIT_CODES + DIST_CODES];
-  uint8_t item_rep[LIT_CODES + DIST_CODES];
+  LengthItem item[LIT_CODES + DIST_CODES];  // the lengths as sent
   unsigned items;
   uint64_t header_bits;  // HLIT, HDIST, HCLEN, the code-length code and the lengths
   uint64_t data_bits;    // every token and the end-of-block code
 };
-
-void add_item(DynamicCode& d, unsigned sym, unsigned rep) {
-  d.item_sym[d.items] = uint8_t(sym);
-  d.item_rep[d.items] = uint8_t(rep);
-  d.items++;
-}
-
-// One sequence of HLIT + HDIST lengths. A length repeated more than 3 times
-// is sent once, then as repeats of up to 6, a remainder of at most 3 plainly;
-// zeros go in runs of 3-10 and 11-137, one or two plainly.
-void run_length_code(DynamicCode& d, const uint8_t* seq, unsigned total) {
-  d.items = 0;
-  unsigned i = 0;
-  while (i < total) {
-    unsigned v = seq[i];
-    unsigned run = 1;
-    while (i + run < total && seq[i + run] == v) ++run;
-    i += run;
-    if (v == 0) {
-      while (run) {
-        if (run < 3) {
-          while (run) add_item(d, 0, 0), --run;
-        } else if (run <= 10) {
-          add_item(d, REP_ZERO_SHORT, run);
-          run = 0;
-        } else {
-          unsigned r = run < MAX_ZERO_RUN ? run : MAX_ZERO_RUN;
-          add_item(d, REP_ZERO_LONG, r);
-          run -= r;
-        }
-      }
-    } else {
-      add_item(d, v, 0);
-      unsigned k = run - 1;
-      if (k > 3) {
-        while (k >= MAX_REP) add_item(d, REP_PREV, MAX_REP), k -= MAX_REP;
-        if (k > 3) add_item(d, REP_PREV, k), k = 0;
-      }
-      while (k) add_item(d, v, 0), --k;
-    }
-  }
-}
 
 unsigned rep_extra_bits(unsigned sym) {
   return sym == REP_PREV ? 2 : sym == REP_ZERO_SHORT ? 3 : sym == REP_ZERO_LONG ? 7 : 0;
@@ -100,10 +53,10 @@ void build_dynamic(DynamicCode& d, const uint32_t* lf, const uint32_t* df) {
   uint8_t seq[LIT_CODES + DIST_CODES];
   std::memcpy(seq, d.lit_len, d.hlit);
   std::memcpy(seq + d.hlit, d.dist_len, d.hdist);
-  run_length_code(d, seq, d.hlit + d.hdist);
+  d.items = run_length_code(seq, d.hlit + d.hdist, d.item);
 
   uint32_t cf[CL_CODES] = {};
-  for (unsigned i = 0; i < d.items; ++i) cf[d.item_sym[i]]++;
+  for (unsigned i = 0; i < d.items; ++i) cf[d.item[i].sym]++;
   build_lengths(cf, CL_CODES, MAX_CL_BITS, d.cl_len);
   assign_codes(d.cl_len, CL_CODES, d.cl_code);
   d.hclen = CL_CODES;
@@ -112,7 +65,7 @@ void build_dynamic(DynamicCode& d, const uint32_t* lf, const uint32_t* df) {
   assign_codes(d.dist_len, DIST_CODES, d.dist_code);
 
   uint64_t h = 5 + 5 + 4 + 3 * d.hclen;
-  for (unsigned i = 0; i < d.items; ++i) h += d.cl_len[d.item_sym[i]] + rep_extra_bits(d.item_sym[i]);
+  for (unsigned i = 0; i < d.items; ++i) h += d.cl_len[d.item[i].sym] + rep_extra_bits(d.item[i].sym);
   d.header_bits = h;
   uint64_t b = 0;
   for (unsigned s = 0; s < LIT_CODES; ++s) {
@@ -241,11 +194,11 @@ void BlockWriter::emit_block(uint32_t ntok, const Counts& c, unsigned subs, bool
     out_->put(dyn.hclen - 4, 4);
     for (unsigned i = 0; i < dyn.hclen; ++i) out_->put(dyn.cl_len[CL_ORDER[i]], 3);
     for (unsigned i = 0; i < dyn.items; ++i) {
-      unsigned s = dyn.item_sym[i];
-      out_->put(dyn.cl_code[s], dyn.cl_len[s]);
-      if (s == REP_PREV) out_->put(dyn.item_rep[i] - 3u, 2);
-      else if (s == REP_ZERO_SHORT) out_->put(dyn.item_rep[i] - 3u, 3);
-      else if (s == REP_ZERO_LONG) out_->put(dyn.item_rep[i] - 11u, 7);
+      const LengthItem& it = dyn.item[i];
+      out_->put(dyn.cl_code[it.sym], dyn.cl_len[it.sym]);
+      if (it.sym == REP_PREV) out_->put(it.rep - 3u, 2);
+      else if (it.sym == REP_ZERO_SHORT) out_->put(it.rep - 3u, 3);
+      else if (it.sym == REP_ZERO_LONG) out_->put(it.rep - 11u, 7);
     }
     write_tokens(ntok, dyn.lit_len, dyn.lit_code, dyn.dist_len, dyn.dist_code);
   }

@@ -9,6 +9,8 @@ namespace vxr::deflate {
 namespace {
 
 constexpr unsigned MAX_SYMBOLS = LIT_CODES;
+constexpr unsigned MAX_REP = 6;         // per repeat of the previous length
+constexpr unsigned MAX_ZERO_RUN = 137;  // a longer run of zeros is split here
 constexpr unsigned MAX_NODES = 2 * MAX_SYMBOLS;
 
 // Heap order: least frequency first, then the shallower subtree, then the
@@ -140,6 +142,44 @@ void assign_codes(const uint8_t* len, unsigned n, uint16_t* code) {
     for (unsigned b = 0; b < l; ++b) r |= ((v >> b) & 1u) << (l - 1 - b);
     code[s] = uint16_t(r);
   }
+}
+
+// A length repeated more than 3 times is sent once, then as repeats of up to
+// 6, a remainder of at most 3 plainly; zeros go in runs of 3-10 and 11-137,
+// one or two plainly.
+unsigned run_length_code(const uint8_t* seq, unsigned n, LengthItem* items) {
+  unsigned k = 0;
+  auto add = [&](unsigned sym, unsigned rep) { items[k++] = LengthItem{uint8_t(sym), uint8_t(rep)}; };
+  unsigned i = 0;
+  while (i < n) {
+    unsigned v = seq[i];
+    unsigned run = 1;
+    while (i + run < n && seq[i + run] == v) ++run;
+    i += run;
+    if (v == 0) {
+      while (run) {
+        if (run < 3) {
+          for (; run; --run) add(0, 0);
+        } else if (run <= 10) {
+          add(REP_ZERO_SHORT, run);
+          run = 0;
+        } else {
+          unsigned r = run < MAX_ZERO_RUN ? run : MAX_ZERO_RUN;
+          add(REP_ZERO_LONG, r);
+          run -= r;
+        }
+      }
+    } else {
+      add(v, 0);
+      unsigned left = run - 1;
+      if (left > 3) {
+        for (; left >= MAX_REP; left -= MAX_REP) add(REP_PREV, MAX_REP);
+        if (left > 3) add(REP_PREV, left), left = 0;
+      }
+      for (; left; --left) add(v, 0);
+    }
+  }
+  return k;
 }
 
 }  // namespace vxr::deflate

@@ -13,4 +13,15 @@ void build_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* le
 // Canonical codes for the lengths, bit-reversed for sending.
 void assign_codes(const uint8_t* len, unsigned n, uint16_t* code);
 
+// One entry of a dynamic block's run-length coded length sequence: a length
+// (0-15) sent plainly, or a repeat code (16-18) with its count.
+struct LengthItem {
+  uint8_t sym;
+  uint8_t rep;
+};
+inline constexpr unsigned REP_PREV = 16, REP_ZERO_SHORT = 17, REP_ZERO_LONG = 18;
+
+// Codes n lengths into items (at most n of them); returns how many.
+unsigned run_length_code(const uint8_t* seq, unsigned n, LengthItem* items);
+
 }  // namespace vxr::deflate

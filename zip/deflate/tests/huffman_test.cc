@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "zip/deflate/text_check.h"
@@ -67,6 +68,45 @@ TEST(Huffman, LimitHoldsOnFibonacciFrequencies) {
     EXPECT_EQ(longest, limit);
     EXPECT_EQ(kraft(len), uint64_t(1) << 16);
     for (unsigned i = 1; i < n; ++i) EXPECT_LE(len[i], len[i - 1]) << i;
+  }
+}
+
+// How a sequence of lengths is sent: plain lengths and repeat codes.
+TEST(Huffman, RunLengthCodedLengths) {
+  struct Case {
+    std::vector<uint8_t> seq;
+    std::string want;  // items: "L" a plain length, "16xN", "17xN", "18xN"
+  } cases[] = {
+      {{8, 8, 8, 8}, "8 8 8 8"},                 // repeated 3 times: plainly
+      {{8, 8, 8, 8, 8}, "8 16x4"},
+      {{5, 5, 5, 5, 5, 5, 5}, "5 16x6"},
+      {{5, 5, 5, 5, 5, 5, 5, 5}, "5 16x6 5"},
+      {std::vector<uint8_t>(10, 7), "7 16x6 7 7 7"},     // a remainder of 3 goes plainly
+      {std::vector<uint8_t>(11, 7), "7 16x6 16x4"},
+      {std::vector<uint8_t>(14, 7), "7 16x6 16x6 7"},
+      {{0}, "0"},
+      {{0, 0}, "0 0"},
+      {{0, 0, 0}, "17x3"},
+      {std::vector<uint8_t>(10, 0), "17x10"},
+      {std::vector<uint8_t>(11, 0), "18x11"},
+      {std::vector<uint8_t>(137, 0), "18x137"},
+      {std::vector<uint8_t>(138, 0), "18x137 0"},     // split after 137
+      {std::vector<uint8_t>(140, 0), "18x137 17x3"},
+      {std::vector<uint8_t>(145, 0), "18x137 17x8"},
+      {std::vector<uint8_t>(150, 0), "18x137 18x13"},
+      {std::vector<uint8_t>(160, 0), "18x137 18x23"},
+      {{3, 0, 0, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0}, "3 0 0 4 16x5 17x4"},
+  };
+  for (const auto& c : cases) {
+    std::vector<LengthItem> items(c.seq.size());
+    unsigned k = run_length_code(c.seq.data(), unsigned(c.seq.size()), items.data());
+    std::string got;
+    for (unsigned i = 0; i < k; ++i) {
+      if (!got.empty()) got += ' ';
+      got += std::to_string(items[i].sym);
+      if (items[i].sym >= REP_PREV) got += "x" + std::to_string(items[i].rep);
+    }
+    EXPECT_EQ(got, c.want);
   }
 }
 

@@ -259,6 +259,30 @@ TEST(Structure, BlockTypeFollowsTheCounts) {
   EXPECT_GT(seen[2], 0u);
 }
 
+// The edges of the choice: 300 bytes make a dynamic block where 299 make a
+// fixed one, and an estimate of exactly n + 32 bytes means stored where
+// n + 31 still means dynamic.
+TEST(Structure, BlockTypeEdges) {
+  for (DeflateLevel level : {DeflateLevel::FAST, DeflateLevel::SUPER_FAST}) {
+    EXPECT_EQ(run(random_bytes(299, 40), level, false).t.blocks.at(0).type, BlockType::FIXED);
+    EXPECT_EQ(run(random_bytes(300, 40), level, false).t.blocks.at(0).type, BlockType::DYNAMIC);
+  }
+  bool at31 = false, at32 = false;
+  for (size_t n = 20; n < 1500 && !(at31 && at32); ++n) {
+    Traced r = run(random_bytes(n, uint32_t(n)), DeflateLevel::NORMAL, false);
+    const BlockInfo& b = r.t.blocks.at(0);
+    if (b.estimate == n + 31) {
+      at31 = true;
+      EXPECT_EQ(b.type, BlockType::DYNAMIC) << n;
+    }
+    if (b.estimate == n + 32) {
+      at32 = true;
+      EXPECT_EQ(b.type, BlockType::STORED) << n;
+    }
+  }
+  EXPECT_TRUE(at31 && at32) << "no size hit the edge of the stored choice";
+}
+
 // Kraft sum of a code in units of 2^-15: a complete code makes 32768.
 uint32_t kraft(const uint8_t* len, unsigned n, unsigned& used) {
   uint32_t sum = 0;
