@@ -207,6 +207,26 @@ TEST(Structure, SubBlocksAndTheEarlySplit) {
         }
       }
       ASSERT_GE(full + 1, subs.size()) << "a partial sub-block before the end";
+      // Packing the tokens again: a sub-block closes as soon as it reaches
+      // 4071 bytes, counting 1 a literal, 3 a match, 2 a group of 16.
+      {
+        size_t k = 0;
+        uint32_t bytes = 0, lit = 0, matched = 0, count = 0;
+        for (const Token& t : r.t.tokens) {
+          if (count++ % 16 == 0) bytes += 2;
+          bytes += t.len ? 3 : 1;
+          (t.len ? matched : lit) += t.len ? t.len : 1;
+          if (bytes >= 4071) {
+            ASSERT_LT(k, subs.size());
+            EXPECT_EQ(subs[k].bytes, bytes);
+            EXPECT_EQ(subs[k].literals, lit);
+            EXPECT_EQ(subs[k].matched, matched);
+            ++k;
+            bytes = lit = matched = count = 0;
+          }
+        }
+        EXPECT_EQ(k, full);
+      }
       want.push_back({false, unsigned(store + (subs.size() > full ? 1 : 0)), subs.size()});
       ASSERT_EQ(r.t.blocks.size(), want.size()) << s.name << " " << level_name(level);
       size_t sub = 0;
