@@ -1,0 +1,251 @@
+// zipeng: runs the ZIP engine's commands from the command line, for tests and
+// benchmarks (not a deliverable).
+//
+//   zipeng [-P password] list ARCHIVE
+//   zipeng [-P password] test ARCHIVE
+//   zipeng [-P password] extract ARCHIVE OUTDIR
+//
+// list prints one line per directory entry:
+//   offset method crc compressed uncompressed disk flags status name
+// where status is "ok" or "refused" (a name that would leave the target).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "zip/engine/zip_engine.h"
+#include "zip/engine/zip_io_posix.h"
+#include "zip/engine/zip_layout.h"
+
+using namespace vxr::zip;
+
+namespace {
+
+constexpr uint32_t ENTRY_BUFFER_SIZE = CEN_FIXED_SIZE + 0x10000 + 1;
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: zipeng [-P password] list ARCHIVE\n"
+               "       zipeng [-P password] test ARCHIVE\n"
+               "       zipeng [-P password] extract ARCHIVE OUTDIR\n");
+}
+
+void report(const char* what, uint16_t status) {
+  const char* text = zip_message_text(status);
+  if (status == ZIP_CANCELLED) text = "cancelled";
+  std::fprintf(stderr, "zipeng: %s: %s (%u)\n", what, text ? text : "?", unsigned(status));
+}
+
+uint16_t run(ZipEngine& e, uint16_t cmd, ZipArgs& a) { return zip_interface(e, cmd, a); }
+
+struct Archive {
+  PosixZipIo io;
+  ZipEngine engine{io};
+  std::vector<std::vector<uint8_t>> entries;
+  uint8_t end_record[END_RECORD_RESULT] = {};
+  int32_t handle = -1;
+
+  ~Archive() {
+    if (handle >= 0) io.close(io.volume_handle());
+  }
+
+  // Commands 0, 1, 5, 2, then 3 and 4 until the end of the directory.
+  bool open(const char* path) {
+    handle = io.open_read(path);
+    if (handle < 0) {
+      std::fprintf(stderr, "zipeng: %s: %s\n", path, zip_message_text(ZIP_MSG_CANNOT_OPEN_ZIP));
+      return false;
+    }
+    io.set_volumes(path, uint16_t(handle), 0);
+    int64_t length = io.file_length(uint16_t(handle));
+    if (length < 0 || length > int64_t(UINT32_MAX)) {
+      std::fprintf(stderr, "zipeng: %s: %s\n", path, zip_message_text(ZIP_MSG_NOT_VALID_ZIP));
+      return false;
+    }
+    ZipArgs a;
+    a.handle = uint16_t(handle);
+    run(engine, ZIP_CMD_SET_HANDLE, a);
+    a.number = uint32_t(length);
+    run(engine, ZIP_CMD_SET_LENGTH, a);
+    uint16_t st = run(engine, ZIP_CMD_ALLOC, a);
+    if (st) return report("memory", st), false;
+    a.pointer = end_record;
+    st = run(engine, ZIP_CMD_READ_END_RECORD, a);
+    if (st) return report(path, st), false;
+    io.set_volumes(path, uint16_t(handle), get16(end_record + END_THIS_DISK));
+
+    std::vector<uint8_t> buffer(ENTRY_BUFFER_SIZE);
+    for (uint16_t cmd = ZIP_CMD_FIRST_ENTRY;; cmd = ZIP_CMD_NEXT_ENTRY) {
+      ZipArgs w;
+      w.pointer = buffer.data();
+      w.length = uint16_t(buffer.size() > 0xFFFF ? 0xFFFF : buffer.size());
+      st = run(engine, cmd, w);
+      if (st == ZIP_CANCELLED) break;
+      if (st) return report(path, st), false;
+      size_t n = CEN_FIXED_SIZE + get16(buffer.data() + CEN_NAME_LENGTH);
+      entries.emplace_back(buffer.begin(), buffer.begin() + long(n));
+    }
+    return true;
+  }
+};
+
+std::string entry_name(const std::vector<uint8_t>& entry) {
+  return std::string(reinterpret_cast<const char*>(entry.data() + CEN_FIXED_SIZE),
+                     get16(entry.data() + CEN_NAME_LENGTH));
+}
+
+bool refused(const std::vector<uint8_t>& entry) {
+  return member_path_refused(entry.data() + CEN_FIXED_SIZE, get16(entry.data() + CEN_NAME_LENGTH));
+}
+
+int cmd_list(Archive& ar) {
+  std::printf("# entries %u directory-offset %u this-disk %u directory-disk %u\n",
+              unsigned(get16(ar.end_record + END_TOTAL_ENTRIES)),
+              unsigned(get32(ar.end_record + END_DIRECTORY_OFFSET)),
+              unsigned(get16(ar.end_record + END_THIS_DISK)),
+              unsigned(get16(ar.end_record + END_DIRECTORY_DISK)));
+  for (const auto& en : ar.entries) {
+    const uint8_t* p = en.data();
+    std::printf("%u %u %08x %u %u %u %04x %s %s\n", unsigned(get32(p + CEN_LOCAL_OFFSET)),
+                unsigned(get16(p + CEN_METHOD)), unsigned(get32(p + CEN_CRC)),
+                unsigned(get32(p + CEN_COMPRESSED)), unsigned(get32(p + CEN_UNCOMPRESSED)),
+                unsigned(get16(p + CEN_DISK_START)), unsigned(get16(p + CEN_FLAGS)),
+                refused(en) ? "refused" : "ok", entry_name(en).c_str());
+  }
+  return 0;
+}
+
+// Command 8 into an open handle; the entry is a copy, since command 8 may change it.
+uint16_t extract_to(Archive& ar, const std::vector<uint8_t>& entry, int fd) {
+  std::vector<uint8_t> copy = entry;
+  ZipArgs a;
+  a.pointer = copy.data();
+  a.handle = uint16_t(fd);
+  return run(ar.engine, ZIP_CMD_EXTRACT, a);
+}
+
+int cmd_test(Archive& ar) {
+  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) return 2;
+  unsigned failed = 0;
+  for (const auto& en : ar.entries) {
+    uint16_t st = extract_to(ar, en, null_fd);
+    if (st) {
+      ++failed;
+      report(entry_name(en).c_str(), st);
+    }
+  }
+  ::close(null_fd);
+  if (failed) std::fprintf(stderr, "zipeng: %u of %zu members failed\n", failed, ar.entries.size());
+  return failed ? 1 : 0;
+}
+
+// Opens (making it when missing) each directory of `parts` below `dir`,
+// never following a symbolic link. Returns a descriptor or -1.
+int open_directory_path(int dir, const std::vector<std::string>& parts, size_t count) {
+  int fd = ::dup(dir);
+  for (size_t i = 0; i < count && fd >= 0; ++i) {
+    const std::string& part = parts[i];
+    if (part.empty() || part == ".") continue;
+    if (mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+      ::close(fd);
+      return -1;
+    }
+    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+bool extract_file(Archive& ar, const std::vector<uint8_t>& entry, int out_dir) {
+  std::string name = entry_name(entry);
+  std::vector<std::string> parts(1);
+  for (char c : name) {
+    if (c == '/' || c == '\\') parts.emplace_back();
+    else parts.back() += c;
+  }
+  const bool is_dir = parts.back().empty();
+  int dir = open_directory_path(out_dir, parts, parts.size() - 1);
+  if (dir < 0) {
+    report(name.c_str(), 4);  // "Unable to make directory"
+    return false;
+  }
+  if (is_dir) {
+    ::close(dir);
+    return true;
+  }
+  // A temporary name beside the target, renamed over it only on success.
+  std::string tmp = "." + parts.back() + ".zipeng";
+  int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    report(name.c_str(), 2);  // "Unable to create file"
+    ::close(dir);
+    return false;
+  }
+  uint16_t st = extract_to(ar, entry, fd);
+  ::close(fd);
+  if (st == 0 && renameat(dir, tmp.c_str(), dir, parts.back().c_str()) != 0) st = 8;
+  if (st) {
+    unlinkat(dir, tmp.c_str(), 0);
+    report(name.c_str(), st);
+  }
+  ::close(dir);
+  return st == 0;
+}
+
+int cmd_extract(Archive& ar, const char* out) {
+  ::mkdir(out, 0755);
+  int out_dir = ::open(out, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (out_dir < 0) {
+    std::fprintf(stderr, "zipeng: %s: %s\n", out, zip_message_text(15));
+    return 2;
+  }
+  unsigned failed = 0;
+  for (const auto& en : ar.entries) {
+    if (refused(en)) {
+      ++failed;
+      report(entry_name(en).c_str(), ZIP_MSG_BAD_DIRECTORY_SIZE);
+      continue;
+    }
+    if (!extract_file(ar, en, out_dir)) ++failed;
+  }
+  ::close(out_dir);
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string password;
+  int i = 1;
+  if (i + 1 < argc && std::strcmp(argv[i], "-P") == 0) {
+    password = argv[i + 1];
+    wipe_bytes(argv[i + 1], std::strlen(argv[i + 1]));
+    i += 2;
+  }
+  if (argc - i < 2) return usage(), 2;
+  const std::string cmd = argv[i];
+  const char* path = argv[i + 1];
+  if ((cmd == "extract") != (argc - i == 3) || argc - i > 3) return usage(), 2;
+
+  Archive ar;
+  if (!ar.open(path)) return 2;
+  ZipArgs pw;
+  pw.pointer = reinterpret_cast<uint8_t*>(password.data());
+  zip_interface(ar.engine, ZIP_CMD_SET_PASSWORD, pw);
+  wipe_bytes(password.data(), password.size());
+
+  int rc;
+  if (cmd == "list") rc = cmd_list(ar);
+  else if (cmd == "test") rc = cmd_test(ar);
+  else if (cmd == "extract") rc = cmd_extract(ar, argv[i + 2]);
+  else return usage(), 2;
+  ZipArgs none;
+  zip_interface(ar.engine, ZIP_CMD_FREE, none);
+  return rc;
+}
