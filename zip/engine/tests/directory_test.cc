@@ -18,9 +18,8 @@ std::string entry_name(const Bytes& e) {
   return std::string(e.begin() + CEN_FIXED_SIZE, e.end());
 }
 
-Bytes end_record(uint16_t this_disk, uint16_t dir_disk, uint16_t entries, uint32_t size, uint32_t offset,
-                 const Bytes& comment = {}) {
-  Bytes b(END_FIXED_SIZE + comment.size(), 0);
+Bytes end_record(uint16_t this_disk, uint16_t dir_disk, uint16_t entries, uint32_t size, uint32_t offset) {
+  Bytes b(END_FIXED_SIZE, 0);
   std::memcpy(b.data(), SIG_END, 4);
   put16(&b[END_THIS_DISK], this_disk);
   put16(&b[END_DIRECTORY_DISK], dir_disk);
@@ -28,8 +27,6 @@ Bytes end_record(uint16_t this_disk, uint16_t dir_disk, uint16_t entries, uint32
   put16(&b[END_TOTAL_ENTRIES], entries);
   put32(&b[END_DIRECTORY_SIZE], size);
   put32(&b[END_DIRECTORY_OFFSET], offset);
-  put16(&b[END_COMMENT_LENGTH], uint16_t(comment.size()));
-  std::copy(comment.begin(), comment.end(), b.begin() + END_FIXED_SIZE);
   return b;
 }
 
