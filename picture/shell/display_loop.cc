@@ -146,6 +146,10 @@ int DisplayRun::set_up() {
     screen_w_ = driver_word(drv_, dsp::DRV_256_WIDTH);
     screen_h_ = driver_word(drv_, dsp::DRV_256_HEIGHT);
   }
+  // The header's geometry comes from a file: no screen is larger than the
+  // adapter's, and a row handed over never runs past the row buffer.
+  if (screen_w_ > dsp::FB_MAX_WIDTH) screen_w_ = dsp::FB_MAX_WIDTH;
+  if (screen_h_ > dsp::FB_MAX_HEIGHT) screen_h_ = dsp::FB_MAX_HEIGHT;
   return 0;
 }
 
@@ -207,6 +211,9 @@ int DisplayRun::redraw() {
   if (store_.temp_seek_for_read(int64_t(CP_HEADER_SIZE) + view_y_ * bpr, 0) < 0) return PV_SEEK_FAILED;
   int w = screen_w_ < h_.width ? screen_w_ : h_.width;
   int h = screen_h_ < h_.height ? screen_h_ : h_.height;
+  // Packed rows on a colour group hold fewer bytes than pixels.
+  int in_row = int(bpr) - view_x_;
+  int w_row = w < in_row ? w : (in_row > 0 ? in_row : 0);
   uint8_t* row = row_.data();
   switch (mode_) {
     case Mode::MONO: {
@@ -226,7 +233,7 @@ int DisplayRun::redraw() {
       for (int i = 0; i < h; i++) {
         if (!read_row(row)) return 0;
         if ((i & 15) == 0 && poll_draw_key()) return 1;
-        pack_row_planes(row + view_x_, planes_.data(), w, n);
+        pack_row_planes(row + view_x_, planes_.data(), w_row, n);
         call(slots_.put_row, planes_.data(), n, i);
       }
       break;
@@ -254,7 +261,7 @@ int DisplayRun::redraw() {
         for (int i = 0; i < h; i++) {
           if ((i & 15) == 0 && poll_draw_key()) return 1;
           if (!read_row(row)) return 0;
-          call(slots_.put_row, row + view_x_, w, i);
+          call(slots_.put_row, row + view_x_, w_row, i);
         }
       }
       break;
