@@ -2,7 +2,13 @@
 // show characters and attributes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
 #include "compare/messages.h"
+#include "compare/settings.h"
 #include "compare/tests/screen_snap.h"
 #include "compare/tests/test_files.h"
 
@@ -171,6 +177,179 @@ TEST(CompareScreen, HelpPagesAndBlockMap) {
   // A left click on a help page turns the page, a right click ends the help.
   EXPECT_EQ(r.snap("clicked").at(6, 1, 40), help_pages()[1][5].substr(0, 40));
   EXPECT_EQ(r.snap("after").at(1, 71, 7), "F1=Help");
+}
+
+}  // namespace
+}  // namespace vxr::compare
+
+namespace vxr::compare {
+namespace {
+
+TEST(CompareScreen, TallScreenByAdapter) {
+  Pair p = standard_pair();
+  struct Case {
+    const char* ega;
+    const char* mono;
+    int rows;
+    uint8_t equal;
+  } cases[] = {
+      {"1", "0", 40, 0x1F},     // VGA: 400 scan lines / 10
+      {"ega", "0", 35, 0x1F},   // EGA: 350 / 10
+      {"0", "0", 25, 0x1F},     // neither: no tall screen
+      {"1", "1", 25, 0x0F},     // monochrome: no tall screen, its own colours
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ega) + c.mono);
+    QdxRun r = p.run("snap tall; key T; snap normal; key T; snap again; key Esc", {"-t"},
+                     {std::string("VXR_EGA=") + c.ega, std::string("VXR_MONO=") + c.mono});
+    EXPECT_EQ(r.exit_code, 3);
+    Snap tall = r.snap("tall");
+    ASSERT_TRUE(tall.ok);
+    EXPECT_EQ(tall.rows, c.rows);
+    EXPECT_EQ(tall.attr_at(5, 6), c.equal);
+    // The last pane row is the screen's last row.
+    EXPECT_NE(tall.at(c.rows, 1, 5), "     ");
+    EXPECT_EQ(r.snap("normal").rows, 25);
+    EXPECT_EQ(r.snap("again").rows, c.rows);
+  }
+}
+
+TEST(CompareScreen, ColourSets) {
+  Pair p = standard_pair();
+  Snap bw = p.run("snap s; key Esc", {"-b"}).snap("s");
+  EXPECT_EQ(bw.attr_at(4, 6), 0x70);
+  EXPECT_EQ(bw.attr_at(5, 6), 0x0F);
+  EXPECT_EQ(bw.attr_at(4, 1), 0x07);
+  Snap mono = p.run("snap s; key Esc", {}, {"VXR_MONO=1"}).snap("s");
+  EXPECT_EQ(mono.attr_at(4, 6), 0x70);
+  EXPECT_EQ(mono.header.find("mode=07") != std::string::npos, true);
+}
+
+TEST(CompareScreen, PatchedColours) {
+  // A copy of the program with its three colour bytes patched, found by
+  // the marker text as an outside tool would.
+  TempDir d;
+  std::ifstream in(QDX, std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = image.find(PATCH_MARKER);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(image.find(PATCH_MARKER, at + 1), std::string::npos);
+  EXPECT_EQ(image.substr(at - 3, 3), "\x1F\x07\x4F");
+  EXPECT_EQ(image.substr(at + PATCH_MARKER_SIZE, 6), std::string("\0\0\x04\0\x64\0", 6));
+  image[at - 3] = '\x2E';
+  image[at - 2] = '\x03';
+  image[at - 1] = '\x5C';
+  std::string patched = d.file("qdx");
+  std::ofstream(patched, std::ios::binary) << image;
+  chmod(patched.c_str(), 0755);
+  Pair p = standard_pair();
+  auto run = run_program({patched, "a.txt", "b.txt"},
+                         {"VXR_KEYS=snap s; key Esc", "VXR_SNAP_DIR=" + p.dir.file("snaps"), "QDX="}, p.dir.path());
+  EXPECT_EQ(run.exit_code, 3);
+  Snap s = read_snap(p.dir.file("snaps/s.txt"));
+  EXPECT_EQ(s.attr_at(5, 6), 0x2E);
+  EXPECT_EQ(s.attr_at(4, 1), 0x03);
+  EXPECT_EQ(s.attr_at(4, 6), 0x5C);
+}
+
+TEST(CompareScreen, DifferentialDisplay) {
+  Pair p({"same 1", "abcdef", "short", "same 2", "same 3", "same 4", "same 5"},
+         {"same 1", "abXdef", "short and longer", "same 2", "same 3", "same 4", "same 5"});
+  Snap s = p.run("snap s; key Esc", {"-d"}).snap("s");
+  ASSERT_TRUE(s.ok);
+  // Short files keep row 0 on top: row 5 is "abcdef" against "abXdef".
+  EXPECT_EQ(s.at(5, 1, 11), "   2 abcdef");
+  EXPECT_TRUE(s.all_attr(5, 1, 4, 0x4F));     // the number in index 2
+  EXPECT_EQ(s.attr_at(5, 5), 0x07);           // the blank after it in index 1
+  for (int col : {6, 7, 9, 10, 11}) EXPECT_EQ(s.attr_at(5, col), 0x1F) << col;
+  EXPECT_EQ(s.attr_at(5, 8), 0x4F);
+  EXPECT_EQ(s.attr_at(5, 49), 0x4F);          // the X in pane 2
+  EXPECT_EQ(s.attr_at(5, 48), 0x1F);
+  EXPECT_EQ(s.attr_at(5, 30), 0x1F);          // padding past both ends
+  EXPECT_TRUE(s.all_attr(4, 6, 34, 0x1F));    // an equal row as usual
+  // A longer line: its extra characters differ, in both panes.
+  EXPECT_EQ(s.at(6, 42, 21), "   3 short and longer");
+  for (int col = 52; col < 63; ++col) EXPECT_EQ(s.attr_at(6, col), 0x4F) << col;
+  for (int col = 47; col < 52; ++col) EXPECT_EQ(s.attr_at(6, col), 0x1F) << col;
+  // Pane 1's padding against " and longer": the blanks agree, the letters do not.
+  for (int col = 11; col < 22; ++col) EXPECT_EQ(s.attr_at(6, col), col == 11 || col == 15 ? 0x1F : 0x4F) << col;
+  EXPECT_EQ(s.attr_at(6, 30), 0x1F);
+}
+
+TEST(CompareScreen, HorizontalSplitAndDivider) {
+  Pair p = standard_pair();
+  std::string script = "snap h";
+  for (int i = 1; i <= 8; ++i) script += "; shift shift; key Up; shift; snap up" + std::to_string(i);
+  script += "; key Esc";
+  QdxRun r = p.run(script, {"-h"});
+  Snap h = r.snap("h");
+  ASSERT_TRUE(h.ok);
+  // Pane 1 rows 4-12, the box of file 2 rows 13-15, pane 2 rows 16-25.
+  EXPECT_EQ(h.at(2, 3, 5), "a.txt");
+  EXPECT_EQ(h.at(13, 1, 1), "\xDA");
+  EXPECT_EQ(h.at(14, 3, 5), "b.txt");
+  EXPECT_EQ(h.at(15, 1, 1), "\xC0");
+  EXPECT_EQ(h.at(12, 1, 12), "  49 line 49");
+  EXPECT_EQ(h.at(16, 1, 12), "  41 changed");
+  EXPECT_EQ(h.at(25, 1, 12), "  50 line 50");
+  EXPECT_EQ(h.at(4, 6, 75), "line 41" + std::string(68, ' '));   // 75 columns of text
+  // Seven moves leave pane 1 two rows; the eighth is refused.
+  Snap s7 = r.snap("up7");
+  EXPECT_EQ(s7.at(6, 1, 1), "\xDA");
+  EXPECT_EQ(s7.at(9, 1, 12), "  41 changed");
+  EXPECT_EQ(s7.at(5, 1, 12), "  42 line 42");
+  Snap s8 = r.snap("up8");
+  EXPECT_EQ(s8.text, s7.text);
+}
+
+TEST(CompareScreen, TabsNumbersAndToggles) {
+  Pair p({"a\tb", "x", "y", "z", "w"}, {"a\tc", "x", "y", "z", "w"});
+  QdxRun r = p.run("snap t8; key 4; snap t4; key 0; snap t0; key N; snap n; key Esc");
+  EXPECT_EQ(r.snap("t8").at(4, 1, 15), "   1 a       b ");
+  EXPECT_EQ(r.snap("t4").at(4, 1, 11), "   1 a   b ");
+  EXPECT_EQ(r.snap("t0").at(4, 1, 9), "   1 a\tb ");
+  Snap n = r.snap("n");
+  EXPECT_EQ(n.at(4, 1, 4), "a\tb ");
+  EXPECT_EQ(n.at(4, 42, 4), "a\tc ");
+  EXPECT_TRUE(n.all_attr(4, 1, 39, 0x4F));
+}
+
+TEST(CompareScreen, ReloadKeepsTheTopRow) {
+  // Case folding makes line 41 equal: after C only the deletion is left.
+  auto a = numbered("Line ", 1, 101);
+  auto b = numbered("line ", 1, 101);
+  b[70] = "other";
+  Pair p(a, b);
+  QdxRun r = p.run("key Down Down; snap before; key C; snap after; key Space", {"-c"});
+  // Stored lines carry the folding; after C the reload shows them as they are.
+  EXPECT_EQ(r.snap("before").at(4, 1, 12), "  73 line 73");
+  EXPECT_EQ(r.snap("after").at(4, 1, 12), "  73 Line 73");
+  // Case-sensitive now every row differs: one run, so Space ends with 0.
+  EXPECT_TRUE(r.snap("after").all_attr(4, 6, 34, 0x4F));
+  EXPECT_EQ(r.exit_code, 0);
+  // The reload's messages went to the screen, not to standard output.
+  EXPECT_EQ(r.output, "a.txt  b.txt  .1 diffs\r\n");
+}
+
+TEST(CompareScreen, MouseZones) {
+  Pair p = standard_pair();
+  QdxRun r = p.run(
+      "click 2 10; snap next; click 2 60; snap prev; click 1 72; snap help; key Esc; "
+      "click 20 10; snap down; click 5 10; snap up; click 20 1; snap page; key Esc");
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.snap("next").at(4, 1, 12), "  61 line 61");
+  EXPECT_EQ(r.snap("prev").at(4, 1, 12), "  41 line 41");
+  EXPECT_EQ(r.snap("help").at(4, 10, 15), "KEY    DESCRIPT");
+  EXPECT_EQ(r.snap("down").at(4, 1, 12), "  42 line 42");
+  EXPECT_EQ(r.snap("up").at(4, 1, 12), "  41 line 41");
+  EXPECT_EQ(r.snap("page").at(4, 1, 12), "  62 line 62");
+  // Held down, the step repeats: after 4 ticks, then every tick.
+  QdxRun held = p.run("mouse 20 10; down left; wait 10; up left; snap held; key Esc");
+  Snap h = held.snap("held");
+  std::string top = h.at(4, 1, 4);
+  int line = std::stoi(top);
+  EXPECT_GE(line, 46);
+  EXPECT_LE(line, 50);
 }
 
 }  // namespace

@@ -102,7 +102,10 @@ RunOptions Machine::options_from_environment(std::string* error) {
   }
   if (const char* r = std::getenv("VXR_ROWS")) o.rows = std::atoi(r);
   if (const char* v = std::getenv("VXR_MONO")) o.mono = std::strcmp(v, "1") == 0;
-  if (const char* v = std::getenv("VXR_EGA")) o.ega = std::strcmp(v, "0") != 0;
+  if (const char* v = std::getenv("VXR_EGA")) {
+    o.ega = std::strcmp(v, "0") != 0;
+    o.ega_only = std::strcmp(v, "ega") == 0;
+  }
   if (const char* v = std::getenv("VXR_MOUSE")) {
     if (!std::strcmp(v, "none") || !std::strcmp(v, "off")) o.mouse = MouseVector::NONE;
     else if (!std::strcmp(v, "iret")) o.mouse = MouseVector::IRET;
@@ -153,6 +156,7 @@ bool Machine::start_run(const RunOptions& o, std::string* error) {
 
   s.video.ega = o.ega ? 1 : 0;
   s.video.mono = o.mono ? 1 : 0;
+  s.video.ega_only = o.ega && o.ega_only ? 1 : 0;
   s.video.run_rows = uint8_t(o.rows == 43 || o.rows == 50 || o.rows == 60 ? o.rows : 25);
   screen_.set_mode(o.mono ? 7 : 3);
 

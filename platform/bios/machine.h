@@ -28,6 +28,7 @@ struct RunOptions {
   int rows = 25;             // 25, 43, 50 or 60
   bool mono = false;         // a monochrome adapter: mode 7 at B000h
   bool ega = true;           // int 10h 12h/BL=10h reports EGA/VGA
+  bool ega_only = false;     // an EGA, not a VGA (VXR_EGA=ega)
   MouseVector mouse = MouseVector::DRIVER;
   uint32_t start_ticks = 0;  // tick count at the start (interactive: local time)
   std::string script;        // key script text
@@ -45,7 +46,7 @@ class Machine {
 
   // The options a program started on its own runs with: VXR_KEYS (script
   // text) or VXR_KEYS_FILE, VXR_ROWS, VXR_MONO=1, VXR_MOUSE=none|iret|on,
-  // VXR_EGA=0; interactive when no script is given and stdin and stdout are
+  // VXR_EGA=0 (no EGA/VGA) or VXR_EGA=ega (an EGA without VGA); interactive when no script is given and stdin and stdout are
   // terminals.
   static RunOptions options_from_environment(std::string* error);
 

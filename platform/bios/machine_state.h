@@ -20,7 +20,8 @@ struct VideoState {
   uint8_t blink;         // 1: attribute bit 7 blinks; 0: bright background
   uint8_t ega;           // int 10h 12h/BL=10h reports an EGA/VGA
   uint8_t mono;          // monochrome adapter: mode 7 only
-  uint8_t reserved[3];
+  uint8_t ega_only;      // an EGA without VGA: 350 scan lines, no int 10h 1A00h
+  uint8_t reserved[2];
   uint16_t scan_lines;   // of the text mode: rows = scan lines / character height
   uint16_t status_3da;   // last value read from the status port (retrace toggles)
 };

@@ -11,6 +11,11 @@ using namespace vxr::mem;
 
 namespace {
 bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+// Scan lines of a text mode: 350 on a monochrome adapter and on an EGA.
+int text_scan_lines(const VideoState& v, uint8_t mode) {
+  if (mode == 7 || v.ega_only) return 350;
+  return v.rows == 60 ? 480 : v.rows == 43 ? 350 : 400;
+}
 }  // namespace
 
 int TextScreen::rows() const { return m_.state().video.rows; }
@@ -125,7 +130,7 @@ void TextScreen::set_mode(uint8_t mode) {
   a.wr16(BDA_CURSOR_POS, 0);
   if (text_mode(m)) {
     v.rows = v.run_rows;
-    v.scan_lines = m == 7 ? 350 : (v.rows == 60 ? 480 : v.rows == 43 ? 350 : 400);
+    v.scan_lines = text_scan_lines(v, m);
     v.blink = 1;
     a.wr16(BDA_CRTC_PORT, m == 7 ? 0x3B4 : 0x3D4);
     a.wr16(BDA_CURSOR_SHAPE, m == 7 ? MONO_SHAPE : NORMAL_SHAPE);
@@ -230,7 +235,7 @@ EgaInfo TextScreen::ega_info() const {
 
 TextScreen::DisplayCombination TextScreen::display_combination() const {
   const VideoState& v = m_.state().video;
-  if (!v.ega) return {false, 0, 0};
+  if (!v.ega || v.ega_only) return {false, 0, 0};
   return {true, uint8_t(v.mono ? 0x07 : 0x08), 0};
 }
 
@@ -238,7 +243,7 @@ void TextScreen::set_run_rows(int rows) {
   VideoState& v = m_.state().video;
   v.run_rows = uint8_t(rows == 43 || rows == 50 || rows == 60 ? rows : 25);
   v.rows = v.run_rows;
-  v.scan_lines = mode() == 7 ? 350 : (v.rows == 60 ? 480 : v.rows == 43 ? 350 : 400);
+  v.scan_lines = text_scan_lines(v, mode());
   sync_bda();
   bump();
 }
