@@ -54,6 +54,14 @@ inline constexpr uint32_t TICKS_PER_DAY = 1573040;
 // ---- DOS system state (00500h-00FFFh) -- platform/dos --------------------------
 inline constexpr uint32_t DOS_STATE = 0x00500;
 inline constexpr uint32_t DOS_STATE_END = 0x01000;
+inline constexpr uint32_t DOS_HEADER = 0x00500;             // DosSystemHeader, 40h bytes
+inline constexpr uint32_t DOS_DRIVE_TABLE = 0x00540;        // 26 DosDriveRecord
+inline constexpr uint32_t DOS_DRIVE_RECORD_SIZE = 0x60;
+inline constexpr uint32_t DOS_DRIVE_COUNT = 26;
+// Drive roots and the printer target are Linux paths, too long for the
+// table: they live in a text area of their own (claimed from EXTRA_STATE).
+inline constexpr uint32_t DOS_TEXT = 0xE8000;
+inline constexpr uint32_t DOS_TEXT_END = 0xEC000;
 
 // ---- Interface block, tables, configuration record -- platform/host ----------
 inline constexpr uint16_t IFACE_SEG = 0x1000;
@@ -99,6 +107,7 @@ inline constexpr uint32_t SCRIPT_TEXT_END = 0xD0000;
 inline constexpr uint32_t TAG_LIST = 0xD0000;          // 288-byte records
 inline constexpr uint32_t TAG_LIST_END = 0xE8000;       // room for 341 tags
 inline constexpr uint32_t EXTRA_STATE = 0xE8000;       // spare, claim a range here
+// E8000h-EBFFFh: DOS_TEXT (platform/dos)
 inline constexpr uint32_t EXTRA_STATE_END = 0xF0000;
 
 // ---- "ROM" (F0000h-FFFFFh) ---------------------------------------------------

@@ -1,0 +1,305 @@
+// The DOS layer: one Dos record per process with its handles, DTA, vectors,
+// last error and memory chain, over the arena's system-wide state (drives,
+// current drive and directories). One method per DOS function; register
+// conventions become arguments, the carry a non-zero error code.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/beneath.h"
+#include "platform/dos/dir_cache.h"
+#include "platform/dos/dos_types.h"
+#include "platform/dos/drive_table.h"
+#include "platform/dos/mcb_chain.h"
+#include "platform/dos/names.h"
+#include "platform/memory/arena.h"
+
+namespace vxr::dos {
+
+inline constexpr int HANDLE_COUNT = 20;
+inline constexpr size_t TAIL_MAX = 126;
+inline constexpr size_t DTA_SIZE = 43;
+
+// How a process's DOS starts. from_environment reads:
+//   VXR_DRIVES        drive table of a fresh state (see parse_drive_specs)
+//   VXR_PRN           printer: a Linux file to append to, "paperout", or
+//                     unset (not ready)
+//   VXR_DOSMEM_PARAS  paragraphs of conventional memory (at most 8000h)
+//   VXR_EXEC_PARAS    what a child needs free to start (default 1000h)
+//   VXR_DOS_VERSION   "major.minor" a fresh state reports (default 5.0)
+//   VXR_TAIL          the exact command tail (percent-escaped); without it
+//                     the tail is " " + argv[1..] joined by blanks
+//   VXR_DOSENV        the DOS environment (percent-escaped); without it
+//                     the block is built from the Linux environment
+struct DosConfig {
+  std::string drives;
+  std::string printer;
+  uint16_t memory_paras = 0x8000;
+  uint16_t image_paras = 0x1000;  // the program's own block at start
+  uint16_t exec_need_paras = 0x1000;
+  std::string tail;               // text only: no length byte, no CR
+  std::string environment;        // "NAME=value\0" strings
+  std::string linux_cwd;          // a fresh state's current directory
+  std::string program;            // Linux path of this program
+  uint8_t dos_major = 5, dos_minor = 0;
+
+  static DosConfig from_environment(int argc = 0, char** argv = nullptr);
+};
+
+// Where console text goes and where time comes from; the defaults are
+// stdout/stdin and the Linux clock.
+struct DosHooks {
+  std::function<void(const uint8_t*, size_t)> console_out;
+  std::function<long(uint8_t*, size_t)> console_in;
+  std::function<DosDateTime()> clock;
+  // An Abort answer ends the program (termination type 2); tests replace it.
+  std::function<void(uint8_t code)> abort_program;
+};
+
+struct FileTime {
+  uint16_t time = 0, date = 0;
+};
+struct ExtendedOpen {
+  uint16_t handle = 0;
+  uint16_t action = 0;  // EXT_OPENED, EXT_CREATED, EXT_REPLACED
+};
+
+class Dos {
+ public:
+  // Joins the arena's DOS state, or starts it from cfg when the arena has none.
+  explicit Dos(mem::Arena& arena, DosConfig cfg = DosConfig::from_environment());
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  mem::Arena& arena() { return arena_; }
+  DriveTable& drives() { return table_; }
+  DosHooks& hooks() { return hooks_; }
+  const DosConfig& config() const { return cfg_; }
+
+  // ---- Files and handles
+  Result<uint16_t> create(std::string_view path, uint16_t attr);             // 3Ch
+  Result<uint16_t> create_new(std::string_view path, uint16_t attr);         // 5Bh
+  Result<uint16_t> open(std::string_view path, uint8_t mode);                // 3Dh
+  Result<ExtendedOpen> extended_open(std::string_view path, uint16_t mode,   // 6Ch
+                                     uint16_t attr, uint16_t action);
+  Status close(uint16_t handle);                                             // 3Eh
+  Result<uint32_t> read(uint16_t handle, void* buf, uint32_t count);         // 3Fh
+  // A count of 0 sets the size to the position. A full disk or quota writes
+  // what fits and returns the short count, carry clear.
+  Result<uint32_t> write(uint16_t handle, const void* buf, uint32_t count);  // 40h
+  Status remove(std::string_view path);                                      // 41h
+  Result<uint32_t> seek(uint16_t handle, int32_t offset, uint8_t origin);    // 42h
+  Result<uint16_t> get_attributes(std::string_view path);                    // 4300h
+  Status set_attributes(std::string_view path, uint16_t attr);               // 4301h
+  Result<uint16_t> device_info(uint16_t handle);                             // 4400h
+  Result<uint16_t> is_fixed(uint8_t drive);                                  // 4408h: 0 removable
+  Result<uint16_t> remote_info(uint8_t drive);                               // 4409h
+  Status rename(std::string_view from, std::string_view to);                 // 56h
+  Result<FileTime> get_file_time(uint16_t handle);                           // 5700h
+  Status set_file_time(uint16_t handle, FileTime t);                         // 5701h
+  Result<std::string> truename(std::string_view path);                       // 60h
+
+  // ---- Directories and drives (drive arguments: 0 = current, 1 = A)
+  Status mkdir(std::string_view path);                                       // 39h
+  Status rmdir(std::string_view path);                                       // 3Ah
+  Status chdir(std::string_view path);                                       // 3Bh
+  Result<std::string> getcwd(uint8_t drive);                                 // 47h
+  uint8_t select_drive(uint8_t drive0);                                      // 0Eh, 0 = A
+  uint8_t current_drive() const;                                             // 19h, 0 = A
+  Result<DiskFree> disk_free(uint8_t drive);                                 // 36h
+  void disk_reset();                                                         // 0Dh
+  Status delete_volume_label(uint8_t drive);                                 // FCB delete, attr 08h
+  // Another disk in a drive (media change), with its label ("" = none);
+  // drops what was cached of the old one.
+  bool change_disk(uint8_t drive0, std::string_view root, std::string_view label = {});
+
+  // ---- Find (DTA)
+  void set_dta(uint8_t* dta) { dta_ = dta; }                                 // 1Ah
+  uint8_t* dta() const { return dta_; }                                      // 2Fh
+  Status find_first(std::string_view pattern, uint16_t attr);                // 4Eh
+  Status find_next();                                                        // 4Fh
+
+  // ---- Memory (segments in the process's conventional memory)
+  Result<uint16_t> allocate(uint16_t paras);                                 // 48h
+  Status free_block(uint16_t seg);                                           // 49h
+  Result<uint16_t> resize_block(uint16_t seg, uint16_t paras);               // 4Ah
+  uint16_t psp() const { return psp_; }                                      // 62h
+  uint16_t environment_segment() const { return env_seg_; }
+  McbChain& memory() { return mcb_; }
+  // The tail this program was started with (PSP 80h holds at most 126 bytes of it).
+  const std::string& command_tail() const { return cfg_.tail; }
+
+  // ---- Programs
+  // 4B00h: env_seg 0 passes a copy of this program's environment.
+  Status exec(std::string_view program, std::string_view tail, uint16_t env_seg = 0);
+  ChildReturn child_return();                                                // 4Dh
+  [[noreturn]] void terminate(uint8_t code);                                 // 4Ch
+  // What the parent's 4Dh will read, written before this process ends.
+  void record_termination(uint8_t code, uint8_t type);
+
+  // ---- Console and devices
+  void print_string(std::string_view text);                                  // 09h, up to "$"
+  void put_char(uint8_t c);                                                  // 02h
+
+  // ---- System
+  IntVector get_vector(uint8_t n) const { return vectors_[n]; }             // 35h
+  void set_vector(uint8_t n, IntVector v) { vectors_[n] = std::move(v); }    // 25h
+  ExtendedError extended_error() const { return last_error_; }               // 59h
+  std::pair<uint8_t, uint8_t> version() const;                               // 30h
+  void set_version(uint8_t major, uint8_t minor);
+  uint8_t break_flag() const;                                                // 3300h
+  void set_break_flag(uint8_t on);                                           // 3301h
+  DosDate get_date();                                                        // 2Ah
+  bool set_date(const DosDate& d);                                           // 2Bh: false = AL FFh
+  DosTime get_time();                                                        // 2Ch
+  bool set_time(const DosTime& t);                                           // 2Dh
+
+  // After a child ran: what the child may have changed is read again.
+  void drop_caches();
+
+ private:
+  friend struct DosTestAccess;
+
+  // A path split by text: drive, components after "." and "..", and whether
+  // it names a device.
+  struct ParsedPath {
+    uint8_t drive = 0;
+    std::vector<std::string> comps;
+    Device device = Device::NONE;
+  };
+  // A path looked up on Linux: the parent directory (must exist) and the
+  // last component, which may not.
+  struct Located {
+    uint8_t drive = 0;
+    Device device = Device::NONE;
+    std::string parent;     // Linux path beneath the root, "" = root
+    std::string leaf;       // Linux name of the last component ("" = the root itself)
+    std::string last;       // the last component as the program gave it
+    bool exists = false;
+    bool is_dir = false;
+    std::string rel() const { return parent.empty() ? leaf : leaf.empty() ? parent : parent + "/" + leaf; }
+  };
+  enum class Access : uint8_t { READ, WRITE };
+
+  struct Handle {
+    enum Kind : uint8_t { FREE, FILE, CONSOLE, NUL, PRINTER, LABEL } kind = FREE;
+    Device device = Device::NONE;
+    int fd = -1;
+    bool own_fd = false;
+    uint8_t drive = 0;
+    uint8_t access = 0;
+    uint32_t pos = 0;
+    bool written = false;
+    std::string rel;
+  };
+  struct SearchSlot {
+    bool used = false;
+    uint8_t drive = 0;
+    std::string rel;
+    uint64_t last_use = 0;
+  };
+  struct RootFd {
+    int fd = -1;
+    uint16_t gen = 0;
+    std::string path;
+  };
+
+  // Errors are recorded for 59h on the way out.
+  uint16_t fail(uint16_t code);
+  template <class T>
+  Result<T> failed(uint16_t code) {
+    return Result<T>{fail(code), T{}};
+  }
+  Status failed_status(uint16_t code) { return Status{fail(code)}; }
+
+  // resolve.cc
+  Result<ParsedPath> parse_path(std::string_view path, bool allow_wild_last) const;
+  Result<Located> locate(const ParsedPath& p);
+  int root_fd(uint8_t drive);
+  bool root_is_slash(uint8_t drive) const;
+  int open_beneath(uint8_t drive, const std::string& rel, int flags, mode_t mode = 0);
+  const DirListing* listing(uint8_t drive, const std::string& rel);
+  struct Found {
+    std::string name;
+    bool is_dir = false;
+  };
+  bool lookup(uint8_t drive, const std::string& dir, std::string_view comp, Found& out);
+  // DOS names of a Linux path's components ("A\LONGNA~1"); false when one is gone.
+  bool dos_names_of(uint8_t drive, const std::string& rel, std::string& out);
+  // The last component to create: cut to 8.3, case kept; false if DOS refuses it.
+  static bool creation_name(std::string_view comp, std::string& out);
+  // Drive readiness and write protection, raised as critical errors.
+  uint16_t drive_ready(uint8_t drive, Access access, uint8_t area, bool no_critical = false);
+  uint16_t linux_error(uint8_t drive, int err, Access access, bool no_critical = false);
+
+  // critical.cc
+  // An Ignore answer: the call reports success without doing its work.
+  static constexpr uint16_t IGNORED = 0xFFFF;
+  CritAnswer raise_critical(CritInfo info);
+  uint16_t critical_outcome(CritAnswer a);
+  uint16_t device_ready(Device d, Access access);
+
+  // files.cc
+  Result<uint16_t> new_handle();
+  Handle* handle(uint16_t h);
+  Result<uint16_t> open_device(Device d, uint8_t access);
+  Result<uint16_t> create_label(uint8_t drive, std::string_view text);
+  Result<uint16_t> create_at(const Located& loc, uint16_t attr, bool must_be_new);
+  int parent_fd(const Located& loc);
+  Result<uint16_t> open_located(const Located& loc, int flags, uint8_t access, uint16_t attr, bool created);
+  Result<uint32_t> write_file(Handle& h, const uint8_t* buf, uint32_t count);
+  Result<uint32_t> write_device(Handle& h, const uint8_t* buf, uint32_t count);
+  uint32_t quota_room(const Handle& h, uint64_t size, uint64_t end);
+  void quota_account(uint8_t drive, uint64_t old_size, uint64_t new_size);
+  uint8_t read_attributes(uint8_t drive, const std::string& rel, const struct stat& st);
+  bool store_hidden_bits(uint8_t drive, const std::string& rel, uint8_t bits);
+  void changed(uint8_t drive, const std::string& parent);
+  void console_write(int fd, const uint8_t* buf, size_t n);
+
+  // find.cc
+  Status find_step(uint8_t* dta);
+
+  // clock.cc
+  DosDateTime now_local();
+
+  // process.cc
+  void init_state();
+  void init_memory();
+  std::string dos_path_of_linux(const std::string& linux_path);
+
+  mem::Arena& arena_;
+  DosConfig cfg_;
+  DriveTable table_;
+  DosHooks hooks_;
+  McbChain mcb_;
+  BeneathOpener opener_;
+  DirCache cache_;
+  std::array<RootFd, 26> roots_{};
+  std::array<Handle, HANDLE_COUNT> handles_{};
+  std::array<IntVector, 256> vectors_{};
+  std::array<SearchSlot, 32> searches_{};
+  uint64_t search_clock_ = 0;
+  uint8_t* dta_ = nullptr;
+  ExtendedError last_error_{};
+  bool in_critical_ = false;
+  uint16_t psp_ = 0, env_seg_ = 0;
+  bool xattr_ok_ = true;  // cleared once the file system refuses user xattrs
+  ChildReturn last_child_{};
+};
+
+// The process's one Dos, over process_arena(), made on first use.
+Dos& process_dos();
+// Gives process_dos() the program's arguments (for the tail); call first in main.
+void init_process_dos(int argc, char** argv);
+
+// DOS date and time words (2-second steps) and Linux times, in local time.
+FileTime file_time_from_unix(int64_t seconds);
+int64_t unix_from_file_time(FileTime t);
+
+}  // namespace vxr::dos

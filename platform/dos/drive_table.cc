@@ -1,0 +1,219 @@
+#include "platform/dos/drive_table.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/dos/names.h"
+
+namespace vxr::dos {
+
+namespace {
+
+constexpr char STATE_MAGIC[4] = {'V', 'X', 'D', 'S'};
+constexpr uint8_t STATE_VERSION = 1;
+
+template <class T>
+bool parse_number(std::string_view s, T& out) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool starts_drive(std::string_view item) {
+  return item.size() >= 2 && item[1] == '=' && ((item[0] >= 'A' && item[0] <= 'Z') || (item[0] >= 'a' && item[0] <= 'z'));
+}
+
+std::string_view trim_root(std::string_view r) {
+  while (r.size() > 1 && r.back() == '/') r.remove_suffix(1);
+  return r;
+}
+
+}  // namespace
+
+void label_from_text(std::string_view text, char out[11]) {
+  std::memset(out, ' ', 11);
+  size_t dot = text.find('.');
+  if (dot != std::string_view::npos && dot <= 8 && text.size() - dot - 1 <= 3) {
+    for (size_t i = 0; i < dot; ++i) out[i] = char(dos_upper(uint8_t(text[i])));
+    for (size_t i = dot + 1; i < text.size(); ++i) out[8 + i - dot - 1] = char(dos_upper(uint8_t(text[i])));
+    return;
+  }
+  for (size_t i = 0; i < text.size() && i < 11; ++i) out[i] = char(dos_upper(uint8_t(text[i])));
+}
+
+bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::string& err) {
+  out.clear();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(",;", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view item = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (item.empty()) continue;
+    if (starts_drive(item)) {
+      DriveSpec s;
+      s.drive = uint8_t(dos_upper(uint8_t(item[0])) - 'A');
+      s.root = std::string(trim_root(item.substr(2)));
+      if (s.root.empty() || s.root[0] != '/') {
+        err = std::string(item);
+        return false;
+      }
+      out.push_back(std::move(s));
+      continue;
+    }
+    if (out.empty()) {
+      err = std::string(item);
+      return false;
+    }
+    DriveSpec& s = out.back();
+    size_t eq = item.find('=');
+    std::string_view key = item.substr(0, eq);
+    std::string_view val = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
+    bool ok = true;
+    if (key == "ro") s.flags |= DRIVE_READ_ONLY;
+    else if (key == "wp") s.flags |= DRIVE_WRITE_PROTECT;
+    else if (key == "removable") s.flags |= DRIVE_REMOVABLE;
+    else if (key == "notready") {
+      if (val.empty()) s.not_ready = NOT_READY_ALWAYS;
+      else ok = parse_number(val, s.not_ready);
+    }
+    else if (key == "label") {
+      s.flags |= DRIVE_LABEL;
+      label_from_text(val, s.label);
+    } else if (key == "quota") {
+      s.flags |= DRIVE_QUOTA;
+      ok = parse_number(val, s.quota);
+    } else if (key == "geom") {
+      size_t colon = val.find(':');
+      ok = colon != std::string_view::npos && parse_number(val.substr(0, colon), s.sectors_per_cluster) &&
+           parse_number(val.substr(colon + 1), s.bytes_per_sector) && s.sectors_per_cluster && s.bytes_per_sector;
+    } else ok = false;
+    if (!ok) {
+      err = std::string(item);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DriveTable::initialized() const {
+  const DosSystemHeader& h = header();
+  return std::memcmp(h.magic, STATE_MAGIC, 4) == 0 && h.version == STATE_VERSION;
+}
+
+bool DriveTable::put_text(std::string_view s, uint16_t& off, uint16_t& len) {
+  DosSystemHeader& h = header();
+  const uint32_t room = mem::DOS_TEXT_END - mem::DOS_TEXT;
+  if (s.size() + 1 > room - h.text_used) return false;
+  arena_.write(mem::DOS_TEXT + h.text_used, s.data(), s.size());
+  arena_.wr8(mem::DOS_TEXT + h.text_used + uint32_t(s.size()), 0);
+  off = h.text_used;
+  len = uint16_t(s.size());
+  h.text_used = uint16_t(h.text_used + s.size() + 1);
+  return true;
+}
+
+bool DriveTable::init(const std::vector<DriveSpec>& specs, uint8_t dos_major, uint8_t dos_minor) {
+  std::memset(arena_.at(mem::DOS_STATE), 0, mem::DOS_STATE_END - mem::DOS_STATE);
+  DosSystemHeader& h = header();
+  h.version = STATE_VERSION;
+  h.current_drive = 2;
+  h.last_drive = uint8_t(mem::DOS_DRIVE_COUNT);
+  h.dos_major = dos_major;
+  h.dos_minor = dos_minor;
+  h.prn_state = PRN_NOT_READY;
+  std::vector<DriveSpec> all = specs;
+  bool has_c = false;
+  for (const auto& s : all) has_c |= s.drive == 2;
+  if (!has_c) {
+    DriveSpec c;
+    c.drive = 2;
+    c.root = "/";
+    all.push_back(c);
+  }
+  for (const auto& s : all) {
+    DosDriveRecord& r = drive(s.drive);
+    std::memset(&r, 0, sizeof r);
+    r.flags = uint8_t(s.flags | DRIVE_PRESENT);
+    r.not_ready = s.not_ready;
+    std::memcpy(r.label, s.label, 11);
+    r.sectors_per_cluster = s.sectors_per_cluster;
+    r.bytes_per_sector = s.bytes_per_sector;
+    if (s.flags & DRIVE_QUOTA) {
+      if (!r.sectors_per_cluster) r.sectors_per_cluster = 1;
+      if (!r.bytes_per_sector) r.bytes_per_sector = 512;
+      uint64_t clusters = s.quota / (uint64_t(r.sectors_per_cluster) * r.bytes_per_sector);
+      r.total_clusters = r.free_clusters = clusters > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(clusters);
+    }
+    if (!put_text(s.root, r.root_off, r.root_len)) return false;
+  }
+  std::memcpy(h.magic, STATE_MAGIC, 4);
+  return true;
+}
+
+std::string_view DriveTable::root(uint8_t d) const {
+  const DosDriveRecord& r = drive(d);
+  return {reinterpret_cast<const char*>(arena_.at(mem::DOS_TEXT + r.root_off)), r.root_len};
+}
+
+bool DriveTable::set_root(uint8_t d, std::string_view root) {
+  DosDriveRecord& r = drive(d);
+  if (!put_text(trim_root(root), r.root_off, r.root_len)) return false;
+  r.root_gen = uint16_t(r.root_gen + 1);
+  r.cwd[0] = 0;
+  return true;
+}
+
+std::string_view DriveTable::printer_target() const {
+  const DosSystemHeader& h = header();
+  return {reinterpret_cast<const char*>(arena_.at(mem::DOS_TEXT + h.prn_off)), h.prn_len};
+}
+
+bool DriveTable::set_printer(uint8_t state, std::string_view target) {
+  DosSystemHeader& h = header();
+  if (!target.empty() && !put_text(target, h.prn_off, h.prn_len)) return false;
+  if (target.empty()) h.prn_len = 0;
+  h.prn_state = state;
+  return true;
+}
+
+std::string_view DriveTable::cwd(uint8_t d) const {
+  const DosDriveRecord& r = drive(d);
+  return {r.cwd, strnlen(r.cwd, sizeof r.cwd)};
+}
+
+void DriveTable::set_cwd(uint8_t d, std::string_view path) {
+  DosDriveRecord& r = drive(d);
+  size_t n = path.size() > CWD_MAX ? CWD_MAX : path.size();
+  std::memcpy(r.cwd, path.data(), n);
+  std::memset(r.cwd + n, 0, sizeof r.cwd - n);
+}
+
+std::string DriveTable::to_spec_text() const {
+  std::string s;
+  for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) {
+    if (!present(d)) continue;
+    const DosDriveRecord& r = drive(d);
+    if (!s.empty()) s += ';';
+    s += char('A' + d);
+    s += '=';
+    s += root(d);
+    if (r.flags & DRIVE_READ_ONLY) s += ",ro";
+    if (r.flags & DRIVE_WRITE_PROTECT) s += ",wp";
+    if (r.flags & DRIVE_REMOVABLE) s += ",removable";
+    if (r.not_ready == NOT_READY_ALWAYS) s += ",notready";
+    else if (r.not_ready) s += ",notready=" + std::to_string(r.not_ready);
+    if (r.flags & DRIVE_LABEL) {
+      std::string l(r.label, 11);
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+      s += ",label=" + l;
+    }
+    if (r.flags & DRIVE_QUOTA)
+      s += ",quota=" + std::to_string(uint64_t(r.free_clusters) * r.sectors_per_cluster * r.bytes_per_sector);
+    if (r.sectors_per_cluster)
+      s += ",geom=" + std::to_string(r.sectors_per_cluster) + ":" + std::to_string(r.bytes_per_sector);
+  }
+  return s;
+}
+
+}  // namespace vxr::dos

@@ -1,0 +1,271 @@
+// A process's DOS: the configuration from the environment, joining or
+// starting the system state, the memory chain with the environment block
+// and the PSP, the standard handles, console output and termination.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/tail.h"
+
+extern char** environ;
+
+namespace vxr::dos {
+
+namespace {
+
+enum : uint16_t { PSP_TOP = 0x02, PSP_ENV = 0x2C, PSP_TAIL = 0x80 };
+constexpr uint16_t PSP_PARAS = 0x10;
+
+uint16_t env_number(const char* name, uint16_t fallback, uint16_t most) {
+  const char* s = std::getenv(name);
+  if (!s || !*s) return fallback;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(s, &end, 0);
+  if (*end || v == 0) return fallback;
+  return uint16_t(v > most ? most : v);
+}
+
+}  // namespace
+
+DosConfig DosConfig::from_environment(int argc, char** argv) {
+  DosConfig c;
+  if (const char* s = std::getenv("VXR_DRIVES")) c.drives = s;
+  if (const char* s = std::getenv("VXR_PRN")) c.printer = s;
+  c.memory_paras = env_number("VXR_DOSMEM_PARAS", c.memory_paras, uint16_t(mem::CONV_END_SEG - mem::CONV_FIRST_SEG));
+  c.exec_need_paras = env_number("VXR_EXEC_PARAS", c.exec_need_paras, 0xFFFF);
+  if (const char* s = std::getenv("VXR_DOS_VERSION")) {
+    unsigned major = 0, minor = 0;
+    int digits = 0;
+    if (std::sscanf(s, "%u.%u%n", &major, &minor, &digits) == 2 && major < 256) {
+      const char* dot = std::strchr(s, '.');
+      // "3.3" is DOS 3.30: the minor number has two decimal digits.
+      if (dot && std::strlen(dot + 1) == 1) minor *= 10;
+      c.dos_major = uint8_t(major);
+      c.dos_minor = uint8_t(minor > 99 ? 99 : minor);
+    }
+  }
+  if (const char* s = std::getenv("VXR_TAIL")) c.tail = unescape_bytes(s);
+  else if (argv) c.tail = tail_from_args(argc, argv);
+  if (const char* s = std::getenv("VXR_DOSENV")) c.environment = unescape_bytes(s);
+  else c.environment = build_dos_environment(environ);
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) c.linux_cwd = buf;
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) c.program.assign(buf, size_t(n));
+  else if (argv && argc > 0) c.program = argv[0];
+  return c;
+}
+
+Dos::Dos(mem::Arena& arena, DosConfig cfg) : arena_(arena), cfg_(std::move(cfg)), table_(arena), mcb_(arena) {
+  hooks_.abort_program = [this](uint8_t code) {
+    record_termination(code, TERM_CRITICAL);
+    _exit(code);
+  };
+  if (!table_.initialized()) init_state();
+  handles_[0] = {Handle::CONSOLE, Device::CON, 0, false, 0, OPEN_READ, 0, false, {}};
+  handles_[1] = {Handle::CONSOLE, Device::CON, 1, false, 0, OPEN_WRITE, 0, false, {}};
+  handles_[2] = {Handle::CONSOLE, Device::CON, 2, false, 0, OPEN_WRITE, 0, false, {}};
+  handles_[3] = {Handle::NUL, Device::AUX, -1, false, 0, OPEN_READ_WRITE, 0, false, {}};
+  handles_[4] = {Handle::PRINTER, Device::PRN, -1, false, 0, OPEN_WRITE, 0, false, {}};
+  init_memory();
+  dta_ = arena_.far(psp_, PSP_TAIL);
+}
+
+Dos::~Dos() {
+  for (Handle& h : handles_)
+    if (h.own_fd && h.fd >= 0) ::close(h.fd);
+  for (RootFd& r : roots_)
+    if (r.fd >= 0) ::close(r.fd);
+}
+
+void Dos::init_state() {
+  std::vector<DriveSpec> specs;
+  std::string bad;
+  if (!parse_drive_specs(cfg_.drives, specs, bad)) {
+    std::fprintf(stderr, "VXR_DRIVES: cannot use \"%s\"\n", bad.c_str());
+    specs.clear();
+  }
+  for (DriveSpec& s : specs) {
+    char root[PATH_MAX];
+    if (::realpath(s.root.c_str(), root)) s.root = root;
+  }
+  if (!table_.init(specs, cfg_.dos_major, cfg_.dos_minor)) {
+    std::fprintf(stderr, "VXR_DRIVES: the drive roots are too long\n");
+    table_.init({}, cfg_.dos_major, cfg_.dos_minor);
+  }
+  if (cfg_.printer.empty()) table_.set_printer(PRN_NOT_READY, {});
+  else if (cfg_.printer == "paperout") table_.set_printer(PRN_OUT_OF_PAPER, {});
+  else table_.set_printer(PRN_FILE, cfg_.printer);
+  // The Linux working directory is the current drive and directory.
+  char real[PATH_MAX];
+  if (!cfg_.linux_cwd.empty() && ::realpath(cfg_.linux_cwd.c_str(), real)) cfg_.linux_cwd = real;
+  uint8_t best = 0xFF;
+  size_t best_len = 0;
+  for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) {
+    if (!table_.present(d)) continue;
+    std::string_view root = table_.root(d);
+    std::string_view cwd = cfg_.linux_cwd;
+    bool under = root == "/" ? !cwd.empty() && cwd[0] == '/'
+                             : cwd.substr(0, root.size()) == root && (cwd.size() == root.size() || cwd[root.size()] == '/');
+    if (under && (best == 0xFF || root.size() > best_len)) {
+      best = d;
+      best_len = root.size();
+    }
+  }
+  if (best == 0xFF) return;
+  table_.header().current_drive = best;
+  std::string rel = cfg_.linux_cwd.substr(best_len);
+  while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+  std::string names;
+  if (dos_names_of(best, rel, names) && names.size() <= CWD_MAX) table_.set_cwd(best, names);
+}
+
+std::string Dos::dos_path_of_linux(const std::string& linux_path) {
+  for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) {
+    if (!table_.present(d)) continue;
+    std::string_view root = table_.root(d);
+    std::string_view p = linux_path;
+    if (root != "/" && (p.substr(0, root.size()) != root || (p.size() > root.size() && p[root.size()] != '/')))
+      continue;
+    std::string rel(p.substr(root == "/" ? 1 : root.size()));
+    while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
+    std::string names;
+    if (dos_names_of(d, rel, names)) return std::string(1, char('A' + d)) + ":\\" + names;
+    // A name not there (yet): its directory and its own name in DOS form.
+    size_t slash = rel.rfind('/');
+    FcbName f;
+    std::string leaf = rel.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!parse_component(leaf, false, f)) continue;
+    if (slash == std::string::npos) names.clear();
+    else if (!dos_names_of(d, rel.substr(0, slash), names)) continue;
+    return std::string(1, char('A' + d)) + ":\\" + names + (names.empty() ? "" : "\\") + fcb_to_display(f);
+  }
+  return {};
+}
+
+void Dos::init_memory() {
+  // The environment block: its strings, an empty one, a count word of 1 and
+  // the program's own path.
+  std::string block = cfg_.environment;
+  block += '\0';
+  block += '\x01';
+  block += '\0';
+  block += dos_path_of_linux(cfg_.program);
+  block += '\0';
+  if (block.size() > 0x7FF0) block.resize(0x7FF0);
+  uint16_t env_paras = uint16_t((block.size() + 15) / 16);
+  uint16_t paras = cfg_.memory_paras;
+  uint16_t least = uint16_t(env_paras + PSP_PARAS + 3);
+  if (paras < least) paras = least;
+  if (paras > mem::CONV_END_SEG - mem::CONV_FIRST_SEG) paras = uint16_t(mem::CONV_END_SEG - mem::CONV_FIRST_SEG);
+  mcb_.init(mem::CONV_FIRST_SEG, paras);
+  env_seg_ = mcb_.allocate(env_paras, 0xFFFF).value;
+  arena_.write(uint32_t(env_seg_) << 4, block.data(), block.size());
+  uint16_t room = mcb_.largest_free().value;
+  uint16_t image = cfg_.image_paras < PSP_PARAS ? PSP_PARAS : cfg_.image_paras;
+  psp_ = mcb_.allocate(image < room ? image : room, 0xFFFF).value;
+  mcb_.set_owner(env_seg_, psp_);
+  mcb_.set_owner(psp_, psp_);
+  char name[8] = {};
+  std::string base = cfg_.program.substr(cfg_.program.rfind('/') + 1);
+  for (size_t i = 0; i < 8 && i < base.size() && base[i] != '.'; ++i) name[i] = char(dos_upper(uint8_t(base[i])));
+  mcb_.set_name(psp_, name);
+  // The PSP: int 20h, the top of the block, the environment, the tail.
+  uint32_t psp = uint32_t(psp_) << 4;
+  arena_.wr8(psp, 0xCD);
+  arena_.wr8(psp + 1, 0x20);
+  arena_.wr16(psp + PSP_TOP, uint16_t(psp_ + mcb_.size_of(psp_)));
+  arena_.wr16(psp + PSP_ENV, env_seg_);
+  size_t n = cfg_.tail.size() > TAIL_MAX ? TAIL_MAX : cfg_.tail.size();
+  arena_.wr8(psp + PSP_TAIL, uint8_t(n));
+  arena_.write(psp + PSP_TAIL + 1, cfg_.tail.data(), n);
+  arena_.wr8(psp + PSP_TAIL + 1 + uint32_t(n), '\r');
+}
+
+Result<uint16_t> Dos::allocate(uint16_t paras) {
+  auto r = mcb_.allocate(paras, psp_);
+  if (!r.ok()) fail(r.error);
+  return r;
+}
+
+Status Dos::free_block(uint16_t seg) {
+  Status s = mcb_.release(seg);
+  if (!s.ok()) fail(s.error);
+  return s;
+}
+
+Result<uint16_t> Dos::resize_block(uint16_t seg, uint16_t paras) {
+  auto r = mcb_.resize(seg, paras);
+  if (!r.ok()) fail(r.error);
+  return r;
+}
+
+void Dos::print_string(std::string_view text) {
+  size_t end = text.find('$');
+  std::string_view s = text.substr(0, end);
+  write(1, s.data(), uint32_t(s.size()));
+}
+
+void Dos::put_char(uint8_t c) { write(1, &c, 1); }
+
+std::pair<uint8_t, uint8_t> Dos::version() const { return {table_.header().dos_major, table_.header().dos_minor}; }
+
+void Dos::set_version(uint8_t major, uint8_t minor) {
+  table_.header().dos_major = major;
+  table_.header().dos_minor = minor;
+}
+
+uint8_t Dos::break_flag() const { return table_.header().break_flag; }
+void Dos::set_break_flag(uint8_t on) { table_.header().break_flag = on ? 1 : 0; }
+
+void Dos::record_termination(uint8_t code, uint8_t type) {
+  DosSystemHeader& h = table_.header();
+  h.child_pid = uint32_t(getpid());
+  h.child_code = code;
+  h.child_type = type;
+}
+
+void Dos::terminate(uint8_t code) {
+  record_termination(code, TERM_NORMAL);
+  for (uint16_t i = 0; i < HANDLE_COUNT; ++i) close(i);
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+ChildReturn Dos::child_return() {
+  ChildReturn r = last_child_;
+  last_child_ = {};
+  return r;
+}
+
+namespace {
+struct ProcessDos {
+  int argc = 0;
+  char** argv = nullptr;
+  std::unique_ptr<Dos> dos;
+};
+ProcessDos& process_record() {
+  static ProcessDos p;
+  return p;
+}
+}  // namespace
+
+void init_process_dos(int argc, char** argv) {
+  ProcessDos& p = process_record();
+  p.argc = argc;
+  p.argv = argv;
+}
+
+Dos& process_dos() {
+  ProcessDos& p = process_record();
+  if (!p.dos) p.dos = std::make_unique<Dos>(mem::process_arena(), DosConfig::from_environment(p.argc, p.argv));
+  return *p.dos;
+}
+
+}  // namespace vxr::dos

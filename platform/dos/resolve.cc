@@ -1,0 +1,250 @@
+// The one path resolver: DOS text rules first (drive, separators, "." and
+// "..", devices), then a case-insensitive walk on Linux beneath the root.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/errors.h"
+
+namespace vxr::dos {
+
+namespace {
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string s = dir;
+  s += '/';
+  s += name;
+  return s;
+}
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = char(dos_upper(uint8_t(c)));
+  return u;
+}
+
+bool all_dots(std::string_view s) { return s.find_first_not_of('.') == std::string_view::npos; }
+
+}  // namespace
+
+Result<Dos::ParsedPath> Dos::parse_path(std::string_view path, bool allow_wild_last) const {
+  ParsedPath p;
+  p.drive = current_drive();
+  if (path.find('\0') != std::string_view::npos) return {ERR_PATH_NOT_FOUND, {}};
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    uint8_t c = dos_upper(uint8_t(rest[0]));
+    if (c < 'A' || c > 'Z') return {ERR_INVALID_DRIVE, {}};
+    p.drive = uint8_t(c - 'A');
+    rest.remove_prefix(2);
+  }
+  if (!table_.present(p.drive) || (table_.drive(p.drive).flags & DRIVE_IMAGE)) return {ERR_INVALID_DRIVE, {}};
+  if (path.empty()) return {ERR_PATH_NOT_FOUND, {}};
+  auto push = [&p](std::string_view comp) -> bool {
+    if (comp.empty() || comp == ".") return true;
+    if (comp == "..") {
+      if (!p.comps.empty()) p.comps.pop_back();  // never above the root
+      return true;
+    }
+    if (all_dots(comp)) return false;
+    p.comps.emplace_back(comp);
+    return true;
+  };
+  if (rest.empty() || !is_sep(rest[0])) {
+    std::string_view cwd = table_.cwd(p.drive);
+    size_t pos = 0;
+    while (pos < cwd.size()) {
+      size_t end = cwd.find('\\', pos);
+      if (end == std::string_view::npos) end = cwd.size();
+      push(cwd.substr(pos, end - pos));
+      pos = end + 1;
+    }
+  }
+  size_t pos = 0;
+  while (pos < rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !is_sep(rest[end])) ++end;
+    std::string_view comp = rest.substr(pos, end - pos);
+    bool last = end >= rest.size();
+    if (!push(comp)) return {last ? uint16_t(ERR_FILE_NOT_FOUND) : uint16_t(ERR_PATH_NOT_FOUND), {}};
+    if (!last && comp.find_first_of("*?") != std::string_view::npos) return {ERR_PATH_NOT_FOUND, {}};
+    pos = end + 1;
+  }
+  if (!p.comps.empty()) {
+    const std::string& last = p.comps.back();
+    bool wild = last.find_first_of("*?") != std::string::npos;
+    if (wild && !allow_wild_last) return {ERR_FILE_NOT_FOUND, {}};
+    if (!wild) p.device = device_of(last);
+  }
+  return {ERR_NONE, std::move(p)};
+}
+
+bool Dos::root_is_slash(uint8_t drive) const { return table_.root(drive) == "/"; }
+
+int Dos::root_fd(uint8_t drive) {
+  RootFd& r = roots_[drive];
+  const DosDriveRecord& d = table_.drive(drive);
+  std::string_view root = table_.root(drive);
+  if (r.fd >= 0 && r.gen == d.root_gen && r.path == root) return r.fd;
+  if (r.fd >= 0) {
+    ::close(r.fd);
+    cache_.clear();
+  }
+  r.path = std::string(root);
+  r.gen = d.root_gen;
+  r.fd = ::open(r.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return r.fd;
+}
+
+int Dos::open_beneath(uint8_t drive, const std::string& rel, int flags, mode_t mode) {
+  int rfd = root_fd(drive);
+  if (rfd < 0) return -ENOENT;
+  return opener_.open(rfd, root_is_slash(drive), rel, flags, mode);
+}
+
+const DirListing* Dos::listing(uint8_t drive, const std::string& rel) {
+  int rfd = root_fd(drive);
+  if (rfd < 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return cache_.get(drive, rfd, rel,
+                    [&](const std::string& r) { return open_beneath(drive, r, O_RDONLY | O_DIRECTORY); });
+}
+
+bool Dos::lookup(uint8_t drive, const std::string& dir, std::string_view comp, Found& out) {
+  int rfd = root_fd(drive);
+  if (rfd < 0 || comp.empty()) return false;
+  auto is_dir_at = [&](const std::string& rel, uint8_t dtype) {
+    if (dtype == DT_DIR) return true;
+    if (dtype != DT_UNKNOWN && dtype != DT_LNK) return false;
+    struct stat st;
+    return fstatat(rfd, rel.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  };
+  // Exact case first: one stat, no listing.
+  std::string rel = join(dir, comp);
+  struct stat st;
+  if (fstatat(rfd, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    out.name = std::string(comp);
+    out.is_dir = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && is_dir_at(rel, DT_LNK));
+    return true;
+  }
+  const DirListing* l = listing(drive, dir);
+  if (!l) return false;
+  const DirEntry* e = l->find_upper(upper(comp));
+  if (!e) {
+    FcbName f;
+    if (parse_component(comp, false, f)) e = l->find_dos(f);
+  }
+  if (!e) return false;
+  out.name = e->linux_name;
+  out.is_dir = is_dir_at(join(dir, e->linux_name), e->dtype);
+  return true;
+}
+
+Result<Dos::Located> Dos::locate(const ParsedPath& p) {
+  Located loc;
+  loc.drive = p.drive;
+  loc.device = p.device;
+  if (p.comps.empty()) {
+    loc.exists = loc.is_dir = true;
+    return {ERR_NONE, std::move(loc)};
+  }
+  std::string dir;
+  for (size_t i = 0; i + 1 < p.comps.size(); ++i) {
+    Found f;
+    if (!lookup(p.drive, dir, p.comps[i], f) || !f.is_dir) return {ERR_PATH_NOT_FOUND, {}};
+    dir = join(dir, f.name);
+  }
+  loc.parent = std::move(dir);
+  loc.last = p.comps.back();
+  if (loc.device != Device::NONE) return {ERR_NONE, std::move(loc)};
+  Found f;
+  if (lookup(p.drive, loc.parent, loc.last, f)) {
+    loc.leaf = std::move(f.name);
+    loc.exists = true;
+    loc.is_dir = f.is_dir;
+  }
+  return {ERR_NONE, std::move(loc)};
+}
+
+bool Dos::creation_name(std::string_view comp, std::string& out) {
+  FcbName f;
+  if (!parse_component(comp, false, f)) return false;
+  size_t dot = comp.find('.');
+  std::string_view name = comp.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : comp.substr(dot + 1);
+  out = std::string(name.substr(0, 8));
+  if (!ext.empty()) {
+    out += '.';
+    out += ext.substr(0, 3);
+  }
+  return true;
+}
+
+bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) {
+  out.clear();
+  std::string dir;
+  size_t pos = 0;
+  while (pos < rel.size()) {
+    size_t end = rel.find('/', pos);
+    if (end == std::string::npos) end = rel.size();
+    std::string name = rel.substr(pos, end - pos);
+    const DirListing* l = listing(drive, dir);
+    if (!l) return false;
+    auto it = std::lower_bound(l->entries.begin(), l->entries.end(), name,
+                               [](const DirEntry& e, const std::string& n) { return e.linux_name < n; });
+    if (it == l->entries.end() || it->linux_name != name) return false;
+    if (!out.empty()) out += '\\';
+    out += fcb_to_display(it->dos);
+    dir = join(dir, name);
+    pos = end + 1;
+  }
+  return true;
+}
+
+uint16_t Dos::drive_ready(uint8_t drive, Access access, uint8_t area, bool no_critical) {
+  for (;;) {
+    DosDriveRecord& r = table_.drive(drive);
+    uint8_t code;
+    if (r.not_ready) {
+      code = CRIT_NOT_READY;
+      if (r.not_ready != NOT_READY_ALWAYS) --r.not_ready;
+    } else if (root_fd(drive) < 0) {
+      if (!(r.flags & DRIVE_REMOVABLE)) return ERR_INVALID_DRIVE;
+      code = CRIT_NOT_READY;  // no disk in the drive
+    } else if (access == Access::WRITE && (r.flags & DRIVE_WRITE_PROTECT)) {
+      code = CRIT_WRITE_PROTECT;
+    } else if (access == Access::WRITE && (r.flags & DRIVE_READ_ONLY)) {
+      return ERR_ACCESS_DENIED;
+    } else {
+      return ERR_NONE;
+    }
+    if (no_critical) return ERR_FAIL_I24;
+    CritInfo ci;
+    ci.ah = uint8_t(area | CRIT_ALLOW_FAIL | CRIT_ALLOW_RETRY | (area == CRIT_AREA_DATA ? CRIT_ALLOW_IGNORE : 0) |
+                    (access == Access::WRITE ? CRIT_WRITE : 0));
+    ci.drive = drive;
+    ci.code = code;
+    ci.ext_error = uint16_t(0x13 + code);
+    CritAnswer a = raise_critical(ci);
+    if (a == CritAnswer::RETRY) continue;
+    return critical_outcome(a);
+  }
+}
+
+uint16_t Dos::linux_error(uint8_t drive, int err, Access access, bool no_critical) {
+  if (err == EROFS && (table_.drive(drive).flags & DRIVE_WRITE_PROTECT))
+    return drive_ready(drive, access, CRIT_AREA_DATA, no_critical);
+  return dos_error_from_errno(err);
+}
+
+}  // namespace vxr::dos

@@ -1,0 +1,95 @@
+// EXEC of a real child: tail, argv, exit code, environment, current
+// directory and memory; the refusals; abnormal ends.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/dos/tests/dos_fixture.h"
+
+namespace vxr::dos::test {
+namespace {
+
+class Exec : public DosTest {
+ protected:
+  void SetUp() override {
+    // A program built without an extension, found by its DOS name.
+    std::filesystem::copy_file(DOS_TEST_CHILD, c.at("dos_child"));
+    chmod(c.at("dos_child").c_str(), 0755);
+    DosTest::SetUp();
+  }
+  ChildReturn run(const std::string& tail, const char* program = "C:\\DOS_CHILD.EXE") {
+    Status s = dos->exec(program, tail);
+    EXPECT_TRUE(s.ok()) << "error " << s.error;
+    return dos->child_return();
+  }
+};
+
+TEST_F(Exec, TailArgvAndExitCode) {
+  ChildReturn r = run(" 4096:0");
+  EXPECT_EQ(r.code, 7);
+  EXPECT_EQ(r.type, TERM_NORMAL);
+  EXPECT_EQ(dos->child_return().word(), 0);  // 4Dh reads it once
+  std::string rep = c.get("REPORT.TXT");
+  EXPECT_EQ(rep.rfind("argc=2\narg=4096:0\ntail=[ 4096:0]\nenv", 0), 0u) << rep;
+}
+
+TEST_F(Exec, QuotedPathWithBlanksArrivesAsOneArgument) {
+  run(" \"C:\\MY DIR\\FILE ONE.TXT\" /X");
+  std::string rep = c.get("REPORT.TXT");
+  EXPECT_EQ(rep.rfind("argc=3\narg=C:\\MY DIR\\FILE ONE.TXT\narg=/X\ntail=[ \"C:\\MY DIR\\FILE ONE.TXT\" /X]\n", 0), 0u)
+      << rep;
+}
+
+TEST_F(Exec, ChildSharesEnvironmentDirectoryAndGetsTheFreeMemory) {
+  c.mkdir("WORK");
+  ASSERT_TRUE(dos->chdir("WORK").ok());
+  uint16_t free = dos->memory().largest_free().value;
+  run(" x", "..\\dos_child");
+  std::string rep = c.get("WORK/REPORT.TXT");  // the child's current directory is ours
+  EXPECT_NE(rep.find("env=COMSPEC=C:\\COMMAND.COM\nenv=VEXRUM=C:\\VX\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("cwd=WORK\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("mem=" + std::to_string(free) + "\n"), std::string::npos) << rep;
+}
+
+TEST_F(Exec, Refusals) {
+  c.put("DATA.TXT", "not a program");
+  c.mkdir("SUBDIR");
+  struct Case { const char* program; std::string tail; uint16_t error; } cases[] = {
+      {"C:\\MISSING.EXE", " 4096:0", ERR_FILE_NOT_FOUND},
+      {"C:\\NODIR\\X.EXE", " 4096:0", ERR_PATH_NOT_FOUND},
+      {"C:\\DATA.TXT", " 4096:0", ERR_BAD_FORMAT},
+      {"C:\\SUBDIR", "", ERR_ACCESS_DENIED},
+      {"Q:\\X.EXE", "", ERR_INVALID_DRIVE},
+      {"NUL", "", ERR_ACCESS_DENIED},
+      {"C:\\DOS_CHILD.EXE", std::string(127, 'x'), ERR_INVALID_DATA},  // never cut
+  };
+  for (const auto& k : cases) EXPECT_EQ(dos->exec(k.program, k.tail).error, k.error) << k.program;
+  EXPECT_TRUE(dos->exec("C:\\DOS_CHILD.EXE", " exit=0" + std::string(119, ' ')).ok());  // 126 fits
+}
+
+TEST_F(Exec, TooLittleFreeMemory) {
+  uint16_t free = dos->memory().largest_free().value;
+  auto hold = dos->allocate(uint16_t(free - 0x0FFF));  // leaves 0FFEh free: below the 1000h a child needs
+  ASSERT_TRUE(hold.ok());
+  EXPECT_EQ(dos->exec("C:\\DOS_CHILD.EXE", " 4096:0").error, ERR_NO_MEMORY);
+  EXPECT_FALSE(c.has("REPORT.TXT"));
+  dos->free_block(hold.value);
+  EXPECT_TRUE(dos->exec("C:\\DOS_CHILD.EXE", " exit=0").ok());
+}
+
+TEST_F(Exec, ExitCodesAndAbnormalEnds) {
+  TempDir a;
+  start(config("A=" + a.path + ",wp"));
+  EXPECT_EQ(run(" exit=3").word(), 3);
+  EXPECT_EQ(run(" exit=300").word(), 300 & 0xFF);
+  ChildReturn killed = run(" signal");
+  EXPECT_EQ(killed.type, TERM_CRITICAL);
+  EXPECT_EQ(killed.code, 0xFF);
+  ChildReturn aborted = run(" abort");  // Abort in its critical-error handler
+  EXPECT_EQ(aborted.type, TERM_CRITICAL);
+  EXPECT_EQ(aborted.code, 0xFF);
+  EXPECT_EQ(run(" exit=0").type, TERM_NORMAL);
+}
+
+}  // namespace
+}  // namespace vxr::dos::test

@@ -1,0 +1,36 @@
+// A child for the EXEC tests. It writes what it was given into REPORT.TXT
+// in the current DOS directory and ends with 7, or does what its first
+// argument asks: "exit=N", "signal", "abort" (on a write-protected A:).
+#include <signal.h>
+
+#include <string>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/tail.h"
+
+using namespace vxr::dos;
+
+int main(int argc, char** argv) {
+  init_process_dos(argc, argv);
+  Dos& dos = process_dos();
+  std::string first = argc > 1 ? argv[1] : "";
+  if (first == "signal") raise(SIGKILL);
+  if (first == "abort") {
+    dos.set_vector(0x24, {0, [](Dos&, const CritInfo&) { return CritAnswer::ABORT; }});
+    dos.create("A:\\X.TXT", 0);
+    return 1;  // not reached: Abort ends the program
+  }
+  if (first.rfind("exit=", 0) == 0) return std::stoi(first.substr(5));
+  std::string report = "argc=" + std::to_string(argc) + "\n";
+  for (int i = 1; i < argc; ++i) report += "arg=" + std::string(argv[i]) + "\n";
+  report += "tail=[" + dos.command_tail() + "]\n";
+  std::string block(reinterpret_cast<char*>(dos.arena().far(dos.environment_segment(), 0)), 1024);
+  for (const auto& e : environment_strings(block)) report += "env=" + e + "\n";
+  report += "mem=" + std::to_string(dos.memory().end() - dos.memory().first()) + "\n";
+  report += "cwd=" + dos.getcwd(0).value + "\n";
+  auto h = dos.create("REPORT.TXT", 0);
+  if (!h.ok()) return 99;
+  dos.write(h.value, report.data(), uint32_t(report.size()));
+  dos.close(h.value);
+  return 7;
+}
