@@ -1,6 +1,7 @@
 // Date and time: 2Ah-2Dh over a clock source (the Linux clock unless a hook
 // gives another) plus the offset a program set, kept for the whole run;
-// DOS date and time words of files.
+// DOS date and time words of files. The offset is civil-time arithmetic,
+// so no time zone or summer time shifts it.
 #include <ctime>
 
 #include "platform/dos/dos.h"
@@ -16,8 +17,7 @@ unsigned days_in_month(unsigned y, unsigned m) {
   return m == 2 && leap(y) ? 29 : DAYS[m - 1];
 }
 
-// Centiseconds since the epoch of a local date and time.
-int64_t local_cs(const DosDateTime& t) {
+int64_t civil_cs(const DosDateTime& t) {
   std::tm tm{};
   tm.tm_year = t.date.year - 1900;
   tm.tm_mon = t.date.month - 1;
@@ -25,14 +25,13 @@ int64_t local_cs(const DosDateTime& t) {
   tm.tm_hour = t.time.hour;
   tm.tm_min = t.time.minute;
   tm.tm_sec = t.time.second;
-  tm.tm_isdst = -1;
-  return int64_t(std::mktime(&tm)) * 100 + t.time.hundredths;
+  return int64_t(timegm(&tm)) * 100 + t.time.hundredths;
 }
 
-DosDateTime from_cs(int64_t cs) {
+DosDateTime from_civil_cs(int64_t cs) {
   std::time_t s = std::time_t(cs / 100);
   std::tm tm{};
-  localtime_r(&s, &tm);
+  gmtime_r(&s, &tm);
   DosDateTime t;
   t.date.year = uint16_t(tm.tm_year + 1900);
   t.date.month = uint8_t(tm.tm_mon + 1);
@@ -45,18 +44,31 @@ DosDateTime from_cs(int64_t cs) {
   return t;
 }
 
+DosDateTime linux_local_now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  DosDateTime t;
+  t.date = {uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1), uint8_t(tm.tm_mday), uint8_t(tm.tm_wday)};
+  t.time = {uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_sec), uint8_t(ts.tv_nsec / 10'000'000)};
+  return t;
+}
+
 }  // namespace
 
+DosDateTime date_time_after(const DosDate& base, uint64_t days, uint32_t ticks_of_day) {
+  DosDateTime t;
+  t.date = base;
+  int64_t cs = civil_cs(t) + int64_t(days) * 8'640'000;
+  // DOS counts time from the tick count: 1193182 / 65536 ticks a second.
+  cs += int64_t(uint64_t(ticks_of_day) * 65536 * 100 / 1193182);
+  return from_civil_cs(cs);
+}
+
 DosDateTime Dos::now_local() {
-  int64_t base;
-  if (hooks_.clock) {
-    base = local_cs(hooks_.clock());
-  } else {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    base = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
-  }
-  return from_cs(base + table_.header().clock_offset_cs);
+  DosDateTime base = hooks_.clock ? hooks_.clock() : linux_local_now();
+  return from_civil_cs(civil_cs(base) + table_.header().clock_offset_cs);
 }
 
 DosDate Dos::get_date() { return now_local().date; }
@@ -69,7 +81,7 @@ bool Dos::set_date(const DosDate& d) {
   DosDateTime now = now_local();
   DosDateTime want = now;
   want.date = d;
-  table_.header().clock_offset_cs += local_cs(want) - local_cs(now);
+  table_.header().clock_offset_cs += civil_cs(want) - civil_cs(now);
   return true;
 }
 
@@ -78,7 +90,7 @@ bool Dos::set_time(const DosTime& t) {
   DosDateTime now = now_local();
   DosDateTime want = now;
   want.time = t;
-  table_.header().clock_offset_cs += local_cs(want) - local_cs(now);
+  table_.header().clock_offset_cs += civil_cs(want) - civil_cs(now);
   return true;
 }
 

@@ -32,6 +32,8 @@ inline constexpr size_t DTA_SIZE = 43;
 //   VXR_DOSMEM_PARAS  paragraphs of conventional memory (at most 8000h)
 //   VXR_EXEC_PARAS    what a child needs free to start (default 1000h)
 //   VXR_DOS_VERSION   "major.minor" a fresh state reports (default 5.0)
+//   VXR_DATE          "YYYY-MM-DD": the first day of a run on the machine
+//                     clock (default: today; 1994-01-01 in a headless run)
 //   VXR_TAIL          the exact command tail (percent-escaped); without it
 //                     the tail is " " + argv[1..] joined by blanks
 //   VXR_DOSENV        the DOS environment (percent-escaped); without it
@@ -47,6 +49,7 @@ struct DosConfig {
   std::string linux_cwd;          // a fresh state's current directory
   std::string program;            // Linux path of this program
   uint8_t dos_major = 5, dos_minor = 0;
+  std::string date;               // VXR_DATE
 
   static DosConfig from_environment(int argc = 0, char** argv = nullptr);
 };
@@ -301,5 +304,8 @@ void init_process_dos(int argc, char** argv);
 // DOS date and time words (2-second steps) and Linux times, in local time.
 FileTime file_time_from_unix(int64_t seconds);
 int64_t unix_from_file_time(FileTime t);
+// The date and time a base date plus days and a tick count of the day
+// stand for (the BIOS clock's view of time).
+DosDateTime date_time_after(const DosDate& base, uint64_t days, uint32_t ticks_of_day);
 
 }  // namespace vxr::dos

@@ -151,6 +151,13 @@ bool DriveTable::init(const std::vector<DriveSpec>& specs, uint8_t dos_major, ui
   return true;
 }
 
+void DriveTable::set_base_date(uint16_t year, uint8_t month, uint8_t day) {
+  DosSystemHeader& h = header();
+  h.base_year = year;
+  h.base_month = month;
+  h.base_day = day;
+}
+
 std::string_view DriveTable::root(uint8_t d) const {
   const DosDriveRecord& r = drive(d);
   return {reinterpret_cast<const char*>(arena_.at(mem::DOS_TEXT + r.root_off)), r.root_len};

@@ -56,7 +56,9 @@ struct DosSystemHeader {
   uint8_t child_code, child_type;
   uint16_t text_used;
   int64_t clock_offset_cs;  // set date/time against the clock, centiseconds
-  uint32_t reserved[8];
+  uint16_t base_year;       // the date of the run's first day on the machine clock
+  uint8_t base_month, base_day;
+  uint32_t reserved[7];
 };
 static_assert(sizeof(DosSystemHeader) == 0x40);
 static_assert(mem::DOS_DRIVE_TABLE + mem::DOS_DRIVE_COUNT * mem::DOS_DRIVE_RECORD_SIZE <= mem::DOS_STATE_END);
@@ -89,6 +91,7 @@ class DriveTable {
   // A fresh state: C: is "/" unless the specs name C:. Returns false when the
   // roots do not fit the text area.
   bool init(const std::vector<DriveSpec>& specs, uint8_t dos_major, uint8_t dos_minor);
+  void set_base_date(uint16_t year, uint8_t month, uint8_t day);
 
   DosSystemHeader& header() { return *reinterpret_cast<DosSystemHeader*>(arena_.at(mem::DOS_HEADER)); }
   const DosSystemHeader& header() const {

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/machine_link.h"
 #include "platform/dos/tail.h"
 
 extern char** environ;
@@ -50,6 +52,7 @@ DosConfig DosConfig::from_environment(int argc, char** argv) {
       c.dos_minor = uint8_t(minor > 99 ? 99 : minor);
     }
   }
+  if (const char* s = std::getenv("VXR_DATE")) c.date = s;
   if (const char* s = std::getenv("VXR_TAIL")) c.tail = unescape_bytes(s);
   else if (argv) c.tail = tail_from_args(argc, argv);
   if (const char* s = std::getenv("VXR_DOSENV")) c.environment = unescape_bytes(s);
@@ -98,6 +101,19 @@ void Dos::init_state() {
   if (!table_.init(specs, cfg_.dos_major, cfg_.dos_minor)) {
     std::fprintf(stderr, "VXR_DRIVES: the drive roots are too long\n");
     table_.init({}, cfg_.dos_major, cfg_.dos_minor);
+  }
+  // The run's first day: given, fixed for a headless run so it repeats, else today.
+  unsigned y = 0, m = 0, d = 0;
+  if (std::sscanf(cfg_.date.c_str(), "%u-%u-%u", &y, &m, &d) == 3 && y >= 1980 && y <= 2099 && m >= 1 && m <= 12 &&
+      d >= 1 && d <= 31) {
+    table_.set_base_date(uint16_t(y), uint8_t(m), uint8_t(d));
+  } else if (arena_.has_header() && arena_.header().mode == uint8_t(mem::ArenaMode::HEADLESS)) {
+    table_.set_base_date(1994, 1, 1);
+  } else {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    table_.set_base_date(uint16_t(tm.tm_year + 1900), uint8_t(tm.tm_mon + 1), uint8_t(tm.tm_mday));
   }
   if (cfg_.printer.empty()) table_.set_printer(PRN_NOT_READY, {});
   else if (cfg_.printer == "paperout") table_.set_printer(PRN_OUT_OF_PAPER, {});
@@ -264,7 +280,10 @@ void init_process_dos(int argc, char** argv) {
 
 Dos& process_dos() {
   ProcessDos& p = process_record();
-  if (!p.dos) p.dos = std::make_unique<Dos>(mem::process_arena(), DosConfig::from_environment(p.argc, p.argv));
+  if (!p.dos) {
+    p.dos = std::make_unique<Dos>(mem::process_arena(), DosConfig::from_environment(p.argc, p.argv));
+    connect_process_machine(*p.dos);
+  }
   return *p.dos;
 }
 
