@@ -54,6 +54,7 @@ int compare_main(const std::vector<std::string>& args) {
   s.program_dir = program_directory(args.empty() ? std::string() : args[0]);
   if (!start.run) {
     write_console(start.output);
+    if (start.pause && s.request.settings.pause) pause_before_exit();
     return start.exit_code;
   }
   s.tables.reset(new (std::nothrow) DiffLineTables);

@@ -552,6 +552,13 @@ void set_up_screen(Ui& u) {
 
 }  // namespace
 
+void pause_before_exit() {
+  CompareSession none;
+  Ui u(none);
+  write_console(PRESS_ANY_KEY);
+  wait_any_key(u);
+}
+
 int run_comparison(CompareSession& s) {
   Ui u(s);
   set_pane_geometry(u.d, s.request.settings, 0);

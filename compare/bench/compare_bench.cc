@@ -119,7 +119,8 @@ BENCHMARK(BM_GnuDiff)->Unit(benchmark::kMillisecond);
 void BM_QdxFirstScreen(benchmark::State& state) {
   const BenchPair& p = pair();
   const std::string qdx = std::string(VXR_BIN_DIR) + "/qdx";
-  const std::vector<std::string> env = {"VXR_KEYS=key Esc"};
+  // The wait lets the screen be drawn before Esc arrives (virtual time).
+  const std::vector<std::string> env = {"VXR_KEYS=wait 1; key Esc"};
   for (auto _ : state) run({qdx, p.a, p.b}, env);
   double diff = seconds_per_run({"diff", p.a, p.b}, {}, 20);
   double qdx_time = seconds_per_run({qdx, p.a, p.b}, env, 20);

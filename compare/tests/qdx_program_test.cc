@@ -50,5 +50,24 @@ TEST(CompareProgram, StartMessagesAndCodes) {
   }
 }
 
+TEST(CompareProgram, HelpAndPause) {
+  TempDir d;
+  std::string a = d.write("a.txt", "same\n"), b = d.write("b.txt", "same\n");
+  auto help = run_program({QDX, "-?"}, {"QDX="});
+  EXPECT_EQ(help.exit_code, 1);
+  EXPECT_EQ(help.output, crlf(usage_text() + key_help_text()));
+  // Option p: the pause before the exit takes a key.
+  auto paused = run_program({QDX, "-p", a, b}, {"QDX=", "VXR_KEYS=key a"});
+  EXPECT_EQ(paused.exit_code, 0);
+  EXPECT_EQ(paused.output, crlf(a + "  " + b + "  okay\n") + "Press any key to continue . . . ");
+  // ... and without one the script runs out (77) rather than hanging.
+  auto waiting = run_program({QDX, "-p", a, d.file("nope")}, {"QDX=", "VXR_KEYS="});
+  EXPECT_EQ(waiting.exit_code, 77);
+  // The variable's options count as well.
+  auto env = run_program({QDX, a, b}, {"QDX=p", "VXR_KEYS=key x"});
+  EXPECT_EQ(env.exit_code, 0);
+  EXPECT_NE(env.output.find("Press any key"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vxr::compare

@@ -352,5 +352,21 @@ TEST(CompareScreen, MouseZones) {
   EXPECT_LE(line, 50);
 }
 
+TEST(CompareScreen, RowLimitIsShown) {
+  auto a = numbered("l", 0, 12345);
+  auto b = numbered("new", 0, 5);
+  auto rest = numbered("l", 0, 12340);
+  b.insert(b.end(), rest.begin(), rest.end());
+  Pair p(a, b);
+  QdxRun r = p.run("snap s; key End; snap end; key Esc");
+  EXPECT_EQ(r.exit_code, 3);
+  Snap s = r.snap("s");
+  EXPECT_EQ(s.at(3, 3, 40), " Only the first 12345 rows are compared ");
+  EXPECT_EQ(s.attr_at(3, 3), 0x4F);
+  // The last row holds line 12340 of file 1 against line 12345 of file 2.
+  EXPECT_EQ(r.snap("end").at(25, 1, 11), "12340 l1233");
+  EXPECT_EQ(r.snap("end").at(25, 42, 11), "12345 l1233");
+}
+
 }  // namespace
 }  // namespace vxr::compare
