@@ -104,7 +104,11 @@ void FrontEnd::stop() {
 }
 
 void FrontEnd::suspend() {
+  // The thread takes curses_ again at once after each read; it steps aside
+  // while someone waits, or a suspend could wait for ever.
+  ++waiting_;
   std::lock_guard<std::mutex> lock(curses_);
+  --waiting_;
   if (suspended_ || !running_) return;
   suspended_ = true;
   std::fputs(MOUSE_ANY_OFF, stdout);
@@ -114,7 +118,9 @@ void FrontEnd::suspend() {
 }
 
 void FrontEnd::resume() {
+  ++waiting_;
   std::lock_guard<std::mutex> lock(curses_);
+  --waiting_;
   if (!suspended_) return;
   reset_prog_mode();
   std::fputs(MOUSE_ANY_ON, stdout);
@@ -186,8 +192,8 @@ void FrontEnd::read_input() {
 
 void FrontEnd::loop() {
   while (!stop_) {
-    if (suspended_) {
-      usleep(FRAME_MS * 1000);
+    if (suspended_ || waiting_) {
+      usleep(waiting_ ? 1000 : FRAME_MS * 1000);
       continue;
     }
     std::lock_guard<std::mutex> lock(curses_);

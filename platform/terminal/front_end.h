@@ -46,6 +46,7 @@ class FrontEnd {
   std::mutex curses_;  // the thread and suspend/resume take turns with curses
   std::atomic<bool> stop_{false};
   std::atomic<bool> suspended_{false};
+  std::atomic<int> waiting_{0};  // callers waiting for curses_: the thread lets them in
   bool running_ = false;
   uint32_t painted_generation_ = 0;
   uint32_t beeps_ = 0;
