@@ -391,13 +391,13 @@ unsigned largest_free_kb() {
 
 bool run_command_shell(Ui& u) {
   clear_for_child(u);
-  std::string comspec = env_value("COMSPEC");
-  if (comspec.empty()) {
+  std::string shell_path = env_value("COMSPEC");
+  if (shell_path.empty()) {
     strike_any_key(u, "COMSPEC= must be in the environment. \n");
     return true;
   }
   if (!release_for_child(u)) return false;
-  run_child(u, format_output("Type EXIT to return to QDX\n\n%dk RAM Available", {largest_free_kb()}), {comspec});
+  run_child(u, format_output("Type EXIT to return to QDX\n\n%dk RAM Available", {largest_free_kb()}), {shell_path});
   return true;
 }
 
