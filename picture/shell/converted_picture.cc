@@ -48,6 +48,12 @@ ConvertedPictureStore::~ConvertedPictureStore() {
   file_close(handle_);
 }
 
+void ConvertedPictureStore::free_block() {
+  mem_.release();
+  block_ = nullptr;
+  block_size_ = 0;
+}
+
 int ConvertedPictureStore::temp_create(const std::string& name, size_t memory) {
   temp_close();
   temp_finish();
@@ -55,9 +61,12 @@ int ConvertedPictureStore::temp_create(const std::string& name, size_t memory) {
   position_ = high_water_ = 0;
   on_disk_ = 0;
   failed_ = false;
-  memory &= ~size_t(15);  // whole paragraphs
-  if (memory > 0) {
-    block_.assign(memory, 0);  // a fresh block: rows never written read as zero
+  // The largest free block: a request for FFFFh paragraphs, then what DOS reports.
+  if (memory >= 16 && mem_.take(0xFFFF, true)) {
+    mem_.shrink(uint32_t(memory / 16));
+    block_ = mem_.data();
+    block_size_ = mem_.size();
+    std::memset(block_, 0, block_size_);  // rows never written read as zero
     return 0;
   }
   handle_ = file_create_new(name);
@@ -71,7 +80,7 @@ bool ConvertedPictureStore::spill_to_disk() {
   bool ok = h >= 0;
   for (size_t at = 0; ok && at < high_water_; at += SPILL_PIECE) {
     size_t n = high_water_ - at < SPILL_PIECE ? high_water_ - at : SPILL_PIECE;
-    ok = file_write(h, block_.data() + at, n) == long(n);
+    ok = file_write(h, block_ + at, n) == long(n);
   }
   if (!ok) {
     if (h >= 0) {
@@ -84,15 +93,14 @@ bool ConvertedPictureStore::spill_to_disk() {
   // The file stands at the end of the data held so far; a forward seek raised
   // the high-water mark, so that is where the pending operation goes on.
   handle_ = h;
-  block_.clear();
-  block_.shrink_to_fit();
+  free_block();
   on_disk_ = 1;
   return true;
 }
 
 int ConvertedPictureStore::temp_put_byte(uint8_t b) {
   if (on_disk_ == 0) {
-    if (position_ < block_.size()) {
+    if (position_ < block_size_) {
       block_[position_++] = b;
       if (position_ > high_water_) high_water_ = position_;
       return b;
@@ -104,8 +112,8 @@ int ConvertedPictureStore::temp_put_byte(uint8_t b) {
 
 size_t ConvertedPictureStore::temp_write(const void* buf, size_t count) {
   if (on_disk_ == 0) {
-    if (position_ + count <= block_.size()) {
-      std::memcpy(block_.data() + position_, buf, count);
+    if (position_ + count <= block_size_) {
+      std::memcpy(block_ + position_, buf, count);
       position_ += count;
       if (position_ > high_water_) high_water_ = position_;
       return count;
@@ -122,7 +130,7 @@ int64_t ConvertedPictureStore::temp_seek(int64_t offset, int origin) {
     if (base < 0) return -1;
     int64_t target = base + offset;
     if (target < 0) return -1;
-    if (target < int64_t(block_.size())) {
+    if (target < int64_t(block_size_)) {
       position_ = size_t(target);
       if (position_ > high_water_) high_water_ = position_;
       return target;
@@ -162,7 +170,7 @@ size_t ConvertedPictureStore::temp_read(void* buf, size_t count) {
   if (on_disk_ != 0) return reader_.input_read(buf, count);
   if (position_ >= high_water_) return 0;
   size_t n = high_water_ - position_ < count ? high_water_ - position_ : count;
-  std::memcpy(buf, block_.data() + position_, n);
+  std::memcpy(buf, block_ + position_, n);
   position_ += n;
   return n;
 }
@@ -179,8 +187,7 @@ int64_t ConvertedPictureStore::temp_seek_for_read(int64_t offset, int origin) {
 
 void ConvertedPictureStore::temp_finish() {
   if (on_disk_ == 0) {
-    block_.clear();
-    block_.shrink_to_fit();
+    free_block();
   } else {
     reader_.input_close();
   }

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "picture/shell/dos_memory.h"
 #include "picture/shell/picture_input.h"
 
 namespace vxr::picture {
@@ -40,8 +40,9 @@ class ConvertedPictureStore {
   ConvertedPictureStore(const ConvertedPictureStore&) = delete;
   ConvertedPictureStore& operator=(const ConvertedPictureStore&) = delete;
 
-  // `memory` is the largest free block in bytes; with none the file is made at once.
-  int temp_create(const std::string& name, size_t memory);  // 0, or -1
+  // The rows go into the largest free DOS block (at most `memory` bytes);
+  // with none the file is made at once. 0, or -1.
+  int temp_create(const std::string& name, size_t memory = SIZE_MAX);
   int temp_put_byte(uint8_t b);                             // the byte, or -1
   size_t temp_write(const void* buf, size_t count);         // count, or 0 on failure
   int64_t temp_seek(int64_t offset, int origin);            // the new offset, or -1
@@ -57,12 +58,15 @@ class ConvertedPictureStore {
   // 0 in memory, -1 when made on disk at once, 1 after a spill.
   int on_disk() const { return on_disk_; }
   bool failed() const { return failed_; }
-  size_t block_size() const { return block_.size(); }
+  size_t block_size() const { return block_size_; }
 
  private:
   bool spill_to_disk();
+  void free_block();
 
-  std::vector<uint8_t> block_;  // the memory block; empty once on disk
+  MemoryBlock mem_;
+  uint8_t* block_ = nullptr;  // the memory block; null once on disk
+  size_t block_size_ = 0;
   size_t position_ = 0;
   size_t high_water_ = 0;
   std::string name_;

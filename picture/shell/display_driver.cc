@@ -127,46 +127,47 @@ const char* default_driver_file(uint8_t number) {
   return "";
 }
 
-int read_driver_image(int handle, uint8_t chosen, const DriverMemory& memory, LoadedDriver& out) {
-  out = {};
+int read_driver_image(int handle, uint8_t chosen, LoadedDriver& out) {
+  free_display_driver(out);
   int64_t size = file_seek(handle, 0, 2);
   if (size < 0 || file_seek(handle, 0, 0) != 0) return PV_DRIVER_SIZE;
   if (size > int64_t(display::DRIVER_MAX_SIZE) || size < int64_t(display::DRIVER_MIN_SIZE))
     return PV_DRIVER_INVALID;
-  size_t paragraphs = (size_t(size) + 0x400) / 16;
-  if (paragraphs * 16 > memory.free_bytes) return PV_DRIVER_MEMORY;
-  out.block.assign(paragraphs * 16, 0);
+  // Exactly this many paragraphs, or nothing.
+  if (!out.block.take(uint32_t((size_t(size) + 0x400) / 16), false)) return PV_DRIVER_MEMORY;
+  out.data = out.block.data();
+  out.bytes = out.block.size();
   out.size = size_t(size);
-  out.segment = memory.segment;
+  out.segment = out.block.segment();
   int result = PV_OK;
-  if (file_read(handle, out.block.data(), out.size) != long(out.size))
+  if (file_read(handle, out.data, out.size) != long(out.size))
     result = PV_DRIVER_LOAD;
-  else if (std::memcmp(out.block.data(), display::DRIVER_SIGNATURE, sizeof display::DRIVER_SIGNATURE) != 0)
+  else if (std::memcmp(out.data, display::DRIVER_SIGNATURE, sizeof display::DRIVER_SIGNATURE) != 0)
     result = PV_DRIVER_INVALID;
-  else if (uint8_t n = out.block[display::DRV_NUMBER]; n != chosen && !(n == DRIVER_MCGA && chosen == DRIVER_VGA))
+  else if (uint8_t n = out.data[display::DRV_NUMBER]; n != chosen && !(n == DRIVER_MCGA && chosen == DRIVER_VGA))
     result = PV_NO_DRIVER;  // a VGA can run the MCGA driver
   if (result != PV_OK) {
     free_display_driver(out);
     return result;
   }
-  out.number = out.block[display::DRV_NUMBER];
+  out.number = out.data[display::DRV_NUMBER];
   for (const display::GroupLayout& g : display::GROUP_LAYOUTS) {
     if (!driver_group_present(out, g.entries[0])) continue;
     for (int i = 0; i < g.count; i++) {
-      out.block[g.entries[i] + 2] = uint8_t(out.segment);
-      out.block[g.entries[i] + 3] = uint8_t(out.segment >> 8);
+      out.data[g.entries[i] + 2] = uint8_t(out.segment);
+      out.data[g.entries[i] + 3] = uint8_t(out.segment >> 8);
     }
   }
   return PV_OK;
 }
 
-int load_display_driver(const std::string& path, VideoBios& bios, const DriverMemory& memory, LoadedDriver& out) {
+int load_display_driver(const std::string& path, VideoBios& bios, LoadedDriver& out) {
   uint8_t number = choose_driver_number(bios);
   if (number == DRIVER_NONE) return PV_NO_DRIVER;
   std::string used = path.size() > 255 ? path.substr(0, 255) : path;
   int result = PV_DRIVER_LOAD;
   if (int h = file_open_read(used); h >= 0) {
-    result = read_driver_image(h, number, memory, out);
+    result = read_driver_image(h, number, out);
     file_close(h);
   }
   if (result != PV_OK) {
@@ -174,7 +175,7 @@ int load_display_driver(const std::string& path, VideoBios& bios, const DriverMe
     used = used.substr(0, size_t(file_name_part(used) - used.c_str())) + default_driver_file(number);
     int h = file_open_read(used);
     if (h < 0) return PV_DRIVER_LOAD;
-    result = read_driver_image(h, number, memory, out);
+    result = read_driver_image(h, number, out);
     file_close(h);
     if (result != PV_OK) return result;
   }
@@ -183,18 +184,18 @@ int load_display_driver(const std::string& path, VideoBios& bios, const DriverMe
 }
 
 void free_display_driver(LoadedDriver& d) {
-  d.block.clear();
-  d.block.shrink_to_fit();
-  d.size = 0;
+  d.block.release();
+  d.data = nullptr;
+  d.bytes = d.size = 0;
 }
 
 bool driver_group_present(const LoadedDriver& d, size_t init_slot) {
-  if (d.block.size() < init_slot + 4) return false;
-  return rd16(d.block.data() + init_slot) != 0 || rd16(d.block.data() + init_slot + 2) != 0;
+  if (!d.data || d.bytes < init_slot + 4) return false;
+  return rd16(d.data + init_slot) != 0 || rd16(d.data + init_slot + 2) != 0;
 }
 
 uint16_t driver_word(const LoadedDriver& d, size_t offset) {
-  return d.block.size() >= offset + 2 ? rd16(d.block.data() + offset) : 0;
+  return d.data && d.bytes >= offset + 2 ? rd16(d.data + offset) : 0;
 }
 
 }  // namespace vxr::picture

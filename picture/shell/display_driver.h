@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "picture/shell/dos_memory.h"
 #include "platform/display/video_bios.h"
 
 namespace vxr::picture {
@@ -30,26 +30,22 @@ uint8_t choose_driver_number(display::VideoBios& bios);
 // The default driver file of a driver number ("VXR_VGA.DRV"), or "" for none.
 const char* default_driver_file(uint8_t number);
 
-// A driver image in its memory block.
+// A driver image in its DOS memory block ((size + 400h) / 16 paragraphs,
+// the file at offset 0).
 struct LoadedDriver {
-  std::vector<uint8_t> block;  // (size + 400h) / 16 paragraphs; the file at offset 0
-  size_t size = 0;             // bytes of the file
-  uint16_t segment = 0;        // the block's segment, written into the entry pointers
+  MemoryBlock block;
+  uint8_t* data = nullptr;  // the block's bytes
+  size_t bytes = 0;         // the block's size
+  size_t size = 0;          // bytes of the file
+  uint16_t segment = 0;     // the block's segment, written into the entry pointers
   uint8_t number = 0;
-  std::string used_name;       // file-name part of the path that was loaded
-  bool loaded() const { return !block.empty(); }
-};
-
-// Memory the loader may take: the bytes free and the segment a block gets.
-struct DriverMemory {
-  size_t free_bytes = 0x60000;
-  uint16_t segment = 0x3000;
+  std::string used_name;    // file-name part of the path that was loaded
+  bool loaded() const { return data != nullptr; }
 };
 
 // 0, or -8, -9, -10, -11 or -251.
-int load_display_driver(const std::string& path, display::VideoBios& bios, const DriverMemory& memory,
-                        LoadedDriver& out);
-int read_driver_image(int handle, uint8_t chosen_number, const DriverMemory& memory, LoadedDriver& out);
+int load_display_driver(const std::string& path, display::VideoBios& bios, LoadedDriver& out);
+int read_driver_image(int handle, uint8_t chosen_number, LoadedDriver& out);
 void free_display_driver(LoadedDriver& d);
 
 // Whether a group of the loaded driver is present (its init pointer is not 0).

@@ -74,7 +74,7 @@ class DisplayRun {
     a.count = count;
     a.row = row;
     a.set_video_mode = [this](uint8_t m) { in_.set_video_mode(m); };
-    dsp::driver_call(drv_.block.data(), drv_.block.size(), drv_.segment, slot, a, screen_);
+    dsp::driver_call(drv_.data, drv_.bytes, drv_.segment, slot, a, screen_);
   }
   int set_up();
   int redraw();  // 0 complete, 1 stopped by a key, -4 failed seek
@@ -121,7 +121,7 @@ int DisplayRun::set_up() {
     screen_w_ = driver_word(drv_, dsp::DRV_MONO_WIDTH);
     screen_h_ = driver_word(drv_, dsp::DRV_MONO_HEIGHT);
     mono_row_bytes_ = driver_word(drv_, dsp::DRV_MONO_ROW_BYTES);
-  } else if (h_.colour_bits <= 4 && c16 && drv_.block[dsp::DRV_NUMBER] != DRIVER_MCGA) {
+  } else if (h_.colour_bits <= 4 && c16 && drv_.data[dsp::DRV_NUMBER] != DRIVER_MCGA) {
     mode_ = Mode::C16;
     slots_ = SLOTS_16;
     call(slots_.init);

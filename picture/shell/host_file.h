@@ -1,6 +1,7 @@
-// File access of the picture viewer shell: open for reading (deny write),
-// exclusive create of the temporary file, read, write, seek, close, delete.
-// Every other part of the shell goes through these few calls.
+// File access of the picture viewer shell, on the DOS layer: open for
+// reading (deny write), exclusive create of the temporary file, read, write,
+// seek, close, delete. Paths are DOS paths (or Linux paths, as a program
+// started from a shell may be given). Handles are DOS handles.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,8 @@
 namespace vxr::picture {
 
 int file_open_read(const std::string& path);  // a handle, or -1
-// Creates a new file with mode 0600 that no other name or link can redirect;
-// a stale regular file of ours under that name is replaced. A handle, or -1.
+// Creates a new file exclusively, so no planted link is written through; a
+// stale file under that name is removed first. A handle, or -1.
 int file_create_new(const std::string& path);
 long file_read(int h, void* buf, size_t n);         // bytes read, or -1
 long file_write(int h, const void* buf, size_t n);  // bytes written, or -1

@@ -19,11 +19,12 @@ int PictureInput::input_open(const std::string& name, size_t memory) {
   size_ = size;
   size_t want = size < int64_t(INPUT_BUFFER_SIZE) ? size_t(size) + 16 : INPUT_BUFFER_SIZE;
   if (want > memory) want = memory;
-  want &= ~size_t(15);  // whole paragraphs
   base_ = 0;
   pos_ = valid_ = 0;
-  if (want == 0) return 0;  // no memory: plain reads
-  buf_.resize(want);
+  // Whole paragraphs; when less is free, the largest free block.
+  if (want < 16 || !block_.take(uint32_t(want / 16), true)) return 0;  // no memory: plain reads
+  buf_ = block_.data();
+  buf_size_ = block_.size();
   if (!fill_at(0)) {
     input_close();
     return -1;
@@ -34,9 +35,9 @@ int PictureInput::input_open(const std::string& name, size_t memory) {
 bool PictureInput::fill_at(int64_t offset) {
   pos_ = valid_ = 0;
   base_ = offset;
-  if (buf_.empty()) return file_seek(handle_, offset, 0) == offset;
+  if (!buf_) return file_seek(handle_, offset, 0) == offset;
   if (file_seek(handle_, offset, 0) != offset) return false;
-  long n = file_read(handle_, buf_.data(), buf_.size());
+  long n = file_read(handle_, buf_, buf_size_);
   if (n < 0) return false;
   valid_ = size_t(n);
   return true;
@@ -44,7 +45,7 @@ bool PictureInput::fill_at(int64_t offset) {
 
 int PictureInput::get_byte_slow() {
   if (handle_ < 0) return -1;
-  if (buf_.empty()) {
+  if (!buf_) {
     uint8_t b;
     if (file_read(handle_, &b, 1) != 1) return -1;
     base_++;
@@ -59,7 +60,7 @@ size_t PictureInput::input_read(void* dst, size_t count) {
   if (handle_ < 0) return 0;
   auto* out = static_cast<uint8_t*>(dst);
   size_t done = 0;
-  if (buf_.empty()) {
+  if (!buf_) {
     long n = file_read(handle_, out, count);
     if (n <= 0) return 0;
     base_ += n;
@@ -70,7 +71,7 @@ size_t PictureInput::input_read(void* dst, size_t count) {
       int64_t next = base_ + int64_t(valid_);
       if (next >= size_) break;
       // A large read goes straight into the caller's buffer.
-      if (count - done >= buf_.size()) {
+      if (count - done >= buf_size_) {
         if (file_seek(handle_, next, 0) != next) break;
         long n = file_read(handle_, out + done, count - done);
         if (n <= 0) break;
@@ -83,7 +84,7 @@ size_t PictureInput::input_read(void* dst, size_t count) {
     }
     size_t n = valid_ - pos_;
     if (n > count - done) n = count - done;
-    std::memcpy(out + done, buf_.data() + pos_, n);
+    std::memcpy(out + done, buf_ + pos_, n);
     pos_ += n;
     done += n;
   }
@@ -111,7 +112,7 @@ int64_t PictureInput::input_seek(int64_t offset, int origin) {
     default:
       return -1;
   }
-  if (!buf_.empty() && target >= base_ && target < base_ + int64_t(valid_)) {
+  if (buf_ && target >= base_ && target < base_ + int64_t(valid_)) {
     pos_ = size_t(target - base_);
     return target;
   }
@@ -122,8 +123,9 @@ int64_t PictureInput::input_seek(int64_t offset, int origin) {
 void PictureInput::input_close() {
   if (handle_ >= 0) file_close(handle_);
   handle_ = -1;
-  buf_.clear();
-  buf_.shrink_to_fit();
+  block_.release();
+  buf_ = nullptr;
+  buf_size_ = 0;
   size_ = 0;
   base_ = 0;
   pos_ = valid_ = 0;

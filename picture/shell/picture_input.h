@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "picture/shell/dos_memory.h"
 
 namespace vxr::picture {
 
@@ -18,7 +19,7 @@ class PictureInput {
   PictureInput& operator=(const PictureInput&) = delete;
 
   // 0, or -1 when the file cannot be opened, is empty or the first fill fails.
-  // `memory` is the most the buffer may take (the largest free block).
+  // The buffer is a DOS memory block of at most `memory` bytes.
   int input_open(const std::string& name, size_t memory = INPUT_BUFFER_SIZE + 16);
   // 0 to 255, or -1 at the end of the file or on a read error.
   int input_get_byte() {
@@ -39,7 +40,9 @@ class PictureInput {
 
   int handle_ = -1;
   int64_t size_ = 0;
-  std::vector<uint8_t> buf_;  // empty: unbuffered
+  MemoryBlock block_;
+  uint8_t* buf_ = nullptr;  // null: unbuffered
+  size_t buf_size_ = 0;
   int64_t base_ = 0;          // file offset of buf_[0]
   size_t valid_ = 0;
   size_t pos_ = 0;

@@ -9,6 +9,7 @@
 #include "picture/shell/host_file.h"
 #include "picture/shell/screen_library.h"
 #include "platform/bios/machine.h"
+#include "platform/dos/dos.h"
 #include "platform/display/framebuffer.h"
 #include "platform/display/video_bios.h"
 #include "platform/terminal/front_end.h"
@@ -16,10 +17,6 @@
 namespace vxr::picture {
 
 namespace {
-
-// The largest free block the converted picture may take while it stays in
-// memory: what a DOS machine has left below 640 KiB with a viewer loaded.
-constexpr size_t CONVENTIONAL_FREE = 0x60000;
 
 struct MessageRow {
   int code;
@@ -117,6 +114,7 @@ const char* viewer_message(int code) {
 }
 
 void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
+  dos::init_process_dos(argc, argv);
   // A run this program sets up itself starts as the adapter profile's machine.
   const display::AdapterProfile& profile = display::machine_adapter_profile();
   if (profile.text_mode == 7) setenv("VXR_MONO", "1", 0);
@@ -133,7 +131,7 @@ void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
 
   LoadedDriver driver;
   v.video.set_video_mode(m.screen().mode_info().mode);
-  int result = load_display_driver(argv[3], v.video, DriverMemory{}, driver);
+  int result = load_display_driver(argv[3], v.video, driver);
   if (result == PV_OK) {
     v.screen.goto_row_col(v.screen.rows(), 1);
     v.screen.write_string(driver.used_name.c_str());
@@ -144,7 +142,7 @@ void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
     hooks.read_key_if_ready = [&v]() { return v.screen.read_key_if_ready(); };
     ProgressBox progress(hooks, v.attr);
     ConvertedPictureStore store;
-    result = convert_picture(argv[1], argv[2], decoder, store, progress, CONVENTIONAL_FREE);
+    result = convert_picture(argv[1], argv[2], decoder, store, progress, SIZE_MAX);
     if (result == PV_OK) {
       MachineInput input(m);
       result = display_picture(argv[2], store, driver, input, ds);

@@ -35,7 +35,7 @@ struct BenchDir {
 const BenchDir BENCH_DIR;
 const std::string& DIR = BENCH_DIR.path;
 const std::string GIF = DIR + "/big.gif", TMP = DIR + "/vxr_view.tmp";
-constexpr size_t VIEWER_MEMORY = 0x60000;
+constexpr size_t VIEWER_MEMORY = SIZE_MAX;  // what DOS has free, as in the program
 
 bool make_input() {
   std::ofstream f(DIR + "/big.ppm", std::ios::binary);

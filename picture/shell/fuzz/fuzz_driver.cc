@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const vxr::display::AdapterProfile& p = *vxr::display::find_adapter_profile(PROFILES[size % 5]);
   vxr::display::VideoBios bios(p, p.text_mode);
   LoadedDriver d;
-  if (load_display_driver(drv, bios, DriverMemory{}, d) != 0) return 0;
+  if (load_display_driver(drv, bios, d) != 0) return 0;
   static const int BITS[3] = {1, 4, 8};
   int bits = BITS[(size / 5) % 3];
   ConvertedPictureHeader h;

@@ -58,20 +58,25 @@ class FakeInput : public ViewInput {
 constexpr uint16_t ESC = 0x011B, RIGHT = 0x4D00, LEFT = 0x4B00, DOWN = 0x5000, HOME = 0x4700, PGDN = 0x5100,
                    F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, SPACE = 0x3920, ENTER = 0x1C0D;
 
+// A driver image as the loader leaves it, relocated to segment 3456h.
 LoadedDriver driver(int number) {
+  static std::vector<uint8_t> images[5];
   const dsp::DriverSpec& s = dsp::DRIVER_SPECS[number - 1];
+  std::vector<uint8_t>& img = images[number - 1];
+  img = dsp::build_driver_image(s);
+  size_t size = img.size();
+  img.resize((size + 0x400) / 16 * 16);
   LoadedDriver d;
-  auto img = dsp::build_driver_image(s);
-  d.size = img.size();
-  d.block = img;
-  d.block.resize((img.size() + 0x400) / 16 * 16);
+  d.data = img.data();
+  d.bytes = img.size();
+  d.size = size;
   d.segment = 0x3456;
   d.number = s.number;
   for (const dsp::GroupLayout& g : dsp::GROUP_LAYOUTS)
     if (driver_group_present(d, g.entries[0]))
       for (int i = 0; i < g.count; i++) {
-        d.block[g.entries[i] + 2] = 0x56;
-        d.block[g.entries[i] + 3] = 0x34;
+        img[g.entries[i] + 2] = 0x56;
+        img[g.entries[i] + 3] = 0x34;
       }
   return d;
 }
@@ -119,7 +124,8 @@ struct ShowRun {
 
 ShowRun show(const Picture& p, int driver_number, FakeInput& in) {
   ConvertedPictureStore store;
-  EXPECT_EQ(store.temp_create("unused.tmp", 1 << 24), 0);
+  std::string tmp = (testing_support::test_dir("show") / "vxr_view.tmp").string();
+  EXPECT_EQ(store.temp_create(tmp), 0);
   uint8_t head[CP_HEADER_SIZE];
   p.h.pack(head);
   store.temp_write(head, sizeof head);
@@ -127,7 +133,8 @@ ShowRun show(const Picture& p, int driver_number, FakeInput& in) {
   store.temp_close();
   LoadedDriver d = driver(driver_number);
   ShowRun r;
-  r.result = display_picture("unused.tmp", store, d, in, *r.screen, &r.stats);
+  r.result = display_picture(tmp, store, d, in, *r.screen, &r.stats);
+  if (store.on_disk()) std::remove(tmp.c_str());
   return r;
 }
 
@@ -300,13 +307,14 @@ TEST(DisplayLoop, FailuresOfTheConvertedPicture) {
   }
   // A short header.
   ConvertedPictureStore store;
-  ASSERT_EQ(store.temp_create("unused.tmp", 4096), 0);
+  ASSERT_EQ(store.temp_create((testing_support::test_dir("short") / "vxr_view.tmp").string(), 4096), 0);
   uint8_t bytes[100] = {'V', 'E', 'X', 'A', 'R', 'S', 'I', 'G'};
   store.temp_write(bytes, sizeof bytes);
   LoadedDriver d = driver(5);
   FakeInput in;
   auto screen = std::make_unique<dsp::DisplayState>();
-  EXPECT_EQ(display_picture("unused.tmp", store, d, in, *screen), PV_SHORT_HEADER);
+  EXPECT_EQ(display_picture((testing_support::test_dir("short") / "vxr_view.tmp").string(), store, d, in, *screen),
+            PV_SHORT_HEADER);
   // A store on disk whose file is gone.
   ConvertedPictureStore gone;
   ASSERT_EQ(gone.temp_create((testing_support::test_dir("gone") / "gone.tmp").string(), 0), 0);

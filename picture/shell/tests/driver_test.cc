@@ -78,10 +78,11 @@ TEST(DriverLoading, EveryDriverLoadsAndIsRelocated) {
     VideoBios bios(*find_adapter_profile(c.profile), c.mode);
     LoadedDriver d;
     // The installed name does not exist: the default file beside it is used.
-    ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), bios, {}, d), 0) << c.profile;
+    ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), bios, d), 0) << c.profile;
     EXPECT_EQ(d.number, c.number);
     EXPECT_EQ(d.used_name, spec(c.number).file_name);
-    EXPECT_EQ(d.block.size(), (d.size + 0x400) / 16 * 16);
+    EXPECT_EQ(d.bytes, (d.size + 0x400) / 16 * 16);
+    EXPECT_EQ(d.segment, d.block.segment()) << "a real DOS block";
     for (const GroupLayout& g : GROUP_LAYOUTS) {
       bool present = driver_group_present(d, g.entries[0]);
       for (int i = 0; i < g.count; i++)
@@ -103,7 +104,7 @@ TEST(DriverLoading, BadInstalledDriversFallBackAndFailuresAreTold) {
   for (const auto& c : cases) {
     spit(dir / "vxr_gdrv.vxp", c.installed);
     LoadedDriver d;
-    ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, {}, d), 0) << c.what;
+    ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), 0) << c.what;
     EXPECT_EQ(d.used_name, "VXR_VGA.DRV") << c.what;
   }
   // Only the default's failure is reported.
@@ -116,29 +117,39 @@ TEST(DriverLoading, BadInstalledDriversFallBackAndFailuresAreTold) {
   for (const auto& f : fails) {
     spit(dir / "VXR_VGA.DRV", f.fallback);
     LoadedDriver d;
-    EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, {}, d), f.code) << f.what;
+    EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), f.code) << f.what;
     EXPECT_FALSE(d.loaded()) << f.what;
   }
   fs::remove(dir / "VXR_VGA.DRV");
   LoadedDriver d;
-  EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, {}, d), PV_DRIVER_LOAD);
+  EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), PV_DRIVER_LOAD);
   // Not enough memory for the block.
   spit(dir / "vxr_gdrv.vxp", good);
   spit(dir / "VXR_VGA.DRV", good);
-  EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, {0x400, 0x3000}, d), PV_DRIVER_MEMORY);
+  {
+    // Leave 400h bytes free: the block needs (size + 400h) / 16 paragraphs.
+    vxr::picture::MemoryBlock eaten, left;
+    ASSERT_TRUE(eaten.take(0xFFFF, true));
+    eaten.shrink(uint32_t(eaten.size() / 16 - 0x41));
+    ASSERT_TRUE(left.take(0x40, false)) << "the layout leaves room for the test";
+    left.release();
+    EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), PV_DRIVER_MEMORY);
+    EXPECT_FALSE(d.loaded());
+  }
+  ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), 0) << "memory back";
   // No driver for this adapter at all.
   VideoBios mda(*find_adapter_profile("mda"), 7);
-  EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), mda, {}, d), PV_NO_DRIVER);
+  EXPECT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), mda, d), PV_NO_DRIVER);
 }
 
 TEST(DriverLoading, AVgaTakesTheMcgaDriver) {
   fs::path dir = driver_dir("mcga", {4});
   VideoBios vga(*find_adapter_profile("vga"), 3);
   LoadedDriver d;
-  ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, {}, d), PV_DRIVER_LOAD)
+  ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), PV_DRIVER_LOAD)
       << "the default of a VGA is VXR_VGA.DRV";
   fs::copy_file(dir / "VXR_MCGA.DRV", dir / "vxr_gdrv.vxp");
-  ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, {}, d), 0);
+  ASSERT_EQ(load_display_driver((dir / "vxr_gdrv.vxp").string(), vga, d), 0);
   EXPECT_EQ(d.number, 4);
   EXPECT_EQ(d.used_name, "vxr_gdrv.vxp");
 }
