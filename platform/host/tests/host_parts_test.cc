@@ -5,6 +5,7 @@
 #include "platform/host/host_state.h"
 #include "platform/host/host_strings.h"
 #include "platform/host/run_report.h"
+#include "platform/host/vxr_options.h"
 
 using namespace vxr;
 using namespace vxr::host;
@@ -171,4 +172,28 @@ TEST(RunReport, Json) {
   EXPECT_NE(j.find("\" a \\\"b\\\"\""), std::string::npos);
   EXPECT_NE(j.find("\"table1\": \"C:\\\\\\u00e9\""), std::string::npos);
   EXPECT_NE(j.find("\"text\": [\"┌─\"]"), std::string::npos);
+}
+
+TEST(VxrOptions, Parse) {
+  VxrOptions o;
+  EXPECT_EQ(parse_vxr_options({"--keys-text", "key Esc", "--report", "r.json", "--rows", "50", "--tag", "a",
+                               "--tag", "b", "--t3", "0102", "--work-dir", "none", "testmod_a.vxp"},
+                              o),
+            "");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.keys_text, "key Esc");
+  EXPECT_EQ(o.rows, 50);
+  EXPECT_EQ(o.tags, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ((*o.t3)[1], 2);
+  EXPECT_EQ(o.work_dir, "none");
+  EXPECT_EQ(o.program, "testmod_a.vxp");
+  VxrOptions v;
+  EXPECT_EQ(parse_vxr_options({"view", "--not-an-option"}, v), "");
+  EXPECT_EQ(v.args, std::vector<std::string>{"--not-an-option"});
+  struct { std::vector<std::string> argv; } bad[] = {
+      {{}}, {{"--rows", "24", "x"}}, {{"--t3", "123", "x"}}, {{"--frob", "x"}}, {{"--keys"}}, {{"--drive", "C", "x"}}};
+  for (const auto& b : bad) {
+    VxrOptions x;
+    EXPECT_NE(parse_vxr_options(b.argv, x), "");
+  }
 }
