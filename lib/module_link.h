@@ -15,6 +15,10 @@
 #include "platform/host/host_services.h"
 #include "platform/memory/arena.h"
 
+namespace vxr::dos {
+class Dos;
+}
+
 namespace vxr::lib {
 
 // The DOS command tail as the PSP holds it at 80h: a length byte, then the
@@ -87,6 +91,10 @@ class ModuleLink {
 
   host::HostServices& host() { return host_; }
   mem::Arena& arena() { return arena_; }
+  // The process's DOS, for EXEC of children and the start-up's DOS calls;
+  // none in tests that run a module's life without one.
+  dos::Dos* dos() const { return dos_; }
+  void set_dos(dos::Dos* d) { dos_ = d; }
   // The tail the module was started with, handed on to a child on the block.
   CommandTail& command_tail() { return tail_; }
   const CommandTail& command_tail() const { return tail_; }
@@ -107,6 +115,7 @@ class ModuleLink {
 
   mem::Arena& arena_;
   host::HostServices& host_;
+  dos::Dos* dos_ = nullptr;
   std::function<void(std::string_view)> print_;
   BlockAddress block_{}, config_{};
   uint32_t service_entry_ = 0;

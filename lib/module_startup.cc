@@ -1,5 +1,7 @@
 #include "lib/module_startup.h"
 
+#include "platform/dos/dos.h"
+
 namespace vxr::lib {
 
 void end_module(int code) { throw ModuleExit{code}; }
@@ -29,6 +31,13 @@ int run_module(ModuleLink& link, const StartupOptions& options, const ModuleArgs
   link.command_tail() = args.tail;
   auto text = address_text(options.form, args);
   if (!text) return EXIT_BAD_BLOCK;
+  if (dos::Dos* d = link.dos()) {
+    // The program keeps only its own image; the rest is for its blocks.
+    if (!d->resize_block(d->psp(), MODULE_IMAGE_PARAS).ok())
+      return options.form == StartupForm::GATE ? EXIT_BAD_BLOCK : 0;
+    // Ctrl-Break checking off: Ctrl-C and Ctrl-Break do nothing in a module.
+    d->set_break_flag(0);
+  }
   try {
     if (int rc = link.attach_interface_block(*text)) return rc;
     if (options.announce) link.host().host_module_begin();

@@ -23,6 +23,10 @@ struct StartupOptions {
   bool announce = true;  // host_module_begin after attach, host_module_end before detach
 };
 
+// Paragraphs a module keeps of its start-up block (the rest is freed for its
+// own memory requests).
+inline constexpr uint16_t MODULE_IMAGE_PARAS = 0x0400;
+
 // What the process was started with: the DOS tail and the argument vector.
 struct ModuleArgs {
   CommandTail tail;

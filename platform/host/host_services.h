@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_types.h"
+
 namespace vxr::host {
 
 // Service numbers (the BP value of each stub).
@@ -160,11 +162,13 @@ struct PrintJob {
 };
 
 // The 8-byte record a module passes to 7Ch/7Eh to route an interrupt to its
-// handler; here the handler is a function the module registers with it.
+// handler. The handler's code address becomes the function the DOS layer
+// calls with a critical error.
 struct InterruptHookRecord {
   uint32_t old_vector = 0;    // filled in by the host
   uint16_t handler_offset = 0;
   uint16_t interrupt_number = 0x24;
+  dos::CritHandler handler;
 };
 
 class HostServices {

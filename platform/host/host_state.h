@@ -34,7 +34,9 @@ struct HostStateHeader {
   uint32_t last_tick;       // BIOS tick at the last host command 12h
   uint32_t progress_done, progress_total;
   uint16_t module_active;   // between 01h and 02h
-  uint16_t reserved;
+  uint8_t past_end;         // the last write filled the screen's last cell
+  uint8_t reserved;
+  uint16_t cursor_shape;    // the shape to show when the cursor is made visible
 };
 static_assert(sizeof(HostStateHeader) <= 256);
 

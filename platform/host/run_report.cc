@@ -82,7 +82,8 @@ std::string report_json(const RunReport& r) {
   for (size_t i = 0; i < r.hops.size(); ++i) {
     const HopRecord& h = r.hops[i];
     j += i ? ",\n    " : "\n    ";
-    j += "{\"program\": " + json_quote(h.program) + ", \"tail\": " + json_quote(h.tail) +
+    j += "{\"program\": " + json_quote(h.program) + ", \"path\": " + json_quote(h.path) +
+         ", \"tail\": " + json_quote(h.tail) +
          ", \"module\": " + (h.module ? "true" : "false") +
          ", \"exit_code\": " + std::to_string(h.exit_code) +
          ", \"result\": " + (h.result ? std::to_string(*h.result) : "null");

@@ -11,7 +11,8 @@
 namespace vxr::host {
 
 struct HopRecord {
-  std::string program;
+  std::string program;              // the file name, as the command line or table 2 gave it
+  std::string path;                 // the DOS path it was started from
   std::string tail;
   bool module = false;              // started with the block
   int exit_code = 0;                // DOS exit code

@@ -159,8 +159,8 @@ TEST(Chain, ResultWords) {
 
 TEST(RunReport, Json) {
   RunReport r;
-  r.hops.push_back({"testmod_a.vxp", " 4096:0", true, 0, 3, ""});
-  r.hops.push_back({"vxr_ggif.vxp", " a \"b\"", false, 2, std::nullopt, "x"});
+  r.hops.push_back({"testmod_a.vxp", "C:\\BIN\\testmod_a.vxp", " 4096:0", true, 0, 3, ""});
+  r.hops.push_back({"vxr_ggif.vxp", "C:\\BIN\\vxr_ggif.vxp", " a \"b\"", false, 2, std::nullopt, "x"});
   lib::ModuleTables t;
   set_table_text(t.table1, "C:\\\xE9");
   r.tables = t;

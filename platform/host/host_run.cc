@@ -1,0 +1,394 @@
+#include "platform/host/host_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "lib/configuration_record.h"
+#include "platform/bios/cp437.h"
+#include "platform/bios/machine.h"
+#include "platform/bios/snapshot.h"
+#include "platform/dos/dos.h"
+#include "platform/host/block_setup.h"
+#include "platform/host/chain.h"
+#include "platform/host/host_strings.h"
+#include "platform/host/local_host.h"
+#include "platform/memory/arena.h"
+
+namespace vxr::host {
+
+namespace {
+
+constexpr char MODULE_TAIL[] = " 4096:0";  // the block at 1000:0000
+constexpr size_t HISTORY_IMAGE_SIZE = 4094;
+
+bool is_file(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool is_dir(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+std::string absolute(const std::string& p) {
+  char* r = ::realpath(p.c_str(), nullptr);
+  if (!r) return p;
+  std::string s = r;
+  std::free(r);
+  return s;
+}
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return true;
+}
+// Written beside the target and renamed over it, so a failed write loses nothing.
+bool write_file(const std::string& path, const std::string& data) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(data.data(), std::streamsize(data.size()));
+    f.flush();
+    if (!f) {
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+// An argument with blanks goes into a tail in double quotes.
+std::string tail_of(const std::vector<std::string>& args) {
+  std::string t;
+  for (const auto& a : args) t += " " + (a.find(' ') != std::string::npos ? "\"" + a + "\"" : a);
+  return t;
+}
+
+}  // namespace
+
+HostRun::HostRun(VxrOptions options, std::string self_dir)
+    : o_(std::move(options)), self_dir_(std::move(self_dir)) {}
+HostRun::~HostRun() = default;
+
+int HostRun::fail(int status, std::string message) {
+  if (report_.error.empty()) report_.error = std::move(message);
+  return status;
+}
+
+std::string HostRun::dos_path(const std::string& path) {
+  std::string p = !path.empty() && path[0] == '/' ? absolute(path) : path;
+  auto t = dos_->truename(p);
+  return t.ok() ? t.value : p;
+}
+
+int HostRun::run() {
+  int status = set_up();
+  if (status == 0) status = chain();
+  finish(status);
+  return report_.exit_status;
+}
+
+int HostRun::set_up() {
+  arena_ = &mem::process_arena();
+  if (int e = arena_->create(o_.headless ? mem::ArenaMode::HEADLESS : mem::ArenaMode::INTERACTIVE))
+    return fail(VXR_EXIT_SETUP, std::string("cannot make the arena: ") + std::strerror(e));
+  if (o_.snap_dir) ::setenv("VXR_SNAP_DIR", o_.snap_dir->c_str(), 1);
+
+  bios::RunOptions ro;
+  ro.interactive = !o_.headless;
+  ro.rows = o_.rows;
+  ro.mono = o_.mono;
+  ro.mouse = o_.no_mouse ? bios::MouseVector::NONE : bios::MouseVector::DRIVER;
+  if (o_.keys_text) ro.script = *o_.keys_text;
+  if (o_.keys_file && !read_file(*o_.keys_file, ro.script))
+    return fail(VXR_EXIT_SETUP, "cannot read the key script " + *o_.keys_file);
+  machine_ = std::make_unique<bios::Machine>(*arena_);
+  std::string err;
+  if (!machine_->start_run(ro, &err)) return fail(VXR_EXIT_USAGE, "bad key script: " + err);
+
+  dos::DosConfig cfg = dos::DosConfig::from_environment();
+  if (!o_.drives.empty()) {
+    cfg.drives.clear();
+    for (const auto& d : o_.drives) cfg.drives += (cfg.drives.empty() ? "" : ",") + d;
+  }
+  if (o_.prn) cfg.printer = *o_.prn;
+  cfg.tail.clear();
+  dos_ = std::make_unique<dos::Dos>(*arena_, cfg);
+  host_ = std::make_unique<LocalHost>(*machine_, dos_.get());
+  HostState& hs = host_->state();
+  hs.reset();
+
+  if (int rc = resolve_program()) return rc;
+
+  if (o_.work_dir && *o_.work_dir == "none") {
+    hs.set_work_directory(std::nullopt);
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string wd = o_.work_dir ? *o_.work_dir : std::string(tmp && *tmp ? tmp : "/tmp");
+    if (wd[0] == '/' && !is_dir(wd)) return fail(VXR_EXIT_SETUP, "no work directory " + wd);
+    hs.set_work_directory(dos_path(wd));
+  }
+  auto cwd = dos_->getcwd(0);
+  hs.set_current_directory(std::string(1, char('A' + dos_->current_drive())) + ":\\" +
+                           (cwd.ok() ? cwd.value : ""));
+  if (o_.edit_text) hs.set_edit_text(*o_.edit_text);
+  if (o_.prn) hs.set_printer(*o_.prn);
+
+  if (int rc = load_configuration()) return rc;
+  if (int rc = add_tags()) return rc;
+  load_history();
+  return 0;
+}
+
+// The first program: a convenience word, a path, or a name in the program directory.
+int HostRun::resolve_program() {
+  prog_dir_linux_ = absolute(o_.prog_dir ? *o_.prog_dir : self_dir_);
+  if (!is_dir(prog_dir_linux_)) return fail(VXR_EXIT_SETUP, "no program directory " + prog_dir_linux_);
+  prog_dir_dos_ = dos_path(prog_dir_linux_);
+
+  lib::ModuleTables tables;
+  if (o_.t1) set_table_text(tables.table1, *o_.t1);
+  if (o_.t2) set_table_text(tables.table2, *o_.t2);
+  if (o_.t3) tables.table3 = *o_.t3;
+
+  std::string name = o_.program;
+  std::vector<std::string> args = o_.args;
+  if (const ConvenienceWord* w = find_convenience_word(name)) {
+    if (!is_file(prog_dir_linux_ + "/" + w->module)) {
+      std::string have;
+      for (const auto& c : convenience_words())
+        if (is_file(prog_dir_linux_ + "/" + c.module)) have += std::string(have.empty() ? "" : ", ") + c.word;
+      return fail(VXR_EXIT_USAGE,
+                  "'" + name + "' needs " + w->module +
+                      ", which is not built; words that work: " + (have.empty() ? "none" : have));
+    }
+    if (w->takes_file) {
+      if (args.size() != 1) return fail(VXR_EXIT_USAGE, "usage: vxr " + name + " FILE");
+      set_table_text(tables.table1, dos_path(args[0]));
+    } else if (!args.empty()) {
+      return fail(VXR_EXIT_USAGE, "'" + name + "' takes no arguments");
+    }
+    name = w->module;
+    args.clear();
+  }
+
+  if (name.find('/') != std::string::npos) {
+    if (!is_file(name)) return fail(VXR_EXIT_NOT_FOUND, "no program " + name);
+    first_program_ = dos_path(name);
+  } else if (name.find('\\') != std::string::npos || name.find(':') != std::string::npos) {
+    first_program_ = name;
+  } else {
+    if (!is_file(prog_dir_linux_ + "/" + name)) {
+      if (name.find('.') == std::string::npos) {
+        std::string have;
+        for (const auto& c : convenience_words())
+          if (is_file(prog_dir_linux_ + "/" + c.module))
+            have += std::string(have.empty() ? "" : ", ") + c.word;
+        return fail(VXR_EXIT_USAGE,
+                    "unknown word '" + name + "'; words that work: " + (have.empty() ? "none" : have));
+      }
+      return fail(VXR_EXIT_NOT_FOUND, "no program " + name + " in " + prog_dir_linux_);
+    }
+    first_program_ = prog_dir_dos_ + (prog_dir_dos_.ends_with('\\') ? "" : "\\") + name;
+  }
+  // vxr_cfg is both: with arguments it runs on its own.
+  first_is_module_ = is_host_module(name) && args.empty();
+  if (is_host_module(name) && !args.empty() && program_key(name).rfind("vxr_cfg", 0) != 0)
+    return fail(VXR_EXIT_USAGE, name + " is a host module and takes no arguments");
+  first_tail_ = first_is_module_ ? std::string(MODULE_TAIL) : tail_of(args);
+  if (first_tail_.size() > dos::TAIL_MAX)
+    return fail(VXR_EXIT_USAGE, "the command tail is longer than 126 bytes");
+
+  lib::ConfigurationRecord none;
+  place_interface_block(*arena_, tables, none);  // the record follows in load_configuration
+  return 0;
+}
+
+// VEXRUM.CFG from --cfg or the program directory, else the factory record.
+// The program directory always names where the programs are; the factory
+// record's second directory follows it.
+int HostRun::load_configuration() {
+  lib::ConfigurationRecord r = lib::factory_configuration_record();
+  std::string path = o_.cfg ? *o_.cfg : prog_dir_linux_ + "/VEXRUM.CFG";
+  std::string bytes;
+  if (read_file(path, bytes)) {
+    if (bytes.size() < lib::CONFIG_RECORD_SIZE)
+      return fail(VXR_EXIT_SETUP, path + " is shorter than 271 bytes");
+    std::memcpy(r.bytes.data(), bytes.data(), lib::CONFIG_RECORD_SIZE);
+    if (!r.versions_valid()) return fail(VXR_EXIT_SETUP, path + " has wrong version marks");
+  } else if (o_.cfg) {
+    return fail(VXR_EXIT_SETUP, "cannot read " + path);
+  } else {
+    r.set_text(lib::CFG_WORK_DIR, lib::CFG_WORK_DIR_SIZE, prog_dir_dos_);
+  }
+  if (!r.set_text(lib::CFG_PROGRAM_DIR, lib::CFG_PROGRAM_DIR_SIZE, prog_dir_dos_))
+    return fail(VXR_EXIT_SETUP, "the program directory " + prog_dir_dos_ + " is longer than 50 characters");
+  arena_->write(mem::linear(mem::IFACE_SEG, mem::IFACE_CONFIG_OFF), r.bytes.data(), r.bytes.size());
+  return 0;
+}
+
+void HostRun::load_history() {
+  history_path_ = o_.hst ? *o_.hst : "";
+  std::string image;
+  if (!history_path_.empty()) read_file(history_path_, image);
+  image.resize(HISTORY_IMAGE_SIZE, '\0');
+  history_image_ = image;
+  arena_->write(mem::linear(mem::HISTORY_SEG, 0), image.data(), image.size());
+}
+
+// Written back only to the file named by --hst, and only when it changed.
+void HostRun::save_history() {
+  if (history_path_.empty() || !arena_) return;
+  std::string image(HISTORY_IMAGE_SIZE, '\0');
+  arena_->read(mem::linear(mem::HISTORY_SEG, 0), image.data(), image.size());
+  if (image != history_image_ && !write_file(history_path_, image))
+    std::fprintf(stderr, "vxr: cannot write %s\n", history_path_.c_str());
+}
+
+// Each tagged file as the host's list holds it: full path, name, date, size.
+int HostRun::add_tags() {
+  for (const auto& t : o_.tags) {
+    std::string p = dos_path(t);
+    auto attr = dos_->get_attributes(p);
+    if (!attr.ok()) return fail(VXR_EXIT_SETUP, "cannot tag " + t);
+    TagFile f;
+    f.full_path = p;
+    f.attribute = uint8_t(attr.value);
+    size_t cut = p.find_last_of("\\:");
+    std::string leaf = cut == std::string::npos ? p : p.substr(cut + 1);
+    size_t dot = leaf.find('.');
+    f.name = leaf.substr(0, dot);
+    f.ext = dot == std::string::npos ? "" : leaf.substr(dot + 1);
+    auto h = dos_->open(p, 0);
+    if (h.ok()) {
+      auto ft = dos_->get_file_time(h.value);
+      if (ft.ok()) {
+        f.date = ft.value.date;
+        f.time = ft.value.time;
+      }
+      auto end = dos_->seek(h.value, 0, 2);
+      if (end.ok()) f.size = end.value;
+      dos_->close(h.value);
+    }
+    if (!host_->state().add_tag(make_tag_record(f))) return fail(VXR_EXIT_SETUP, "too many tagged files");
+  }
+  return 0;
+}
+
+int HostRun::run_hop(const std::string& program, const std::string& tail, bool module) {
+  if (module) write_block_result(*arena_, 0);
+  dos::Status st = dos_->exec(program, tail);
+  if (!st.ok())
+    return -fail(VXR_EXIT_NOT_FOUND, "cannot start " + program + ": DOS error " + std::to_string(st.error));
+  dos::ChildReturn cr = dos_->child_return();
+  if (cr.type != dos::TERM_NORMAL) return -fail(VXR_EXIT_CRASH, program + " was ended abnormally");
+  return cr.code;
+}
+
+int HostRun::chain() {
+  std::string program = first_program_, tail = first_tail_;
+  bool module = first_is_module_;
+  for (unsigned hop = 0; hop < o_.max_hops; ++hop) {
+    size_t cut = program.find_last_of("\\:");
+    HopRecord rec{cut == std::string::npos ? program : program.substr(cut + 1),
+                  program,
+                  tail,
+                  module,
+                  0,
+                  std::nullopt,
+                  ""};
+    int code = run_hop(program, tail, module);
+    if (code < 0) {
+      rec.exit_code = -1;
+      rec.note = report_.error;
+      report_.hops.push_back(rec);
+      return -code;
+    }
+    rec.exit_code = code;
+    NextStep next;
+    if (module && code == 0) {
+      uint16_t result = read_block_result(*arena_);
+      rec.result = result;
+      next = next_after_result(program, result, read_block_tables(*arena_));
+      rec.note = next.note;
+    }
+    report_.hops.push_back(rec);
+    if (code != 0) return code;
+    switch (next.action) {
+      case NextAction::END:
+        return 0;
+      case NextAction::RUN_MODULE:
+        module = true;
+        tail = MODULE_TAIL;
+        break;
+      case NextAction::RUN_PROGRAM:
+        module = false;
+        tail = next.tail;
+        break;
+    }
+    // Table 2 names a bare file of the program directory.
+    program = next.program.find_first_of("\\:") == std::string::npos
+                  ? prog_dir_dos_ + (prog_dir_dos_.ends_with('\\') ? "" : "\\") + next.program
+                  : next.program;
+    if (tail.size() > dos::TAIL_MAX)
+      return fail(VXR_EXIT_USAGE, "the command tail of " + program + " is too long");
+  }
+  return fail(VXR_EXIT_HOPS, "the chain went on past " + std::to_string(o_.max_hops) + " hops");
+}
+
+void HostRun::finish(int status) {
+  report_.exit_status = status;
+  if (arena_ && machine_ && host_) {
+    report_.tables = read_block_tables(*arena_);
+    HostState& hs = host_->state();
+    report_.files_changed = hs.changed_files();
+    for (size_t i = 0; i < hs.tag_count(); ++i)
+      if (hs.untagged(i)) report_.untagged.push_back(parse_tag_record(hs.tag(i)).full_path);
+    report_.beeps = machine_->speaker().beeps();
+    const bios::TextScreen& s = machine_->screen();
+    ScreenCapture cap;
+    cap.rows = s.rows();
+    cap.cols = s.columns();
+    bios::CursorState c = s.cursor();
+    cap.cursor_row = c.row + 1;
+    cap.cursor_col = c.col + 1;
+    static const char HEX[] = "0123456789ABCDEF";
+    for (int r = 0; r < s.rows(); ++r) {
+      std::string text, attrs;
+      for (int col = 0; col < s.columns(); ++col) {
+        bios::append_cp437(text, s.char_at(r, col));
+        uint8_t a = s.attr_at(r, col);
+        attrs += HEX[a >> 4];
+        attrs += HEX[a & 15];
+      }
+      cap.text.push_back(text);
+      cap.attributes.push_back(attrs);
+    }
+    report_.screen = cap;
+    if (o_.screen_out && !write_file(*o_.screen_out, bios::snapshot_text(s))) {
+      std::fprintf(stderr, "vxr: cannot write %s\n", o_.screen_out->c_str());
+      if (report_.exit_status == 0) report_.exit_status = VXR_EXIT_OUTPUT;
+    }
+    save_history();
+  }
+  if (o_.report && !write_file(*o_.report, report_json(report_))) {
+    std::fprintf(stderr, "vxr: cannot write %s\n", o_.report->c_str());
+    if (report_.exit_status == 0) report_.exit_status = VXR_EXIT_OUTPUT;
+  }
+  if (!report_.error.empty()) std::fprintf(stderr, "vxr: %s\n", report_.error.c_str());
+}
+
+}  // namespace vxr::host

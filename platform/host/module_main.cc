@@ -1,0 +1,25 @@
+#include "platform/host/module_main.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/bios/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/host/local_host.h"
+
+namespace vxr::host {
+
+int module_main(int argc, char** argv, const lib::StartupOptions& options, const lib::ModuleMain& work) {
+  dos::init_process_dos(argc, argv);
+  dos::Dos& d = dos::process_dos();
+  bios::Machine& m = bios::Machine::process();
+  LocalHost host(m, &d);
+  // DOS print-string ends at "$"; the messages carry none.
+  lib::ModuleLink link(m.arena(), host, [&d](std::string_view s) { d.print_string(std::string(s) + "$"); });
+  link.set_dos(&d);
+  lib::ModuleArgs args{lib::CommandTail::from_text(d.command_tail()),
+                       std::vector<std::string>(argv, argv + argc)};
+  return lib::run_module(link, options, args, work);
+}
+
+}  // namespace vxr::host

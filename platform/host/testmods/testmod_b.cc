@@ -1,0 +1,61 @@
+// Test module B: attaches to the block A used, writes a line and table 1,
+// and ends with result 0. Table 3 byte 0 asks it for probes of the host:
+//   02h  corrupt the block before detach (the mangle exit)
+//   04h  report the tagged files in table 1, untag the second, tell the host a file changed
+//   08h  report the host's work directory in table 1
+//   10h  chain to itself while table 3 byte 1 counts down
+#include <cstdio>
+#include <string>
+
+#include "platform/host/block_setup.h"
+#include "platform/host/host_state.h"
+#include "platform/host/module_main.h"
+
+using namespace vxr;
+
+static std::string tag_summary(host::HostServices& h) {
+  std::string s;
+  host::TagBuffer buf;
+  for (bool more = h.host_first_tagged(buf); more; more = h.host_next_tagged(buf)) {
+    host::TagFile f = host::parse_tag_record(buf);
+    char line[320];
+    std::snprintf(line, sizeof line, "%s|%s.%s|%u|%04X|%02X;", f.full_path.c_str(), f.name.c_str(),
+                  f.ext.c_str(), f.size, f.date, f.attribute);
+    s += line;
+  }
+  return s;
+}
+
+static uint16_t testmod_b(lib::ModuleLink& link) {
+  host::HostServices& h = link.host();
+  auto& t = link.tables();
+  const uint8_t probes = t.table3[0];
+  if (probes & 0x10) {
+    if (t.table3[1] == 0) return lib::RESULT_RETURN;
+    --t.table3[1];
+    host::set_table_text(t.table2, "testmod_b.vxp");
+    return lib::RESULT_CHAIN;
+  }
+  std::string seen(host::table_text(t.table1));
+  h.host_use_text_color();
+  h.host_goto(14, 24);
+  h.host_write_string("Test module B");
+  host::set_table_text(t.table1, "testmod_b saw: " + seen);
+  if (probes & 0x04) {
+    std::string tags = tag_summary(h);
+    host::TagBuffer buf;
+    if (h.host_first_tagged(buf) && h.host_next_tagged(buf)) h.host_untag_current();
+    h.host_file_changed("C:\\CHANGED.TXT");
+    host::set_table_text(t.table1, tags);
+  }
+  if (probes & 0x08) host::set_table_text(t.table1, h.host_query_work_directory().value_or("none"));
+  if (probes & 0x02) {
+    // The block's signature, as a stray write would leave it.
+    link.arena().wr8(mem::linear(link.block().segment, uint16_t(link.block().offset + 1)), 0);
+  }
+  return lib::RESULT_RETURN;
+}
+
+int main(int argc, char** argv) {
+  return host::module_main(argc, argv, {lib::StartupForm::STANDARD, true}, testmod_b);
+}

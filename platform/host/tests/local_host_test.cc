@@ -1,0 +1,177 @@
+#include "platform/host/local_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/bios/machine.h"
+#include "platform/host/block_setup.h"
+#include "platform/host/recording_host.h"
+
+using namespace vxr;
+using namespace vxr::host;
+
+namespace {
+
+// A headless machine with the host's block and record in place.
+struct HostRig {
+  mem::Arena arena;
+  std::unique_ptr<bios::Machine> m;
+  std::unique_ptr<LocalHost> host;
+
+  explicit HostRig(int rows = 25, std::string script = "") {
+    EXPECT_EQ(arena.create(mem::ArenaMode::HEADLESS), 0);
+    m = std::make_unique<bios::Machine>(arena);
+    bios::RunOptions o;
+    o.rows = rows;
+    o.script = std::move(script);
+    std::string err;
+    EXPECT_TRUE(m->start_run(o, &err)) << err;
+    place_interface_block(arena, {}, lib::factory_configuration_record());
+    host = std::make_unique<LocalHost>(*m, nullptr);
+    host->state().reset();
+  }
+  bios::TextScreen& screen() { return m->screen(); }
+  std::string row_text(int row) {  // 1-based
+    std::string s;
+    for (int c = 0; c < screen().columns(); ++c) s += char(screen().char_at(row - 1, c));
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(LocalHost, GotoCountsFromTheBottom) {
+  struct Case { int rows; uint8_t row, col; int want_row, want_col; } cases[] = {
+      {60, 0xFF, 1, 60, 1}, {60, 0xFE, 5, 59, 5}, {60, 0xFD, 80, 58, 80}, {25, 0xFF, 1, 25, 1},
+      {25, 0, 0, 1, 1},     {25, 40, 99, 25, 80}, {50, 12, 34, 12, 34},
+  };
+  for (const auto& c : cases) {
+    HostRig r(c.rows);
+    r.host->host_goto(c.row, c.col);
+    EXPECT_EQ(r.host->host_read_cursor(), (c.want_row << 8) | c.want_col) << c.rows << " " << int(c.row);
+  }
+  HostRig r(60);
+  ScreenSize s = r.host->host_get_screen_size();
+  EXPECT_EQ(s.rows, 60);
+  EXPECT_EQ(s.cols, 80);
+}
+
+TEST(LocalHost, ColourIndexesThroughTheRecord) {
+  HostRig r;
+  EXPECT_EQ(r.host->host_set_attribute(1), 0);
+  r.host->host_write_char('x');
+  EXPECT_EQ(r.screen().attr_at(0, 0), 0x1B);  // colour set, index 1
+  EXPECT_EQ(r.host->host_set_output_mode(8), 0);
+  r.host->host_use_highlight_color();  // group 8, role +2: index 10
+  r.host->host_write_char('y');
+  EXPECT_EQ(r.screen().attr_at(0, 1), 0x7F);
+  r.host->host_use_frame_color();  // index 8
+  r.host->host_write_char('z');
+  EXPECT_EQ(r.screen().attr_at(0, 2), 0x3E);
+  // A mono record takes the first set.
+  r.arena.wr8(mem::linear(mem::IFACE_SEG, mem::IFACE_CONFIG_OFF + lib::CFG_MONITOR_TYPE), 0);
+  r.host->host_set_attribute(1);
+  r.host->host_write_char('w');
+  EXPECT_EQ(r.screen().attr_at(0, 3), 0x07);
+}
+
+TEST(LocalHost, BoxAndDivider) {
+  HostRig r;
+  r.host->host_draw_box(2, 3, 5, 8, 1, ' ', 0, 1);
+  EXPECT_EQ(r.row_text(2).substr(2, 6), "\xDA\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(r.row_text(3).substr(2, 6), "\xB3    \xB3");
+  EXPECT_EQ(r.row_text(5).substr(2, 6), "\xC0\xC4\xC4\xC4\xC4\xD9");
+  EXPECT_EQ(r.screen().attr_at(1, 2), 0x1F);
+  EXPECT_EQ(r.screen().attr_at(2, 3), 0x1B);
+  r.host->host_draw_divider(4, 3, 8, 1, 2, 0);  // single line in a double frame
+  EXPECT_EQ(r.row_text(4).substr(2, 6), "\xC7\xC4\xC4\xC4\xC4\xB6");
+  // A box past the screen's edge is clipped, not wrapped.
+  r.host->host_draw_box(24, 78, 30, 90, 2, 0, 0, 0);
+  EXPECT_EQ(r.row_text(24).substr(77), "\xC9\xCD\xCD");
+  EXPECT_EQ(r.screen().char_at(25 - 1, 78), ' ');  // frame only, nothing below row 25 drawn
+}
+
+TEST(LocalHost, WritesStopAtTheScreenEnd) {
+  HostRig r;
+  r.host->host_goto(25, 78);
+  r.host->host_write_char_repeat('A', 100);
+  EXPECT_EQ(r.row_text(25).substr(77), "AAA");
+  EXPECT_EQ(r.row_text(1).substr(0, 3), "   ");
+  EXPECT_EQ(r.host->host_read_cursor(), (25 << 8) | 80);
+  r.host->host_goto(1, 79);
+  EXPECT_EQ(r.host->host_write_string(std::string_view("abcd\0zz", 7)), 5u);
+  EXPECT_EQ(r.row_text(2).substr(0, 2), "cd");  // wrapped to the next row
+  r.host->host_goto(3, 1);
+  r.host->host_write_string_n("toolong", 4);
+  r.host->host_write_string_n("ab", 4);
+  r.host->host_write_char('|');
+  EXPECT_EQ(r.row_text(3).substr(0, 9), "toolab  |");
+}
+
+TEST(LocalHost, CellServicesClampToTheScreen) {
+  HostRig r;
+  std::vector<uint8_t> cells(400, 0x41);
+  r.host->host_write_cells(cells, uint16_t(25 * 160 - 100));  // the last 50 cells
+  EXPECT_EQ(r.screen().char_at(24, 79), 0x41);
+  EXPECT_EQ(r.screen().char_at(24, 29), ' ');
+  std::vector<uint8_t> out(400, 0xEE);
+  r.host->host_read_cells(uint16_t(25 * 160 - 4), out);
+  EXPECT_EQ(out[0], 0x41);
+  EXPECT_EQ(out[4], 0xEE);  // nothing read past the screen
+  r.host->host_write_cells(cells, 0xFFF0);
+  out.assign(out.size(), 0xEE);
+  r.host->host_read_cells(0xFFF0, out);
+  EXPECT_EQ(out[0], 0xEE);
+  // Shading repaints attributes only, and not past the end.
+  r.host->host_goto(25, 79);
+  r.host->host_set_shadow_attribute(0x70);
+  r.host->host_shade_cells(10);
+  EXPECT_EQ(r.screen().attr_at(24, 78), 0x70);
+  EXPECT_EQ(r.screen().char_at(24, 78), 0x41);
+}
+
+TEST(LocalHost, CursorStateRoundTrips) {
+  HostRig r;
+  r.host->host_goto(5, 7);
+  r.host->host_cursor_insert_shape();
+  CursorState saved = r.host->host_get_cursor();
+  EXPECT_EQ(saved.dx, 0x0507);
+  EXPECT_EQ(saved.ax, 1);
+  EXPECT_EQ(r.host->host_set_cursor_visible(0), 1);
+  EXPECT_FALSE(r.screen().cursor().visible);
+  r.host->host_cursor_overtype_shape();
+  r.host->host_goto(1, 1);
+  r.host->host_set_cursor(saved);
+  EXPECT_EQ(r.host->host_get_cursor(), saved);
+  EXPECT_TRUE(r.screen().cursor().visible);
+}
+
+TEST(LocalHost, TagsTextsAndQueries) {
+  HostRig r;
+  TagBuffer buf;
+  buf.fill(0x5A);
+  EXPECT_FALSE(r.host->host_first_tagged(buf));
+  EXPECT_EQ(buf[0], 0x5A);
+  EXPECT_EQ(r.host->host_command(CMD_QUERY, 0, QUERY_WORK_DIRECTORY, 0).ax, 0xFFFF);
+  EXPECT_EQ(r.host->host_query_work_directory(), std::nullopt);
+  r.host->state().set_work_directory("C:\\TMP");
+  EXPECT_EQ(r.host->host_query_work_directory(), "C:\\TMP");
+  EXPECT_TRUE(r.host->host_match_prefix("view=", "VIEW=C:\\X"));
+  r.host->host_set_edit_text("needle");
+  char text[4];
+  r.host->host_get_edit_text(text);
+  EXPECT_STREQ(text, "nee");
+  EXPECT_EQ(r.host->host_query_menu_flash(), 1);          // factory +FBh = 06h
+  EXPECT_EQ(r.host->host_query_menu_help_setting(), 0xFFFF);
+  EXPECT_EQ(r.host->host_command(CMD_HISTORY_SEGMENT, 0, 0, 0).ax, mem::HISTORY_SEG);
+  EXPECT_EQ(r.host->host_command(CMD_GET_EDIT_TEXT, 0, 0, 0).ax, 0xFFFF);  // needs the typed form
+}
+
+TEST(LocalHost, KeysFromTheScript) {
+  HostRig r(25, "key F1 Esc");
+  RecordingHost rec(r.host.get());
+  EXPECT_EQ(rec.host_wait_key(), 0x3B00);
+  EXPECT_EQ(rec.host_command(CMD_READ_KEY, 0, 0, 0).ax, 0x011B);
+  EXPECT_EQ(rec.count_command(CMD_READ_KEY), 1u);
+}

@@ -1,0 +1,158 @@
+// Whole runs of the host program: real processes, headless, checked through
+// the exit status, the JSON report and the final screen.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out, err, report;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class VxrRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vxr_run_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // vxr with the given arguments, a report in the test's folder, a hard time limit.
+  RunResult vxr(std::vector<std::string> args) {
+    RunResult r;
+    fs::path out = dir_ / "out", err = dir_ / "err", rep = dir_ / "r.json";
+    std::vector<std::string> argv = {"/usr/bin/timeout", "60", std::string(VXR_BIN_DIR) + "/vxr", "--report",
+                                     rep.string(), "--work-dir", dir_.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ) == 0) {
+      int st = 0;
+      waitpid(pid, &st, 0);
+      r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    r.report = slurp(rep);
+    return r;
+  }
+  fs::path dir_;
+};
+
+bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+// A, drawn and keyed, hands over to B through table 2; B ends the chain.
+TEST_F(VxrRun, ChainOfTwoModules) {
+  RunResult r = vxr({"--keys-text", "key Esc", "--screen", (dir_ / "s.txt").string(), "testmod_a.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "\"program\": \"testmod_a.vxp\"")) << r.report;
+  EXPECT_TRUE(has(r.report, "\"tail\": \" 4096:0\", \"module\": true, \"exit_code\": 0, \"result\": 3"));
+  EXPECT_TRUE(has(r.report, "\"program\": \"testmod_b.vxp\""));
+  EXPECT_TRUE(has(r.report, "\"exit_code\": 0, \"result\": 0"));
+  EXPECT_TRUE(has(r.report, "\"table2\": \"testmod_b.vxp\""));
+  EXPECT_TRUE(has(r.report, "\"table3\": \"00001B01"));  // A kept the key it got: Esc
+  EXPECT_TRUE(has(r.report, "Test module A"));
+  EXPECT_TRUE(has(r.report, "╔═══"));
+  std::string screen = slurp(dir_ / "s.txt");
+  EXPECT_TRUE(has(screen, "Test module B")) << screen;
+  EXPECT_TRUE(has(screen, "vxr-screen rows=25 cols=80"));
+}
+
+// A starts B itself on the same block and, after copy_tables_in, has what B wrote.
+TEST_F(VxrRun, ChildOnTheSameBlock) {
+  RunResult r = vxr({"--keys-text", "", "--t3", "01", "testmod_a.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "\"table1\": \"testmod_b saw: from testmod_a\"")) << r.report;
+  EXPECT_FALSE(has(r.report, "\"program\": \"testmod_b.vxp\""));  // not a hop of the host's
+}
+
+TEST_F(VxrRun, ExitStatuses) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* text;  // in stderr or stdout
+  } cases[] = {
+      {{"--keys-text", "", "testmod_a.vxp"}, 77, "key script exhausted"},
+      {{"--keys-text", "", "--t3", "02", "testmod_b.vxp"}, 1, "\r\nError283CodeMangle"},
+      {{"--keys-text", "", "frobnicate"}, 70, "unknown word 'frobnicate'"},
+      {{"--keys-text", "", "nothere.vxp"}, 71, "no program nothere.vxp"},
+      {{"--keys-text", "", "--t3", "1005", "--max-hops", "3", "testmod_b.vxp"}, 74, "past 3 hops"},
+      {{"--keys-text", "", "--rows", "24", "testmod_b.vxp"}, 70, "--rows"},
+      {{"--keys-text", "nonsense here", "testmod_b.vxp"}, 70, "bad key script"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = vxr(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
+    EXPECT_TRUE(has(r.err + r.out, c.text)) << c.args.back() << ": " << r.err << r.out;
+  }
+}
+
+// Tags come from --tag in the host's record layout; an untag and a changed
+// file reach the report.
+TEST_F(VxrRun, TaggedFiles) {
+  std::ofstream(dir_ / "ONE.TXT") << "12345";
+  std::ofstream(dir_ / "two.doc") << std::string(70000, 'x');
+  RunResult r = vxr({"--keys-text", "", "--t3", "04", "--tag", (dir_ / "ONE.TXT").string(), "--tag",
+               (dir_ / "two.doc").string(), "testmod_b.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "ONE.TXT|ONE.TXT|5|")) << r.report;
+  EXPECT_TRUE(has(r.report, "TWO.DOC|TWO.DOC|70000|")) << r.report;
+  EXPECT_TRUE(has(r.report, "\"untagged\": [\"C:")) << r.report;
+  EXPECT_TRUE(has(r.report, "TWO.DOC\"]"));
+  EXPECT_TRUE(has(r.report, "\"files_changed\": [\"C:\\\\CHANGED.TXT\"]"));
+}
+
+TEST_F(VxrRun, WorkDirectory) {
+  RunResult none = vxr({"--keys-text", "", "--t3", "08", "--work-dir", "none", "testmod_b.vxp"});
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(has(none.report, "\"table1\": \"none\"")) << none.report;
+  RunResult some = vxr({"--keys-text", "", "--t3", "08", "testmod_b.vxp"});
+  EXPECT_TRUE(has(some.report, "\"table1\": \"C:\\\\")) << some.report;
+}
+
+TEST_F(VxrRun, HelpModule) {
+  RunResult r = vxr({"--keys-text", "key a Enter Esc", "--t1", "11C:\\VEXRUM", "--screen", (dir_ / "s.txt").string(),
+               "vxr_help.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(slurp(dir_ / "s.txt"), "Help topic 11"));
+  EXPECT_TRUE(has(r.report, "\"result\": 0"));
+}
+
+TEST_F(VxrRun, ChainOnItself) {
+  RunResult r = vxr({"--keys-text", "", "--t3", "1004", "testmod_b.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t hops = 0;
+  for (size_t p = 0; (p = r.report.find("\"program\": \"testmod_b.vxp\"", p)) != std::string::npos; ++p) ++hops;
+  EXPECT_EQ(hops, 5u);
+}
