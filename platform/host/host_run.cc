@@ -20,6 +20,7 @@
 #include "platform/host/host_strings.h"
 #include "platform/host/local_host.h"
 #include "platform/memory/arena.h"
+#include "platform/terminal/front_end.h"
 
 namespace vxr::host {
 
@@ -102,6 +103,8 @@ int HostRun::run() {
 }
 
 int HostRun::set_up() {
+  // Without a terminal on both ends there is no one to type: a headless run.
+  if (!isatty(0) || !isatty(1)) o_.headless = true;
   arena_ = &mem::process_arena();
   if (int e = arena_->create(o_.headless ? mem::ArenaMode::HEADLESS : mem::ArenaMode::INTERACTIVE))
     return fail(VXR_EXIT_SETUP, std::string("cannot make the arena: ") + std::strerror(e));
@@ -118,6 +121,11 @@ int HostRun::set_up() {
   machine_ = std::make_unique<bios::Machine>(*arena_);
   std::string err;
   if (!machine_->start_run(ro, &err)) return fail(VXR_EXIT_USAGE, "bad key script: " + err);
+  if (!o_.headless) {
+    // The host owns the terminal for the whole run; its modules only write the arena.
+    front_end_ = terminal::start_front_end(*machine_);
+    if (!front_end_) return fail(VXR_EXIT_SETUP, "no terminal to run in; give a key script (--keys or --keys-text)");
+  }
 
   dos::DosConfig cfg = dos::DosConfig::from_environment();
   if (!o_.drives.empty()) {
@@ -350,6 +358,7 @@ int HostRun::chain() {
 }
 
 void HostRun::finish(int status) {
+  front_end_.reset();  // the terminal as it was, before anything is printed
   report_.exit_status = status;
   if (arena_ && machine_ && host_) {
     report_.tables = read_block_tables(*arena_);

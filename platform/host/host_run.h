@@ -17,6 +17,9 @@ class Dos;
 namespace vxr::mem {
 class Arena;
 }
+namespace vxr::terminal {
+class FrontEnd;
+}
 
 namespace vxr::host {
 
@@ -57,6 +60,7 @@ class HostRun {
   std::unique_ptr<bios::Machine> machine_;
   std::unique_ptr<dos::Dos> dos_;
   std::unique_ptr<LocalHost> host_;
+  std::unique_ptr<terminal::FrontEnd> front_end_;  // interactive runs: the terminal
   RunReport report_;
 };
 

@@ -21,7 +21,7 @@ static uint16_t vxr_help(lib::ModuleLink& link) {
   h.host_goto(uint8_t(top + 2), 33);
   h.host_write_string("Help topic " + topic);
   h.host_hide_cursor();
-  while (h.host_wait_key() != bios::KEY_ESC) {
+  while (h.host_wait_key() != bios::KW_ESC) {
   }
   return lib::RESULT_RETURN;
 }
