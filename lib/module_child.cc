@@ -3,13 +3,18 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/host/exec_log.h"
 
 namespace vxr::lib {
 
-uint16_t exec_module(ModuleLink& link, std::string_view program) {
+uint16_t exec_module(ModuleLink& link, std::string_view program, dos::ChildReturn* child) {
   dos::Dos* d = link.dos();
   if (!d) return dos::ERR_INVALID_FUNCTION;
-  return d->exec(program, link.command_tail().view()).error;
+  dos::Status st = d->exec(program, link.command_tail().view());
+  dos::ChildReturn ret = st.ok() ? d->child_return() : dos::ChildReturn{};
+  if (child) *child = ret;
+  host::log_exec(link.arena(), program, link.command_tail().view(), st.ok() ? ret.word() : 0xFFFF);
+  return st.error;
 }
 
 int run_child_on_block(ModuleLink& link, std::string_view file_name, bool announce) {

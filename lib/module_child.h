@@ -5,12 +5,15 @@
 #include <string_view>
 
 #include "lib/module_link.h"
+#include "platform/dos/dos_types.h"
 
 namespace vxr::lib {
 
 // DOS EXEC of `program` with this module's own tail. Returns 0 or the DOS
-// error of the EXEC (8 too little memory, 2 not found, ...).
-uint16_t exec_module(ModuleLink& link, std::string_view program);
+// error of the EXEC (8 too little memory, 2 not found, ...). DOS hands the
+// child's return code out once: it is read here, into `child`, and logged
+// for the host's report.
+uint16_t exec_module(ModuleLink& link, std::string_view program, dos::ChildReturn* child = nullptr);
 
 // The whole hand-over: the tables as the caller prepared them go to the
 // block with result 0; the child (a file name in the program directory)

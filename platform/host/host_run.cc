@@ -17,6 +17,7 @@
 #include "platform/dos/dos.h"
 #include "platform/host/block_setup.h"
 #include "platform/host/chain.h"
+#include "platform/host/exec_log.h"
 #include "platform/host/host_strings.h"
 #include "platform/host/local_host.h"
 #include "platform/memory/arena.h"
@@ -367,6 +368,8 @@ void HostRun::finish(int status) {
     for (size_t i = 0; i < hs.tag_count(); ++i)
       if (hs.untagged(i)) report_.untagged.push_back(parse_tag_record(hs.tag(i)).full_path);
     report_.beeps = machine_->speaker().beeps();
+    for (const ExecEntry& e : read_exec_log(*arena_))
+      report_.execs.push_back({e.program, e.tail, e.code == 0xFFFF ? -1 : int(e.code & 0xFF)});
     const bios::TextScreen& s = machine_->screen();
     ScreenCapture cap;
     cap.rows = s.rows();

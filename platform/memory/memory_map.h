@@ -82,6 +82,8 @@ inline constexpr uint32_t HOST_UNTAGGED = 0x13400;     // one byte a tag: 1 = un
 inline constexpr uint32_t HOST_UNTAGGED_END = 0x13600;
 inline constexpr uint32_t HOST_CHANGED_LOG = 0x13600;  // 256-byte path entries (host command 1Dh)
 inline constexpr uint32_t HOST_CHANGED_LOG_END = 0x17600;
+inline constexpr uint32_t HOST_EXEC_LOG = 0x17600;     // word count, then 256-byte entries
+inline constexpr uint32_t HOST_EXEC_LOG_END = 0x1F600;
 inline constexpr uint32_t HOST_STATE_END = 0x20000;
 
 // ---- Video memory -- platform/bios, platform/display ---------------------------

@@ -95,6 +95,7 @@ TEST_F(VxrRun, ChildOnTheSameBlock) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.report, "\"table1\": \"testmod_b saw: from testmod_a\"")) << r.report;
   EXPECT_FALSE(has(r.report, "\"program\": \"testmod_b.vxp\""));  // not a hop of the host's
+  EXPECT_TRUE(has(r.report, "testmod_b.vxp\", \"tail\": \" 4096:0\", \"exit_code\": 0}]")) << r.report;
 }
 
 TEST_F(VxrRun, ExitStatuses) {
