@@ -15,6 +15,7 @@
 #include "platform/bios/machine.h"
 #include "platform/bios/snapshot.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/machine_link.h"
 #include "platform/host/block_setup.h"
 #include "platform/host/chain.h"
 #include "platform/host/exec_log.h"
@@ -125,7 +126,8 @@ int HostRun::set_up() {
   if (!o_.headless) {
     // The host owns the terminal for the whole run; its modules only write the arena.
     front_end_ = terminal::start_front_end(*machine_);
-    if (!front_end_) return fail(VXR_EXIT_SETUP, "no terminal to run in; give a key script (--keys or --keys-text)");
+    if (!front_end_)
+      return fail(VXR_EXIT_SETUP, "no terminal to run in; give a key script (--keys or --keys-text)");
   }
 
   dos::DosConfig cfg = dos::DosConfig::from_environment();
@@ -136,6 +138,7 @@ int HostRun::set_up() {
   if (o_.prn) cfg.printer = *o_.prn;
   cfg.tail.clear();
   dos_ = std::make_unique<dos::Dos>(*arena_, cfg);
+  dos::connect_machine(*dos_, *machine_);
   host_ = std::make_unique<LocalHost>(*machine_, dos_.get());
   HostState& hs = host_->state();
   hs.reset();
@@ -297,6 +300,22 @@ int HostRun::add_tags() {
   return 0;
 }
 
+// The menu editor's batch file, from the work directory the modules use.
+std::string HostRun::menu_batch_text() {
+  std::string dir = host_->state().work_directory().value_or("");
+  lib::ConfigurationRecord cfg = read_block_config(*arena_);
+  if (dir.empty()) dir = cfg.work_directory();
+  if (dir.empty()) dir = cfg.program_directory();
+  std::string path = dir + (dir.ends_with('\\') ? "" : "\\") + "VXR_MENU.BAT";
+  auto h = dos_->open(path, 0);
+  if (!h.ok()) return path + " cannot be read";
+  std::string text(4096, '\0');
+  auto n = dos_->read(h.value, text.data(), uint32_t(text.size()));
+  dos_->close(h.value);
+  text.resize(n.ok() ? n.value : 0);
+  return path + "\n" + text;
+}
+
 int HostRun::run_hop(const std::string& program, const std::string& tail, bool module) {
   if (module) write_block_result(*arena_, 0);
   dos::Status st = dos_->exec(program, tail);
@@ -333,6 +352,7 @@ int HostRun::chain() {
       rec.result = result;
       next = next_after_result(program, result, read_block_tables(*arena_));
       rec.note = next.note;
+      if (result == lib::RESULT_MENU_BATCH) rec.note += ": " + menu_batch_text();
     }
     report_.hops.push_back(rec);
     if (code != 0) return code;

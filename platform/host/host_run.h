@@ -43,6 +43,7 @@ class HostRun {
   void save_history();
   int add_tags();
   int chain();
+  std::string menu_batch_text();
   // Runs one program and waits for it; the DOS exit code, or a harness status.
   int run_hop(const std::string& program, const std::string& tail, bool module);
   void finish(int status);

@@ -4,6 +4,8 @@
 //   04h  report the tagged files in table 1, untag the second, tell the host a file changed
 //   08h  report the host's work directory in table 1
 //   10h  chain to itself while table 3 byte 1 counts down
+//   20h  write VXR_MENU.BAT in the work directory and end with result 2; when
+//        restarted with the file there, delete it and end with 0
 #include <cstdio>
 #include <string>
 
@@ -35,6 +37,19 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
     --t.table3[1];
     host::set_table_text(t.table2, "testmod_b.vxp");
     return lib::RESULT_CHAIN;
+  }
+  if (probes & 0x20) {
+    std::string bat = h.host_query_work_directory().value_or("C:\\") + "\\VXR_MENU.BAT";
+    if (h.host_file_exists(bat)) {
+      h.host_delete_file(bat);
+      return lib::RESULT_RETURN;
+    }
+    auto f = h.host_create_file(bat);
+    if (!f.ok()) return 0x100 + f.error;
+    static const char LINES[] = "@echo off\r\ncd \\apps\r\n";
+    h.host_write_file(f.value, std::span(reinterpret_cast<const uint8_t*>(LINES), sizeof LINES - 1));
+    h.host_close_file(f.value);
+    return lib::RESULT_MENU_BATCH;
   }
   std::string seen(host::table_text(t.table1));
   h.host_use_text_color();

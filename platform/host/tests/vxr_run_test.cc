@@ -150,6 +150,16 @@ TEST_F(VxrRun, HelpModule) {
   EXPECT_TRUE(has(r.report, "\"result\": 0"));
 }
 
+// Result 2: the batch file is reported and the module started again.
+TEST_F(VxrRun, MenuBatchRestartsTheModule) {
+  RunResult r = vxr({"--keys-text", "", "--t3", "20", "testmod_b.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "\"result\": 2, \"note\": \"menu batch file VXR_MENU.BAT written: C:")) << r.report;
+  EXPECT_TRUE(has(r.report, "@echo off\\r\\ncd \\\\apps"));
+  EXPECT_TRUE(has(r.report, "\"result\": 0}"));
+  EXPECT_FALSE(fs::exists(dir_ / "VXR_MENU.BAT"));
+}
+
 TEST_F(VxrRun, ChainOnItself) {
   RunResult r = vxr({"--keys-text", "", "--t3", "1004", "testmod_b.vxp"});
   ASSERT_EQ(r.status, 0) << r.err;
