@@ -119,6 +119,17 @@ TEST_F(VxrRun, ExitStatuses) {
   }
 }
 
+// A module that waits on a used-up script ends with 77 and leaves the screen it showed.
+TEST_F(VxrRun, ScriptExhaustedLeavesASnapshot) {
+  std::ofstream(dir_ / "keys.txt") << "snap first\n";
+  RunResult r = vxr({"--keys", (dir_ / "keys.txt").string(), "--snap-dir", dir_.string(), "testmod_a.vxp"});
+  EXPECT_EQ(r.status, 77) << r.err;
+  EXPECT_TRUE(has(slurp(dir_ / "exhausted.txt"), "Press a key to go on to B"));
+  EXPECT_TRUE(fs::exists(dir_ / "first.txt"));
+  EXPECT_TRUE(has(r.report, "\"exit_code\": 77"));
+  EXPECT_TRUE(has(r.report, "\"exit_status\": 77"));
+}
+
 // Tags come from --tag in the host's record layout; an untag and a changed
 // file reach the report.
 TEST_F(VxrRun, TaggedFiles) {
