@@ -84,7 +84,10 @@ std::string LocalHost::host_get_current_dir() { return state_.current_directory(
 bool LocalHost::host_is_directory(std::string_view path) {
   if (!dos_) return false;
   auto a = dos_->get_attributes(path_of(path));
-  return a.ok() && (a.value & dos::ATTR_DIRECTORY);
+  if (a.ok()) return a.value & dos::ATTR_DIRECTORY;
+  // DOS keeps no attributes for a root, which is a directory all the same.
+  auto t = dos_->truename(path_of(path));
+  return t.ok() && t.value.size() == 3 && t.value[1] == ':' && t.value[2] == '\\';
 }
 
 HostDateTime LocalHost::host_get_date_time() {

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/bios/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/tests/dos_fixture.h"
 #include "platform/host/block_setup.h"
 #include "platform/host/recording_host.h"
 
@@ -19,7 +21,9 @@ struct HostRig {
   std::unique_ptr<bios::Machine> m;
   std::unique_ptr<LocalHost> host;
 
-  explicit HostRig(int rows = 25, std::string script = "") {
+  std::unique_ptr<dos::Dos> dos;
+
+  explicit HostRig(int rows = 25, std::string script = "", const dos::DosConfig* dos_config = nullptr) {
     EXPECT_EQ(arena.create(mem::ArenaMode::HEADLESS), 0);
     m = std::make_unique<bios::Machine>(arena);
     bios::RunOptions o;
@@ -28,7 +32,8 @@ struct HostRig {
     std::string err;
     EXPECT_TRUE(m->start_run(o, &err)) << err;
     place_interface_block(arena, {}, lib::factory_configuration_record());
-    host = std::make_unique<LocalHost>(*m, nullptr);
+    if (dos_config) dos = std::make_unique<dos::Dos>(arena, *dos_config);
+    host = std::make_unique<LocalHost>(*m, dos.get());
     host->state().reset();
   }
   bios::TextScreen& screen() { return m->screen(); }
@@ -174,4 +179,51 @@ TEST(LocalHost, KeysFromTheScript) {
   EXPECT_EQ(rec.host_wait_key(), 0x3B00);
   EXPECT_EQ(rec.host_command(CMD_READ_KEY, 0, 0, 0).ax, 0x011B);
   EXPECT_EQ(rec.count_command(CMD_READ_KEY), 1u);
+}
+
+// Files, the int 24h hook and the printer go through the process's DOS.
+TEST(LocalHost, FilesHookAndPrinter) {
+  dos::test::TempDir c, a;
+  dos::DosConfig cfg;
+  cfg.drives = "C=" + c.path + ";A=" + a.path + ",notready=1";
+  cfg.linux_cwd = c.path;
+  cfg.printer = c.at("printer.out");
+  HostRig r(25, "", &cfg);
+  LocalHost& h = *r.host;
+
+  auto f = h.host_create_file("C:\\NOTE.TXT");
+  ASSERT_TRUE(f.ok());
+  const uint8_t data[] = {'a', 'b', 'c'};
+  EXPECT_EQ(h.host_write_file(f.value, data).value, 3);
+  EXPECT_EQ(h.host_file_size(f.value).value, 3u);
+  EXPECT_TRUE(h.host_close_file(f.value).ok());
+  EXPECT_TRUE(h.host_file_exists(std::string_view("C:\\NOTE.TXT\0junk", 16)));
+  EXPECT_FALSE(h.host_file_exists("C:\\"));
+  EXPECT_TRUE(h.host_is_directory("C:\\"));
+  auto missing = h.host_open_file("C:\\NONE.TXT");
+  EXPECT_EQ(missing.error, dos::ERR_FILE_NOT_FOUND);
+
+  // The module's handler sees drive A not ready once; Retry then reads.
+  int calls = 0;
+  InterruptHookRecord hook;
+  hook.handler = [&](dos::Dos&, const dos::CritInfo& ci) {
+    ++calls;
+    EXPECT_EQ(ci.drive, 0);
+    return dos::CritAnswer::RETRY;
+  };
+  h.host_hook_interrupt(hook);
+  h.host_set_hook_segment(0x2000);
+  a.put("X.TXT", "x");
+  auto x = h.host_open_file("A:\\X.TXT");
+  EXPECT_TRUE(x.ok());
+  EXPECT_EQ(calls, 1);
+  h.host_unhook_interrupt(hook);
+  EXPECT_FALSE(bool(r.dos->get_vector(0x24).handler));
+
+  PrintJob job = h.host_query_print_begin("title");
+  ASSERT_NE(job.ax, 0xFFFF);
+  const uint8_t line[] = {'P', '\r', '\n'};
+  h.host_write_file(job.ax, line);
+  h.host_query_print_end();
+  EXPECT_EQ(c.get("printer.out"), "P\r\n");
 }
