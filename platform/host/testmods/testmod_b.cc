@@ -4,6 +4,7 @@
 //   04h  report the tagged files in table 1, untag the second, tell the host a file changed
 //   08h  report the host's work directory in table 1
 //   10h  chain to itself while table 3 byte 1 counts down
+//   40h  report the host's edit text in table 1
 //   20h  write VXR_MENU.BAT in the work directory and end with result 2; when
 //        restarted with the file there, delete it and end with 0
 #include <cstdio>
@@ -64,6 +65,11 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
     host::set_table_text(t.table1, tags);
   }
   if (probes & 0x08) host::set_table_text(t.table1, h.host_query_work_directory().value_or("none"));
+  if (probes & 0x40) {
+    char text[256];
+    h.host_get_edit_text(text);
+    host::set_table_text(t.table1, text);
+  }
   if (probes & 0x02) {
     // The block's signature, as a stray write would leave it.
     link.arena().wr8(mem::linear(link.block().segment, uint16_t(link.block().offset + 1)), 0);

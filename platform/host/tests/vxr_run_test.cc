@@ -153,6 +153,37 @@ TEST_F(VxrRun, WorkDirectory) {
   EXPECT_TRUE(has(some.report, "\"table1\": \"C:\\\\")) << some.report;
 }
 
+// Screen, record and edit text options reach the modules.
+TEST_F(VxrRun, OptionsReachTheModules) {
+  RunResult tall = vxr({"--keys-text", "key x", "--rows", "50", "--screen", (dir_ / "s.txt").string(), "testmod_a.vxp"});
+  ASSERT_EQ(tall.status, 0) << tall.err;
+  EXPECT_TRUE(has(slurp(dir_ / "s.txt"), "rows=50 cols=80"));
+  RunResult mono = vxr({"--keys-text", "key x", "--mono", "--screen", (dir_ / "s.txt").string(), "testmod_a.vxp"});
+  ASSERT_EQ(mono.status, 0) << mono.err;
+  EXPECT_TRUE(has(slurp(dir_ / "s.txt"), "mode=07"));
+
+  // A record for a monochrome monitor: the box frame takes index 0 of the first set (0Fh, not 1Fh).
+  std::string cfg(271, '\0');
+  cfg[0x00] = '\x0F';
+  cfg[0x01] = '\x07';
+  cfg[0x20] = '\x1F';
+  cfg[0x40] = '\xCD';
+  cfg[0x41] = '\xAB';
+  cfg[0x42] = '\x01';
+  cfg[0x43] = '\x02';
+  std::ofstream(dir_ / "VEXRUM.CFG", std::ios::binary) << cfg;
+  RunResult r = vxr({"--keys-text", "key x", "--cfg", (dir_ / "VEXRUM.CFG").string(), "testmod_a.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "\"07070707070707070707070707070707070707" "0F0F0F")) << r.report;
+  cfg[0x40] = '\xAB';
+  cfg[0x41] = '\xCD';
+  std::ofstream(dir_ / "BAD.CFG", std::ios::binary) << cfg;
+  EXPECT_EQ(vxr({"--keys-text", "", "--cfg", (dir_ / "BAD.CFG").string(), "testmod_b.vxp"}).status, 72);
+
+  RunResult e = vxr({"--keys-text", "", "--edit-text", "needle", "--t3", "40", "testmod_b.vxp"});
+  EXPECT_TRUE(has(e.report, "\"table1\": \"needle\"")) << e.report;
+}
+
 TEST_F(VxrRun, HelpModule) {
   RunResult r = vxr({"--keys-text", "key a Enter Esc", "--t1", "11C:\\VEXRUM", "--screen", (dir_ / "s.txt").string(),
                "vxr_help.vxp"});
