@@ -119,8 +119,10 @@ int driver_call(const uint8_t* image, size_t image_size, uint16_t segment, size_
                 const DriverCallArgs& a, DisplayState& d) {
   if (image_size < DRV_HEADER_SIZE || slot + 4 > DRV_HEADER_SIZE) return -1;
   if (rd16(image + slot + 2) != segment) return -1;  // not relocated: would run off into nowhere
+  // Each slot runs only its own routine: a token moved to another slot
+  // would hand that routine arguments of another kind.
   const TokenRow* t = find_token(rd16(image + slot));
-  if (!t) return -1;
+  if (!t || t->slot != slot) return -1;
   switch (t->routine) {
     case Routine::INIT: {
       ModeSpec m = group_mode(image, image_size, t->group);

@@ -88,7 +88,8 @@ struct DriverCallArgs {
 // A loaded image: its bytes (relocated in place) and the segment the loader
 // wrote into the pointers. A call goes through the pointer at header offset
 // `slot`: a pointer that is not relocated to the image's segment or does not
-// carry a known token selects nothing, and the call does nothing (returns -1).
+// carry that slot's own token selects nothing, and the call does nothing
+// (returns -1).
 int driver_call(const uint8_t* image, size_t image_size, uint16_t segment, size_t slot,
                 const DriverCallArgs& args, DisplayState& d);
 

@@ -169,6 +169,10 @@ TEST(DriverFile, CallsGoOnlyThroughRelocatedKnownTokens) {
   EXPECT_EQ(driver_call(herc.data(), herc.size(), 0x3000, DRV_MONO_END, mode_args, *d), 0);
   EXPECT_EQ(modes, (std::vector<uint8_t>{HERCULES_GRAPHICS_MODE, 0x07}));
   EXPECT_EQ(d->width, 720);
+  // A token moved into another slot selects nothing either.
+  img[DRV_16_SET_PALETTE] = img[DRV_16_PUT_ROW];
+  img[DRV_16_SET_PALETTE + 1] = img[DRV_16_PUT_ROW + 1];
+  EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, DRV_16_SET_PALETTE, {pal, 1, 0, {}}, *d), -1);
   // A header pointer slot outside the header is refused.
   EXPECT_EQ(driver_call(img.data(), img.size(), 0x3000, 0x5E, {}, *d), -1);
 }
