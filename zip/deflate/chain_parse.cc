@@ -107,7 +107,8 @@ Match ChainParser::longest(uint32_t p) const {
   if (best < MIN_MATCH) return NONE;
   // A long run of one byte found far back is better coded at distance 1 from
   // the next position.
-  if (best >= lazy_ && best_dist > 4 && p + best < end_ && std::memcmp(s, s + 1, best) == 0)
+  if (best >= lazy_ && best_dist > 4 && p + best < end_ && s[best] == s[0] && s[1] == s[0] &&
+      std::memcmp(s, s + 1, best) == 0)
     return NONE;
   return Match{best, best_dist};
 }

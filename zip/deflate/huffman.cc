@@ -15,21 +15,23 @@ constexpr unsigned MAX_NODES = 2 * MAX_SYMBOLS;
 
 // Heap order: least frequency first, then the shallower subtree, then the
 // older node; a total order, so the tree never depends on the heap's layout.
+// The three keys are packed into one number.
 struct Tree {
-  uint32_t freq[MAX_NODES];
-  uint8_t depth[MAX_NODES];
+  uint64_t key[MAX_NODES];
   uint16_t parent[MAX_NODES];
   uint16_t heap[MAX_SYMBOLS + 1];
   unsigned size = 0;
 
-  bool before(unsigned a, unsigned b) const {
-    if (freq[a] != freq[b]) return freq[a] < freq[b];
-    if (depth[a] != depth[b]) return depth[a] < depth[b];
-    return a < b;
+  static uint64_t make_key(uint64_t freq, unsigned depth, unsigned node) {
+    return (freq << 24) | (uint64_t(depth) << 16) | node;
   }
+  static uint64_t freq_of(uint64_t key) { return key >> 24; }
+  static unsigned depth_of(uint64_t key) { return unsigned(key >> 16) & 0xFF; }
+
   void push(unsigned node) {
+    const uint64_t k = key[node];
     unsigned i = ++size;
-    while (i > 1 && before(node, heap[i / 2])) {
+    while (i > 1 && k < key[heap[i / 2]]) {
       heap[i] = heap[i / 2];
       i /= 2;
     }
@@ -38,12 +40,13 @@ struct Tree {
   unsigned pop() {
     unsigned top = heap[1];
     unsigned last = heap[size--];
+    const uint64_t k = key[last];
     unsigned i = 1;
     for (;;) {
       unsigned c = 2 * i;
       if (c > size) break;
-      if (c < size && before(heap[c + 1], heap[c])) ++c;
-      if (!before(heap[c], last)) break;
+      if (c < size && key[heap[c + 1]] < key[heap[c]]) ++c;
+      if (!(key[heap[c]] < k)) break;
       heap[i] = heap[c];
       i = c;
     }
@@ -70,16 +73,16 @@ void build_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* le
 
   Tree t;
   for (unsigned s = 0; s < n; ++s) {
-    t.freq[s] = freq[s];
-    t.depth[s] = 0;
-    if (freq[s]) t.push(s);
+    if (!freq[s]) continue;
+    t.key[s] = Tree::make_key(freq[s], 0, s);
+    t.push(s);
   }
   unsigned next = n;
   while (t.size > 1) {
     unsigned a = t.pop();
     unsigned b = t.pop();
-    t.freq[next] = t.freq[a] + t.freq[b];
-    t.depth[next] = uint8_t(std::max(t.depth[a], t.depth[b]) + 1);
+    unsigned depth = std::max(Tree::depth_of(t.key[a]), Tree::depth_of(t.key[b])) + 1;
+    t.key[next] = Tree::make_key(Tree::freq_of(t.key[a]) + Tree::freq_of(t.key[b]), depth, next);
     t.parent[a] = t.parent[b] = uint16_t(next);
     t.push(next);
     ++next;
@@ -115,7 +118,9 @@ void build_lengths(const uint32_t* freq, unsigned n, unsigned limit, uint8_t* le
   unsigned k = 0;
   for (unsigned s = 0; s < n; ++s)
     if (freq[s]) order[k++] = uint16_t(s);
-  std::stable_sort(order, order + k, [freq](uint16_t a, uint16_t b) { return freq[a] < freq[b]; });
+  std::sort(order, order + k, [freq](uint16_t a, uint16_t b) {
+    return freq[a] != freq[b] ? freq[a] < freq[b] : a < b;
+  });
   unsigned i = 0;
   for (unsigned l = limit; l >= 1; --l)
     for (unsigned c = count[l]; c > 0; --c) len[order[i++]] = uint8_t(l);
