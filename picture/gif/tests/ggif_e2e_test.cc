@@ -201,3 +201,27 @@ TEST(e2e, DisplayLoopUnderAKeyScript) {
       ASSERT_TRUE(gg[0] == g && gg[1] == g && gg[2] == g) << "grey " << i << "," << j;
     }
 }
+
+TEST(e2e, UnderTheHostStandIn) {
+  if (!have("pamtogif") || !have("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  const std::string vxr = std::string(VXR_BIN_DIR) + "/vxr";
+  if (!fs::exists(vxr)) GTEST_SKIP() << "the host stand-in is not built";
+  fs::path d = work();
+  ASSERT_TRUE(make_gif(d / "pic.gif", 60, 40, 100, "-interlace"));
+  // The viewer found in the program directory by its DOS name, as the host runs it.
+  std::string cmd = "cd '" + d.string() + "' && '" + vxr + "' --keys-text 'snap pic; key Esc' --snap-dir '" +
+                    (d / "snap").string() + "' vxr_ggif.vxp pic.gif vxr_view.tmp '" + DRIVER +
+                    "' </dev/null >/dev/null 2>&1";
+  int st = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+  int w, h, pw, ph;
+  std::vector<uint8_t> shot, peer;
+  ASSERT_TRUE(read_png(d / "snap" / "pic.png", w, h, shot));
+  ASSERT_TRUE(read_ppm("giftopnm '" + (d / "pic.gif").string() + "' 2>/dev/null", pw, ph, peer));
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 200);
+  for (int y = 0; y < ph; y++)
+    ASSERT_EQ(0, std::memcmp(&shot[size_t(y) * w * 3], &peer[size_t(y) * pw * 3], size_t(pw) * 3)) << "row " << y;
+  EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
+}
