@@ -30,31 +30,39 @@ inline constexpr size_t EXPLODE_TABLE_SIZE = 2560;
 
 inline constexpr unsigned SHRINK_CODES = 8192;  // 13-bit codes
 
+struct InflateTables {
+  uint32_t litlen[LITLEN_TABLE_SIZE];
+  uint32_t dist[DIST_TABLE_SIZE];
+  uint32_t codelen[1u << CODELEN_ROOT_BITS];
+  uint8_t lengths[320];
+};
+
+struct ExplodeTables {
+  uint32_t lit[EXPLODE_LIT_TABLE_SIZE];
+  uint32_t len[EXPLODE_TABLE_SIZE];
+  uint32_t dist[EXPLODE_TABLE_SIZE];
+};
+
+struct ShrinkTables {
+  uint16_t parent[SHRINK_CODES];
+  uint8_t value[SHRINK_CODES];
+  uint8_t has_child[SHRINK_CODES];
+  uint8_t stack[SHRINK_CODES];
+};
+
+struct ReduceTables {
+  uint8_t followers[256][32];
+  uint8_t count[256];
+};
+
 // Large buffers of the decoders, owned by the engine (one per run).
 struct DecoderWorkspace {
   uint8_t window[WINDOW_SIZE];
   union {
-    struct {
-      uint32_t litlen[LITLEN_TABLE_SIZE];
-      uint32_t dist[DIST_TABLE_SIZE];
-      uint32_t codelen[1u << CODELEN_ROOT_BITS];
-      uint8_t lengths[320];
-    } inflate;
-    struct {
-      uint32_t lit[EXPLODE_LIT_TABLE_SIZE];
-      uint32_t len[EXPLODE_TABLE_SIZE];
-      uint32_t dist[EXPLODE_TABLE_SIZE];
-    } explode;
-    struct {
-      uint16_t parent[SHRINK_CODES];
-      uint8_t value[SHRINK_CODES];
-      uint8_t has_child[SHRINK_CODES];
-      uint8_t stack[SHRINK_CODES];
-    } shrink;
-    struct {
-      uint8_t followers[256][32];
-      uint8_t count[256];
-    } reduce;
+    InflateTables inflate;
+    ExplodeTables explode;
+    ShrinkTables shrink;
+    ReduceTables reduce;
   };
 };
 

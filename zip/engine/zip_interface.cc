@@ -6,7 +6,8 @@
 
 namespace vxr::zip {
 
-ZipEngine::ZipEngine(ZipIo& i) : io(&i), workspace(std::make_unique<DecoderWorkspace>()) {}
+// The workspace is left uninitialised: every decoder sets up what it reads.
+ZipEngine::ZipEngine(ZipIo& i) : io(&i), workspace(new DecoderWorkspace) {}
 
 ZipEngine::~ZipEngine() {
   wipe_bytes(password, sizeof password);

@@ -45,7 +45,7 @@ uint16_t run(ZipEngine& e, uint16_t cmd, ZipArgs& a) { return zip_interface(e, c
 struct Archive {
   PosixZipIo io;
   ZipEngine engine{io};
-  std::vector<std::vector<uint8_t>> entries;
+  const char* path = nullptr;
   uint8_t end_record[END_RECORD_RESULT] = {};
   int32_t handle = -1;
 
@@ -53,8 +53,9 @@ struct Archive {
     if (handle >= 0) io.close(io.volume_handle());
   }
 
-  // Commands 0, 1, 5, 2, then 3 and 4 until the end of the directory.
-  bool open(const char* path) {
+  // Commands 0, 1, 5 and 2.
+  bool open(const char* p) {
+    path = p;
     handle = io.open_read(path);
     if (handle < 0) {
       std::fprintf(stderr, "zipeng: %s: %s\n", path, zip_message_text(ZIP_MSG_CANNOT_OPEN_ZIP));
@@ -77,18 +78,30 @@ struct Archive {
     st = run(engine, ZIP_CMD_READ_END_RECORD, a);
     if (st) return report(path, st), false;
     io.set_volumes(path, uint16_t(handle), get16(end_record + END_THIS_DISK));
+    return true;
+  }
 
+  // Commands 3 and 4 until the end of the directory, with fn for each entry.
+  // An ordinary archive is handled entry by entry as the walk goes, so that
+  // memory does not grow with the archive; on a spanned set extraction moves
+  // between volumes, so the walk comes first.
+  template <typename Fn>
+  bool for_each_entry(Fn fn) {
+    const bool spanned = get16(end_record + END_THIS_DISK) != 0;
+    std::vector<std::vector<uint8_t>> later;
     std::vector<uint8_t> buffer(ENTRY_BUFFER_SIZE);
     for (uint16_t cmd = ZIP_CMD_FIRST_ENTRY;; cmd = ZIP_CMD_NEXT_ENTRY) {
       ZipArgs w;
       w.pointer = buffer.data();
       w.length = uint16_t(buffer.size() > 0xFFFF ? 0xFFFF : buffer.size());
-      st = run(engine, cmd, w);
-      if (st == ZIP_CANCELLED) break;
+      uint16_t st = run(engine, cmd, w);
+      if (st == ZIP_CANCELLED && engine.entries_remaining == 0) break;
       if (st) return report(path, st), false;
-      size_t n = CEN_FIXED_SIZE + get16(buffer.data() + CEN_NAME_LENGTH);
-      entries.emplace_back(buffer.begin(), buffer.begin() + long(n));
+      std::vector<uint8_t> entry(buffer.begin(), buffer.begin() + CEN_FIXED_SIZE + get16(&buffer[CEN_NAME_LENGTH]));
+      if (spanned) later.push_back(std::move(entry));
+      else fn(entry);
     }
+    for (const auto& entry : later) fn(entry);
     return true;
   }
 };
@@ -108,15 +121,15 @@ int cmd_list(Archive& ar) {
               unsigned(get32(ar.end_record + END_DIRECTORY_OFFSET)),
               unsigned(get16(ar.end_record + END_THIS_DISK)),
               unsigned(get16(ar.end_record + END_DIRECTORY_DISK)));
-  for (const auto& en : ar.entries) {
+  bool ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
     const uint8_t* p = en.data();
     std::printf("%u %u %08x %u %u %u %04x %s %s\n", unsigned(get32(p + CEN_LOCAL_OFFSET)),
                 unsigned(get16(p + CEN_METHOD)), unsigned(get32(p + CEN_CRC)),
                 unsigned(get32(p + CEN_COMPRESSED)), unsigned(get32(p + CEN_UNCOMPRESSED)),
                 unsigned(get16(p + CEN_DISK_START)), unsigned(get16(p + CEN_FLAGS)),
                 refused(en) ? "refused" : "ok", entry_name(en).c_str());
-  }
-  return 0;
+  });
+  return ok ? 0 : 2;
 }
 
 // Command 8 into an open handle; the entry is a copy, since command 8 may change it.
@@ -131,17 +144,18 @@ uint16_t extract_to(Archive& ar, const std::vector<uint8_t>& entry, int fd) {
 int cmd_test(Archive& ar) {
   int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0) return 2;
-  unsigned failed = 0;
-  for (const auto& en : ar.entries) {
+  unsigned failed = 0, total = 0;
+  bool ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
+    ++total;
     uint16_t st = extract_to(ar, en, null_fd);
     if (st) {
       ++failed;
       report(entry_name(en).c_str(), st);
     }
-  }
+  });
   ::close(null_fd);
-  if (failed) std::fprintf(stderr, "zipeng: %u of %zu members failed\n", failed, ar.entries.size());
-  return failed ? 1 : 0;
+  if (failed) std::fprintf(stderr, "zipeng: %u of %u members failed\n", failed, total);
+  return !ok ? 2 : failed ? 1 : 0;
 }
 
 // Opens (making it when missing) each directory of `parts` below `dir`,
@@ -162,41 +176,59 @@ int open_directory_path(int dir, const std::vector<std::string>& parts, size_t c
   return fd;
 }
 
-bool extract_file(Archive& ar, const std::vector<uint8_t>& entry, int out_dir) {
-  std::string name = entry_name(entry);
-  std::vector<std::string> parts(1);
-  for (char c : name) {
-    if (c == '/' || c == '\\') parts.emplace_back();
-    else parts.back() += c;
+// Extraction into a target directory. Members come mostly directory by
+// directory, so the last directory opened is kept.
+struct Extractor {
+  Extractor(Archive& a, int dir) : ar(a), out_dir(dir) {}
+  Archive& ar;
+  int out_dir;
+  std::string cached;
+  int cached_fd = -1;
+
+  ~Extractor() {
+    if (cached_fd >= 0) ::close(cached_fd);
   }
-  const bool is_dir = parts.back().empty();
-  int dir = open_directory_path(out_dir, parts, parts.size() - 1);
-  if (dir < 0) {
-    report(name.c_str(), 4);  // "Unable to make directory"
-    return false;
+
+  int directory(const std::vector<std::string>& parts, size_t count) {
+    std::string key;
+    for (size_t i = 0; i < count; ++i) key += parts[i] + '/';
+    if (cached_fd >= 0 && key == cached) return cached_fd;
+    if (cached_fd >= 0) ::close(cached_fd);
+    cached = key;
+    cached_fd = open_directory_path(out_dir, parts, count);
+    return cached_fd;
   }
-  if (is_dir) {
-    ::close(dir);
-    return true;
+
+  bool file(const std::vector<uint8_t>& entry) {
+    std::string name = entry_name(entry);
+    std::vector<std::string> parts(1);
+    for (char c : name) {
+      if (c == '/' || c == '\\') parts.emplace_back();
+      else parts.back() += c;
+    }
+    int dir = directory(parts, parts.size() - 1);
+    if (dir < 0) {
+      report(name.c_str(), 4);  // "Unable to make directory"
+      return false;
+    }
+    if (parts.back().empty()) return true;  // a directory entry
+    // A temporary name beside the target, renamed over it only on success.
+    std::string tmp = "." + parts.back() + ".zipeng";
+    int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      report(name.c_str(), 2);  // "Unable to create file"
+      return false;
+    }
+    uint16_t st = extract_to(ar, entry, fd);
+    ::close(fd);
+    if (st == 0 && renameat(dir, tmp.c_str(), dir, parts.back().c_str()) != 0) st = 8;
+    if (st) {
+      unlinkat(dir, tmp.c_str(), 0);
+      report(name.c_str(), st);
+    }
+    return st == 0;
   }
-  // A temporary name beside the target, renamed over it only on success.
-  std::string tmp = "." + parts.back() + ".zipeng";
-  int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    report(name.c_str(), 2);  // "Unable to create file"
-    ::close(dir);
-    return false;
-  }
-  uint16_t st = extract_to(ar, entry, fd);
-  ::close(fd);
-  if (st == 0 && renameat(dir, tmp.c_str(), dir, parts.back().c_str()) != 0) st = 8;
-  if (st) {
-    unlinkat(dir, tmp.c_str(), 0);
-    report(name.c_str(), st);
-  }
-  ::close(dir);
-  return st == 0;
-}
+};
 
 int cmd_extract(Archive& ar, const char* out) {
   ::mkdir(out, 0755);
@@ -206,16 +238,20 @@ int cmd_extract(Archive& ar, const char* out) {
     return 2;
   }
   unsigned failed = 0;
-  for (const auto& en : ar.entries) {
-    if (refused(en)) {
-      ++failed;
-      report(entry_name(en).c_str(), ZIP_MSG_BAD_DIRECTORY_SIZE);
-      continue;
-    }
-    if (!extract_file(ar, en, out_dir)) ++failed;
+  bool ok;
+  {
+    Extractor x(ar, out_dir);
+    ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
+      if (refused(en)) {
+        ++failed;
+        report(entry_name(en).c_str(), ZIP_MSG_BAD_DIRECTORY_SIZE);
+      } else if (!x.file(en)) {
+        ++failed;
+      }
+    });
   }
   ::close(out_dir);
-  return failed ? 1 : 0;
+  return !ok ? 2 : failed ? 1 : 0;
 }
 
 }  // namespace
