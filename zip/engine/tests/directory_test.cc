@@ -277,7 +277,16 @@ TEST(ZipDirectory, EntriesComeWithTheirPositions) {
     EXPECT_EQ(std::memcmp(buf.data(), full[i].data(), CEN_FIXED_SIZE + get16(&buf[CEN_NAME_LENGTH])), 0);
   }
   EXPECT_EQ(run.command(ZIP_CMD_NEXT_ENTRY, a), ZIP_CANCELLED);
-  // Command 3 starts the walk over.
+  // Command 3 starts the walk over; command 9 resumes it at a position that
+  // command 4 returned.
+  ASSERT_EQ(run.command(ZIP_CMD_FIRST_ENTRY, a), 0);
+  ZipArgs seek;
+  seek.number = a.result;
+  ASSERT_EQ(run.command(ZIP_CMD_NEXT_ENTRY, a), 0);
+  run.command(ZIP_CMD_SEEK, seek);
+  EXPECT_EQ(run.engine.reader_count, 0u);
+  ASSERT_EQ(run.command(ZIP_CMD_NEXT_ENTRY, a), 0);
+  EXPECT_EQ(std::string(buf.begin() + CEN_FIXED_SIZE, buf.begin() + CEN_FIXED_SIZE + 11), "dir/two.txt");
   ASSERT_EQ(run.command(ZIP_CMD_FIRST_ENTRY, a), 0);
   EXPECT_EQ(std::string(buf.begin() + CEN_FIXED_SIZE, buf.begin() + CEN_FIXED_SIZE + 7), "one.txt");
 }
