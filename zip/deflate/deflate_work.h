@@ -24,8 +24,14 @@ inline constexpr uint32_t LINK_RING = 1u << 16;              // links, by positi
 inline constexpr uint32_t RING_MASK = LINK_RING - 1;
 inline constexpr uint32_t HASH_SIZE = 4096;
 inline constexpr uint32_t BUCKETS = 8192;
-inline constexpr uint32_t REBASE_AT = 0x80000000u;           // positions are shifted down here
-inline constexpr uint32_t REBASE_BY = 0x40000000u;
+// Positions are shifted down by REBASE_BY once the window passes REBASE_AT,
+// so files of any size fit 32 bits. A test build lowers the threshold.
+#ifndef VXR_DEFLATE_REBASE_AT
+#define VXR_DEFLATE_REBASE_AT 0x80000000u
+#endif
+inline constexpr uint32_t REBASE_AT = VXR_DEFLATE_REBASE_AT;
+inline constexpr uint32_t REBASE_BY = REBASE_AT / 2;
+static_assert(REBASE_BY % LINK_RING == 0 && REBASE_BY >= 2 * POS_START, "rebasing keeps the link ring's order");
 
 struct Window {
   DeflateInput* in = nullptr;
