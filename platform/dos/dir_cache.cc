@@ -27,6 +27,8 @@ constexpr int64_t RACY_COARSE_NS = 2'000'000'000;
 
 int64_t ns_of(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
+std::string own_key(uint8_t drive, const std::string& rel) { return char('A' + drive) + rel; }
+
 }  // namespace
 
 const DirEntry* DirListing::find_upper(const std::string& u) const {
@@ -39,44 +41,115 @@ const DirEntry* DirListing::find_dos(const FcbName& f) const {
   return it == by_dos.end() ? nullptr : &entries[it->second];
 }
 
+const DirEntry* DirListing::find_name(const std::string& name) const {
+  auto it = by_name.find(name);
+  return it == by_name.end() ? nullptr : &entries[it->second];
+}
+
+namespace {
+
+// The alias of entry i: BASIS~N with the first N from the basis' counter
+// that no other name holds.
+void give_alias(DirListing& l, uint32_t i) {
+  DirEntry& e = l.entries[i];
+  AliasBasis b = alias_basis(e.linux_name);
+  unsigned& n = l.next_alias.try_emplace(b.name + "." + b.ext, 1).first->second;
+  for (;; ++n) {
+    e.dos = make_alias(b, n);
+    if (l.by_dos.emplace(fcb_key(e.dos), i).second) break;
+  }
+  ++n;
+}
+
+void insert_in_order(DirListing& l, uint32_t i) {
+  auto pos = std::lower_bound(l.order.begin(), l.order.end(), l.entries[i].linux_name,
+                              [&l](uint32_t k, const std::string& n) { return l.entries[k].linux_name < n; });
+  l.order.insert(pos, i);
+}
+
+}  // namespace
+
 void build_listing(std::vector<DirEntry>&& names, DirListing& out) {
   out.entries = std::move(names);
   std::sort(out.entries.begin(), out.entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.linux_name < b.linux_name; });
+  const size_t n = out.entries.size();
+  out.order.resize(n);
   out.by_upper.clear();
   out.by_dos.clear();
-  out.by_upper.reserve(out.entries.size());
-  out.by_dos.reserve(out.entries.size());
+  out.by_name.clear();
+  out.next_alias.clear();
+  out.upper_count.clear();
+  out.by_upper.reserve(n);
+  out.by_dos.reserve(n);
+  out.by_name.reserve(n);
   std::vector<uint32_t> need_alias;
-  for (uint32_t i = 0; i < out.entries.size(); ++i) {
+  for (uint32_t i = 0; i < n; ++i) {
     DirEntry& e = out.entries[i];
-    out.by_upper.emplace(upper(e.linux_name), i);
+    out.order[i] = i;
+    out.by_name.emplace(e.linux_name, i);
+    std::string u = upper(e.linux_name);
+    ++out.upper_count[u];
+    out.by_upper.emplace(std::move(u), i);
     if (linux_name_is_83(e.linux_name, e.dos) && out.by_dos.emplace(fcb_key(e.dos), i).second) continue;
     need_alias.push_back(i);
   }
-  // The next number to try per basis keeps many names of one basis linear.
-  std::unordered_map<std::string, unsigned> next;
-  for (uint32_t i : need_alias) {
-    DirEntry& e = out.entries[i];
-    AliasBasis b = alias_basis(e.linux_name);
-    std::string key = b.name + "." + b.ext;
-    unsigned& n = next.try_emplace(key, 1).first->second;
-    for (;; ++n) {
-      e.dos = make_alias(b, n);
-      if (out.by_dos.emplace(fcb_key(e.dos), i).second) break;
-    }
-    ++n;
-  }
+  for (uint32_t i : need_alias) give_alias(out, i);
+}
+
+bool DirListing::add(const std::string& name, uint8_t dtype) {
+  if (by_name.count(name)) return true;
+  std::string u = upper(name);
+  if (by_upper.count(u)) return false;
+  uint32_t i = uint32_t(entries.size());
+  entries.push_back({name, {}, dtype});
+  by_name.emplace(name, i);
+  upper_count[u] = 1;
+  by_upper.emplace(std::move(u), i);
+  DirEntry& e = entries[i];
+  if (!linux_name_is_83(name, e.dos) || !by_dos.emplace(fcb_key(e.dos), i).second) give_alias(*this, i);
+  insert_in_order(*this, i);
+  return true;
+}
+
+bool DirListing::remove(const std::string& name) {
+  auto it = by_name.find(name);
+  if (it == by_name.end()) return true;
+  uint32_t i = it->second;
+  DirEntry& e = entries[i];
+  // A twin differing only in case would take over the name.
+  std::string u = upper(name);
+  auto twins = upper_count.find(u);
+  if (twins != upper_count.end() && twins->second > 1) return false;
+  if (twins != upper_count.end()) upper_count.erase(twins);
+  auto pos = std::lower_bound(order.begin(), order.end(), name,
+                              [this](uint32_t k, const std::string& n) { return entries[k].linux_name < n; });
+  if (pos != order.end() && *pos == i) order.erase(pos);
+  by_name.erase(it);
+  by_upper.erase(u);
+  by_dos.erase(fcb_key(e.dos));
+  e.linux_name.clear();
+  return true;
 }
 
 DirCache::Slot* DirCache::lookup(uint8_t drive, int rootfd, const std::string& rel) {
   for (Slot& s : slots_) {
     if (!s.used || s.drive != drive || s.rel != rel) continue;
     struct stat st;
-    if (s.racy || fstatat(rootfd, rel.empty() ? "." : rel.c_str(), &st, 0) != 0 || st.st_dev != s.dev ||
-        st.st_ino != s.ino || st.st_mtim.tv_sec != s.mtime.tv_sec || st.st_mtim.tv_nsec != s.mtime.tv_nsec) {
+    if (fstatat(rootfd, rel.empty() ? "." : rel.c_str(), &st, 0) != 0 || st.st_dev != s.dev || st.st_ino != s.ino ||
+        st.st_mtim.tv_sec != s.mtime.tv_sec || st.st_mtim.tv_nsec != s.mtime.tv_nsec) {
       s.used = false;
       return nullptr;
+    }
+    // A listing read right after a change is read once more when the
+    // change's time step has surely passed.
+    if (s.racy) {
+      timespec now;
+      clock_gettime(CLOCK_REALTIME, &now);
+      if (ns_of(now) - ns_of(s.listed_at) >= s.margin_ns) {
+        s.used = false;
+        return nullptr;
+      }
     }
     s.last_use = ++clock_;
     return &s;
@@ -129,11 +202,47 @@ const DirListing* DirCache::fill(uint8_t drive, const std::string& rel, int fd) 
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.mtime = st.st_mtim;
-  int64_t margin = st.st_mtim.tv_nsec == 0 ? RACY_COARSE_NS : RACY_NS;
-  s.racy = ns_of(now) - ns_of(st.st_mtim) < margin;
+  s.margin_ns = st.st_mtim.tv_nsec == 0 ? RACY_COARSE_NS : RACY_NS;
+  // A change of our own is in the listing we hold; only a recent change by
+  // someone else leaves a doubt.
+  auto own = own_.find(own_key(drive, rel));
+  bool ours = own != own_.end() && own->second.tv_sec == st.st_mtim.tv_sec && own->second.tv_nsec == st.st_mtim.tv_nsec;
+  s.racy = !ours && ns_of(now) - ns_of(st.st_mtim) < s.margin_ns;
+  clock_gettime(CLOCK_REALTIME, &s.listed_at);
   s.last_use = ++clock_;
   build_listing(std::move(names), s.listing);
   return &s.listing;
+}
+
+DirCache::Slot* DirCache::find_slot(uint8_t drive, const std::string& rel) {
+  for (Slot& s : slots_)
+    if (s.used && s.drive == drive && s.rel == rel) return &s;
+  return nullptr;
+}
+
+void DirCache::refresh(Slot& s, int rootfd) {
+  struct stat st;
+  if (fstatat(rootfd, s.rel.empty() ? "." : s.rel.c_str(), &st, 0) != 0 || st.st_ino != s.ino) {
+    s.used = false;
+    return;
+  }
+  s.mtime = st.st_mtim;
+  if (own_.size() > 1024) own_.clear();
+  own_[own_key(s.drive, s.rel)] = st.st_mtim;
+}
+
+void DirCache::added(uint8_t drive, int rootfd, const std::string& rel, const std::string& name, uint8_t dtype) {
+  Slot* s = find_slot(drive, rel);
+  if (!s) return;
+  if (!s->listing.add(name, dtype)) s->used = false;
+  else refresh(*s, rootfd);
+}
+
+void DirCache::removed(uint8_t drive, int rootfd, const std::string& rel, const std::string& name) {
+  Slot* s = find_slot(drive, rel);
+  if (!s) return;
+  if (!s->listing.remove(name)) s->used = false;
+  else refresh(*s, rootfd);
 }
 
 void DirCache::invalidate(uint8_t drive, const std::string& rel) {
@@ -143,6 +252,7 @@ void DirCache::invalidate(uint8_t drive, const std::string& rel) {
 
 void DirCache::clear() {
   for (Slot& s : slots_) s.used = false;
+  own_.clear();
 }
 
 }  // namespace vxr::dos

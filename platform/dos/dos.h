@@ -57,7 +57,8 @@ struct DosConfig {
 // Where console text goes and where time comes from; the defaults are
 // stdout/stdin and the Linux clock.
 struct DosHooks {
-  std::function<void(const uint8_t*, size_t)> console_out;
+  std::function<void(const uint8_t*, size_t)> console_out;  // handle 1, 02h, 09h
+  std::function<void(const uint8_t*, size_t)> console_err;  // handle 2
   std::function<long(uint8_t*, size_t)> console_in;
   std::function<DosDateTime()> clock;
   // An Abort answer ends the program (termination type 2); tests replace it.
@@ -262,7 +263,9 @@ class Dos {
   void quota_account(uint8_t drive, uint64_t old_size, uint64_t new_size);
   uint8_t read_attributes(uint8_t drive, const std::string& rel, const struct stat& st);
   bool store_hidden_bits(uint8_t drive, const std::string& rel, uint8_t bits);
-  void changed(uint8_t drive, const std::string& parent);
+  // Our own changes to a directory, applied to its cached listing.
+  void added(uint8_t drive, const std::string& parent, const std::string& name, bool dir);
+  void removed(uint8_t drive, const std::string& parent, const std::string& name);
   void console_write(int fd, const uint8_t* buf, size_t n);
 
   // find.cc
@@ -270,6 +273,7 @@ class Dos {
 
   // clock.cc
   DosDateTime now_local();
+  FileTime file_time_now();
 
   // process.cc
   void init_state();

@@ -1,5 +1,6 @@
 // Handles and the file functions: create, open, read, write, seek, close,
 // delete, rename, attributes, times, directories.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -45,7 +46,13 @@ Result<uint16_t> Dos::new_handle() {
   return failed<uint16_t>(ERR_TOO_MANY_OPEN);
 }
 
-void Dos::changed(uint8_t drive, const std::string& parent) { cache_.invalidate(drive, parent); }
+void Dos::added(uint8_t drive, const std::string& parent, const std::string& name, bool dir) {
+  cache_.added(drive, root_fd(drive), parent, name, dir ? DT_DIR : DT_REG);
+}
+
+void Dos::removed(uint8_t drive, const std::string& parent, const std::string& name) {
+  cache_.removed(drive, root_fd(drive), parent, name);
+}
 
 int Dos::parent_fd(const Located& loc) { return open_beneath(loc.drive, loc.parent, O_PATH | O_DIRECTORY); }
 
@@ -108,8 +115,9 @@ Result<uint16_t> Dos::open_device(Device d, uint8_t access) {
 }
 
 void Dos::console_write(int fd, const uint8_t* buf, size_t n) {
-  if (fd == 1 && hooks_.console_out) {
-    hooks_.console_out(buf, n);
+  const auto& hook = fd == 2 ? hooks_.console_err : hooks_.console_out;
+  if (hook) {
+    hook(buf, n);
     return;
   }
   while (n > 0) {
@@ -226,7 +234,6 @@ Result<uint16_t> Dos::create_at(const Located& loc, uint16_t attr, bool must_be_
     if (h.ok()) {
       quota_account(loc.drive, uint64_t(st.st_size), 0);
       store_hidden_bits(loc.drive, loc.rel(), uint8_t(attr | ATTR_ARCHIVE));
-      changed(loc.drive, loc.parent);
     }
     return h;
   }
@@ -235,7 +242,7 @@ Result<uint16_t> Dos::create_at(const Located& loc, uint16_t attr, bool must_be_
   auto h = open_located(fresh, O_RDWR | O_CREAT | O_EXCL, OPEN_READ_WRITE, attr, true);
   if (h.ok()) {
     store_hidden_bits(loc.drive, fresh.rel(), uint8_t(attr | ATTR_ARCHIVE));
-    changed(loc.drive, loc.parent);
+    added(loc.drive, loc.parent, fresh.leaf, false);
   }
   return h;
 }
@@ -484,7 +491,7 @@ Status Dos::remove(std::string_view path) {
   ::close(pfd);
   if (r != 0) return failed_status(linux_error(l.drive, err, Access::WRITE));
   if (S_ISREG(st.st_mode) && st.st_nlink <= 1) quota_account(l.drive, uint64_t(st.st_size), 0);
-  changed(l.drive, l.parent);
+  removed(l.drive, l.parent, l.leaf);
   return {};
 }
 
@@ -521,8 +528,9 @@ Status Dos::rename(std::string_view from, std::string_view to) {
   if (fa >= 0) ::close(fa);
   if (fb >= 0) ::close(fb);
   if (r != 0) return failed_status(err == EINVAL ? uint16_t(ERR_ACCESS_DENIED) : linux_error(drive, err, Access::WRITE));
-  changed(drive, la.value.parent);
-  changed(drive, lb.value.parent);
+  removed(drive, la.value.parent, la.value.leaf);
+  added(drive, lb.value.parent, name, la.value.is_dir);
+  if (la.value.is_dir) cache_.clear();  // every listing below it has another path now
   return {};
 }
 
@@ -599,16 +607,18 @@ Result<uint16_t> Dos::remote_info(uint8_t drive) {
   return {ERR_NONE, 0};
 }
 
+FileTime Dos::file_time_now() {
+  DosDateTime now = now_local();
+  FileTime t;
+  t.time = uint16_t(now.time.hour << 11 | now.time.minute << 5 | now.time.second / 2);
+  t.date = uint16_t((now.date.year - 1980) << 9 | now.date.month << 5 | now.date.day);
+  return t;
+}
+
 Result<FileTime> Dos::get_file_time(uint16_t h) {
   Handle* e = handle(h);
   if (!e) return failed<FileTime>(ERR_INVALID_HANDLE);
-  if (e->kind != Handle::FILE) {
-    DosDateTime now = now_local();
-    FileTime t;
-    t.time = uint16_t(now.time.hour << 11 | now.time.minute << 5 | now.time.second / 2);
-    t.date = uint16_t((now.date.year - 1980) << 9 | now.date.month << 5 | now.date.day);
-    return {ERR_NONE, t};
-  }
+  if (e->kind != Handle::FILE) return {ERR_NONE, file_time_now()};
   struct stat st;
   if (fstat(e->fd, &st) != 0) return failed<FileTime>(dos_error_from_errno(errno));
   return {ERR_NONE, file_time_from_unix(st.st_mtim.tv_sec)};
@@ -691,7 +701,7 @@ Status Dos::mkdir(std::string_view path) {
   int err = errno;
   ::close(pfd);
   if (r != 0) return failed_status(linux_error(p.value.drive, err, Access::WRITE));
-  changed(p.value.drive, loc.value.parent);
+  added(p.value.drive, loc.value.parent, name, true);
   return {};
 }
 
@@ -714,7 +724,7 @@ Status Dos::rmdir(std::string_view path) {
   int err = errno;
   ::close(pfd);
   if (r != 0) return failed_status(err == ENOTDIR ? uint16_t(ERR_PATH_NOT_FOUND) : linux_error(l.drive, err, Access::WRITE));
-  changed(l.drive, l.parent);
+  removed(l.drive, l.parent, l.leaf);
   cache_.invalidate(l.drive, l.rel());
   return {};
 }

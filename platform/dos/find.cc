@@ -64,8 +64,7 @@ Status Dos::find_first(std::string_view pattern, uint16_t attr) {
     std::string_view last = p.value.comps.back();
     std::string name;
     for (char c : last.substr(0, last.find('.'))) name += char(dos_upper(uint8_t(c)));
-    auto t = get_file_time(1);
-    fill_found(dta, 0, t.value, 0, name);
+    fill_found(dta, 0, file_time_now(), 0, name);
     return {};
   }
   if (uint16_t e = drive_ready(p.value.drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed_status(e);
@@ -131,7 +130,7 @@ Status Dos::find_step(uint8_t* dta) {
         FcbName l;
         std::memcpy(l.data(), dr.label, 11);
         if (!fcb_match(pat, l)) continue;
-        fill_found(dta, ATTR_VOLUME, get_file_time(1).value, 0, fcb_to_display(l));
+        fill_found(dta, ATTR_VOLUME, file_time_now(), 0, fcb_to_display(l));
         result = {};
         break;
       }
@@ -148,8 +147,8 @@ Status Dos::find_step(uint8_t* dta) {
     }
     if (label_only) break;
     const DirListing* l = listing(drive, rel);
-    if (!l || index - prefix >= l->entries.size()) break;
-    const DirEntry& e = l->entries[index - prefix];
+    if (!l || index - prefix >= l->size()) break;
+    const DirEntry& e = l->at(index - prefix);
     if (!fcb_match(pat, e.dos)) continue;
     std::string name = e.linux_name;
     FcbName dosname = e.dos;

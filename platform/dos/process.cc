@@ -143,6 +143,7 @@ void Dos::init_state() {
 }
 
 std::string Dos::dos_path_of_linux(const std::string& linux_path) {
+  if (linux_path.empty() || linux_path[0] != '/') return {};
   for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) {
     if (!table_.present(d)) continue;
     std::string_view root = table_.root(d);

@@ -200,11 +200,10 @@ bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) 
     std::string name = rel.substr(pos, end - pos);
     const DirListing* l = listing(drive, dir);
     if (!l) return false;
-    auto it = std::lower_bound(l->entries.begin(), l->entries.end(), name,
-                               [](const DirEntry& e, const std::string& n) { return e.linux_name < n; });
-    if (it == l->entries.end() || it->linux_name != name) return false;
+    const DirEntry* e = l->find_name(name);
+    if (!e) return false;
     if (!out.empty()) out += '\\';
-    out += fcb_to_display(it->dos);
+    out += fcb_to_display(e->dos);
     dir = join(dir, name);
     pos = end + 1;
   }

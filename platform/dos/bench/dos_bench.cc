@@ -128,8 +128,25 @@ void BM_RawOpen(benchmark::State& state) {
   }
 }
 
+// Files made one after another in one directory: each create looks the name
+// up (a miss) and then adds it to the directory's listing in place.
+void BM_CreateInOneDirectory(benchmark::State& state) {
+  Dos& dos = *bench().dos;
+  int round = 0;
+  for (auto _ : state) {
+    std::string dir = "C:\\FILL" + std::to_string(round++);
+    dos.mkdir(dir);
+    for (int i = 0; i < state.range(0); ++i) {
+      auto h = dos.create(dir + "\\F" + std::to_string(i) + ".DAT", 0);
+      dos.close(h.value);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_CreateInOneDirectory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite);
 BENCHMARK(BM_DosWrite);
 BENCHMARK(BM_RawRead);

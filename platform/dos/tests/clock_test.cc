@@ -91,6 +91,33 @@ TEST_F(Clock, ConsoleTextGoesToTheHookOrTheVirtualScreen) {
   dos->print_string("\r\nError283CodeMangle$");
   EXPECT_EQ(m.screen().char_at(1, 0), 'E');
   EXPECT_EQ(m.screen().char_at(1, 17), 'e');
+  dos->write(2, "!", 1);  // standard error is the console too: never the terminal itself
+  EXPECT_EQ(m.screen().char_at(1, 18), '!');
+}
+
+TEST(System, VersionFromTheEnvironment) {
+  struct Case { const char* text; uint8_t major, minor; } cases[] = {
+      {"3.3", 3, 30}, {"6.22", 6, 22}, {"2.11", 2, 11}, {"4.0", 4, 0}, {"nonsense", 5, 0}};
+  for (const auto& k : cases) {
+    setenv("VXR_DOS_VERSION", k.text, 1);
+    DosConfig cfg = DosConfig::from_environment();
+    EXPECT_EQ(cfg.dos_major, k.major) << k.text;
+    EXPECT_EQ(cfg.dos_minor, k.minor) << k.text;
+  }
+  unsetenv("VXR_DOS_VERSION");
+  mem::Arena a;
+  ASSERT_EQ(a.create(mem::ArenaMode::HEADLESS), 0);
+  DosConfig cfg;
+  cfg.dos_major = 3;
+  cfg.dos_minor = 30;
+  Dos d(a, cfg);
+  EXPECT_EQ(d.version(), (std::pair<uint8_t, uint8_t>{3, 30}));
+  d.set_version(5, 0);
+  Dos other(a, cfg);  // the run keeps one version
+  EXPECT_EQ(other.version(), (std::pair<uint8_t, uint8_t>{5, 0}));
+  EXPECT_EQ(other.break_flag(), 0);
+  d.set_break_flag(1);
+  EXPECT_EQ(other.break_flag(), 1);
 }
 
 }  // namespace

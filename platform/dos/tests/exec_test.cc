@@ -53,11 +53,14 @@ TEST_F(Exec, ChildSharesEnvironmentDirectoryAndGetsTheFreeMemory) {
 
 TEST_F(Exec, Refusals) {
   c.put("DATA.TXT", "not a program");
+  c.put("JUNK.EXE", "MZ but nothing a kernel runs");
+  chmod(c.at("JUNK.EXE").c_str(), 0755);
   c.mkdir("SUBDIR");
   struct Case { const char* program; std::string tail; uint16_t error; } cases[] = {
       {"C:\\MISSING.EXE", " 4096:0", ERR_FILE_NOT_FOUND},
       {"C:\\NODIR\\X.EXE", " 4096:0", ERR_PATH_NOT_FOUND},
       {"C:\\DATA.TXT", " 4096:0", ERR_BAD_FORMAT},
+      {"C:\\JUNK.EXE", " 4096:0", ERR_BAD_FORMAT},  // executable bits but no program
       {"C:\\SUBDIR", "", ERR_ACCESS_DENIED},
       {"Q:\\X.EXE", "", ERR_INVALID_DRIVE},
       {"NUL", "", ERR_ACCESS_DENIED},

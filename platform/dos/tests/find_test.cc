@@ -1,6 +1,9 @@
 // Find first / find next: patterns, attribute masks, ".", "..", the end.
 #include <sys/xattr.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "platform/dos/tests/dos_fixture.h"
 
 namespace vxr::dos::test {
@@ -111,6 +114,27 @@ TEST_F(Find, ChangesThroughTheLayerAreSeenAtOnce) {
   c.put("OUTSIDE.TXT", "");
   dos->disk_reset();
   EXPECT_EQ(all("*.*", 0), (Names{"NEW.TXT", "OUTSIDE.TXT"}));
+}
+
+TEST_F(Find, ALargeDirectoryFilledAndEmptiedThroughTheLayer) {
+  c.mkdir("MANY");
+  for (int i = 0; i < 3000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "C:\\MANY\\F%04d.DAT", i);
+    auto h = dos->create(name, 0);
+    ASSERT_TRUE(h.ok()) << name;
+    dos->close(h.value);
+  }
+  for (int i = 0; i < 3000; i += 2) {
+    char name[32];
+    std::snprintf(name, sizeof name, "C:\\MANY\\f%04d.dat", i);
+    ASSERT_TRUE(dos->remove(name).ok()) << name;
+  }
+  Names names = all("C:\\MANY\\*.*", 0);
+  ASSERT_EQ(names.size(), 1500u);
+  EXPECT_EQ(names.front(), "F0001.DAT");
+  EXPECT_EQ(names.back(), "F2999.DAT");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.at("MANY")), {}), 1500);
 }
 
 }  // namespace

@@ -71,9 +71,8 @@ TEST(Names, FcbMatching) {
 }
 
 std::string shown(const DirListing& l, const std::string& linux_name) {
-  for (const auto& e : l.entries)
-    if (e.linux_name == linux_name) return fcb_to_display(e.dos);
-  return "<none>";
+  const DirEntry* e = l.find_name(linux_name);
+  return e ? fcb_to_display(e->dos) : "<none>";
 }
 
 TEST(Names, AliasesAreStableAndNeverCollide) {
@@ -109,6 +108,29 @@ TEST(Names, ManyNamesOfOneBasisNumberOnward) {
   EXPECT_EQ(shown(l, "report number 1009.txt"), "REPOR~10.TXT");
   EXPECT_EQ(shown(l, "report number 1149.txt"), "REPO~150.TXT");
   EXPECT_EQ(l.by_dos.size(), 150u);
+}
+
+TEST(Names, ListingFollowsOwnChangesInPlace) {
+  DirListing l;
+  build_listing({{"A.TXT", {}, 0}, {"Long Name One.txt", {}, 0}, {"C.TXT", {}, 0}}, l);
+  ASSERT_TRUE(l.add("B.TXT", 0));
+  ASSERT_TRUE(l.add("Long Name Two.txt", 0));
+  std::vector<std::string> order;
+  for (size_t i = 0; i < l.size(); ++i) order.push_back(fcb_to_display(l.at(i).dos));
+  EXPECT_EQ(order, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "LONGNA~1.TXT", "LONGNA~2.TXT"}));
+  EXPECT_FALSE(l.add("b.txt", 0));  // a twin in case changes what B.TXT is: read again
+  ASSERT_TRUE(l.remove("Long Name One.txt"));
+  FcbName f;
+  parse_component("LONGNA~1.TXT", false, f);
+  EXPECT_EQ(l.find_dos(f), nullptr);
+  EXPECT_EQ(l.find_name("Long Name One.txt"), nullptr);
+  EXPECT_EQ(l.size(), 4u);
+  ASSERT_TRUE(l.add("Long Name Three.txt", 0));
+  EXPECT_EQ(shown(l, "Long Name Three.txt"), "LONGNA~3.TXT");  // numbers are not handed out twice
+  DirListing twins;
+  build_listing({{"X.TXT", {}, 0}, {"x.txt", {}, 0}}, twins);
+  EXPECT_FALSE(twins.remove("X.TXT"));  // x.txt would become X.TXT
+  EXPECT_TRUE(twins.remove("nothing"));
 }
 
 TEST(Tail, SplitAsTheDosStartUpDoes) {
