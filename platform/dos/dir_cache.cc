@@ -69,7 +69,26 @@ void insert_in_order(DirListing& l, uint32_t i) {
 
 }  // namespace
 
-void build_listing(std::vector<DirEntry>&& names, DirListing& out) {
+unsigned alias_number(const FcbName& f) {
+  unsigned n = 0;
+  size_t i = 0;
+  while (i < 8 && f[i] != '~') ++i;
+  if (i >= 7) return 0;
+  for (++i; i < 8 && f[i] >= '0' && f[i] <= '9'; ++i) n = n * 10 + unsigned(f[i] - '0');
+  while (i < 8 && f[i] == ' ') ++i;
+  return i == 8 ? n : 0;
+}
+
+namespace {
+// A number shown before, when that alias is still free.
+bool give_hinted_alias(DirListing& l, uint32_t i, unsigned n) {
+  DirEntry& e = l.entries[i];
+  e.dos = make_alias(alias_basis(e.linux_name), n);
+  return l.by_dos.emplace(fcb_key(e.dos), i).second;
+}
+}  // namespace
+
+void build_listing(std::vector<DirEntry>&& names, DirListing& out, const AliasHint& hint) {
   out.entries = std::move(names);
   std::sort(out.entries.begin(), out.entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.linux_name < b.linux_name; });
@@ -94,10 +113,18 @@ void build_listing(std::vector<DirEntry>&& names, DirListing& out) {
     if (linux_name_is_83(e.linux_name, e.dos) && out.by_dos.emplace(fcb_key(e.dos), i).second) continue;
     need_alias.push_back(i);
   }
+  if (hint) {
+    std::vector<uint32_t> rest;
+    for (uint32_t i : need_alias) {
+      unsigned n = hint(out.entries[i].linux_name);
+      if (!n || !give_hinted_alias(out, i, n)) rest.push_back(i);
+    }
+    need_alias.swap(rest);
+  }
   for (uint32_t i : need_alias) give_alias(out, i);
 }
 
-bool DirListing::add(const std::string& name, uint8_t dtype) {
+bool DirListing::add(const std::string& name, uint8_t dtype, const AliasHint& hint) {
   if (by_name.count(name)) return true;
   std::string u = upper(name);
   if (by_upper.count(u)) return false;
@@ -107,7 +134,10 @@ bool DirListing::add(const std::string& name, uint8_t dtype) {
   upper_count[u] = 1;
   by_upper.emplace(std::move(u), i);
   DirEntry& e = entries[i];
-  if (!linux_name_is_83(name, e.dos) || !by_dos.emplace(fcb_key(e.dos), i).second) give_alias(*this, i);
+  if (!linux_name_is_83(name, e.dos) || !by_dos.emplace(fcb_key(e.dos), i).second) {
+    unsigned n = hint ? hint(name) : 0;
+    if (!n || !give_hinted_alias(*this, i, n)) give_alias(*this, i);
+  }
   insert_in_order(*this, i);
   return true;
 }
@@ -210,7 +240,7 @@ const DirListing* DirCache::fill(uint8_t drive, const std::string& rel, int fd) 
   s.racy = !ours && ns_of(now) - ns_of(st.st_mtim) < s.margin_ns;
   clock_gettime(CLOCK_REALTIME, &s.listed_at);
   s.last_use = ++clock_;
-  build_listing(std::move(names), s.listing);
+  build_listing(std::move(names), s.listing, hint_for(drive, rel));
   return &s.listing;
 }
 
@@ -234,7 +264,7 @@ void DirCache::refresh(Slot& s, int rootfd) {
 void DirCache::added(uint8_t drive, int rootfd, const std::string& rel, const std::string& name, uint8_t dtype) {
   Slot* s = find_slot(drive, rel);
   if (!s) return;
-  if (!s->listing.add(name, dtype)) s->used = false;
+  if (!s->listing.add(name, dtype, hint_for(drive, rel))) s->used = false;
   else refresh(*s, rootfd);
 }
 
@@ -243,6 +273,11 @@ void DirCache::removed(uint8_t drive, int rootfd, const std::string& rel, const 
   if (!s) return;
   if (!s->listing.remove(name)) s->used = false;
   else refresh(*s, rootfd);
+}
+
+AliasHint DirCache::hint_for(uint8_t drive, const std::string& rel) {
+  if (!hints_) return {};
+  return [this, drive, &rel](const std::string& name) { return hints_(drive, rel, name); };
 }
 
 void DirCache::invalidate(uint8_t drive, const std::string& rel) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,10 @@ struct DirEntry {
   FcbName dos;
   uint8_t dtype;  // DT_* from the listing (DT_UNKNOWN: ask stat)
 };
+
+// The number an alias was shown with before (0: none); such a name gets it
+// back before other names are numbered.
+using AliasHint = std::function<unsigned(const std::string& linux_name)>;
 
 struct DirListing {
   std::vector<DirEntry> entries;                        // in the order they came
@@ -40,19 +45,25 @@ struct DirListing {
 
   // A name made through the layer. False when it would change what other
   // names are shown as (a name differing only in case): read the directory again.
-  bool add(const std::string& name, uint8_t dtype);
+  bool add(const std::string& name, uint8_t dtype, const AliasHint& hint = {});
   // False when another name may take over what this one held.
   bool remove(const std::string& name);
 };
 
 // Builds a listing from names in any order: sorts, gives 8.3 names their
 // own form (the first of several that differ only in case keeps it), and
-// numbers aliases BASIS~1, ~2 ... in order, skipping names already taken.
-void build_listing(std::vector<DirEntry>&& names, DirListing& out);
+// numbers aliases BASIS~1, ~2 ... in order, skipping names already taken;
+// names the hint knows keep their number.
+void build_listing(std::vector<DirEntry>&& names, DirListing& out, const AliasHint& hint = {});
+
+// The N of an alias BASIS~N, 0 for a name that is no alias.
+unsigned alias_number(const FcbName& f);
 
 class DirCache {
  public:
   static constexpr size_t CAPACITY = 64;
+  using HintSource = std::function<unsigned(uint8_t drive, const std::string& rel, const std::string& name)>;
+  void set_alias_hints(HintSource h) { hints_ = std::move(h); }
 
   // The listing of rel (beneath the drive's root fd), or null with errno set.
   // open_dir opens rel for reading as a directory, or returns -errno.
@@ -95,6 +106,8 @@ class DirCache {
   std::vector<Slot> slots_ = std::vector<Slot>(CAPACITY);
   uint64_t clock_ = 0;
   std::unordered_map<std::string, timespec> own_;  // directory time after our last change to it
+  HintSource hints_;
+  AliasHint hint_for(uint8_t drive, const std::string& rel);
 };
 
 }  // namespace vxr::dos

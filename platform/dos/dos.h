@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/alias_registry.h"
 #include "platform/dos/beneath.h"
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos_types.h"
@@ -236,6 +237,8 @@ class Dos {
   bool lookup(uint8_t drive, const std::string& dir, std::string_view comp, Found& out);
   // DOS names of a Linux path's components ("A\LONGNA~1"); false when one is gone.
   bool dos_names_of(uint8_t drive, const std::string& rel, std::string& out);
+  // An alias a program is shown keeps its number for the run.
+  void shown(uint8_t drive, const std::string& dir, const DirEntry& e);
   // The last component to create: cut to 8.3, case kept; false if DOS refuses it.
   static bool creation_name(std::string_view comp, std::string& out);
   // Drive readiness and write protection, raised as critical errors.
@@ -287,6 +290,7 @@ class Dos {
   McbChain mcb_;
   BeneathOpener opener_;
   DirCache cache_;
+  AliasRegistry aliases_;
   std::array<RootFd, 26> roots_{};
   std::array<Handle, HANDLE_COUNT> handles_{};
   std::array<IntVector, 256> vectors_{};

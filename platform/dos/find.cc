@@ -150,8 +150,8 @@ Status Dos::find_step(uint8_t* dta) {
     if (!l || index - prefix >= l->size()) break;
     const DirEntry& e = l->at(index - prefix);
     if (!fcb_match(pat, e.dos)) continue;
-    std::string name = e.linux_name;
-    FcbName dosname = e.dos;
+    const DirEntry entry = e;  // the listing may be read again below
+    const std::string& name = entry.linux_name;
     struct stat st;
     if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     std::string entry_rel = rel.empty() ? name : rel + "/" + name;
@@ -167,7 +167,8 @@ Status Dos::find_step(uint8_t* dta) {
     uint8_t a = read_attributes(drive, entry_rel, st);
     if (a & MATCH_BITS & ~attr) continue;
     fill_found(dta, a, file_time_from_unix(st.st_mtim.tv_sec), S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size),
-               fcb_to_display(dosname));
+               fcb_to_display(entry.dos));
+    shown(drive, rel, entry);
     result = {};
     break;
   }

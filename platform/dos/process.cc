@@ -65,7 +65,11 @@ DosConfig DosConfig::from_environment(int argc, char** argv) {
   return c;
 }
 
-Dos::Dos(mem::Arena& arena, DosConfig cfg) : arena_(arena), cfg_(std::move(cfg)), table_(arena), mcb_(arena) {
+Dos::Dos(mem::Arena& arena, DosConfig cfg)
+    : arena_(arena), cfg_(std::move(cfg)), table_(arena), mcb_(arena), aliases_(arena) {
+  cache_.set_alias_hints([this](uint8_t drive, const std::string& rel, const std::string& name) {
+    return aliases_.lookup(drive, rel, name);
+  });
   hooks_.abort_program = [this](uint8_t code) {
     record_termination(code, TERM_CRITICAL);
     _exit(code);
@@ -98,6 +102,7 @@ void Dos::init_state() {
     char root[PATH_MAX];
     if (::realpath(s.root.c_str(), root)) s.root = root;
   }
+  aliases_.clear();
   if (!table_.init(specs, cfg_.dos_major, cfg_.dos_minor)) {
     std::fprintf(stderr, "VXR_DRIVES: the drive roots are too long\n");
     table_.init({}, cfg_.dos_major, cfg_.dos_minor);

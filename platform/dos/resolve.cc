@@ -190,6 +190,10 @@ bool Dos::creation_name(std::string_view comp, std::string& out) {
   return true;
 }
 
+void Dos::shown(uint8_t drive, const std::string& dir, const DirEntry& e) {
+  if (fcb_to_display(e.dos) != upper(e.linux_name)) aliases_.record(drive, dir, e.linux_name, alias_number(e.dos));
+}
+
 bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) {
   out.clear();
   std::string dir;
@@ -204,6 +208,7 @@ bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) 
     if (!e) return false;
     if (!out.empty()) out += '\\';
     out += fcb_to_display(e->dos);
+    shown(drive, dir, *e);
     dir = join(dir, name);
     pos = end + 1;
   }

@@ -62,6 +62,9 @@ inline constexpr uint32_t DOS_DRIVE_COUNT = 26;
 // table: they live in a text area of their own (claimed from EXTRA_STATE).
 inline constexpr uint32_t DOS_TEXT = 0xE8000;
 inline constexpr uint32_t DOS_TEXT_END = 0xEC000;
+// Alias numbers once shown to a program, kept for the rest of the run.
+inline constexpr uint32_t DOS_ALIASES = 0xEC000;
+inline constexpr uint32_t DOS_ALIASES_END = 0xEE000;
 
 // ---- Interface block, tables, configuration record -- platform/host ----------
 inline constexpr uint16_t IFACE_SEG = 0x1000;
@@ -109,7 +112,7 @@ inline constexpr uint32_t SCRIPT_TEXT_END = 0xD0000;
 inline constexpr uint32_t TAG_LIST = 0xD0000;          // 288-byte records
 inline constexpr uint32_t TAG_LIST_END = 0xE8000;       // room for 341 tags
 inline constexpr uint32_t EXTRA_STATE = 0xE8000;       // spare, claim a range here
-// E8000h-EBFFFh: DOS_TEXT (platform/dos)
+// E8000h-EDFFFh: DOS_TEXT, DOS_ALIASES (platform/dos)
 inline constexpr uint32_t EXTRA_STATE_END = 0xF0000;
 
 // ---- "ROM" (F0000h-FFFFFh) ---------------------------------------------------

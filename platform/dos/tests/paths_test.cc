@@ -106,6 +106,22 @@ TEST_F(Paths, LongNamesByAliasAndByTheirOwnName) {
   EXPECT_EQ(dos->getcwd(3).value, "PROJEC~1");
 }
 
+TEST_F(Paths, AnAliasOnceShownKeepsItsNumberForTheRun) {
+  c.put("Report One Final.txt", "one");
+  auto t = dos->truename("C:\\Report One Final.txt");
+  ASSERT_EQ(t.value, "C:\\REPORT~1.TXT");
+  // Another program of the run adds a name that sorts first, with the same basis.
+  c.put("Report Another.txt", "another");
+  dos->drop_caches();
+  EXPECT_EQ(slurp("C:\\REPORT~1.TXT"), "one");
+  EXPECT_EQ(dos->truename("C:\\Report Another.txt").value, "C:\\REPORT~2.TXT");
+  Dos child(arena, config());  // the arena's table is the run's
+  EXPECT_EQ(child.truename("C:\\Report One Final.txt").value, "C:\\REPORT~1.TXT");
+  // A fresh run numbers by name order alone.
+  start(config());
+  EXPECT_EQ(dos->truename("C:\\Report Another.txt").value, "C:\\REPORT~1.TXT");
+}
+
 TEST_F(Paths, LinuxPathsWorkOnTheSlashDrive) {
   c.put("Some Dir/file.txt", "linux");
   DosConfig cfg = config();
