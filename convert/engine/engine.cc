@@ -6,7 +6,7 @@
 namespace vxr::conv {
 
 Engine::Engine(const EngineProfile& profile, const RunEnvironment& env)
-    : memory(*this), files(*this), io(*this), profile_(profile), env_(env),
+    : memory(*this), files(*this), buffers(*this), io(*this), progress(*this), profile_(profile), env_(env),
       console_(env.console != nullptr ? env.console : &stdoutConsole_) {
   options.targetName = profile_.defaultTarget;
   options.exceptionList = profile_.defaultExceptionList;

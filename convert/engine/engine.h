@@ -13,7 +13,9 @@
 #include "convert/engine/memory.h"
 #include "convert/engine/options.h"
 #include "convert/engine/profile.h"
+#include "convert/engine/progress.h"
 #include "convert/engine/streams.h"
+#include "convert/engine/virtual_buffers.h"
 
 namespace vxr::conv {
 
@@ -34,6 +36,7 @@ struct RunEnvironment {
   LinkSink* link = nullptr;       // a linked caller; without one /L is bad option data
   uint16_t* linkResult = nullptr; // the linked caller's result word, or none
   size_t memoryLimit = 0;         // bytes of blocks at once; 0 = no limit
+  ProgressScreen* screen = nullptr; // where progress is drawn; default: the run's text screen, if any
 };
 
 class Engine;
@@ -87,15 +90,20 @@ class Engine {
   ResultState result;
   MemoryLayer memory;
   FileLayer files;
+  VirtualBuffers buffers;
   Streams io;
+  Progress progress;
   LinkState link;
   CodeNameSlots names;
   // 1 for readers; the output pass runs in 2 (its document is what it writes).
   int progressMode = 1;
 
+  // The screen the progress display draws on, or nullptr.
+  ProgressScreen* progressScreen() const { return env_.screen != nullptr ? env_.screen : arenaProgressScreen(); }
+  int closeAllVirtualBuffers() { return buffers.closeAllVirtualBuffers(); }
+
  private:
   void enterLinkMode();
-  void closeAllVirtualBuffers() {}  // the virtual buffers join the engine here
   [[noreturn]] void stopForLink(uint16_t status);
   uint16_t parseOptionLetter(char letter, std::string_view value);
 

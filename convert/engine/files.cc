@@ -159,6 +159,41 @@ int32_t FileLayer::writeFile(int handle, const void* buffer, uint32_t count) {
   return static_cast<int32_t>(done);
 }
 
+int FileLayer::createNewFile(const char* name, bool* exists) {
+  if (exists != nullptr) *exists = false;
+  if (name == nullptr || *name == '\0') return -1;
+  const std::string path = resolvePath(name);
+  const std::string created = directoryOf(path) + baseOf(name);
+  const int fd = createNew(created);
+  if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
+  return adopt(fd, created);
+}
+
+int FileLayer::reopenFile(const char* name) {
+  if (name == nullptr || *name == '\0') return -1;
+  const std::string path = resolvePath(name);
+  int fd;
+  do fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    fd = -1;
+  }
+  return adopt(fd, path);
+}
+
+int FileLayer::truncateFile(int handle) {
+  const int fd = fdOf(handle);
+  if (fd < 0) return -1;
+  const off_t pos = lseek(fd, 0, SEEK_CUR);
+  struct stat st;
+  // Devices have no size to cut.
+  if (pos < 0 || fstat(fd, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode) || st.st_size <= pos) return 0;
+  return ftruncate(fd, pos) == 0 ? 0 : -1;
+}
+
 int64_t FileLayer::seekFile(int handle, int64_t offset, int origin) {
   static constexpr int WHENCE[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const int fd = fdOf(handle);

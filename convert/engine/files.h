@@ -48,6 +48,14 @@ class FileLayer {
   // 0 when a normal file of that name exists, else -1.
   int fileExists(const char* name);
 
+  // Spill files: a new file only (never one that exists, never through a
+  // link), 0600. -1 with *exists set when the name is taken.
+  int createNewFile(const char* name, bool* exists);
+  // An existing regular file for reading and writing, not through a link.
+  int reopenFile(const char* name);
+  // Ends the file at its current position. 0 or -1.
+  int truncateFile(int handle);
+
   // Whether this run opened a file of that name (any mode, still open or not).
   bool wasOpened(const char* name) const;
 
