@@ -15,6 +15,7 @@ int convertStub(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   if (eng.queryModuleName(eng.options.document, "Stub Text Converter") == -1) eng.exitConversion(CONVERSION_OK);
 
+  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
   const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
   if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
   eng.noteOutputName(eng.options.targetName);
@@ -49,6 +50,7 @@ int convertStub(Engine& eng, int argc, char** argv) {
       endCode(io);
     }
   }
+  eng.progress.finishProgress();
   eng.io.closeBuffers();
   eng.files.closeFile(target);
   eng.files.closeFile(document);
