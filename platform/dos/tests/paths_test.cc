@@ -174,6 +174,13 @@ TEST_F(Paths, NothingEscapesTheRoot) {
   EXPECT_EQ(names, (std::vector<std::string>{"B.TXT", "IN.TXT"}));
 }
 
+TEST_F(Paths, SpecialFilesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(mkfifo(c.at("PIPE").c_str(), 0644), 0);
+  EXPECT_EQ(open_error("C:\\PIPE", OPEN_READ), ERR_ACCESS_DENIED);  // a reader would wait for a writer
+  EXPECT_EQ(open_error("C:\\PIPE", OPEN_WRITE), ERR_ACCESS_DENIED);
+  EXPECT_EQ(dos->create("C:\\PIPE", 0).error, ERR_ACCESS_DENIED);
+}
+
 TEST_F(Paths, CurrentDirectoriesAreSystemWide) {
   c.mkdir("ONE/TWO");
   TempDir d;
