@@ -1,0 +1,130 @@
+// Text columns: the text between COLUMNS_ON and COLUMNS_OFF is sorted into
+// one buffer per column, the columns' lines are interleaved, and the result
+// goes back into the input to be laid out with a tab stop at every column's
+// start.
+#include <algorithm>
+#include <vector>
+
+#include "convert/engine/idf_read.h"
+#include "convert/engine/idf_write.h"
+#include "convert/output/output_pass.h"
+
+namespace vxr::conv {
+
+namespace {
+
+bool isOneOf(int32_t number, std::initializer_list<Code> codes) {
+  for (Code c : codes)
+    if (codeNumber(c) == number) return true;
+  return false;
+}
+
+// The line end of a column: a tab to the next column, or the end of the
+// line after the last one.
+Code columnLineEnd(int column, int count) { return column < count - 1 ? Code::TAB : Code::HNL; }
+
+}  // namespace
+
+void OutputPass::onColumnDefinition(PassBuffer&) {
+  readHexParam(in_);
+  // The count comes from the document; there is room for 50 columns.
+  const int count = std::clamp<int>(static_cast<int16_t>(readDecimalParam(in_)), 0, MAX_TEXT_COLUMNS);
+  columnCount_ = count;
+  for (int column = 0; column < count; ++column) {
+    const int16_t start = static_cast<int16_t>(readDecimalParam(in_));
+    readDecimalParam(in_);
+    readDecimalParam(in_);
+    if (column > 0) columnStarts_[column] = bounded(start, 0, MAX_COLUMN);
+  }
+  skipToCodeEnd(in_);
+}
+
+void OutputPass::onColumnsOn(PassBuffer&) {
+  skipToCodeEnd(in_);
+  const int count = std::clamp(columnCount_, 1, MAX_TEXT_COLUMNS);
+  if (!columnsOn_) savedTabs_ = tabs_;
+  columnsOn_ = true;
+  line_.column = 0;
+  tabs_.count = 0;
+  for (int column = 1; column < count; ++column) tabs_.add(columnStarts_[column]);
+
+  // Distribute the text into the columns.
+  std::vector<PassBuffer> columns(static_cast<size_t>(count));
+  int current = 0;
+  for (;;) {
+    const int c = getByte();
+    if (c < 0) break;
+    if (c >= 0x20 && c <= 0x7F) {
+      columns[current].putByte(static_cast<uint8_t>(c));
+      continue;
+    }
+    if (c != IDF_ESC) {
+      markBadData();
+      continue;
+    }
+    if (const int gs = getByte(); gs != IDF_GS) {
+      if (gs == IDF_ESC) in_.ungetByte(gs);
+      // The stream breaks here: what was collected is still laid out, and
+      // the rest goes through the main loop as it stands.
+      markBadData();
+      break;
+    }
+    char letters[3];
+    int got = 0;
+    int l = 0;
+    while (got < 3 && (l = getByte()) >= 0x20) letters[got++] = static_cast<char>(l);
+    if (got < 3) {
+      in_.ungetByte(l);
+      markBadData();
+      continue;
+    }
+    const int32_t number = packCodeName(letters);
+    skipCode(in_);
+    if (number == codeNumber(Code::COLUMNS_OFF)) break;
+    if (isOneOf(number, {Code::HCB, Code::SOFT_COLUMN_BREAK})) {
+      current = (current + 1) % count;
+    } else if (isOneOf(number, {Code::TABLE_ROW_END, Code::HNP, Code::SOFT_NEW_PAGE})) {
+      current = 0;
+    } else if (isOneOf(number, {Code::HARD_HYPHEN_EOL, Code::SOFT_HYPHEN_EOL, Code::HNL, Code::SNL,
+                                Code::LINE_BREAK})) {
+      writeCode(columns[current], columnLineEnd(current, count));
+    }
+  }
+
+  // Interleave: a line of every column in turn, for as long as any column
+  // has text left.
+  PassBuffer mixed;
+  std::vector<size_t> at(columns.size(), 0);
+  auto anyLeft = [&] {
+    for (size_t k = 0; k < columns.size(); ++k)
+      if (at[k] < columns[k].size()) return true;
+    return false;
+  };
+  while (anyLeft()) {
+    for (int k = 0; k < count; ++k) {
+      const std::span<const uint8_t> text = columns[k].unread();
+      size_t end = at[k];
+      bool ended = false;
+      while (end < text.size() && !ended) ended = text[end++] == IDF_RS;
+      mixed.putBytes(text.subspan(at[k], end - at[k]));
+      at[k] = end;
+      if (!ended) writeCode(mixed, columnLineEnd(k, count));
+    }
+  }
+
+  PassBuffer off;
+  writeCode(off, Code::COLUMNS_OFF);
+  for (const PassBuffer* b : {&off, &mixed}) {
+    const std::span<const uint8_t> bytes = b->unread();
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) in_.ungetByte(*it);
+  }
+}
+
+void OutputPass::onColumnsOff(PassBuffer&) {
+  skipToCodeEnd(in_);
+  if (!columnsOn_) return;
+  tabs_ = savedTabs_;
+  columnsOn_ = false;
+}
+
+}  // namespace vxr::conv

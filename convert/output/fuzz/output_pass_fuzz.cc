@@ -1,0 +1,28 @@
+// Arbitrary bytes as an intermediate document: the layout must end, without
+// a crash, for any input, with every option of the exception list.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "convert/engine/engine.h"
+#include "convert/output/output_pass.h"
+
+using namespace vxr::conv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Engine eng(profile::CC53);
+  const int out = eng.files.openFile("/dev/null", OPEN_CREATE);
+  if (out < 0 || eng.io.openBuffers(-1, out, 4000) != 0) return 0;
+  // The first byte picks the mode of the exception list (in the text or none).
+  const bool inText = size > 0 && (data[0] & 1);
+  eng.io.readFrom(std::span<const uint8_t>(data, size));
+  try {
+    OutputPass pass(eng, OutputKind::SMART_ASCII);
+    pass.setExceptionMode(inText, inText);
+    pass.layOutDocument();
+    eng.io.closeBuffers();
+  } catch (const ConversionExit&) {
+  }
+  eng.files.closeFile(out);
+  return 0;
+}

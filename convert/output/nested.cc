@@ -1,0 +1,108 @@
+// Headers, footers and notes: the main loop runs nested into a buffer of its
+// own until the code that ends the text, and the text is kept (a header or
+// footer, for every page) or queued (a note, under the page or at the end).
+#include "convert/engine/idf_read.h"
+#include "convert/output/output_pass.h"
+
+namespace vxr::conv {
+
+namespace {
+constexpr bool isLineEnd(int b) { return b == 0x0D || b == 0x0A; }
+}  // namespace
+
+bool OutputPass::enterNested() {
+  if (nesting_ >= MAX_NESTING) {
+    // Texts inside texts this deep are no document's: the code is dropped
+    // and its text stays where it stands.
+    markBadData();
+    return false;
+  }
+  ++nesting_;
+  return true;
+}
+
+void OutputPass::onHeader(PassBuffer&) {
+  skipToCodeEnd(in_);
+  runningText(true);
+}
+
+void OutputPass::onFooter(PassBuffer&) {
+  skipToCodeEnd(in_);
+  runningText(false);
+}
+
+void OutputPass::onEndOfHeaderFooter(PassBuffer&) {
+  readHexParam(in_);
+  readHexParam(in_);
+  skipToCodeEnd(in_);
+  positionReset_ = true;
+}
+
+void OutputPass::runningText(bool isHeader) {
+  if (!enterNested()) return;
+  const LayoutMode savedMode = mode_;
+  const int savedCounter = lineCounter_;
+  const LineState savedLine = line_;
+  mode_ = LayoutMode::HEADER_FOOTER;
+  lineCounter_ = 1;
+  line_ = LineState{};
+
+  PassBuffer text;
+  mainLoop(text, Stop::HEADER_FOOTER_END);
+  flushLine(text, headerFooter_, false);
+  if (!isLineEnd(headerFooter_.lastByte())) lineSpacing(headerFooter_);
+  const std::span<const uint8_t> kept = headerFooter_.unread();
+  std::string& target = isHeader ? page_.header : page_.footer;
+  target.assign(kept.begin(), kept.end());
+  (isHeader ? page_.headerLines : page_.footerLines) = static_cast<int16_t>(lineCounter_);
+  headerFooter_.clear();
+
+  mode_ = savedMode;
+  lineCounter_ = savedCounter;
+  line_ = savedLine;
+  --nesting_;
+}
+
+void OutputPass::onNote(PassBuffer& b) {
+  const int32_t kind = readHexParam(in_);
+  skipToCodeEnd(in_);
+  note(b, kind == 2);
+}
+
+void OutputPass::onFootnote(PassBuffer& b) {
+  skipToCodeEnd(in_);
+  note(b, false);
+}
+
+void OutputPass::note(PassBuffer& line, bool endnote) {
+  if (!enterNested()) return;
+  PassBuffer& notes = endnote ? endnotes_ : footnotes_;
+  unsigned& number = endnote ? endnoteNumber_ : footnoteNumber_;
+  // Notes queued one after the other are separated by a line end.
+  if (!notes.empty() && !isLineEnd(notes.lastByte())) notes.put("\r\n");
+  PassBuffer text;
+  for (PassBuffer* to : {&line, &text}) {
+    to->putByte('(');
+    writeNumber(*to, number);
+    to->putByte(')');
+  }
+  ++number;
+
+  const LayoutMode savedMode = mode_;
+  const int savedCounter = lineCounter_;
+  const LineState savedLine = line_;
+  mode_ = endnote ? LayoutMode::ENDNOTE : LayoutMode::FOOTNOTE;
+  lineCounter_ = 1;
+  line_ = LineState{};
+
+  mainLoop(text, Stop::NOTE_END);
+  flushLine(text, notes, false);
+  (endnote ? endnoteLines_ : footnoteLines_) += lineCounter_;
+
+  mode_ = savedMode;
+  lineCounter_ = savedCounter;
+  line_ = savedLine;
+  --nesting_;
+}
+
+}  // namespace vxr::conv

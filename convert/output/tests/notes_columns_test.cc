@@ -1,0 +1,110 @@
+// Nested texts (headers, footers, footnotes, endnotes) and text columns.
+#include <gtest/gtest.h>
+
+#include "convert/output/tests/pass_support.h"
+
+namespace vxr::conv::test {
+namespace {
+
+std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+TEST(Notes, TwoFootnotesUnderTheBody) {
+  TempDir dir;
+  const PassRun run = runPass(dir, "\"a\"\nFOOTNOTE\n\"one\"\nEND_OF_NOTE\n\"b\"\nNOTE 1 0\n\"two\"\nEND_OF_NOTE_ALT\n"
+                                   "\"c\"\nHNL");
+  EXPECT_EQ(run.code, 0);
+  // The notes take the last lines of the text area, separated by a line end;
+  // the first line end above the footer ends the last one.
+  EXPECT_EQ(run.out, "\r\n\r\na(1)b(2)c\r\n" + times(51, "\r\n") + "(1)one\r\n(2)two" + "\r\n\r\n" + "\f\r\n");
+}
+
+TEST(Notes, FootnotesGoOnThePageOfTheirReference) {
+  TempDir dir;
+  const PassRun run = runPass(dir, "TOP_MARGIN 0 4 0\nBOTTOM_MARGIN 2 0\nPAGE_SIZE 0 0 10 4\n"
+                                   "\"p1\"\nFOOTNOTE\n\"n1\"\nEND_OF_NOTE\nHNL\nHNP\n"
+                                   "\"p2\"\nFOOTNOTE\n\"n2\"\nEND_OF_NOTE\nHNL");
+  EXPECT_EQ(run.out, "p1(1)\r\n\r\n\r\n(1)n1\f\r\np2(2)\r\n\r\n\r\n(2)n2\f\r\n");
+}
+
+TEST(Notes, EndnotesComeAtTheEnd) {
+  TempDir dir;
+  const PassRun run = runPass(dir, "\"body\"\nNOTE 2 0\n\"first\"\nEND_OF_NOTE\n\" more\"\nHNL\n"
+                                   "\"last\"\nNOTE 2 0\n\"second\"\nEND_OF_NOTE\n\" line\"");
+  EXPECT_EQ(run.code, 0);
+  // The last line, without a line end of its own, still stands before them.
+  EXPECT_EQ(run.out, defaultPage("body(1) more\r\nlast(2) line\r\n(1)first\r\n(2)second\r\n", 4));
+}
+
+// A note's own lines do not disturb the line it stands in: the centring of
+// the body line waits for the body's line end.
+TEST(Notes, ANoteLeavesTheBodyLineAlone) {
+  TempDir dir;
+  const PassRun run = runPass(dir, "CENTER 0 0 0\n\"ab\"\nFOOTNOTE\n\"x\"\nHNL\n\"y\"\nEND_OF_NOTE\n\"cd\"\nEND_CENTER\nHNL");
+  EXPECT_EQ(run.out, "\r\n\r\n" + blanks(34) + "ab(1)cd\r\n" + times(51, "\r\n") + "(1)x\r\ny" + "\r\n\r\n\f\r\n");
+}
+
+// A header that never ends takes the rest of the input; the pass ends
+// normally with it as the header of the last page.
+TEST(Notes, UnterminatedHeaderTakesTheRest) {
+  TempDir dir;
+  const PassRun run = runPass(dir, "\"body\"\nHNL\nHEADER 0 1 0 75 1 2\n\"head\"");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "head\r\nbody\r\n" + times(53, "\r\n") + "\r\n\r\n\f\r\n");
+}
+
+TEST(Notes, NestingTooDeepIsBadData) {
+  TempDir dir;
+  const PassRun run = runPass(dir, times(40, "HEADER 0 1 0 75 1 2\nFOOTNOTE\n") + "\"deep\"");
+  EXPECT_EQ(run.code, 12);
+  EXPECT_NE(run.out.find("deep"), std::string::npos);
+}
+
+const std::string TWO_COLUMNS = "COLUMN_DEFINITION 00 2 0 30 5 40 70 0\n";
+
+TEST(Columns, TwoColumnsOfThreeLinesSideBySide) {
+  TempDir dir;
+  const PassRun run = runPass(dir, TWO_COLUMNS +
+                                       "COLUMNS_ON\n\"a1\"\nHNL\n\"a2\"\nSNL\n\"a3\"\nLINE_BREAK\nHCB\n"
+                                       "\"b1\"\nHNL\n\"b2\"\nHARD_HYPHEN_EOL\n\"b3\"\nHNL\nCOLUMNS_OFF\n"
+                                       "\"ab\"\nTAB\n\"after\"\nHNL");
+  EXPECT_EQ(run.code, 0);
+  // The column's tab stop is gone after the columns: the tab is the default.
+  EXPECT_EQ(run.out, defaultPage("a1" + blanks(38) + "b1\r\na2" + blanks(38) + "b2\r\na3" + blanks(38) +
+                                     "b3\r\nab   after\r\n",
+                                 4));
+}
+
+TEST(Columns, ShorterColumnsAndPageCodes) {
+  TempDir dir;
+  // The second column has one line; a page code inside the columns goes
+  // back to the first column.
+  const PassRun run = runPass(dir, TWO_COLUMNS +
+                                       "COLUMNS_ON\n\"a1\"\nHNL\nSOFT_COLUMN_BREAK\n\"b1\"\nHNL\nHNP\n\"a2\"\nHNL\n"
+                                       "BOLD_ON\n\"a3\"\nHNL");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, defaultPage("a1" + blanks(38) + "b1\r\na2" + blanks(38) + "\r\na3" + blanks(38) + "\r\n", 3));
+}
+
+TEST(Columns, TextBeforeABreakInTheStreamIsKept) {
+  TempDir dir;
+  const PassRun run = runPass(dir, TWO_COLUMNS + "COLUMNS_ON\n\"a1\"\nHNL\n\"a2\\x1bXrest\"\nHNL");
+  EXPECT_EQ(run.code, 12);
+  EXPECT_EQ(run.out, defaultPage("a1" + blanks(38) + "\r\na2" + blanks(38) + "\r\nrest\r\n", 3));
+}
+
+TEST(Columns, MoreThanFiftyColumnsAreHeldAtFifty) {
+  std::string definition = "COLUMN_DEFINITION 00 60";
+  for (int k = 0; k < 60; ++k) definition += " " + std::to_string(k * 4) + " " + std::to_string(k * 4 + 3) + " 1";
+  std::string text = definition + "\nCOLUMNS_ON\n";
+  for (int k = 1; k <= 51; ++k) text += "\"c" + std::to_string(k) + "\"\nHCB\n";
+  TempDir dir;
+  const PassRun run = runPass(dir, text + "COLUMNS_OFF\n");
+  EXPECT_EQ(run.code, 0);
+  // The 51st column is the first again.
+  const size_t first = run.out.find("c1c51");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(run.out.find("c50"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vxr::conv::test

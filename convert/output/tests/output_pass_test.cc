@@ -1,0 +1,194 @@
+// The output pass seen from outside: command line, kinds, exit codes, the
+// files it makes and removes, and its code table.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "convert/output/tests/pass_support.h"
+
+namespace vxr::conv::test {
+namespace {
+
+// Runs build/bin/vxr_v_to.vxp with an argument vector in a directory.
+ProgramRun runProgramIn(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string outFile = dir + "/stdout.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ProgramRun run;
+  pid_t pid;
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = readAll(outFile);
+  std::filesystem::remove(outFile);
+  return run;
+}
+
+const std::string PROGRAM = binPath("vxr_v_to.vxp");
+
+TEST(OutputPassProgram, EmptyIntermediateGivesOnePageAndDeletesIt) {
+  TempDir dir;
+  writeAll(dir.file("in.tmp"), "");
+  const ProgramRun run = runProgramIn(dir.path(), {PROGRAM, "out.asc", "/B", "/V1", "/T=in.tmp"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  // 1 + 1 blank lines around the empty header, 54 text lines, 2 above the
+  // empty footer, the form feed and a line end.
+  std::string page;
+  for (int i = 0; i < 1 + 1 + 54 + 2; ++i) page += "\r\n";
+  page += "\f\r\n";
+  EXPECT_EQ(readAll(dir.file("out.asc")), page);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("in.tmp")));
+}
+
+TEST(OutputPassProgram, MissingIntermediateEndsWith3AndWritesNothing) {
+  TempDir dir;
+  const ProgramRun run = runProgramIn(dir.path(), {PROGRAM, "out.asc", "/B", "/V1", "/T=nothere.tmp"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.asc")));
+}
+
+TEST(OutputPassProgram, QueryNamesTheKindAndEndsWithMinusOne) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> options;
+    std::string name;
+  } cases[] = {
+      {{"/V1"}, "ASCII (Very Smart)"}, {{"/V0"}, "HPPCL"}, {{"/V2"}, "PostScript"},
+      {{"/V3"}, "HPPCL"},              {{}, "HPPCL"},      {{"-v1"}, "ASCII (Very Smart)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {PROGRAM, "?"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = runProgramIn(dir.path(), args);
+    EXPECT_EQ(run.status, 255) << c.name;
+    EXPECT_EQ(run.out, "LEXAVON Module = " + c.name);
+  }
+}
+
+TEST(OutputPassProgram, VersionBanner) {
+  TempDir dir;
+  const ProgramRun run = runProgramIn(dir.path(), {PROGRAM, "/Z"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "\n\r\n\rSource Control Version: Converter Code = 5.2.7, Common Code = 53.\n\r\n\r");
+}
+
+// No arguments at all: the output name is empty and cannot be created; the
+// default intermediate file is left alone.
+TEST(OutputPassProgram, MissingArgumentsAreEmpty) {
+  TempDir dir;
+  EXPECT_EQ(runProgramIn(dir.path(), {PROGRAM}).status, 3);  // no lxv99int.tmp here
+  writeAll(dir.file("lxv99int.tmp"), intermediate("\"text\"\nHNL"));
+  EXPECT_EQ(runProgramIn(dir.path(), {PROGRAM}).status, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("lxv99int.tmp")));
+  // With an output name the default intermediate is read and deleted.
+  EXPECT_EQ(runProgramIn(dir.path(), {PROGRAM, "out.asc", "/V1"}).status, 0);
+  EXPECT_EQ(readAll(dir.file("out.asc")), defaultPage("text\r\n", 1));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("lxv99int.tmp")));
+}
+
+TEST(OutputPass, OutputThatCannotBeCreatedEndsWith1AndKeepsTheIntermediate) {
+  TempDir dir;
+  const std::string in = dir.file("in.tmp");
+  writeAll(in, intermediate("\"x\""));
+  std::string out = dir.file("no/such/dir/out.asc");
+  std::string target = "/T=" + in;
+  char* argv[] = {const_cast<char*>("vxr_v_to"), out.data(), const_cast<char*>("/V1"), target.data(), nullptr};
+  EXPECT_EQ(runConverter(4, argv, PASS_PROFILE, &runOutputPass), 1);
+  EXPECT_TRUE(std::filesystem::exists(in));
+}
+
+TEST(OutputPass, DosNamesReachTheFiles) {
+  TempDir dir;
+  writeAll(dir.file("VXR_VIEW.TMP"), intermediate("\"dos\"\nHNL"));
+  std::string out = dir.file("VXR_VIEW.ASC");
+  std::string target = "/T=" + dir.file("vxr_view.tmp");
+  char* argv[] = {const_cast<char*>("vxr_v_to"), out.data(), const_cast<char*>("/B"), const_cast<char*>("/V1"),
+                  target.data(), nullptr};
+  EXPECT_EQ(runConverter(5, argv, PASS_PROFILE, &runOutputPass), 0);
+  EXPECT_EQ(readAll(out), defaultPage("dos\r\n", 1));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("VXR_VIEW.TMP")));
+}
+
+// Input that breaks the format never stops the pass; it ends with 12 and
+// the text around the bad bytes is all there.
+TEST(OutputPass, BadDataIsDroppedAndReported) {
+  const struct {
+    const char* name;
+    std::string text;
+    int code;
+    std::string line;
+  } cases[] = {
+      {"plain", "\"ab\"\nHNL", 0, "ab"},
+      {"ESC without GS", "\"a\\x1bXb\"\nHNL", 12, "ab"},
+      {"ESC then ESC GS", "\"a\\x1b\"\nHNL\n\"b\"\nHNL", 12, "a"},
+      {"byte 80h", "\"a\\x80b\"\nHNL", 12, "ab"},
+      {"control byte", "\"a\\x07b\"\nHNL", 12, "ab"},
+      {"NUL goes on", "\"a\\x00b\"\nHNL", 12, "ab"},
+      {"7Fh is text", "\"a\\x7fb\"\nHNL", 0, "a\x7f" "b"},
+      {"name broken by RS", "\"a\\x1b\\x1dHN\\x1e\"\n\"b\"\nHNL", 12, "ab"},
+      {"truncated code at the end", "\"ab\"\nHNL\n\"\\x1b\\x1dHN\"", 12, "ab"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const PassRun run = runPass(dir, c.text);
+    EXPECT_EQ(run.code, c.code) << c.name;
+    EXPECT_TRUE(run.out.starts_with("\r\n\r\n" + c.line + "\r\n")) << c.name << ": " << run.out.substr(0, 40);
+    EXPECT_FALSE(run.intermediateLeft) << c.name;
+  }
+}
+
+TEST(OutputPass, PrinterKindsWriteThePlainLayoutForNow) {
+  for (const char* kind : {"/V0", "/V2", "/V9"}) {
+    TempDir dir;
+    const PassRun run = runPass(dir, "HEADER 0 1 0 75 1 2\n\"p\"\nPAGE_NUMBER\nHNL\nEND_OF_HEADER_FOOTER 1 0 0\n"
+                                     "\"x\"\nHNL", {"/B", kind});
+    EXPECT_EQ(run.code, 0);
+    // The page number stands in the header in every kind.
+    EXPECT_EQ(run.out, "p1\r\nx\r\n" + times(53, "\r\n") + "\r\n\r\n\f\r\n") << kind;
+  }
+}
+
+TEST(OutputCodeTable, HoldsTheKnownCodesSortedWithTheirHandlers) {
+  Engine eng(PASS_PROFILE);
+  OutputPass pass(eng, OutputKind::SMART_ASCII);
+  const auto rows = pass.codeTable().rows();
+  EXPECT_EQ(rows.size(), 267u);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                             [](const OutputCodeRow& a, const OutputCodeRow& b) { return a.number < b.number; }));
+  std::set<Code> own;
+  for (size_t i = 0; i < OutputPass::OWN_HANDLER_COUNT; ++i) {
+    own.insert(OutputPass::OWN_HANDLERS[i].code);
+    EXPECT_EQ(codeInfo(OutputPass::OWN_HANDLERS[i].code).place, OutputPlace::OWN)
+        << codeInfo(OutputPass::OWN_HANDLERS[i].code).role;
+  }
+  EXPECT_EQ(own.size(), 54u);
+  for (const CodeInfo& info : CODE_REGISTRY) {
+    const OutputCodeRow* row = pass.codeTable().find(codeNumber(info.code));
+    if (info.place == OutputPlace::NOT_IN_TABLE) {
+      EXPECT_EQ(row, nullptr) << info.role;
+      continue;
+    }
+    ASSERT_NE(row, nullptr) << info.role;
+    EXPECT_EQ(row->info, &info);
+    EXPECT_EQ(row->psMarker, info.psMarker);
+    EXPECT_EQ(info.place == OutputPlace::OWN, own.count(info.code) == 1) << info.role;
+  }
+  EXPECT_EQ(pass.codeTable().find(0xFFFF), nullptr);
+  EXPECT_EQ(pass.codeTable().find(0), nullptr);
+}
+
+}  // namespace
+}  // namespace vxr::conv::test
