@@ -9,6 +9,8 @@
 #include "convert/engine/console.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/files.h"
+#include "convert/engine/characters.h"
+#include "convert/engine/layout.h"
 #include "convert/engine/link.h"
 #include "convert/engine/memory.h"
 #include "convert/engine/options.h"
@@ -93,6 +95,8 @@ class Engine {
   VirtualBuffers buffers;
   Streams io;
   Progress progress;
+  TabStopTable tabs;     // filled by the reader for writeTabStops
+  FontSelection font;    // for getCharWidth
   LinkState link;
   CodeNameSlots names;
   // 1 for readers; the output pass runs in 2 (its document is what it writes).

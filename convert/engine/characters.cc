@@ -1,0 +1,126 @@
+#include "convert/engine/characters.h"
+
+#include <string>
+
+#include "convert/engine/engine.h"
+
+namespace vxr::conv {
+
+namespace {
+#include "convert/engine/font_widths.inc"
+
+constexpr uint16_t COURIER = 135, COURIER_BOLD = 165, COURIER_ITALIC = 240, COURIER_BOLD_ITALIC = 270;
+constexpr uint16_t PROPORTIONAL_SPACING = 12;
+constexpr int BASE_SIZE = 12;
+
+int foldCase(char c) { return toUpperAscii(static_cast<unsigned char>(c)); }
+}  // namespace
+
+const CodePageRow CODE_PAGE_TABLE[CODE_PAGE_ROWS] = {
+#include "convert/engine/code_page_table.inc"
+};
+
+const FontWidthRow FONT_WIDTH_ROWS[3] = {
+    {{"Times", "Tms", "Roman", nullptr},
+     {TIMES_WIDTHS, TIMES_BOLD_WIDTHS, TIMES_ITALIC_WIDTHS, TIMES_BOLD_ITALIC_WIDTHS},
+     {PROPORTIONAL_SPACING, PROPORTIONAL_SPACING, PROPORTIONAL_SPACING, PROPORTIONAL_SPACING}},
+    {{"Helv", "Arial", "Swiss", "Modern"},
+     {HELVETICA_WIDTHS, HELVETICA_BOLD_WIDTHS, HELVETICA_ITALIC_WIDTHS, HELVETICA_BOLD_ITALIC_WIDTHS},
+     {PROPORTIONAL_SPACING, PROPORTIONAL_SPACING, PROPORTIONAL_SPACING, PROPORTIONAL_SPACING}},
+    {{"Courier", "Pica", nullptr, nullptr},
+     {nullptr, nullptr, nullptr, nullptr},
+     {COURIER, COURIER_BOLD, COURIER_ITALIC, COURIER_BOLD_ITALIC}},
+};
+
+// ---- code pages
+
+int codePageColumn(int codePage) {
+  for (int k = 0; k < 7; ++k)
+    if (CODE_PAGES[k] == codePage) return k;
+  return -1;
+}
+
+int mapCodePageChar(int fromPage, int toPage, int character) {
+  const int from = codePageColumn(fromPage), to = codePageColumn(toPage);
+  if (from < 0 || to < 0 || character < 0 || character > 0xFF) return -1;
+  for (const CodePageRow& row : CODE_PAGE_TABLE)
+    if (row.code[from] == character && (row.flags & (1 << from)) != 0) return row.code[to];
+  return -1;
+}
+
+int mapCodePageCharV39(int fromPage, int toPage, int character) {
+  if (codePageColumn(fromPage) < 0 || codePageColumn(toPage) < 0) return character;
+  const int mapped = mapCodePageChar(fromPage, toPage, character);
+  return mapped < 0 ? 0 : mapped;
+}
+
+int getCodePage() { return CODE_PAGE_PC; }
+
+void writeChar(Engine& engine, int character, int codePage) {
+  writeChar(engine.io, character, codePage, engine.profile().codePageKeepsUnknown);
+}
+
+// ---- font widths
+
+FontSelection::FontSelection() { selectFont("", BASE_SIZE, 0); }
+
+int FontSelection::selectFont(std::string_view fontName, uint16_t pointSize, int style) {
+  const FontWidthRow* chosen = &FONT_WIDTH_ROWS[0];
+  std::string name(fontName);
+  for (const FontWidthRow& row : FONT_WIDTH_ROWS) {
+    bool found = false;
+    for (const char* n : row.names)
+      if (n != nullptr && findTextNoCase(name.c_str(), n) != nullptr) found = true;
+    if (found) {
+      chosen = &row;
+      break;
+    }
+  }
+  const int s = style & (FONT_BOLD | FONT_ITALIC);
+  widths = chosen->widths[s];
+  second = chosen->second[s];
+  size = pointSize;
+  return 0;
+}
+
+uint32_t FontSelection::unscaled(int character) const {
+  if (character < 0x20 || character > 0xFF) character = 'W';
+  return second >= FIXED_WIDTH_FROM || widths == nullptr ? second : widths[character - 0x20];
+}
+
+uint32_t FontSelection::getCharWidth(int character) const {
+  uint32_t width = unscaled(character);
+  if (size != BASE_SIZE) width = width * size / BASE_SIZE;
+  if (second < FIXED_WIDTH_FROM) width += second;
+  return width;
+}
+
+uint32_t FontSelection::getTextWidth(std::string_view text) const {
+  uint32_t sum = 0;
+  for (char c : text) sum += unscaled(static_cast<unsigned char>(c));
+  if (size != BASE_SIZE) sum = sum * size / BASE_SIZE;
+  if (second < FIXED_WIDTH_FROM) sum += second * static_cast<uint32_t>(text.size());
+  return sum;
+}
+
+// ---- case
+
+const char* findTextNoCase(const char* text, const char* pattern) {
+  if (text == nullptr || pattern == nullptr) return nullptr;
+  const size_t n = std::strlen(pattern);
+  for (const char* t = text;; ++t) {
+    size_t i = 0;
+    while (i < n && t[i] != '\0' && foldCase(t[i]) == foldCase(pattern[i])) ++i;
+    if (i == n) return t;
+    if (*t == '\0') return nullptr;
+  }
+}
+
+int matchPrefixNoCase(const char* text, const char* pattern) {
+  if (text == nullptr || pattern == nullptr) return 0;
+  for (; *pattern != '\0'; ++text, ++pattern)
+    if (*text == '\0' || foldCase(*text) != foldCase(*pattern)) return 0;
+  return 1;
+}
+
+}  // namespace vxr::conv
