@@ -265,7 +265,7 @@ int breakAlignedLineMarked(Engine& engine, int pageBreak, int alignment, int lef
 int writeTabStops(Engine& engine, int offset) {
   const TabStopTable& t = engine.tabs;
   Streams& io = engine.io;
-  const int count = std::min<int>(t.count, MAX_TAB_STOPS);
+  const int count = std::min<int>(t.count, TAB_STOP_COLUMNS);
   uint8_t bitmap[32] = {};
   for (int i = 0; i < count; ++i) {
     int32_t column = t.positions[i] + offset;

@@ -11,14 +11,14 @@ namespace vxr::conv {
 
 class Engine;
 
-inline constexpr int MAX_TAB_STOPS = 256;      // the bitmap's columns; more would only wrap
+inline constexpr int TAB_STOP_COLUMNS = 256;      // the bitmap's columns; more would only wrap
 inline constexpr int TAB_KINDS_WRITTEN = 40;   // kinds and leaders are written for the first 40
 inline constexpr uint32_t ALIGNED_LINE_HOLD = 1024;
 
 // Filled by the reader before it asks for the tab-stop code.
 struct TabStopTable {
   uint16_t count = 0;
-  std::array<uint16_t, MAX_TAB_STOPS> positions{};  // columns, or twips with the flag
+  std::array<uint16_t, TAB_STOP_COLUMNS> positions{};  // columns, or twips with the flag
   std::array<uint8_t, TAB_KINDS_WRITTEN> kinds{};   // 'D' decimal, 'R' right, 'C' centre, 'V'; else left
   std::array<uint8_t, TAB_KINDS_WRITTEN> leaders{}; // 0 = none
   uint16_t twips = 0;                                // 1: positions are in twips
