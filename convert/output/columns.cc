@@ -49,7 +49,9 @@ void OutputPass::onColumnsOn(PassBuffer&) {
   for (int column = 1; column < count; ++column) tabs_.add(columnStarts_[column]);
 
   // Distribute the text into the columns.
-  std::vector<PassBuffer> columns(static_cast<size_t>(count));
+  std::vector<PassBuffer> columns;
+  columns.reserve(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) columns.emplace_back(engine_, 512);
   int current = 0;
   for (;;) {
     const int c = getByte();
@@ -93,31 +95,27 @@ void OutputPass::onColumnsOn(PassBuffer&) {
 
   // Interleave: a line of every column in turn, for as long as any column
   // has text left.
-  PassBuffer mixed;
-  std::vector<size_t> at(columns.size(), 0);
+  PassBuffer mixed(engine_, 512);
   auto anyLeft = [&] {
-    for (size_t k = 0; k < columns.size(); ++k)
-      if (at[k] < columns[k].size()) return true;
+    for (const PassBuffer& column : columns)
+      if (!column.empty()) return true;
     return false;
   };
   while (anyLeft()) {
     for (int k = 0; k < count; ++k) {
-      const std::span<const uint8_t> text = columns[k].unread();
-      size_t end = at[k];
       bool ended = false;
-      while (end < text.size() && !ended) ended = text[end++] == IDF_RS;
-      mixed.putBytes(text.subspan(at[k], end - at[k]));
-      at[k] = end;
+      for (int c; !ended && (c = columns[k].getByte()) >= 0;) {
+        mixed.putByte(static_cast<uint8_t>(c));
+        ended = c == IDF_RS;
+      }
       if (!ended) writeCode(mixed, columnLineEnd(k, count));
     }
   }
 
-  PassBuffer off;
-  writeCode(off, Code::COLUMNS_OFF);
-  for (const PassBuffer* b : {&off, &mixed}) {
-    const std::span<const uint8_t> bytes = b->unread();
-    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) in_.ungetByte(*it);
-  }
+  // Back into the input, the text first, then the end of the columns.
+  const auto off = codeLetters(codeNumber(Code::COLUMNS_OFF));
+  for (const int b : {int{IDF_RS}, int{off[2]}, int{off[1]}, int{off[0]}, int{IDF_GS}, int{IDF_ESC}}) in_.ungetByte(b);
+  for (int c; (c = mixed.popByte()) >= 0;) in_.ungetByte(c);
 }
 
 void OutputPass::onColumnsOff(PassBuffer&) {

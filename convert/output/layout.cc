@@ -55,26 +55,26 @@ PassBuffer& OutputPass::targetBuffer() {
 }
 
 void OutputPass::flushLine(PassBuffer& from, PassBuffer& to, bool fromHnl) {
-  const std::span<const uint8_t> bytes = from.unread();
   int lineNumber = line_.lastFlushFromHnl ? 1 : 2;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    writeLineStart(to, lineNumber);
-    // A line runs up to a pair of line-end bytes; a lone CR or LF stays
-    // inside it.
-    size_t j = i;
-    bool pair = false;
-    while (j < bytes.size() && !pair) {
-      if (isLineEnd(bytes[j++]) && j < bytes.size() && isLineEnd(bytes[j])) {
-        ++j;
-        pair = true;
-      }
+  bool lineStart = true;
+  for (int b; (b = from.getByte()) >= 0;) {
+    if (lineStart) {
+      writeLineStart(to, lineNumber);
+      lineStart = false;
     }
-    to.putBytes(bytes.subspan(i, j - i));
-    if (pair) ++lineNumber;
-    i = j;
+    to.putByte(static_cast<uint8_t>(b));
+    if (!isLineEnd(b)) continue;
+    // A line ends with a pair of line-end bytes; a lone CR or LF stays
+    // inside it.
+    const int next = from.getByte();
+    if (isLineEnd(next)) {
+      to.putByte(static_cast<uint8_t>(next));
+      ++lineNumber;
+      lineStart = true;
+    } else {
+      from.ungetByte(next);
+    }
   }
-  from.clear();
   line_.lastFlushFromHnl = fromHnl;
 }
 
@@ -175,12 +175,12 @@ void OutputPass::pageEnd(PassBuffer& line) {
   flushLine(line, pageText_, false);
   // Text of many pages (a document without page codes) is laid out one page
   // after the other, never by recursion.
-  while (writePage()) {
+  for (int carried = -1; (carried = writePage(carried)) >= 0;) {
   }
   positionReset_ = true;
 }
 
-bool OutputPass::writePage() {
+int OutputPass::writePage(int carried) {
   PageRecord& p = page_;
   p.textLines = static_cast<int16_t>(p.pageLength - p.topMargin - p.bottomMargin);
   p.linesAboveHeader = p.linesBelowHeader = static_cast<int16_t>(std::max(0, p.topMargin - p.headerLines - 3) / 2);
@@ -193,40 +193,36 @@ bool OutputPass::writePage() {
   // A page holds its text lines; a page with none still takes one, so that
   // every page moves the text on.
   const int capacity = std::max<int>(1, p.textLines);
-  const std::span<const uint8_t> text = pageText_.unread();
   int written = 0;
   bool afterLineEnd = false;
-  bool overflow = false;
-  size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const uint8_t b = text[i];
+  int last = -1;
+  int left = -1;
+  for (int b = carried >= 0 ? carried : pageText_.getByte(); b >= 0; b = pageText_.getByte()) {
     const bool lineEnd = isLineEnd(b);
     if (lineEnd && !afterLineEnd) {
       ++written;
     } else if (!lineEnd && afterLineEnd && written >= capacity) {
-      overflow = true;
+      left = b;
       break;
     }
-    in_.putByte(b);
+    in_.putByte(static_cast<uint8_t>(b));
+    last = b;
     afterLineEnd = lineEnd;
   }
-  const int last = i > 0 ? text[i - 1] : -1;
-  pageText_.consume(i);
   if (!isLineEnd(last)) {
     writeNewLines(1);
     ++written;
   }
   writeNewLines(std::max(0, p.textLines - written - footnoteLines_));
   footnoteLines_ = 0;
-  for (uint8_t b : footnotes_.unread()) in_.putByte(b);
-  footnotes_.clear();
+  for (int b; (b = footnotes_.getByte()) >= 0;) in_.putByte(static_cast<uint8_t>(b));
 
   writeNewLines(p.linesAboveFooter);
   writeRunningText(p.footer);
   in_.putByte(FF);
   writeNewLines(1);
   ++pageNumber_;
-  return overflow;
+  return left;
 }
 
 void OutputPass::writeNewLines(int count) {

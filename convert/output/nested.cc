@@ -47,15 +47,14 @@ void OutputPass::runningText(bool isHeader) {
   lineCounter_ = 1;
   line_ = LineState{};
 
-  PassBuffer text;
+  PassBuffer text(engine_, 256);
   mainLoop(text, Stop::HEADER_FOOTER_END);
   flushLine(text, headerFooter_, false);
   if (!isLineEnd(headerFooter_.lastByte())) lineSpacing(headerFooter_);
-  const std::span<const uint8_t> kept = headerFooter_.unread();
-  std::string& target = isHeader ? page_.header : page_.footer;
-  target.assign(kept.begin(), kept.end());
+  std::string& kept = isHeader ? page_.header : page_.footer;
+  kept.clear();
+  for (int c; (c = headerFooter_.getByte()) >= 0;) kept.push_back(static_cast<char>(c));
   (isHeader ? page_.headerLines : page_.footerLines) = static_cast<int16_t>(lineCounter_);
-  headerFooter_.clear();
 
   mode_ = savedMode;
   lineCounter_ = savedCounter;
@@ -80,7 +79,7 @@ void OutputPass::note(PassBuffer& line, bool endnote) {
   unsigned& number = endnote ? endnoteNumber_ : footnoteNumber_;
   // Notes queued one after the other are separated by a line end.
   if (!notes.empty() && !isLineEnd(notes.lastByte())) notes.put("\r\n");
-  PassBuffer text;
+  PassBuffer text(engine_, 256);
   for (PassBuffer* to : {&line, &text}) {
     to->putByte('(');
     writeNumber(*to, number);

@@ -30,7 +30,9 @@ const char* outputKindName(OutputKind kind) {
 
 OutputPass::OutputPass(Engine& engine, OutputKind kind)
     : engine_(engine), in_(engine.io), kind_(kind),
-      table_({OWN_HANDLERS, OWN_HANDLER_COUNT}, &OutputPass::listCode), exceptions_(engine.files) {
+      table_({OWN_HANDLERS, OWN_HANDLER_COUNT}, &OutputPass::listCode), exceptions_(engine.files),
+      pageText_(engine, 4000), lineBuffer_(engine, 4000), headerFooter_(engine, 256), footnotes_(engine, 256),
+      endnotes_(engine, 256) {
   table_.sortByNumber();
 }
 
@@ -134,8 +136,7 @@ void OutputPass::layOutDocument() {
   flushLine(lineBuffer_, pageText_, false);
   const int last = pageText_.lastByte();
   if (!endnotes_.empty() && last >= 0 && last != '\r' && last != '\n') pageText_.put("\r\n");
-  pageText_.putBytes(endnotes_.unread());
-  endnotes_.clear();
+  pageText_.append(endnotes_);
   pageEnd(lineBuffer_);
 }
 

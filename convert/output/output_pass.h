@@ -136,7 +136,9 @@ class OutputPass {
   int measureAhead(char kind);
   void putTab(PassBuffer& into, char forcedKind);
   void pageEnd(PassBuffer& line);
-  bool writePage();
+  // Writes one page; returns the first byte of the text left for the next
+  // page (-1 when the text fitted). The byte left from the page before comes in.
+  int writePage(int carried);
   void writeNewLines(int count);
   void writeRunningText(const std::string& text);
   void writeNumber(PassBuffer& into, unsigned value);
@@ -219,7 +221,7 @@ class OutputPass {
   int columnCount_ = 0;
   std::array<int16_t, MAX_TEXT_COLUMNS> columnStarts_{};
 
-  // The five buffers of the pass.
+  // The five buffers of the pass, opened with it.
   PassBuffer pageText_;
   PassBuffer lineBuffer_;
   PassBuffer headerFooter_;

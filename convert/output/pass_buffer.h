@@ -1,41 +1,52 @@
-// A byte queue of the output pass: written at the end, read from the front.
-// The layout keeps lines, pages, headers and notes in these while it builds
-// them; reading a buffer to its end leaves it empty for reuse.
+// A byte queue of the output pass over one of the engine's virtual buffers:
+// written at the end, read from the front, and moved into a spill file
+// beside the intermediate file when it outgrows its memory. The layout keeps
+// lines, pages, headers and notes in these while it builds them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
+
+#include "convert/engine/engine.h"
 
 namespace vxr::conv {
 
 class PassBuffer {
  public:
-  void putByte(uint8_t b) { bytes_.push_back(b); }
-  void put(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
-  void putRepeated(uint8_t b, size_t count) { bytes_.insert(bytes_.end(), count, b); }
-  void putBytes(std::span<const uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+  // Opens a virtual buffer of the size; without one the run ends with 8.
+  PassBuffer(Engine& engine, uint32_t size);
+  ~PassBuffer();
+  PassBuffer(PassBuffer&& other) noexcept : engine_(other.engine_), slot_(other.slot_) { other.slot_ = -1; }
+  PassBuffer(const PassBuffer&) = delete;
+  PassBuffer& operator=(const PassBuffer&) = delete;
+  PassBuffer& operator=(PassBuffer&&) = delete;
 
-  // The bytes not yet read, in order.
-  std::span<const uint8_t> unread() const { return {bytes_.data() + read_, bytes_.size() - read_}; }
-  // Marks the first count unread bytes as read.
-  void consume(size_t count) {
-    read_ += count;
-    if (read_ >= bytes_.size()) clear();
+  void putByte(uint8_t b) { engine_.buffers.putBufferByte(b, slot_); }
+  void put(std::string_view text);
+  void putRepeated(uint8_t b, size_t count);
+  void putBytes(std::span<const uint8_t> bytes);
+  // Everything of another buffer, which is left empty.
+  void append(PassBuffer& from);
+
+  // The oldest byte, or -1 when empty.
+  int getByte() { return engine_.buffers.getBufferByte(slot_); }
+  // In front: the next getByte returns it.
+  void ungetByte(int b) {
+    if (b >= 0) engine_.buffers.ungetBufferByte(b, slot_);
   }
-  bool empty() const { return read_ >= bytes_.size(); }
-  size_t size() const { return bytes_.size() - read_; }
-  // The last byte written and not yet read, or -1.
-  int lastByte() const { return empty() ? -1 : bytes_.back(); }
-  void clear() {
-    bytes_.clear();
-    read_ = 0;
-  }
+  // The newest byte, taken out; -1 when empty.
+  int popByte() { return engine_.buffers.popBufferByte(slot_); }
+  // The newest byte, left in place; -1 when empty.
+  int lastByte();
+
+  bool empty() const { return engine_.buffers.bufferLength(slot_) == 0; }
+  uint32_t size() const { return engine_.buffers.bufferLength(slot_); }
+  void clear();
 
  private:
-  std::vector<uint8_t> bytes_;
-  size_t read_ = 0;
+  Engine& engine_;
+  int slot_;
 };
 
 }  // namespace vxr::conv
