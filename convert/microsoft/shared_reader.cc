@@ -1,0 +1,75 @@
+#include "convert/microsoft/shared_reader.h"
+
+#include "convert/engine/idf_write.h"
+#include "convert/engine/role_crosswalk.h"
+
+namespace vxr::conv::ms {
+
+int SharedReader::beginAttribute(uint16_t mask, Code code) {
+  if (!hasAttribute(mask)) {
+    writeCode(io_, code);
+    state.attributes |= mask;
+  }
+  return 0;
+}
+
+int SharedReader::endAttribute(uint16_t mask, Code code) {
+  if (hasAttribute(mask)) {
+    writeCode(io_, code);
+    state.attributes &= static_cast<uint16_t>(~mask);
+  }
+  return 0;
+}
+
+int SharedReader::setPendingFlag(uint16_t mask) {
+  if (hasPending(mask)) return 0;
+  state.pending |= mask;
+  return 1;
+}
+
+int SharedReader::takePendingFlag(uint16_t mask) {
+  if (!hasPending(mask)) return 0;
+  state.pending &= static_cast<uint16_t>(~mask);
+  return 1;
+}
+
+void SharedReader::writeControlChar(uint8_t ch) {
+  beginCode(io_, roleCode("control-character"));
+  writeHexByte(io_, ch, 0);
+  endCode(io_);
+}
+
+int SharedReader::writePageNumberChar() {
+  if (state.specialRun != 0) writeCode(io_, roleCode("page-number"));
+  else writeControlChar(0x01);
+  return 0;
+}
+
+int SharedReader::writeDecimalCode(Code code, int16_t first, uint16_t second) {
+  beginCode(io_, code);
+  if (first >= 0) writeDecimalParam(io_, static_cast<uint16_t>(first));
+  writeDecimalParam(io_, second);
+  endCode(io_);
+  return 0;
+}
+
+int SharedReader::setLineSpacing(int16_t height) {
+  uint16_t lpi;
+  if (height <= 0 || height == SINGLE_LINE_HEIGHT) {
+    lpi = INITIAL_LINES_PER_INCH;
+    state.attributes &= static_cast<uint16_t>(~ATTR_LINE_SPACING);
+  } else {
+    lpi = static_cast<uint16_t>(144 / height);
+    state.attributes |= ATTR_LINE_SPACING;
+  }
+  if (lpi != state.linesPerInch) {
+    beginCode(io_, roleCode("lines-per-inch"));
+    writeDecimalParam(io_, state.linesPerInch);
+    writeDecimalParam(io_, lpi);
+    endCode(io_);
+    state.linesPerInch = lpi;
+  }
+  return 0;
+}
+
+}  // namespace vxr::conv::ms
