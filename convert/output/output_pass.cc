@@ -149,6 +149,7 @@ int runOutputPass(Engine& eng, int argc, char** argv) {
   if (const int q = eng.queryModuleName(eng.options.document, outputKindName(kind)); q != 0)
     eng.exitConversion(q);
 
+  eng.progress.startProgress(eng.files.getFileSize(eng.options.targetName.c_str()), eng.options.word & 1, 2);
   const int input = eng.files.openFile(eng.options.targetName.c_str(), OPEN_READ);
   if (input < 0) eng.exitConversion(ERR_OPEN_TARGET);
   const int output = eng.files.openFile(eng.options.document.c_str(), OPEN_CREATE);
@@ -167,6 +168,7 @@ int runOutputPass(Engine& eng, int argc, char** argv) {
     pass.exceptionList().open(eng.options.exceptionList, eng.options.document);
 
   pass.layOutDocument();
+  eng.progress.finishProgress();
 
   if (eng.io.closeBuffers() < 0) eng.raiseError(ERR_WRITE);
   eng.io.dropHandles();

@@ -194,6 +194,7 @@ TEST(Layout, LineEndsHyphensAndCharacters) {
       {"hyphens", "\"a\"\nHARD_HYPHEN\n\"b\"\nSOFT_HYPHEN_EOL\n\"c\"\nSOFT_HYPHEN\nHARD_HYPHEN_EOL\nHNL",
        "a-b-\r\nc--\r\n\r\n"},
       {"extended characters end at 0", "EXTENDED_CHAR 82 84 00 41\nCONTROL_CHAR 03\nHNL", "\x82\x84\x03\r\n"},
+      {"a last parameter closed by RS", "\"\\x1b\\x1dCTL01\\x1e\\x1b\\x1dEXT8A\\x1e\"\nHNL", "\x01\x8a\r\n"},
       {"line structure bytes as characters are blanks", "\"a\"\nCONTROL_CHAR 0D\nCONTROL_CHAR 1B\nEXTENDED_CHAR 0A\n\"b\"\nHNL",
        "a   b\r\n"},
       {"double spacing", "LINE_SPACING 0 4 0\n\"a\"\nHNL\n\"b\"\nHNL", "a\r\n\r\nb\r\n\r\n"},

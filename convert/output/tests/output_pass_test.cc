@@ -161,6 +161,54 @@ TEST(OutputPass, PrinterKindsWriteThePlainLayoutForNow) {
   }
 }
 
+class GridScreen final : public ProgressScreen {
+ public:
+  void cursor(int& row, int& column) override { row = 4, column = 10; }
+  void putChar(int row, int column, uint8_t ch) override {
+    if (row >= 0 && row < 25 && column >= 0 && column < 80) cells[row][column] = static_cast<char>(ch);
+  }
+  std::string row(int r) const { return std::string(cells[r], 80); }
+  char cells[25][80] = {};
+};
+
+// The pass shows how far it has read of the intermediate file, on the
+// output pass's own rows with /I.
+TEST(OutputPass, ProgressOfTheIntermediateFile) {
+  const struct {
+    const char* option;
+    int row, column;
+    std::string shown;
+  } cases[] = {{"/I", 19, 16, ">" + std::string(51, '.') + "<"}, {"/P", 5, 10, "100%"}, {"/N", 5, 10, ""}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeAll(dir.file("in.tmp"), intermediate(times(500, "\"some text\"\nHNL\n")));
+    std::string out = dir.file("out.asc"), target = "/T=" + dir.file("in.tmp");
+    std::string option = c.option;
+    char* argv[] = {const_cast<char*>("vxr_v_to"), out.data(), const_cast<char*>("/V1"), option.data(),
+                    target.data(), nullptr};
+    GridScreen screen;
+    EXPECT_EQ(runConverter(5, argv, PASS_PROFILE, &runOutputPass, RunEnvironment{.screen = &screen}), 0);
+    EXPECT_EQ(screen.row(c.row).substr(c.column, c.shown.size()), c.shown) << c.option;
+    if (c.shown.empty()) {
+      for (int r = 0; r < 25; ++r) EXPECT_EQ(screen.row(r), std::string(80, '\0')) << c.option;
+    }
+  }
+}
+
+// Without memory for its buffers the pass ends with 8 and leaves neither
+// the output nor the intermediate file.
+TEST(OutputPass, OutOfMemoryDeletesBothFiles) {
+  for (size_t limit : {1000u, 9000u, 20000u}) {
+    TempDir dir;
+    writeAll(dir.file("in.tmp"), intermediate("\"x\"\nHNL"));
+    std::string out = dir.file("out.asc"), target = "/T=" + dir.file("in.tmp");
+    char* argv[] = {const_cast<char*>("vxr_v_to"), out.data(), const_cast<char*>("/V1"), target.data(), nullptr};
+    EXPECT_EQ(runConverter(4, argv, PASS_PROFILE, &runOutputPass, RunEnvironment{.memoryLimit = limit}), 8) << limit;
+    EXPECT_FALSE(std::filesystem::exists(out)) << limit;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("in.tmp"))) << limit;
+  }
+}
+
 TEST(OutputCodeTable, HoldsTheKnownCodesSortedWithTheirHandlers) {
   Engine eng(PASS_PROFILE);
   OutputPass pass(eng, OutputKind::SMART_ASCII);
