@@ -39,6 +39,7 @@ ProgressScreen* arenaProgressScreen() {
 }
 
 int Progress::startProgress(uint32_t expected, int, int mode) {
+  engine_.io.syncProgress();
   engine_.progressMode = mode;
   counter = 0;
   percent_ = 0;
@@ -46,6 +47,7 @@ int Progress::startProgress(uint32_t expected, int, int mode) {
   if (step == 0) step = 1;
   const uint16_t word = engine_.options.word;
   on_ = (word & OPTW_NO_PROGRESS) == 0;
+  engine_.io.progressChanged();
   if (!on_) return 0;
   screen_ = engine_.progressScreen();
 
@@ -74,9 +76,11 @@ void Progress::tickProgress() {
 
 int Progress::advanceProgress(int16_t amount) {
   if (!on_) return 0;
+  engine_.io.syncProgress();
   if (amount < 0) {
     const auto less = static_cast<uint32_t>(-static_cast<int32_t>(amount));
     counter = counter > less ? counter - less : 0;
+    engine_.io.progressChanged();
     return 0;
   }
   counter += static_cast<uint32_t>(amount);
@@ -84,6 +88,7 @@ int Progress::advanceProgress(int16_t amount) {
     counter -= step;
     tickProgress();
   }
+  engine_.io.progressChanged();
   return 0;
 }
 

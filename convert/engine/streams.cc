@@ -43,6 +43,8 @@ int Streams::openBuffers(int input, int output, uint32_t requested) {
   trace_ = false;
   fromMemory_ = false;
   memoryOut_ = nullptr;
+  syncInput();
+  syncOutputCount();
   readCount_ = writeCount_ = fileBytes_ = 0;
   written_ = writtenHigh_ = 0;
   stackLimit_ = std::min(size, PUSH_BACK_LIMIT);
@@ -80,7 +82,8 @@ int Streams::openBuffers(int input, int output, uint32_t requested) {
     freeBlocks();
     return ERR_NO_MEMORY;
   }
-  in_ = inEnd_ = inBuffer_;
+  in_ = inEnd_ = countedFrom_ = inBuffer_;
+  outMark_ = out_;
   updateInputFlags();
   syncOutput();
 
@@ -90,11 +93,14 @@ int Streams::openBuffers(int input, int output, uint32_t requested) {
     fileBytes_ += size_;
     inEnd_ = inBuffer_ + n;
     if (n == 0) pastEnd_ = 1;
+    refreshFast();
   }
   return 0;
 }
 
 int Streams::closeBuffers() {
+  syncInput();
+  syncOutputCount();
   if (half_[0] != nullptr && (outputHandle_ >= 0 || memoryOut_ != nullptr)) {
     const int other = 1 - current_;
     if (pending_[other]) {
@@ -112,8 +118,8 @@ int Streams::closeBuffers() {
   if (overflow_ >= 0) engine_.buffers.closeVirtualBuffer(overflow_);
   overflow_ = -1;
   freeBlocks();
-  in_ = inEnd_ = nullptr;
-  out_ = outEnd_ = nullptr;
+  in_ = inEnd_ = countedFrom_ = nullptr;
+  out_ = outEnd_ = outMark_ = nullptr;
   stackTop_ = stackLimit_ = 0;
   memoryOut_ = nullptr;
   fromMemory_ = false;
@@ -124,23 +130,25 @@ int Streams::closeBuffers() {
 }
 
 void Streams::readFrom(std::span<const uint8_t> bytes) {
+  syncInput();
   inputHandle_ = -1;
   memoryIn_ = bytes;
   fromMemory_ = true;
-  in_ = bytes.data();
+  in_ = countedFrom_ = bytes.data();
   inEnd_ = bytes.data() + bytes.size();
   pastEnd_ = bytes.empty() ? 1 : 0;
   updateInputFlags();
 }
 
 void Streams::writeTo(std::vector<uint8_t>* sink) {
+  syncOutputCount();
   if (half_[0] == nullptr) {
     size_ = size_ != 0 ? size_ : MEMORY_OUTPUT_BLOCK;
     half_[0] = takeBlock(size_ + STREAM_BLOCK_EXTRA);
     half_[1] = takeBlock(size_ + STREAM_BLOCK_EXTRA);
     if (half_[0] == nullptr || half_[1] == nullptr) engine_.raiseError(ERR_NO_MEMORY);
     current_ = 0;
-    out_ = half_[0];
+    out_ = outMark_ = half_[0];
     outEnd_ = out_ + size_;
   }
   memoryOut_ = sink;
@@ -152,11 +160,23 @@ void Streams::writeTo(std::vector<uint8_t>* sink) {
 // ---- input
 
 void Streams::updateInputFlags() {
+  syncInput();
   plainGiveBack_ = inputMode_ != INPUT_FUNCTION_AND_UNGET && !trace_;
   plainInput_ = inputMode_ == INPUT_BUFFER && !trace_ && stackTop_ == 0;
+  refreshFast();
+}
+
+void Streams::refreshFast() {
+  syncInput();
+  fastEnd_ = in_;
+  if (!plainInput_ || inEnd_ - in_ <= 1 || progress_->counter + 1 >= progress_->step) return;
+  const uint64_t room = progress_->step - progress_->counter - 1;
+  fastEnd_ = in_ + std::min<uint64_t>(static_cast<uint64_t>(inEnd_ - in_ - 1), room);
 }
 
 int Streams::getByteSlow() {
+  syncInput();
+  ++readCount_;
   int byte;
   if (inputMode_ == INPUT_FUNCTION_AND_UNGET) {
     byte = get_ ? get_() : -1;
@@ -165,6 +185,8 @@ int Streams::getByteSlow() {
     // (an overflow buffer found empty over an empty stack gives nothing)
     if (byte < 0) byte = inputMode_ == INPUT_FUNCTION ? (get_ ? get_() : -1) : readBuffer();
   }
+  countedFrom_ = in_;  // the byte taken here is counted already
+  refreshFast();
   traceGet(byte);
   return byte;
 }
@@ -281,6 +303,7 @@ void Streams::clearInputTrace() {
 
 int Streams::rewindInput() {
   fileBytes_ = 0;
+  syncInput();
   while (stackTop_ > 0) {
     ++readCount_;
     traceGet(popGivenBack());
@@ -288,9 +311,10 @@ int Streams::rewindInput() {
   pastEnd_ = 0;
   updateInputFlags();
   if (fromMemory_) {
-    in_ = memoryIn_.data();
+    in_ = countedFrom_ = memoryIn_.data();
     inEnd_ = in_ + memoryIn_.size();
     if (memoryIn_.empty()) pastEnd_ = 1;
+    refreshFast();
     return 0;
   }
   if (inputHandle_ < 0 || inBuffer_ == nullptr) return 0;
@@ -298,9 +322,10 @@ int Streams::rewindInput() {
   const int32_t n = engine_.files.readFile(inputHandle_, inBuffer_, size_);
   if (n < 0) return ERR_READ;
   fileBytes_ += size_;
-  in_ = inBuffer_;
+  in_ = countedFrom_ = inBuffer_;
   inEnd_ = inBuffer_ + n;
   if (n == 0) pastEnd_ = 1;
+  refreshFast();
   return 0;
 }
 
@@ -325,9 +350,11 @@ int Streams::putByteSlow(uint8_t byte) {
   // No output at all: nothing can take the byte.
   if (half_[0] == nullptr || (outputHandle_ < 0 && memoryOut_ == nullptr)) return 0;
   *out_++ = byte;
-  ++writeCount_;
-  textCount_ += textCounting_;
-  if (out_ == outEnd_) halfFull();
+  if (out_ == outEnd_) {
+    syncOutputCount();
+    halfFull();
+    outMark_ = out_;
+  }
   syncOutput();
   return 0;
 }
@@ -387,6 +414,7 @@ bool Streams::readBackHalf(int half) {
 
 int Streams::unputByteSlow() {
   if (redirected_) return takeBack_ ? takeBack_() : -1;
+  syncOutputCount();
   if (writeCount_ == 0 || half_[0] == nullptr) return -1;
   if (out_ == half_[current_]) {
     // The current half is empty: step back into the other one.
@@ -402,11 +430,9 @@ int Streams::unputByteSlow() {
     }
     current_ = other;
     outEnd_ = half_[current_] + size_;
-    out_ = outEnd_;
+    out_ = outMark_ = outEnd_;
   }
   --out_;
-  --writeCount_;
-  textCount_ -= textCounting_;
   const int byte = *out_;
   syncOutput();
   return byte;

@@ -66,11 +66,9 @@ class Streams {
   // most recent first. A read error raises 2; from the 25th read after the
   // end on, each read records warning 5.
   int getByte() {
-    ++readCount_;
-    if (plainInput_ && inEnd_ - in_ > 1 && progress_->counter + 1 < progress_->step) {
-      ++progress_->counter;
-      return *in_++;
-    }
+    // Up to fastEnd_ nothing happens but the byte: no reload, no percent, no
+    // hook. What is read so is counted when the long way is next taken.
+    if (in_ < fastEnd_) return *in_++;
     return getByteSlow();
   }
   // Gives a byte back; it is read again before anything else. The end of
@@ -80,6 +78,7 @@ class Streams {
     if (plainGiveBack_ && stackTop_ < stackLimit_) {
       stack_[stackTop_++] = static_cast<uint8_t>(byte);
       plainInput_ = false;
+      fastEnd_ = in_;
       return 0;
     }
     return ungetByteSlow(byte);
@@ -99,9 +98,9 @@ class Streams {
 
   // Bytes asked of the file by whole buffer loads; calls of getByte.
   uint32_t getFilePosition() const { return fileBytes_; }
-  uint32_t getInputCount() const { return readCount_; }
+  uint32_t getInputCount() const { return readCount_ + static_cast<uint32_t>(in_ - countedFrom_); }
   // Bytes put less bytes taken back.
-  uint32_t getOutputCount() const { return writeCount_; }
+  uint32_t getOutputCount() const { return writeCount_ + static_cast<uint32_t>(out_ - outMark_); }
   // An upper bound for the buffer size of later openBuffers (0 = none).
   void setBufferSizeLimit(uint32_t size) { sizeLimit_ = size; }
   uint32_t bufferSize() const { return size_; }
@@ -110,8 +109,6 @@ class Streams {
   int putByte(uint8_t byte) {
     if (out_ < outLimit_) {
       *out_++ = byte;
-      ++writeCount_;
-      textCount_ += textCounting_;
       return 0;
     }
     return putByteSlow(byte);
@@ -121,11 +118,7 @@ class Streams {
   int32_t putBytes(int handle, const void* buffer, uint32_t count);
   // Takes back the last byte put and returns it; -1 when there is none.
   int unputByte() {
-    if (out_ > outStart_) {
-      --writeCount_;
-      textCount_ -= textCounting_;
-      return *--out_;
-    }
+    if (out_ > outStart_) return *--out_;
     return unputByteSlow();
   }
   // Writes one block: to the linked caller in link mode, else to the file.
@@ -138,8 +131,15 @@ class Streams {
 
   // The text count: bytes put while counting is on, less those taken back
   // while it is on; readers may add to it.
-  void setTextCounting(bool on) { textCounting_ = on ? 1 : 0; }
-  uint32_t getTextCount() const { return textCount_; }
+  void setTextCounting(bool on) {
+    syncOutputCount();
+    textCounting_ = on ? 1 : 0;
+  }
+  uint32_t getTextCount() const { return textCount_ + (textCounting_ ? static_cast<uint32_t>(out_ - outMark_) : 0); }
+
+  // The progress display's count is brought up to date before it is changed.
+  void syncProgress() { syncInput(); }
+  void progressChanged() { refreshFast(); }
   int addToTextCount(int16_t amount) {
     textCount_ += static_cast<uint32_t>(static_cast<int32_t>(amount));
     return 0;
@@ -155,6 +155,23 @@ class Streams {
     if (trace_ && traceGet_ && byte >= 0) traceGet_(byte);
   }
   void updateInputFlags();
+  // Counts what the short way read (read count, progress units).
+  void syncInput() {
+    const auto n = static_cast<uint32_t>(in_ - countedFrom_);
+    readCount_ += n;
+    progress_->counter += n;
+    countedFrom_ = in_;
+  }
+  // How far the short way may go: to the byte before the buffer's last and
+  // before the next percent.
+  void refreshFast();
+  // Counts what the short ways put and took back.
+  void syncOutputCount() {
+    const auto n = static_cast<uint32_t>(out_ - outMark_);
+    writeCount_ += n;
+    textCount_ += textCounting_ ? n : 0;
+    outMark_ = out_;
+  }
 
   int putByteSlow(uint8_t byte);
   int unputByteSlow();
@@ -178,6 +195,8 @@ class Streams {
   uint8_t* inBuffer_ = nullptr;
   const uint8_t* in_ = nullptr;
   const uint8_t* inEnd_ = nullptr;
+  const uint8_t* fastEnd_ = nullptr;     // getByte's short way stops here
+  const uint8_t* countedFrom_ = nullptr; // bytes read from here on are not yet counted
   std::span<const uint8_t> memoryIn_;
   bool fromMemory_ = false;
   uint8_t* stack_ = nullptr;
@@ -203,6 +222,7 @@ class Streams {
   uint8_t* outEnd_ = nullptr;
   uint8_t* outLimit_ = nullptr;     // putByte's short way stops here
   uint8_t* outStart_ = nullptr;     // unputByte's short way stops here
+  uint8_t* outMark_ = nullptr;      // bytes put or taken back since here are not yet counted
   uint64_t written_ = 0;            // stream bytes on the output (its position)
   uint64_t writtenHigh_ = 0;        // the most ever written: beyond written_ is stale
   uint32_t writeCount_ = 0;

@@ -128,6 +128,21 @@ TEST_F(ProgressDisplay, StepsAndAmounts) {
   EXPECT_EQ(e.progress.getProgressPercent(), 2);
   e.progress.advanceProgress(1);
   EXPECT_EQ(e.progress.getProgressPercent(), 3);
+
+  // Bytes read and amounts added share one count.
+  e.progress.startProgress(1000, 0, 1);
+  const std::string input(100, 'x');
+  e.io.readFrom({reinterpret_cast<const uint8_t*>(input.data()), input.size()});
+  for (int i = 0; i < 5; ++i) e.io.getByte();
+  e.progress.advanceProgress(4);
+  EXPECT_EQ(e.progress.getProgressPercent(), 0);
+  e.io.getByte();
+  EXPECT_EQ(e.progress.getProgressPercent(), 1);
+  for (int i = 0; i < 19; ++i) e.io.getByte();
+  EXPECT_EQ(e.progress.getProgressPercent(), 2);
+  e.io.getByte();
+  EXPECT_EQ(e.progress.getProgressPercent(), 3);
+  EXPECT_EQ(e.io.getInputCount(), 7u + 26u);  // with the 7 read above
 }
 
 TEST_F(ProgressDisplay, SevenMegabytesDoNotWrap) {
