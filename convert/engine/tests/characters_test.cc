@@ -76,7 +76,7 @@ TEST_F(Characters, WriteChar) {
 
 TEST(CodePages, TheTable) {
   EXPECT_EQ(sizeof CODE_PAGE_TABLE / sizeof CODE_PAGE_TABLE[0], 268u);
-  // The rows the description gives.
+  // Rows the table is known to hold, byte for byte.
   const CodePageRow given[] = {
       {{0x80, 0x82, 0x80, 0xC7, 0xC7, 0x00, 0xC7}, 0x5F},
       {{0x85, 0x88, 0x85, 0xE0, 0xE0, 0x00, 0x61}, 0x1F},
