@@ -69,6 +69,12 @@ struct DosHooks {
 struct FileTime {
   uint16_t time = 0, date = 0;
 };
+// 5Ah: the handle and the full name DOS made (the caller's directory text
+// with the new name behind it).
+struct TempFile {
+  uint16_t handle = 0;
+  std::string path;
+};
 struct ExtendedOpen {
   uint16_t handle = 0;
   uint16_t action = 0;  // EXT_OPENED, EXT_CREATED, EXT_REPLACED
@@ -89,7 +95,14 @@ class Dos {
 
   // ---- Files and handles
   Result<uint16_t> create(std::string_view path, uint16_t attr);             // 3Ch
-  Result<uint16_t> create_new(std::string_view path, uint16_t attr);         // 5Bh
+  // 5Bh fails with 50h when the name exists (a link counts, and is never
+  // followed). Private unless the caller asks for an ordinary file.
+  Result<uint16_t> create_new(std::string_view path, uint16_t attr,          // 5Bh
+                              NewFile kind = NewFile::PRIVATE);
+  // 5Ah: a new private file under a name of eight hexadecimal digits made
+  // from the clock, in the directory given ("" = the current one; a "\" is
+  // put behind a directory that lacks one). Names taken are passed over.
+  Result<TempFile> create_temporary(std::string_view directory, uint16_t attr);  // 5Ah
   Result<uint16_t> open(std::string_view path, uint8_t mode);                // 3Dh
   Result<ExtendedOpen> extended_open(std::string_view path, uint16_t mode,   // 6Ch
                                      uint16_t attr, uint16_t action);
@@ -109,6 +122,9 @@ class Dos {
   Result<FileTime> get_file_time(uint16_t handle);                           // 5700h
   Status set_file_time(uint16_t handle, FileTime t);                         // 5701h
   Result<std::string> truename(std::string_view path);                       // 60h
+  // Whether two handles reach one file (a link or another name for it), as
+  // DOS would tell by the directory entry both handles point at.
+  Result<bool> same_file(uint16_t a, uint16_t b);
 
   // ---- Directories and drives (drive arguments: 0 = current, 1 = A)
   Status mkdir(std::string_view path);                                       // 39h
@@ -257,9 +273,10 @@ class Dos {
   Handle* handle(uint16_t h);
   Result<uint16_t> open_device(Device d, uint8_t access);
   Result<uint16_t> create_label(uint8_t drive, std::string_view text);
-  Result<uint16_t> create_at(const Located& loc, uint16_t attr, bool must_be_new);
+  Result<uint16_t> create_at(const Located& loc, uint16_t attr, bool must_be_new, NewFile kind);
   int parent_fd(const Located& loc);
-  Result<uint16_t> open_located(const Located& loc, int flags, uint8_t access, uint16_t attr, bool created);
+  Result<uint16_t> open_located(const Located& loc, int flags, uint8_t access, uint16_t attr, bool created,
+                                NewFile kind = NewFile::ORDINARY);
   Result<uint32_t> write_file(Handle& h, const uint8_t* buf, uint32_t count);
   Result<uint32_t> write_device(Handle& h, const uint8_t* buf, uint32_t count);
   uint32_t quota_room(const Handle& h, uint64_t size, uint64_t end);
@@ -296,6 +313,7 @@ class Dos {
   std::array<IntVector, 256> vectors_{};
   std::array<SearchSlot, 32> searches_{};
   uint64_t search_clock_ = 0;
+  uint32_t temp_counter_ = 0;  // 5Ah: names made so far, so two calls in one tick differ
   uint8_t* dta_ = nullptr;
   ExtendedError last_error_{};
   bool in_critical_ = false;

@@ -96,6 +96,11 @@ inline constexpr uint16_t EXT_OPENED = 1;
 inline constexpr uint16_t EXT_CREATED = 2;
 inline constexpr uint16_t EXT_REPLACED = 3;
 
+// Linux permissions of a file the layer creates. An ordinary file gets 0666
+// less the umask, as any program's would; a temporary file is its user's
+// alone (0600), so a shared work folder shows no one else its contents.
+enum class NewFile : uint8_t { ORDINARY, PRIVATE };
+
 // 42h origins.
 inline constexpr uint8_t SEEK_FROM_START = 0;
 inline constexpr uint8_t SEEK_FROM_CURRENT = 1;

@@ -160,11 +160,17 @@ Result<uint32_t> Dos::write_device(Handle& h, const uint8_t* buf, uint32_t count
 
 // ---- Opening and creating
 
-Result<uint16_t> Dos::open_located(const Located& loc, int flags, uint8_t access, uint16_t attr, bool created) {
+Result<uint16_t> Dos::open_located(const Located& loc, int flags, uint8_t access, uint16_t attr, bool created,
+                                   NewFile kind) {
   auto h = new_handle();
   if (!h.ok()) return h;
+  mode_t perm = kind == NewFile::PRIVATE ? 0600 : 0666;
+  if (attr & ATTR_READ_ONLY) perm &= ~mode_t(0222);
   // O_NONBLOCK keeps a FIFO from blocking the open; only regular files pass.
-  int fd = open_beneath(loc.drive, loc.rel(), flags | O_NONBLOCK, (attr & ATTR_READ_ONLY) ? 0444 : 0666);
+  int fd = open_beneath(loc.drive, loc.rel(), flags | O_NONBLOCK, perm);
+  // An exclusive create that meets a name made since the lookup (a link
+  // included: O_EXCL never follows one) finds the file existing.
+  if (fd == -EEXIST && (flags & O_EXCL)) return failed<uint16_t>(ERR_FILE_EXISTS);
   if (fd < 0) return failed<uint16_t>(linux_error(loc.drive, -fd, access == OPEN_READ ? Access::READ : Access::WRITE));
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -222,7 +228,7 @@ Result<uint16_t> Dos::create_label(uint8_t drive, std::string_view text) {
 }
 
 // The located name exists or not; creates it or cuts it to 0 bytes.
-Result<uint16_t> Dos::create_at(const Located& loc, uint16_t attr, bool must_be_new) {
+Result<uint16_t> Dos::create_at(const Located& loc, uint16_t attr, bool must_be_new, NewFile kind) {
   if (loc.exists) {
     if (must_be_new) return failed<uint16_t>(ERR_FILE_EXISTS);
     if (loc.is_dir || loc.leaf.empty()) return failed<uint16_t>(ERR_ACCESS_DENIED);
@@ -239,7 +245,7 @@ Result<uint16_t> Dos::create_at(const Located& loc, uint16_t attr, bool must_be_
   }
   Located fresh = loc;
   if (!creation_name(loc.last, fresh.leaf)) return failed<uint16_t>(ERR_PATH_NOT_FOUND);
-  auto h = open_located(fresh, O_RDWR | O_CREAT | O_EXCL, OPEN_READ_WRITE, attr, true);
+  auto h = open_located(fresh, O_RDWR | O_CREAT | O_EXCL, OPEN_READ_WRITE, attr, true, kind);
   if (h.ok()) {
     store_hidden_bits(loc.drive, fresh.rel(), uint8_t(attr | ATTR_ARCHIVE));
     added(loc.drive, loc.parent, fresh.leaf, false);
@@ -259,10 +265,10 @@ Result<uint16_t> Dos::create(std::string_view path, uint16_t attr) {
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<uint16_t>(loc.error);
-  return create_at(loc.value, attr, false);
+  return create_at(loc.value, attr, false, NewFile::ORDINARY);
 }
 
-Result<uint16_t> Dos::create_new(std::string_view path, uint16_t attr) {
+Result<uint16_t> Dos::create_new(std::string_view path, uint16_t attr, NewFile kind) {
   if (attr & (ATTR_DIRECTORY | ATTR_VOLUME)) return failed<uint16_t>(ERR_ACCESS_DENIED);
   auto p = parse_path(path, false);
   if (!p.ok()) return failed<uint16_t>(p.error);
@@ -270,7 +276,34 @@ Result<uint16_t> Dos::create_new(std::string_view path, uint16_t attr) {
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<uint16_t>(loc.error);
-  return create_at(loc.value, attr, true);
+  return create_at(loc.value, attr, true, kind);
+}
+
+Result<TempFile> Dos::create_temporary(std::string_view directory, uint16_t attr) {
+  if (attr & (ATTR_DIRECTORY | ATTR_VOLUME)) return failed<TempFile>(ERR_ACCESS_DENIED);
+  std::string dir(directory);
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+  // The name comes from the date and time, as DOS makes it; a name taken
+  // (by an earlier run at the same virtual time, say) passes to the next.
+  FileTime t = file_time_now();
+  uint32_t seed = (uint32_t(t.date) << 16 | t.time) + temp_counter_;
+  static const char HEX[] = "0123456789ABCDEF";
+  for (uint32_t i = 0; i <= 0xFFFF; ++i) {
+    uint32_t n = seed + i;
+    char name[9];
+    for (int k = 0; k < 8; ++k) name[k] = HEX[(n >> (28 - 4 * k)) & 0xF];
+    name[8] = 0;
+    TempFile f;
+    f.path = dir + name;
+    auto h = create_new(f.path, attr, NewFile::PRIVATE);
+    if (h.ok()) {
+      temp_counter_ += i + 1;
+      f.handle = h.value;
+      return {ERR_NONE, std::move(f)};
+    }
+    if (h.error != ERR_FILE_EXISTS) return failed<TempFile>(h.error);
+  }
+  return failed<TempFile>(ERR_ACCESS_DENIED);
 }
 
 Result<ExtendedOpen> Dos::extended_open(std::string_view path, uint16_t mode, uint16_t attr, uint16_t action) {
@@ -295,7 +328,7 @@ Result<ExtendedOpen> Dos::extended_open(std::string_view path, uint16_t mode, ui
   if (l.exists) {
     if (if_exists == EXT_IF_EXISTS_FAIL) return failed<ExtendedOpen>(ERR_FILE_EXISTS);
     if (if_exists == EXT_IF_EXISTS_REPLACE) {
-      auto h = create_at(l, attr, false);
+      auto h = create_at(l, attr, false, NewFile::ORDINARY);
       return {h.error, {h.value, EXT_REPLACED}};
     }
     if (l.is_dir || l.leaf.empty()) return failed<ExtendedOpen>(ERR_ACCESS_DENIED);
@@ -304,7 +337,7 @@ Result<ExtendedOpen> Dos::extended_open(std::string_view path, uint16_t mode, ui
     return {h.error, {h.value, EXT_OPENED}};
   }
   if (!if_missing) return failed<ExtendedOpen>(ERR_FILE_NOT_FOUND);
-  auto h = create_at(l, attr, true);
+  auto h = create_at(l, attr, true, NewFile::ORDINARY);
   if (h.ok()) handles_[h.value].access = access;
   return {h.error, {h.value, EXT_CREATED}};
 }
@@ -637,6 +670,17 @@ Status Dos::set_file_time(uint16_t h, FileTime t) {
   ts[1].tv_nsec = 0;
   if (futimens(e->fd, ts) != 0) return failed_status(linux_error(e->drive, errno, Access::WRITE));
   return {};
+}
+
+Result<bool> Dos::same_file(uint16_t a, uint16_t b) {
+  Handle* x = handle(a);
+  Handle* y = handle(b);
+  if (!x || !y) return failed<bool>(ERR_INVALID_HANDLE);
+  if (x->kind != Handle::FILE || y->kind != Handle::FILE)
+    return {ERR_NONE, x->kind == y->kind && x->device == y->device && x->drive == y->drive};
+  struct stat sx, sy;
+  if (fstat(x->fd, &sx) != 0 || fstat(y->fd, &sy) != 0) return failed<bool>(dos_error_from_errno(errno));
+  return {ERR_NONE, sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino};
 }
 
 Result<std::string> Dos::truename(std::string_view path) {

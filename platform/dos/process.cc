@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/machine_link.h"
 #include "platform/dos/tail.h"
@@ -287,6 +288,10 @@ void init_process_dos(int argc, char** argv) {
 Dos& process_dos() {
   ProcessDos& p = process_record();
   if (!p.dos) {
+    // The run's machine first: a program started on its own makes its run's
+    // arena there, and the DOS state must live in that arena, not in the
+    // private one it replaces.
+    bios::Machine::process();
     p.dos = std::make_unique<Dos>(mem::process_arena(), DosConfig::from_environment(p.argc, p.argv));
     connect_process_machine(*p.dos);
   }

@@ -146,12 +146,14 @@ TEST(ConvertedPictureStore, TemporaryFileIsCreatedSafely) {
   struct stat lst;
   ASSERT_EQ(lstat(name.c_str(), &lst), 0);
   EXPECT_TRUE(S_ISREG(lst.st_mode));
+  EXPECT_EQ(lst.st_mode & 0777, 0600u) << "the converted picture is its user's alone";
   std::remove(name.c_str());
   spit(name, {9});  // a stale file of ours is replaced
   ASSERT_EQ(s.temp_create(name, 0), 0);
   struct stat st;
   ASSERT_EQ(stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   s.temp_close();
   std::remove(name.c_str());
   std::remove(target.c_str());

@@ -1,8 +1,14 @@
 // EXEC of a real child: tail, argv, exit code, environment, current
 // directory and memory; the refusals; abnormal ends.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 #include "platform/dos/tests/dos_fixture.h"
 
@@ -92,6 +98,35 @@ TEST_F(Exec, ExitCodesAndAbnormalEnds) {
   EXPECT_EQ(aborted.type, TERM_CRITICAL);
   EXPECT_EQ(aborted.code, 0xFF);
   EXPECT_EQ(run(" exit=0").type, TERM_NORMAL);
+}
+
+// A program started on its own (no arena) that reaches its DOS before its
+// BIOS machine keeps a working DOS: the machine's run and the DOS state share
+// one arena, and the current directory is the Linux one.
+TEST(ExecStandalone, DosBeforeTheMachineKeepsItsState) {
+  TempDir d;
+  d.mkdir("SUB");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string s = *e;
+    if (s.rfind("VXR_", 0) != 0) env.push_back(s);
+  }
+  env.push_back("VXR_HEADLESS=1");
+  std::vector<char*> ev, av{const_cast<char*>(DOS_TEST_CHILD), const_cast<char*>("machine"), nullptr};
+  for (std::string& s : env) ev.push_back(s.data());
+  ev.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, d.at("SUB").c_str());
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, DOS_TEST_CHILD, &fa, nullptr, av.data(), ev.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  std::string rep = d.get("SUB/REPORT.TXT");
+  EXPECT_NE(rep.find("\\SUB\n"), std::string::npos) << rep;
 }
 
 }  // namespace

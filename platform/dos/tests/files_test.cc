@@ -4,6 +4,8 @@
 #include <sys/xattr.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 #include "platform/dos/tests/dos_fixture.h"
 
@@ -265,6 +267,119 @@ TEST_F(Files, VolumeLabels) {
   ASSERT_TRUE(dos->change_disk(0, disk2.path, "PKBACK# 002"));
   ASSERT_TRUE(dos->find_first("A:*.*", ATTR_VOLUME).ok());
   EXPECT_STREQ(reinterpret_cast<char*>(dta + 0x1E), "PKBACK#.002");
+}
+
+// Ordinary files get 0666 less the umask, as any program's; temporary ones
+// (5Ah, and 5Bh unless an ordinary file is asked for) are the user's alone.
+TEST_F(Files, TemporaryFilesArePrivateOrdinaryFilesFollowTheUmask) {
+  mode_t old_mask = umask(022);
+  struct Case { const char* name; uint16_t attr; char call; mode_t mode; } cases[] = {
+      {"ORD.TXT", 0, 'c', 0644},   {"NEW.TMP", 0, 'n', 0600},    {"NEWRO.TMP", ATTR_READ_ONLY, 'n', 0400},
+      {"NEWORD.TXT", 0, 'o', 0644}, {"EXT.TXT", 0, 'x', 0644},
+  };
+  for (const auto& k : cases) {
+    std::string path = std::string("C:\\") + k.name;
+    Result<uint16_t> r;
+    if (k.call == 'c') r = dos->create(path, k.attr);
+    if (k.call == 'n') r = dos->create_new(path, k.attr);
+    if (k.call == 'o') r = dos->create_new(path, k.attr, NewFile::ORDINARY);
+    if (k.call == 'x') {
+      auto x = dos->extended_open(path, OPEN_READ_WRITE, k.attr, EXT_IF_MISSING_CREATE);
+      r = {x.error, x.value.handle};
+    }
+    ASSERT_TRUE(r.ok()) << k.name;
+    dos->close(r.value);
+    struct stat st;
+    ASSERT_EQ(lstat(c.at(k.name).c_str(), &st), 0) << k.name;
+    EXPECT_EQ(st.st_mode & 0777, k.mode) << k.name;
+  }
+  auto t = dos->create_temporary("C:\\", 0);
+  ASSERT_TRUE(t.ok());
+  dos->close(t.value.handle);
+  struct stat st;
+  ASSERT_EQ(lstat(c.at(t.value.path.substr(3)).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  umask(old_mask);
+}
+
+// A name that exists is never followed: a planted link (to a file, or to
+// nothing) or the name in another case makes 5Bh fail with 50h.
+TEST_F(Files, CreateNewNeverFollowsANameThatExists) {
+  c.put("VICTIM.TXT", "keep");
+  symlink(c.at("VICTIM.TXT").c_str(), c.at("LINK.TMP").c_str());
+  symlink(c.at("NOWHERE").c_str(), c.at("DANGLE.TMP").c_str());
+  c.put("lower.tmp", "");
+  for (const char* name : {"C:\\LINK.TMP", "C:\\DANGLE.TMP", "C:\\LOWER.TMP", "NUL"})
+    EXPECT_EQ(dos->create_new(name, 0).error, ERR_FILE_EXISTS) << name;
+  EXPECT_EQ(c.get("VICTIM.TXT"), "keep");
+  EXPECT_FALSE(c.has("NOWHERE"));
+  struct stat st;
+  ASSERT_EQ(lstat(c.at("LINK.TMP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(Files, CreateTemporaryNamesFromTheClockAndPassesOverNamesTaken) {
+  // 1994-01-01 10:20:30: date word 1C21h, time word 528Fh.
+  dos->hooks().clock = [] { return DosDateTime{{1994, 1, 1, 6}, {10, 20, 30, 0}}; };
+  c.mkdir("WORK");
+  c.put("VICTIM.TXT", "keep");
+  symlink(c.at("VICTIM.TXT").c_str(), c.at("WORK/1C21528F").c_str());  // the first name: planted
+  c.put("WORK/1c215290", "");                                          // the second, in another case
+  auto t = dos->create_temporary("C:\\WORK\\", 0);
+  ASSERT_TRUE(t.ok()) << t.error;
+  EXPECT_EQ(t.value.path, "C:\\WORK\\1C215291");
+  EXPECT_EQ(dos->write(t.value.handle, "tmp", 3).value, 3u);
+  dos->close(t.value.handle);
+  EXPECT_EQ(c.get("WORK/1C215291"), "tmp");
+  EXPECT_EQ(c.get("VICTIM.TXT"), "keep");
+  // Another call in the same second makes another name; the directory text
+  // is kept as given, with a separator put behind it when it has none.
+  ASSERT_TRUE(dos->chdir("WORK").ok());
+  struct Case { const char* dir; const char* prefix; } dirs[] = {
+      {"C:\\WORK", "C:\\WORK\\"}, {"", ""}, {"C:", "C:"}, {"c:/work/", "c:/work/"}};
+  std::set<std::string> names{t.value.path.substr(8)};
+  for (const auto& d : dirs) {
+    auto u = dos->create_temporary(d.dir, ATTR_READ_ONLY);
+    ASSERT_TRUE(u.ok()) << d.dir;
+    dos->close(u.value.handle);
+    EXPECT_EQ(u.value.path.rfind(d.prefix, 0), 0u) << u.value.path;
+    std::string name = u.value.path.substr(std::strlen(d.prefix));
+    EXPECT_EQ(name.size(), 8u) << u.value.path;
+    EXPECT_TRUE(names.insert(name).second) << u.value.path;
+    EXPECT_TRUE(c.has("WORK/" + name)) << u.value.path;
+    EXPECT_EQ(dos->get_attributes(u.value.path).value & ATTR_READ_ONLY, ATTR_READ_ONLY) << u.value.path;
+  }
+  TempDir r;
+  start(config("R=" + r.path + ",ro"));
+  c.put("FILE.TXT", "");
+  struct Bad { const char* dir; uint16_t attr; uint16_t error; } bad[] = {
+      {"C:\\NODIR\\", 0, ERR_PATH_NOT_FOUND}, {"C:\\FILE.TXT\\", 0, ERR_PATH_NOT_FOUND},
+      {"C:\\", ATTR_DIRECTORY, ERR_ACCESS_DENIED}, {"C:\\", ATTR_VOLUME, ERR_ACCESS_DENIED},
+      {"R:\\", 0, ERR_ACCESS_DENIED}, {"Q:\\", 0, ERR_INVALID_DRIVE}};
+  for (const auto& b : bad) EXPECT_EQ(dos->create_temporary(b.dir, b.attr).error, b.error) << b.dir;
+}
+
+TEST_F(Files, SameFileByHandles) {
+  c.put("A.TXT", "a");
+  c.put("B.TXT", "a");
+  c.put("Long Name.txt", "l");
+  ASSERT_EQ(link(c.at("A.TXT").c_str(), c.at("HARD.TXT").c_str()), 0);
+  auto same = [&](const char* x, const char* y) {
+    auto hx = dos->open(x, OPEN_READ), hy = dos->open(y, OPEN_READ);
+    EXPECT_TRUE(hx.ok() && hy.ok()) << x << " " << y;
+    auto r = dos->same_file(hx.value, hy.value);
+    EXPECT_TRUE(r.ok());
+    dos->close(hx.value);
+    dos->close(hy.value);
+    return r.value;
+  };
+  EXPECT_TRUE(same("C:\\A.TXT", "a.txt"));
+  EXPECT_TRUE(same("C:\\A.TXT", "C:\\HARD.TXT"));
+  EXPECT_TRUE(same("C:\\LONGNA~1.TXT", "Long Name.txt"));
+  EXPECT_FALSE(same("C:\\A.TXT", "C:\\B.TXT"));
+  EXPECT_FALSE(same("C:\\A.TXT", "NUL"));
+  EXPECT_TRUE(same("NUL", "C:\\X\\..\\NUL.TXT"));
+  EXPECT_EQ(dos->same_file(0, 19).error, ERR_INVALID_HANDLE);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // A child for the EXEC tests. It writes what it was given into REPORT.TXT
 // in the current DOS directory and ends with 7, or does what its first
-// argument asks: "exit=N", "signal", "abort" (on a write-protected A:).
+// argument asks: "exit=N", "signal", "abort" (on a write-protected A:), or
+// "machine": start the run's BIOS machine after the DOS, as a program started
+// on its own may, and report as usual.
 #include <signal.h>
 
 #include <string>
 
+#include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/tail.h"
 
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
     return 1;  // not reached: Abort ends the program
   }
   if (first.rfind("exit=", 0) == 0) return std::stoi(first.substr(5));
+  if (first == "machine") vxr::bios::Machine::process();
   std::string report = "argc=" + std::to_string(argc) + "\n";
   for (int i = 1; i < argc; ++i) report += "arg=" + std::string(argv[i]) + "\n";
   report += "tail=[" + dos.command_tail() + "]\n";
