@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,9 @@ using namespace vxr::bios;
 namespace {
 
 constexpr int FRAME_MS = 16;     // input wait between repaints
+// A picture is the whole screen anew each time: while a program draws it
+// row by row, it is sent at most this often.
+constexpr auto GRAPHICS_FRAME = std::chrono::milliseconds(40);
 constexpr int ALT_WAIT_MS = 30;  // a key this soon after ESC is Alt+key
 constexpr char MOUSE_ANY_ON[] = "\033[?1003h";
 constexpr char MOUSE_ANY_OFF[] = "\033[?1003l";
@@ -207,8 +211,12 @@ void FrontEnd::loop() {
     uint32_t g = m_.screen().generation();
     bool held = load_shared(m_.state().video.update_hold) != 0;
     if (!held && (g != painted_generation_ || renderer_->stale())) {
+      auto now = std::chrono::steady_clock::now();
+      bool graphics = renderer_->showing_graphics();
+      if (graphics && now - graphics_painted_ < GRAPHICS_FRAME) continue;
       painted_generation_ = g;
       renderer_->paint();
+      if (graphics) graphics_painted_ = now;
     }
   }
 }

@@ -6,6 +6,7 @@
 // stops, at exit(), and on fatal signals.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,7 @@ class FrontEnd {
   std::atomic<int> waiting_{0};  // callers waiting for curses_: the thread lets them in
   bool running_ = false;
   uint32_t painted_generation_ = 0;
+  std::chrono::steady_clock::time_point graphics_painted_{};
   uint32_t beeps_ = 0;
 };
 

@@ -44,13 +44,64 @@ const cchar_t* acs_for(char32_t cp) {
 
 }  // namespace
 
-Renderer::Renderer(Machine& m, bool utf8) : m_(m), utf8_(utf8), pair_ready_(257, 0) {}
+Renderer::Renderer(Machine& m, bool utf8, FILE* out, const display::DisplayState& graphics)
+    : m_(m),
+      utf8_(utf8),
+      out_(out),
+      graphics_(graphics),
+      depth_(display::terminal_colour_depth()),
+      pair_ready_(257, 0) {}
 
-void Renderer::invalidate() { rows_ = -1; }
+void Renderer::invalidate() {
+  rows_ = -1;
+  graphics_lines_ = graphics_lines_ < 0 ? -1 : 0;
+}
 
-bool Renderer::stale() const { return rows_ != m_.screen().rows() || LINES != lines_ || COLS != cols_; }
+bool Renderer::showing_graphics() const {
+  // A program that ended in a graphics mode without switching back leaves
+  // the display active: the text mode set after it wins.
+  return !m_.screen().is_text() && load_shared(graphics_.active) && graphics_.width && graphics_.height;
+}
+
+bool Renderer::stale() const {
+  if (showing_graphics())
+    return graphics_lines_ != LINES || graphics_cols_ != COLS ||
+           load_shared(graphics_.generation) != graphics_generation_;
+  return graphics_lines_ >= 0 || rows_ != m_.screen().rows() || LINES != lines_ || COLS != cols_;
+}
+
+// The picture is written past curses, after curses has sent what it had.
+// Curses then believes the screen blank, so a new size clears it for real
+// first, and text coming back is painted from a cleared screen.
+int Renderer::paint_graphics() {
+  uint32_t generation = load_shared(graphics_.generation);
+  std::string text = display::render_half_blocks(graphics_, COLS, LINES, depth_);
+  if (cursor_mode_ != 0) {
+    curs_set(0);
+    cursor_mode_ = 0;
+  }
+  if (graphics_lines_ != LINES || graphics_cols_ != COLS) {
+    erase();  // cells outside the picture's 4:3 area stay blank
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+  }
+  doupdate();
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+  graphics_lines_ = LINES;
+  graphics_cols_ = COLS;
+  graphics_generation_ = generation;
+  // Each cell is one U+2580 (E2 96 80); no escape holds the byte 80h.
+  return int(std::count(text.begin(), text.end(), '\x80'));
+}
 
 int Renderer::paint() {
+  if (showing_graphics()) return paint_graphics();
+  if (graphics_lines_ >= 0) {
+    graphics_lines_ = -1;
+    clearok(curscr, TRUE);
+    rows_ = -1;
+  }
   TextScreen& s = m_.screen();
   int rows = s.rows();
   if (rows != rows_ || LINES != lines_ || COLS != cols_) {

@@ -6,7 +6,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bios/tests/rig.h"
 #include "platform/terminal/curses.h"
@@ -104,4 +106,54 @@ TEST(Renderer, AsciiTerminalsGetLineDrawing) {
   std::string out = pty.drain();
   EXPECT_NE(out.find("lqk"), std::string::npos);  // corners and line from the alternate set
   EXPECT_NE(out.find('?'), std::string::npos);     // no glyph for the face
+}
+
+// A graphics mode shows the display layer's screen as half blocks; text
+// coming back is painted anew over a cleared screen.
+TEST(Renderer, GraphicsModeShowsThePictureAndTextComesBack) {
+  unsetenv("COLORTERM");  // 256 colours
+  PtyScreen pty(25);
+  ASSERT_TRUE(pty.screen) << "no terminfo for xterm-256color (ncurses-base)";
+  Rig r;
+  auto d = std::make_unique<vxr::display::DisplayState>();
+  vxr::display::graphics_init(*d, {320, 200, 0x13, vxr::display::PaletteModel::VGA_DAC});
+  std::vector<uint8_t> row(320);
+  for (int x = 0; x < 320; ++x) row[size_t(x)] = uint8_t(x < 160 ? 4 : 14);  // red | yellow
+  for (int y = 0; y < 200; ++y) vxr::display::put_row_indices(*d, row.data(), 320, y);
+  TextScreen& s = r->screen();
+  s.put_text(3, 3, "before", 0x07);
+  Renderer paint(*r, true, pty.out, *d);
+  paint.paint();
+  EXPECT_NE(pty.drain().find("before"), std::string::npos);
+
+  s.set_mode(0x13);
+  ASSERT_TRUE(paint.showing_graphics());
+  EXPECT_TRUE(paint.stale());
+  // 80 x 25 cells: the 4:3 area is 66 x 25 (50 half-cell rows).
+  EXPECT_EQ(paint.paint(), 66 * 25);
+  std::string out = pty.drain();
+  EXPECT_NE(out.find("▀"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[38;5;124m"), std::string::npos) << "EGA red AA0000h";  // xterm's nearest
+  EXPECT_NE(out.find("\x1b[38;5;227m"), std::string::npos) << "yellow FFFF55h";
+  EXPECT_FALSE(paint.stale());
+  d->palette[14][2] = 0;
+  ++d->generation;
+  EXPECT_TRUE(paint.stale());  // a palette change alone shows
+  EXPECT_EQ(paint.paint(), 66 * 25);
+  EXPECT_NE(pty.drain().find("\x1b[38;5;226m"), std::string::npos) << "FFFF00h";
+
+  // A text mode again: the picture is cleared and every text cell repainted.
+  s.set_mode(3);
+  s.put_text(3, 3, "after", 0x07);
+  EXPECT_FALSE(paint.showing_graphics());
+  EXPECT_TRUE(paint.stale());
+  EXPECT_EQ(paint.paint(), 80 * 25);
+  out = pty.drain();
+  EXPECT_NE(out.find("after"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared first";
+  EXPECT_EQ(out.find("▀"), std::string::npos);
+  EXPECT_FALSE(paint.stale());
+  // A display still active after its program went back to text stays hidden.
+  EXPECT_TRUE(d->active);
+  EXPECT_EQ(paint.paint(), 0);
 }
