@@ -14,6 +14,8 @@
 #include "platform/bios/cp437.h"
 #include "platform/bios/machine.h"
 #include "platform/bios/snapshot.h"
+#include "platform/display/framebuffer.h"
+#include "platform/display/video_bios.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/machine_link.h"
 #include "platform/host/block_setup.h"
@@ -112,10 +114,27 @@ int HostRun::set_up() {
     return fail(VXR_EXIT_SETUP, std::string("cannot make the arena: ") + std::strerror(e));
   if (o_.snap_dir) ::setenv("VXR_SNAP_DIR", o_.snap_dir->c_str(), 1);
 
+  // The adapters the programs of the run find; the machine starts in the
+  // profile's text mode. Without the option: VXR_ADAPTER, as the display
+  // layer reads it.
+  const display::AdapterProfile* adapter =
+      o_.adapter ? display::find_adapter_profile(*o_.adapter) : &display::machine_adapter_profile();
+  if (!adapter)
+    return fail(VXR_EXIT_USAGE, "unknown adapter '" + *o_.adapter + "'; adapters: " + display::adapter_profile_names());
+  ::setenv("VXR_ADAPTER", adapter->name, 1);
+  // One graphics screen for the run: a picture a child draws is the one the
+  // front end shows and the snapshots hold. Made before anything here looks
+  // at the display, so this process maps the shared one too.
+  int display_fd = display::display_create_shared();
+  if (display_fd < 0) return fail(VXR_EXIT_SETUP, std::string("cannot make the display: ") + std::strerror(errno));
+  ::setenv("VXR_DISPLAY_FD", std::to_string(display_fd).c_str(), 1);
+
   bios::RunOptions ro;
   ro.interactive = !o_.headless;
   ro.rows = o_.rows;
-  ro.mono = o_.mono;
+  ro.mono = o_.mono || adapter->text_mode == 7;
+  ro.ega = adapter->ega_info;
+  ro.ega_only = adapter->ega_info && !adapter->has_dcc;
   ro.mouse = o_.no_mouse ? bios::MouseVector::NONE : bios::MouseVector::DRIVER;
   if (o_.keys_text) ro.script = *o_.keys_text;
   if (o_.keys_file && !read_file(*o_.keys_file, ro.script))

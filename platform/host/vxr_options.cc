@@ -27,7 +27,7 @@ std::string vxr_usage() {
          "       vxr [options] WORD [FILE]   (view, hex, zip, compress, menu, undelete, wash, search, batch, config)\n"
          "  --keys FILE | --keys-text SCRIPT   headless run fed by a key script\n"
          "  --screen OUT  --snap-dir DIR  --report FILE.json  --headless\n"
-         "  --rows 25|43|50|60  --mono  --no-mouse  --drive L=DIR (repeatable)\n"
+         "  --rows 25|43|50|60  --mono  --adapter NAME  --no-mouse  --drive L=DIR (repeatable)\n"
          "  --prog-dir DIR  --work-dir DIR|none  --cfg VEXRUM.CFG  --hst VEXRUM.HST\n"
          "  --tag FILE (repeatable)  --edit-text TEXT  --t1 TEXT  --t2 TEXT  --t3 HEX  --prn FILE\n"
          "  --max-hops N\n";
@@ -69,6 +69,8 @@ std::string parse_vxr_options(const std::vector<std::string>& argv, VxrOptions& 
     } else if (a == "--rows") {
       o.rows = std::atoi(v.c_str());
       if (o.rows != 25 && o.rows != 43 && o.rows != 50 && o.rows != 60) return "--rows takes 25, 43, 50 or 60";
+    } else if (a == "--adapter") {
+      o.adapter = v;
     } else if (a == "--drive") {
       if (v.size() < 3 || v[1] != '=') return "--drive takes L=DIR";
       o.drives.push_back(v);

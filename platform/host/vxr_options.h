@@ -23,6 +23,7 @@ struct VxrOptions {
   std::optional<std::string> screen_out, snap_dir, report;
   int rows = 25;
   bool mono = false;
+  std::optional<std::string> adapter;        // the display adapters, a profile name (VXR_ADAPTER)
   bool no_mouse = false;
   std::vector<std::string> drives;           // "C=/path", as VXR_DRIVES entries
   std::optional<std::string> prog_dir;       // Linux directory of the programs

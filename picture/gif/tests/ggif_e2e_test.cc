@@ -225,3 +225,44 @@ TEST(e2e, UnderTheHostStandIn) {
     ASSERT_EQ(0, std::memcmp(&shot[size_t(y) * w * 3], &peer[size_t(y) * pw * 3], size_t(pw) * 3)) << "row " << y;
   EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
 }
+
+// A module ending with result 4 has the host run the viewer in table 2 with
+// table 1 as its command line; the run's adapter reaches the viewer.
+TEST(e2e, ResultFourRunsTheViewerWithTableOne) {
+  if (!have("pamtogif") || !have("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  const std::string vxr = std::string(VXR_BIN_DIR) + "/vxr";
+  if (!fs::exists(vxr)) GTEST_SKIP() << "the host stand-in is not built";
+  fs::path d = work();
+  ASSERT_TRUE(make_gif(d / "pic.gif", 60, 40, 100));
+  auto run = [&](const std::string& script, const std::string& options) {
+    std::string cmd = "cd '" + d.string() + "' && '" + vxr + "' --report r.json --keys-text '" + script +
+                      "' --snap-dir '" + (d / "snap").string() + "' " + options + " --t1 'pic.gif vxr_view.tmp " +
+                      DRIVER + "' --t2 vxr_ggif.vxp --t3 80 testmod_b.vxp </dev/null >/dev/null 2>&1";
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  ASSERT_EQ(run("wait 20; snap pic; key Esc", ""), 0);
+  std::ifstream rf(d / "r.json");
+  std::string report((std::istreambuf_iterator<char>(rf)), std::istreambuf_iterator<char>());
+  EXPECT_NE(report.find("\"result\": 4"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"program\": \"vxr_ggif.vxp\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"tail\": \" pic.gif vxr_view.tmp " + DRIVER + "\", \"module\": false, \"exit_code\": 0"),
+            std::string::npos)
+      << report;
+  int w, h, pw, ph;
+  std::vector<uint8_t> shot, peer;
+  ASSERT_TRUE(read_png(d / "snap" / "pic.png", w, h, shot));
+  ASSERT_TRUE(read_ppm("giftopnm '" + (d / "pic.gif").string() + "' 2>/dev/null", pw, ph, peer));
+  ASSERT_EQ(w, 320);
+  for (int y = 0; y < ph; y++)
+    ASSERT_EQ(0, std::memcmp(&shot[size_t(y) * w * 3], &peer[size_t(y) * pw * 3], size_t(pw) * 3)) << "row " << y;
+  EXPECT_FALSE(fs::exists(d / "vxr_view.tmp"));
+
+  // A monochrome adapter: the run starts in mode 7 and the viewer finds no graphics.
+  ASSERT_EQ(run("snap s; key Enter", "--adapter mda"), 0);
+  auto rows = screen_rows(d / "snap" / "s.txt");
+  ASSERT_GT(rows.size(), 25u);
+  EXPECT_NE(rows[0].find("mode=07"), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[23].rfind("Error: Cannot locate the graphics driver for the active display adaptor.", 0), 0u)
+      << rows[23];
+}

@@ -7,6 +7,8 @@
 //   40h  report the host's edit text in table 1
 //   20h  write VXR_MENU.BAT in the work directory and end with result 2; when
 //        restarted with the file there, delete it and end with 0
+//   80h  end with result 4, leaving table 1 (a picture viewer's command line)
+//        and table 2 (the viewer) as they came
 #include <cstdio>
 #include <string>
 
@@ -33,6 +35,7 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
   host::HostServices& h = link.host();
   auto& t = link.tables();
   const uint8_t probes = t.table3[0];
+  if (probes & 0x80) return lib::RESULT_PICTURE;
   if (probes & 0x10) {
     if (t.table3[1] == 0) return lib::RESULT_RETURN;
     --t.table3[1];

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,11 +31,12 @@ std::string slurp(const fs::path& p) {
 
 class VxrRun : public ::testing::Test {
  protected:
+  // An 8.3 name: the modules see the folder as it is, never through a long
+  // name's alias, which folders of other runs appearing beside it can move.
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vxr_run_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    char name[] = "/tmp/vxXXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -111,6 +113,7 @@ TEST_F(VxrRun, ExitStatuses) {
       {{"--keys-text", "", "--t3", "1005", "--max-hops", "3", "testmod_b.vxp"}, 74, "past 3 hops"},
       {{"--keys-text", "", "--rows", "24", "testmod_b.vxp"}, 70, "--rows"},
       {{"--keys-text", "nonsense here", "testmod_b.vxp"}, 70, "bad key script"},
+      {{"--keys-text", "", "--adapter", "ibm8514", "testmod_b.vxp"}, 70, "unknown adapter 'ibm8514'; adapters: vga,"},
   };
   for (const auto& c : cases) {
     RunResult r = vxr(c.args);
