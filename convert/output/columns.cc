@@ -71,16 +71,8 @@ void OutputPass::onColumnsOn(PassBuffer&) {
       markBadData();
       break;
     }
-    char letters[3];
-    int got = 0;
-    int l = 0;
-    while (got < 3 && (l = getByte()) >= 0x20) letters[got++] = static_cast<char>(l);
-    if (got < 3) {
-      in_.ungetByte(l);
-      markBadData();
-      continue;
-    }
-    const int32_t number = packCodeName(letters);
+    const int32_t number = readCodeName();
+    if (number == -2) continue;
     skipCode(in_);
     if (number == codeNumber(Code::COLUMNS_OFF)) break;
     if (isOneOf(number, {Code::HCB, Code::SOFT_COLUMN_BREAK})) {

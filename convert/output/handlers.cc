@@ -301,14 +301,20 @@ void OutputPass::onFontChange(PassBuffer&) {
   page_.pointSize = static_cast<int16_t>(height >= 40 ? height / 20 : 120 / pitch);
 }
 
-void OutputPass::onTabStops(PassBuffer&) {
+// Stops from a bitmap of hex bytes, most significant bit first: bit 7 of
+// the first byte is column 0. The stops before are replaced.
+void OutputPass::readStopBitmap(int bytes) {
   tabs_.count = 0;
-  for (int byte = 0; byte < 32; ++byte) {
+  for (int byte = 0; byte < bytes; ++byte) {
     const int32_t v = readHexParam(in_);
     if (v < 0) break;
     for (int bit = 0; bit < 8; ++bit)
       if (v & (0x80 >> bit)) tabs_.add(byte * 8 + bit);
   }
+}
+
+void OutputPass::onTabStops(PassBuffer&) {
+  readStopBitmap(32);
   // Kinds of the first 40 stops, two a byte, the high half first.
   bool more = true;
   for (int byte = 0; byte < 20 && more; ++byte) {
@@ -330,15 +336,10 @@ void OutputPass::onTabStops(PassBuffer&) {
 }
 
 void OutputPass::onTabStopsShort(PassBuffer&) {
-  tabs_.count = 0;
   bool more = true;
   for (int byte = 0; byte < 20 && more; ++byte) more = readHexParam(in_) >= 0;
-  for (int byte = 0; byte < 20 && more; ++byte) {
-    const int32_t v = readHexParam(in_);
-    if (v < 0) break;
-    for (int bit = 0; bit < 8; ++bit)
-      if (v & (0x80 >> bit)) tabs_.add(byte * 8 + bit);
-  }
+  if (more) readStopBitmap(20);
+  else tabs_.count = 0;
   skipToCodeEnd(in_);
 }
 

@@ -14,7 +14,6 @@ constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t FF = 0x0C;
 
-constexpr bool isLineEnd(int b) { return b == CR || b == LF; }
 
 // The codes that end the text a centre, right or decimal tab measures.
 constexpr Code MEASURE_STOPS[] = {

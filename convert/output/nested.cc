@@ -6,9 +6,31 @@
 
 namespace vxr::conv {
 
-namespace {
-constexpr bool isLineEnd(int b) { return b == 0x0D || b == 0x0A; }
-}  // namespace
+// A header, footer or note is collected in a mode of its own with a fresh
+// line; the body's mode, line counter and line come back afterwards.
+class OutputPass::NestedText {
+ public:
+  NestedText(OutputPass& pass, LayoutMode mode)
+      : pass_(pass), mode_(pass.mode_), counter_(pass.lineCounter_), line_(pass.line_) {
+    pass.mode_ = mode;
+    pass.lineCounter_ = 1;
+    pass.line_ = LineState{};
+  }
+  ~NestedText() {
+    pass_.mode_ = mode_;
+    pass_.lineCounter_ = counter_;
+    pass_.line_ = line_;
+    --pass_.nesting_;
+  }
+  NestedText(const NestedText&) = delete;
+  NestedText& operator=(const NestedText&) = delete;
+
+ private:
+  OutputPass& pass_;
+  const LayoutMode mode_;
+  const int counter_;
+  const LineState line_;
+};
 
 bool OutputPass::enterNested() {
   if (nesting_ >= MAX_NESTING) {
@@ -40,13 +62,7 @@ void OutputPass::onEndOfHeaderFooter(PassBuffer&) {
 
 void OutputPass::runningText(bool isHeader) {
   if (!enterNested()) return;
-  const LayoutMode savedMode = mode_;
-  const int savedCounter = lineCounter_;
-  const LineState savedLine = line_;
-  mode_ = LayoutMode::HEADER_FOOTER;
-  lineCounter_ = 1;
-  line_ = LineState{};
-
+  const NestedText nested(*this, LayoutMode::HEADER_FOOTER);
   PassBuffer text(engine_, 256);
   mainLoop(text, Stop::HEADER_FOOTER_END);
   flushLine(text, headerFooter_, false);
@@ -55,11 +71,6 @@ void OutputPass::runningText(bool isHeader) {
   kept.clear();
   for (int c; (c = headerFooter_.getByte()) >= 0;) kept.push_back(static_cast<char>(c));
   (isHeader ? page_.headerLines : page_.footerLines) = static_cast<int16_t>(lineCounter_);
-
-  mode_ = savedMode;
-  lineCounter_ = savedCounter;
-  line_ = savedLine;
-  --nesting_;
 }
 
 void OutputPass::onNote(PassBuffer& b) {
@@ -87,21 +98,10 @@ void OutputPass::note(PassBuffer& line, bool endnote) {
   }
   ++number;
 
-  const LayoutMode savedMode = mode_;
-  const int savedCounter = lineCounter_;
-  const LineState savedLine = line_;
-  mode_ = endnote ? LayoutMode::ENDNOTE : LayoutMode::FOOTNOTE;
-  lineCounter_ = 1;
-  line_ = LineState{};
-
+  const NestedText nested(*this, endnote ? LayoutMode::ENDNOTE : LayoutMode::FOOTNOTE);
   mainLoop(text, Stop::NOTE_END);
   flushLine(text, notes, false);
   (endnote ? endnoteLines_ : footnoteLines_) += lineCounter_;
-
-  mode_ = savedMode;
-  lineCounter_ = savedCounter;
-  line_ = savedLine;
-  --nesting_;
 }
 
 }  // namespace vxr::conv

@@ -70,21 +70,8 @@ int32_t OutputPass::dispatch(PassBuffer& into) {
     markBadData();
     return -1;
   }
-  for (int i = 0; i < 3; ++i) {
-    const int c = getByte();
-    if (c < 0x20) {
-      // A name is three printable characters. A control byte among them is
-      // the code breaking off (its RS, or the next ESC): give it back so
-      // that the text after it is not swallowed as parameters.
-      in_.ungetByte(c);
-      markBadData();
-      return -1;
-    }
-    currentName_[i] = static_cast<uint8_t>(c);
-  }
-  const char letters[3] = {static_cast<char>(currentName_[0]), static_cast<char>(currentName_[1]),
-                           static_cast<char>(currentName_[2])};
-  const int32_t number = packCodeName(letters);
+  const int32_t number = readCodeName();
+  if (number == -2) return -1;
   const OutputCodeRow* row = number >= 0 ? table_.find(static_cast<uint16_t>(number)) : nullptr;
   if (row == nullptr) {
     listCode(into);
@@ -94,6 +81,24 @@ int32_t OutputPass::dispatch(PassBuffer& into) {
   // printer writers exist; until then both kinds write the plain layout.
   (this->*row->handler)(into);
   return number;
+}
+
+int32_t OutputPass::readCodeName() {
+  for (int i = 0; i < 3; ++i) {
+    const int c = getByte();
+    if (c < 0x20) {
+      // A name is three printable characters. A control byte among them is
+      // the code breaking off (its RS, or the next ESC): give it back so
+      // that the text after it is not swallowed as parameters.
+      in_.ungetByte(c);
+      markBadData();
+      return -2;
+    }
+    currentName_[i] = static_cast<uint8_t>(c);
+  }
+  const char letters[3] = {static_cast<char>(currentName_[0]), static_cast<char>(currentName_[1]),
+                           static_cast<char>(currentName_[2])};
+  return currentNumber_ = packCodeName(letters);
 }
 
 int16_t OutputPass::bounded(int value, int low, int high) {
@@ -110,9 +115,7 @@ bool OutputPass::skipsNested(int32_t number) const {
 }
 
 void OutputPass::listCode(PassBuffer&) {
-  const char letters[3] = {static_cast<char>(currentName_[0]), static_cast<char>(currentName_[1]),
-                           static_cast<char>(currentName_[2])};
-  const CodeInfo* info = findCode(packCodeName(letters));
+  const CodeInfo* info = findCode(currentNumber_);
   if (info != nullptr && info->quiet) {
     skipCode(in_);
     return;
@@ -135,7 +138,7 @@ void OutputPass::layOutDocument() {
   // before the endnotes.
   flushLine(lineBuffer_, pageText_, false);
   const int last = pageText_.lastByte();
-  if (!endnotes_.empty() && last >= 0 && last != '\r' && last != '\n') pageText_.put("\r\n");
+  if (!endnotes_.empty() && last >= 0 && !isLineEnd(last)) pageText_.put("\r\n");
   pageText_.append(endnotes_);
   pageEnd(lineBuffer_);
 }

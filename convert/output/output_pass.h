@@ -21,6 +21,8 @@ namespace vxr::conv {
 
 enum class OutputKind : uint8_t { PCL, POSTSCRIPT, SMART_ASCII };
 
+constexpr bool isLineEnd(int b) { return b == 0x0D || b == 0x0A; }
+
 // The kind chosen by the first character of /V: '0' PCL, '1' smart ASCII,
 // '2' PostScript, anything else PCL.
 OutputKind outputKindOf(std::string_view variant);
@@ -120,6 +122,9 @@ class OutputPass {
   void mainLoop(PassBuffer& into, Stop stop);
   // The code after an ESC; returns its number, or -1 when there was none.
   int32_t dispatch(PassBuffer& into);
+  // The three name characters into currentName_ and their code number; -2
+  // when a control byte (given back) breaks the name off.
+  int32_t readCodeName();
   void listCode(PassBuffer& into);
   void markBadData() { badData_ = 1; }
   // A value from the document held within its bounds (bad data beyond).
@@ -173,6 +178,7 @@ class OutputPass {
   void onTabStops(PassBuffer& b);
   void onTabStopsShort(PassBuffer& b);
   void onTabStopKinds(PassBuffer& b);
+  void readStopBitmap(int bytes);
   void onNoLayoutEffect(PassBuffer& b);
   void onHiddenText(PassBuffer& b);
   void putCharacter(PassBuffer& into, int value);
@@ -186,6 +192,7 @@ class OutputPass {
   void runningText(bool isHeader);
   void note(PassBuffer& line, bool endnote);
   bool enterNested();
+  class NestedText;
 
   // ---- text columns (columns.cc)
   void onColumnDefinition(PassBuffer& b);
@@ -213,7 +220,8 @@ class OutputPass {
   int footnoteLines_ = 0;
   int endnoteLines_ = 0;
   int32_t currentCode_ = -1;  // the code the loop handled last
-  std::array<uint8_t, 3> currentName_{};
+  std::array<uint8_t, 3> currentName_{};  // the code being handled
+  int32_t currentNumber_ = -1;
 
   TabStops tabs_;
   TabStops savedTabs_;

@@ -37,19 +37,9 @@ TEST(ExceptionList, EveryRunAppendsItsTitleAndEntries) {
 TEST(ExceptionList, DefaultNameInTheWorkingDirectory) {
   TempDir dir;
   writeAll(dir.file("in.tmp"), intermediate(WITH_UNKNOWN_CODES));
-  std::vector<std::string> args = {binPath("vxr_v_to.vxp"), "out.asc", "/B", "/V1", "/PE", "/T=in.tmp"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const ProgramRun run =
+      runProgramIn(dir.path(), {binPath("vxr_v_to.vxp"), "out.asc", "/B", "/V1", "/PE", "/T=in.tmp"});
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readAll(dir.file("except.lst")), title("out.asc") + "<QQQ>\r\n<" + letters(Code::HARD_SPACE) + ">\r\n");
 }
 

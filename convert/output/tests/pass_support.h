@@ -74,6 +74,30 @@ inline std::string defaultPage(const std::string& body, int bodyLines) {
   return "\r\n\r\n" + body + times(54 - bodyLines, "\r\n") + "\r\n\r\n" + "\f\r\n";
 }
 
+// Runs a program with an argument vector in a directory; its standard output
+// is collected.
+inline ProgramRun runProgramIn(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string outFile = dir + "/stdout.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ProgramRun run;
+  pid_t pid;
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = readAll(outFile);
+  std::filesystem::remove(outFile);
+  return run;
+}
+
 // The first line of the text area of a page with the default margins.
 inline std::string firstLineOf(const PassRun& run) {
   const size_t start = 4;  // the line ends above and below the empty header
