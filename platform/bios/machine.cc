@@ -251,6 +251,14 @@ void Machine::pump() {
       case ScriptOp::SNAP:
         snapshot(e.name);
         break;
+      case ScriptOp::PICKDIR:
+        s.pick_event = s.next;  // 1 + the index of e
+        s.available_us = now + SCRIPT_STEP_US;
+        break;
+      case ScriptOp::HOSTCMD:
+        s.host_command = e.value;
+        s.available_us = now + SCRIPT_STEP_US;
+        break;
     }
   }
 }
@@ -269,6 +277,28 @@ void Machine::poll() {
     if (s.exhausted_us == 0) s.exhausted_us = now;
     else if (now - s.exhausted_us > SCRIPT_IDLE_LIMIT_US) script_exhausted();
   }
+}
+
+uint16_t Machine::take_host_command() {
+  poll();
+  ScriptState& s = state_->script;
+  uint16_t v = uint16_t(s.host_command);
+  s.host_command = 0;
+  return v;
+}
+
+bool Machine::take_pick_directory(std::string* path) {
+  if (!headless()) return false;
+  ScriptState& s = state_->script;
+  pump();
+  if (s.pick_event == 0 && s.next < events_.size() && events_[s.next].op == ScriptOp::PICKDIR && !s.waiting_take) {
+    clock_.advance_to_us(s.available_us);
+    pump();
+  }
+  if (s.pick_event == 0 || s.pick_event > events_.size()) return false;
+  *path = events_[s.pick_event - 1].name;
+  s.pick_event = 0;
+  return true;
 }
 
 void Machine::idle_wait() {

@@ -85,6 +85,13 @@ class Machine {
   // The display layer's writer for graphics modes: path without extension.
   void set_graphics_snapshot(std::function<int(const std::string& path)> hook) { graphics_snap_ = std::move(hook); }
 
+  // Host-only script events. The host's command poll (a poll): the answer a
+  // `hostcmd` left, once, else 0. The host's pick-directory question: the
+  // answer of a `pickdir` that was applied or is the next event (the clock
+  // moves on to it, as a blocking read's does); false when the user gave none.
+  uint16_t take_host_command();
+  bool take_pick_directory(std::string* path);
+
   // Wakes anyone waiting on input (the key ring or the mouse changed).
   void notify_input();
   // Called when a key was taken from the buffer: lets the script go on.

@@ -67,6 +67,8 @@ struct ScriptState {
   uint32_t waiting_take;  // 1 while keys the script put in the buffer are unread
   uint64_t available_us;  // the next event applies at or after this virtual time
   uint64_t exhausted_us;  // when the script ran out with the buffer empty (0 = not yet)
+  uint32_t host_command;  // the host command poll's pending answer (0 = none)
+  uint32_t pick_event;    // 1 + index of the applied pickdir not yet asked for (0 = none)
 };
 
 struct MachineState {

@@ -125,6 +125,29 @@ constexpr ShiftName SHIFT_NAMES[] = {
     {"insert", SHIFT_INSERT}, {"none", 0},
 };
 
+// The host command poll's answers, by name.
+struct HostCommandName {
+  const char* name;
+  uint16_t answer;
+};
+constexpr HostCommandName HOST_COMMANDS[] = {{"stop", HOST_COMMAND_STOP}};
+
+// A word or quoted string as code page 437 bytes.
+bool cp437_text(const Token& t, std::string* out, std::string* why) {
+  std::u32string chars = t.chars;
+  if (!t.quoted)
+    for (size_t k = 0; k < t.text.size();) chars += next_utf8(t.text, k);
+  for (char32_t cp : chars) {
+    int b = cp >= RAW_BYTE ? int(cp - RAW_BYTE) : unicode_to_cp437(cp);
+    if (b <= 0) {
+      *why = "a character in the path has no code page 437 form";
+      return false;
+    }
+    *out += char(uint8_t(b));
+  }
+  return true;
+}
+
 bool parse_statement(std::vector<Token>& t, int line, std::vector<ScriptEvent>* out, std::string* why) {
   const std::string cmd = t[0].quoted ? std::string() : t[0].text;
   auto event = [&](ScriptOp op) {
@@ -238,6 +261,29 @@ bool parse_statement(std::vector<Token>& t, int line, std::vector<ScriptEvent>* 
     }
     ScriptEvent e = event(ScriptOp::SNAP);
     e.name = t[1].text;
+    out->push_back(e);
+    return true;
+  }
+  if (cmd == "pickdir") {
+    ScriptEvent e = event(ScriptOp::PICKDIR);
+    if (t.size() != 2 || !cp437_text(t[1], &e.name, why) || e.name.empty() || e.name.size() > PICKDIR_MAX) {
+      if (why->empty()) *why = "pickdir takes one path of at most " + std::to_string(PICKDIR_MAX) + " bytes";
+      return false;
+    }
+    out->push_back(e);
+    return true;
+  }
+  if (cmd == "hostcmd") {
+    const HostCommandName* hit = nullptr;
+    for (const auto& h : HOST_COMMANDS)
+      if (t.size() == 2 && !t[1].quoted && t[1].text == h.name) hit = &h;
+    if (!hit) {
+      *why = "hostcmd takes one of:";
+      for (const auto& h : HOST_COMMANDS) *why += std::string(" ") + h.name;
+      return false;
+    }
+    ScriptEvent e = event(ScriptOp::HOSTCMD);
+    e.value = hit->answer;
     out->push_back(e);
     return true;
   }

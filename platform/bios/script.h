@@ -11,10 +11,15 @@
 //   wait 7                7 ticks of idle time before the next event (at the
 //                         end: before the script counts as used up)
 //   snap NAME             write the screen to $VXR_SNAP_DIR/NAME.txt
+//   pickdir C:\OUT        the user's answer when the host asks for a directory
+//   hostcmd stop          the host's command poll answers FFFFh, once
 //
 // Each input event becomes available 20 ms of virtual time after the one
 // before it was taken, so drain loops see single keys one per wait and only
-// an ahead group arrives at once.
+// an ahead group arrives at once. A host command, as a mouse event, is
+// applied when it falls due and waits until polled; the next event follows
+// a step later. A pickdir answers the host's question when it is already
+// applied or is the next event (the question waits for it, as a read does).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,15 +35,19 @@ inline constexpr uint64_t SCRIPT_STEP_US = 20000;
 // to read ends the program as a blocked read would (a poll loop never blocks).
 inline constexpr uint64_t SCRIPT_IDLE_LIMIT_US = 30000000;
 
-enum class ScriptOp : uint8_t { KEY, AHEAD, MOVE, DOWN, UP, SHIFT, WAIT, SNAP };
+enum class ScriptOp : uint8_t { KEY, AHEAD, MOVE, DOWN, UP, SHIFT, WAIT, SNAP, PICKDIR, HOSTCMD };
+
+inline constexpr uint16_t HOST_COMMAND_STOP = 0xFFFF;
+// The longest pickdir answer (bytes of code page 437).
+inline constexpr size_t PICKDIR_MAX = 127;
 
 struct ScriptEvent {
   ScriptOp op;
   uint8_t button = 0;        // DOWN, UP: MouseButton
   uint8_t row = 0, col = 0;  // MOVE: 0-based cell
-  uint32_t value = 0;        // KEY: the word; SHIFT: flags; WAIT: ticks
+  uint32_t value = 0;        // KEY: the word; SHIFT: flags; WAIT: ticks; HOSTCMD: the answer
   std::vector<KeyWord> keys; // AHEAD
-  std::string name;          // SNAP
+  std::string name;          // SNAP; PICKDIR: the path in code page 437
   int line = 0;
 };
 

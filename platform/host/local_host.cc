@@ -370,10 +370,9 @@ bool LocalHost::host_tick_elapsed() {
 
 void LocalHost::host_idle() { machine_.poll(); }
 
-uint16_t LocalHost::host_poll_command() {
-  machine_.poll();
-  return 0;
-}
+// Headless, the key script's `hostcmd` gives the answer; a terminal has no
+// key for it.
+uint16_t LocalHost::host_poll_command() { return machine_.take_host_command(); }
 
 void LocalHost::host_screen_begin() {
   HostStateHeader& h = state_.header();
@@ -452,7 +451,14 @@ void LocalHost::host_query_show_progress(const ProgressRecord& p) {
   state_.header().progress_done = p.done;
   state_.header().progress_total = p.total;
 }
-bool LocalHost::host_query_pick_directory(std::span<char>) { return false; }
+// Headless, the key script's `pickdir` is the user's answer; without one
+// (and in a terminal, until the prompt is built) the user cancels.
+bool LocalHost::host_query_pick_directory(std::span<char> path) {
+  std::string answer;
+  if (path.empty() || !machine_.take_pick_directory(&answer)) return false;
+  copy_text(answer, path);
+  return true;
+}
 void LocalHost::host_query_child_run(uint8_t) {}
 uint16_t LocalHost::host_query_menu_help_setting() {
   return config_byte(lib::CFG_PULLDOWN_OPTIONS) & lib::PULLDOWN_HELP_AUTOMATIC ? 0xFFFF : 0;

@@ -122,6 +122,13 @@ TEST(Script, ParseErrors) {
       {"snap ../x", "line 1: snap takes one name of letters, digits, '_', '-' and '.'"},
       {"shift hyper", "line 1: unknown shift flag 'hyper'"},
       {"ahead a b c d e f g h i j k l m n o p", "line 1: an ahead group holds at most 15 keys (the BIOS buffer)"},
+      {"pickdir", "line 1: pickdir takes one path of at most 127 bytes"},
+      {"pickdir C:\\A C:\\B", "line 1: pickdir takes one path of at most 127 bytes"},
+      {"pickdir \"\"", "line 1: pickdir takes one path of at most 127 bytes"},
+      {"pickdir \"\xE2\x82\xAC\"", "line 1: a character in the path has no code page 437 form"},
+      {"hostcmd", "line 1: hostcmd takes one of: stop"},
+      {"hostcmd halt", "line 1: hostcmd takes one of: stop"},
+      {"hostcmd stop now", "line 1: hostcmd takes one of: stop"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptEvent> ev;
@@ -138,4 +145,41 @@ TEST(Script, CommentsSeparatorsAndEscapes) {
   std::vector<uint32_t> words;
   for (const auto& e : ev) words.push_back(e.value);
   EXPECT_EQ(words, (std::vector<uint32_t>{0x011B, 0x0423, 0x273B, 0x2822, 0x0082, 0x0082, 0x3B00}));
+}
+
+// The host's command poll answers FFFFh once, when the event is due; the
+// script goes on a step after it applied, polled or not.
+TEST(Script, HostCommandStopAnswersOnce) {
+  Rig r("hostcmd stop\nkey a");
+  int polls = 0;
+  uint16_t v = 0;
+  while ((v = r->take_host_command()) == 0 && polls < 10000) ++polls;
+  EXPECT_EQ(v, HOST_COMMAND_STOP);
+  EXPECT_EQ(polls, 399);  // 20 ms at 50 us a poll
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(r->take_host_command(), 0) << i;
+  EXPECT_EQ(r->keyboard().read(), 0x1E61);
+}
+
+// A pickdir answers the question when it is the next event or already
+// applied; anything else before it is no answer, and each answers once.
+TEST(Script, PickdirAnswersTheHostsQuestion) {
+  Rig r(R"(key F5
+pickdir C:\OUT
+key Enter
+pickdir "C:\\MY DIR\\\x82TÉ"
+wait 5
+key Esc)");
+  std::string path;
+  EXPECT_FALSE(r->take_pick_directory(&path));  // F5 comes first
+  EXPECT_EQ(r->keyboard().read(), 0x3F00);
+  ASSERT_TRUE(r->take_pick_directory(&path));   // asked right after F5: the clock moves on to it
+  EXPECT_EQ(path, "C:\\OUT");
+  EXPECT_FALSE(r->take_pick_directory(&path));  // once; Enter is next
+  EXPECT_EQ(r->keyboard().read(), 0x1C0D);
+  // Applied while the program waited for something else: kept for the question.
+  for (int i = 0; i < 1000; ++i) r->poll();
+  ASSERT_TRUE(r->take_pick_directory(&path));
+  EXPECT_EQ(path, "C:\\MY DIR\\\x82T\x90");  // code page 437 bytes
+  EXPECT_FALSE(r->take_pick_directory(&path));  // a wait is no answer
+  EXPECT_EQ(r->keyboard().read(), 0x011B);
 }

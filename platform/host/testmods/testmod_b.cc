@@ -9,6 +9,9 @@
 //        restarted with the file there, delete it and end with 0
 //   80h  end with result 4, leaving table 1 (a picture viewer's command line)
 //        and table 2 (the viewer) as they came
+// Table 3 byte 4 (byte 0 bit 0 is A's; bytes 1-3 are taken too):
+//   01h  ask the host for a directory, poll its commands 40000 times (two
+//        seconds); report the directory and the stops in table 1
 #include <cstdio>
 #include <string>
 
@@ -72,6 +75,13 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
     char text[256];
     h.host_get_edit_text(text);
     host::set_table_text(t.table1, text);
+  }
+  if (t.table3[4] & 0x01) {
+    char dir[80] = {};
+    bool picked = h.host_query_pick_directory(dir);
+    int stops = 0;
+    for (int i = 0; i < 40000; ++i) stops += h.host_poll_command() == 0xFFFF;
+    host::set_table_text(t.table1, std::string("pick=") + (picked ? dir : "none") + " stops=" + std::to_string(stops));
   }
   if (probes & 0x02) {
     // The block's signature, as a stray write would leave it.

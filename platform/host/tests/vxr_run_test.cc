@@ -212,3 +212,21 @@ TEST_F(VxrRun, ChainOnItself) {
   for (size_t p = 0; (p = r.report.find("\"program\": \"testmod_b.vxp\"", p)) != std::string::npos; ++p) ++hops;
   EXPECT_EQ(hops, 5u);
 }
+
+// The host answers a module's pick-directory question and command poll from
+// the script's pickdir and hostcmd words; without them the user cancels.
+TEST_F(VxrRun, PickdirAndHostcmdReachTheModule) {
+  struct Case {
+    const char* script;
+    const char* table1;
+  } cases[] = {
+      {"pickdir C:\\OUT; hostcmd stop", "pick=C:\\\\OUT stops=1"},
+      {"pickdir \"C:\\\\MY DIR\"", "pick=C:\\\\MY DIR stops=0"},
+      {"", "pick=none stops=0"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = vxr({"--keys-text", c.script, "--t3", "0000000001", "testmod_b.vxp"});
+    ASSERT_EQ(r.status, 0) << c.script << "\n" << r.err;
+    EXPECT_TRUE(has(r.report, std::string("\"table1\": \"") + c.table1 + "\"")) << c.script << "\n" << r.report;
+  }
+}
