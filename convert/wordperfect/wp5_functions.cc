@@ -366,7 +366,7 @@ int Reader::fixedFunction(uint8_t byte, Code) {
         uint32_t previous = 0;
         bool found = false;
         for (int i = 0; i < tabs_.count; ++i) {
-          const uint32_t stop = tabs_.positions[i] * 5u / 6u + (tabsRelative_ ? leftMargin_ : 0);
+          const uint32_t stop = tabs_.positions[static_cast<size_t>(i)] * 5u / 6u + (tabsRelative_ ? leftMargin_ : 0);
           if (stop < position && stop >= previous) {
             previous = stop;
             found = true;

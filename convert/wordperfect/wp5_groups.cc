@@ -87,28 +87,21 @@ void Reader::writeMargins(uint32_t oldLeft, uint32_t oldRight) {
 }
 
 void Reader::writeTabSet(Data set, uint16_t offsetTwips) {
-  TabStopTable t;
-  t.twips = true;
-  uint16_t widths[TAB_SET_POSITIONS];
-  uint8_t letters[TAB_SET_POSITIONS], fills[TAB_SET_POSITIONS];
+  static constexpr uint8_t KIND_LETTERS[4] = {'L', 'C', 'R', 'D'};
+  tabs_ = conv::TabStopTable{};
+  tabs_.twips = 1;
   for (uint32_t i = 0; i < TAB_SET_POSITIONS; ++i) {
     const uint16_t position = wordAt(set, 2 * i);
     if (position == 0xFFFF || 2 * i + 1 >= set.size()) break;
     const uint8_t kinds = byteAt(set, 2 * TAB_SET_POSITIONS + i / 2);
     const uint8_t kind = i % 2 == 0 ? kinds >> 4 : kinds & 15;
-    static constexpr uint8_t KIND_LETTERS[4] = {'L', 'C', 'R', 'D'};
-    t.positions[t.count] = static_cast<uint16_t>(twips(position));
-    t.kinds[t.count] = KIND_LETTERS[kind & 3];
-    t.leaders[t.count] = (kind & 4) ? '.' : 0;
-    widths[t.count] = static_cast<uint16_t>(t.positions[t.count] + offsetTwips);
-    letters[t.count] = KIND_LETTERS[kind & 3];
-    fills[t.count] = t.leaders[t.count];
-    ++t.count;
+    tabs_.positions[tabs_.count] = static_cast<uint16_t>(twips(position));
+    tabs_.kinds[tabs_.count] = KIND_LETTERS[kind & 3];
+    tabs_.leaders[tabs_.count] = (kind & 4) ? '.' : 0;
+    ++tabs_.count;
   }
-  writeColumnDefinition(out_, 1, std::span<const uint16_t>(widths, static_cast<size_t>(t.count)), letters, fills);
-  writeTabStops(out_, t, offsetTwips);
-  tabs_ = t;
   tabsRelative_ = offsetTwips != 0;
+  writeTabs(offsetTwips, true);
 }
 
 void Reader::pageFormatGroup(uint8_t sub, Data d) {
@@ -128,14 +121,9 @@ void Reader::pageFormatGroup(uint8_t sub, Data d) {
       leftMargin_ = wordAt(d, 4);
       rightMargin_ = pageWidth_ > wordAt(d, 6) ? pageWidth_ - wordAt(d, 6) : 0;
       writeMargins(oldLeft, oldRight);
-      if (version_ == 1 && tabsRelative_ && leftMargin_ != previousLeft) {
-        // Stops relative to the margin move with it.
-        uint16_t widths[256];
-        for (int i = 0; i < tabs_.count; ++i) widths[i] = static_cast<uint16_t>(tabs_.positions[i] + twips(leftMargin_));
-        writeColumnDefinition(out_, 1, std::span<const uint16_t>(widths, static_cast<size_t>(tabs_.count)), tabs_.kinds,
-                              tabs_.leaders);
-        writeTabStops(out_, tabs_, static_cast<uint16_t>(twips(leftMargin_)));
-      }
+      // Stops relative to the margin move with it.
+      if (version_ == 1 && tabsRelative_ && leftMargin_ != previousLeft)
+        writeTabs(static_cast<uint16_t>(twips(leftMargin_)), true);
       break;
     }
     case 2: {  // line spacing, 256 a line

@@ -8,7 +8,7 @@
 
 #include "convert/engine/code_registry.h"
 #include "convert/engine/engine.h"
-#include "convert/wordperfect/tab_stop_writer.h"
+#include "convert/engine/layout.h"
 #include "convert/wordperfect/wp5_format.h"
 
 namespace vxr::wp::wp5 {
@@ -154,6 +154,7 @@ class Reader {
   void attribute(uint8_t number, bool on);
   void attributeCode(uint8_t number, bool on);
   void writeTabSet(std::span<const uint8_t> set, uint16_t offsetTwips);
+  void writeTabs(uint16_t offsetTwips, bool withDefinition);
   void setDefaultTabs();
   const std::string& fontName(int number) const;
   int findDescriptor(std::span<const uint8_t> description) const;
@@ -207,7 +208,7 @@ class Reader {
   int stylesOn_ = 0;
   // the tab stops in units from the page edge, for margin releases and for
   // sets relative to the margin
-  TabStopTable tabs_;
+  conv::TabStopTable tabs_;
   bool tabsRelative_ = false;
   std::vector<OpenHeaderFooter> headers_;
   uint16_t attributesOn_ = 0;

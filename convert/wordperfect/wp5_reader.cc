@@ -298,10 +298,25 @@ void Reader::writeStyle(std::span<const uint8_t> r) {
 }
 
 void Reader::setDefaultTabs() {
-  tabs_ = TabStopTable{};
-  tabs_.twips = true;
-  for (int i = 0; i < TAB_STOP_KINDS_KEPT; ++i) tabs_.positions[tabs_.count++] = static_cast<uint16_t>(720 * i);
+  tabs_ = conv::TabStopTable{};
+  tabs_.twips = 1;
+  for (int i = 0; i < conv::TAB_KINDS_WRITTEN; ++i) tabs_.positions[tabs_.count++] = static_cast<uint16_t>(720 * i);
   tabsRelative_ = true;
+}
+
+void Reader::writeTabs(uint16_t offsetTwips, bool withDefinition) {
+  if (withDefinition) {
+    uint16_t widths[conv::TAB_KINDS_WRITTEN];
+    uint8_t letters[conv::TAB_KINDS_WRITTEN];
+    const int n = std::min<int>(tabs_.count, conv::TAB_KINDS_WRITTEN);
+    for (int i = 0; i < n; ++i) {
+      widths[i] = static_cast<uint16_t>(tabs_.positions[i] + offsetTwips);
+      letters[i] = tabs_.kinds[i] == 0 ? 'L' : tabs_.kinds[i];
+    }
+    conv::writeColumnDefinition(eng_, 1, n, widths, letters, tabs_.leaders.data(), nullptr);
+  }
+  eng_.tabs = tabs_;
+  conv::writeTabStops(eng_, offsetTwips);
 }
 
 void Reader::writeInitialSettings() {
@@ -309,7 +324,7 @@ void Reader::writeInitialSettings() {
   for (uint32_t v : {10u, 74u, 10u, 74u}) dec(v);
   end();
   setDefaultTabs();
-  writeTabStops(out_, tabs_, 1440);
+  writeTabs(1440, false);
   code(Code::JUSTIFY_FULL);
   begin(Code::TOP_MARGIN);
   dec(6);
