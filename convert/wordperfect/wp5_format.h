@@ -88,4 +88,40 @@ inline constexpr uint32_t TAB_SET_POSITIONS = 40;       // per set: 40 words, th
 inline constexpr uint32_t TAB_SET_SIZE = 100;
 inline constexpr uint32_t TAB_SET_RELATIVE = 200;       // 5.1: word, not 0 = relative to the margin
 
+// Tables. The definition (D2h 11): flags, shading, the column count
+// (16-bit), the table number, the left edge, then a width for each column.
+inline constexpr uint32_t TABLE_COLUMNS = 2;
+inline constexpr uint32_t TABLE_LEFT_EDGE = 6;
+inline constexpr uint32_t TABLE_WIDTHS = 8;
+inline constexpr uint32_t TABLE_MAX_COLUMNS = 32;
+// A cell (DCh/DDh 0): flags, column span, row span, its attribute set
+// (16-bit), its alignment; cells follow one another across the row. A row
+// (DCh/DDh 1): flags, cell count, height. Table end: subfunction 2.
+inline constexpr uint32_t CELL_COLUMN_SPAN = 1;
+inline constexpr uint32_t CELL_ROW_SPAN = 2;
+inline constexpr uint32_t CELL_ATTRIBUTES = 3;
+inline constexpr uint32_t CELL_ALIGNMENT = 5;
+inline constexpr uint32_t ROW_CELLS = 1;
+inline constexpr uint32_t ROW_HEIGHT = 2;
+
+// Boxes (DAh, subfunction = box kind): the box number, anchoring,
+// alignment, width, height, the offsets across and down, the contents (1 = a
+// picture of the picture packet), the picture's number, the caption's length,
+// then the caption.
+inline constexpr uint32_t BOX_ANCHOR = 2;
+inline constexpr uint32_t BOX_ALIGNMENT = 3;
+inline constexpr uint32_t BOX_WIDTH = 4;
+inline constexpr uint32_t BOX_HEIGHT = 6;
+inline constexpr uint32_t BOX_ACROSS = 8;
+inline constexpr uint32_t BOX_DOWN = 10;
+inline constexpr uint32_t BOX_CONTENTS = 12;
+inline constexpr uint32_t BOX_PICTURE = 13;
+inline constexpr uint32_t BOX_CAPTION_LENGTH = 15;
+inline constexpr uint32_t BOX_CAPTION = 17;
+inline constexpr uint8_t BOX_HOLDS_PICTURE = 1;
+
+// The picture packet (8): the count (16-bit), a size (32-bit) for each, then
+// the pictures one after the other.
+inline constexpr uint32_t PICTURE_SIZES = 2;
+
 }  // namespace vxr::wp::wp5

@@ -154,11 +154,13 @@ void Reader::dispatchPart(std::span<const uint8_t> part) {
 
 void Reader::handleByte(int c) {
   if (c >= 0x20 && c <= 0x7F) {
+    atLineStart_ = false;
     if (c == '-') code(Code::HARD_HYPHEN);
     else textByte(static_cast<uint8_t>(c));
     return;
   }
   if (c == 0xA9) {
+    atLineStart_ = false;
     textByte('-');
     return;
   }
@@ -205,6 +207,7 @@ void Reader::closeAlignments() {
 
 int Reader::lineEnd(uint8_t byte, Code) {
   closeAlignments();
+  atLineStart_ = true;
   code(byte == 0x0A ? Code::HNL : Code::SNL);
   return -1;
 }
@@ -268,6 +271,7 @@ int Reader::endAlignment(uint8_t, Code) {
 
 void Reader::writeExtendedChar(uint8_t set, uint8_t number) {
   const MappedChar m = mapWordPerfectChar(set, number);
+  atLineStart_ = false;
   code(Code::UNCONVERTED);
   if (m.codePage != 437) {
     begin(Code::CODE_PAGE_CHAR);

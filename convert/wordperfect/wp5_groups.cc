@@ -296,15 +296,17 @@ void Reader::definitionGroup(uint8_t sub, Data d) {
     case 3:
     case 4:
       break;
-    case 11: {  // a table: its column widths from offset 8, then columns on
+    case 11: {  // a table: its columns side by side
       unconverted(0xD2, 11);
-      const uint8_t count = std::min<uint8_t>(byteAt(d, 3), 32);
+      const uint16_t count = std::min<uint16_t>(wordAt(d, TABLE_COLUMNS), TABLE_MAX_COLUMNS);
+      tableWidths_.clear();
       begin(Code::COLUMN_DEFINITION);
       hex(1);
       dec(count);
-      uint32_t left = leftMargin_;
-      for (uint8_t i = 0; i < count; ++i) {
-        const uint32_t width = wordAt(d, 8 + 2u * i);
+      uint32_t left = wordAt(d, TABLE_LEFT_EDGE) != 0 ? wordAt(d, TABLE_LEFT_EDGE) : leftMargin_;
+      for (uint16_t i = 0; i < count; ++i) {
+        const uint32_t width = wordAt(d, TABLE_WIDTHS + 2u * i);
+        tableWidths_.push_back(static_cast<uint16_t>(width));
         dec(columns(left));
         dec(columns(left + width));
         dec(0);
@@ -314,7 +316,8 @@ void Reader::definitionGroup(uint8_t sub, Data d) {
       code(Code::COLUMNS_ON);
       tableOn_ = true;
       rowOpen_ = false;
-      cellColumn_ = 0;
+      cellColumn_ = -1;
+      cellAttributes_ = 0;
       break;
     }
     default:
@@ -568,14 +571,58 @@ void Reader::miscGroup(uint8_t sub, Data d) {
 
 void Reader::boxGroup(uint8_t sub, Data d) {
   unconverted(0xDA, sub);
+  const uint32_t width = twips(wordAt(d, BOX_WIDTH)), height = twips(wordAt(d, BOX_HEIGHT));
   begin(Code::FRAME);
   hex(sub);
-  hex(byteAt(d, 0));
-  hex(byteAt(d, 1));
-  dec(twips(wordAt(d, 2)));
-  dec(twips(wordAt(d, 4)));
+  hex(byteAt(d, BOX_ANCHOR));
+  hex(byteAt(d, BOX_ALIGNMENT));
+  dec(width);
+  dec(height);
   end();
-  code(Code::END_OF_FRAME);
+  if (byteAt(d, BOX_CONTENTS) == BOX_HOLDS_PICTURE) {
+    begin(Code::GRAPHIC);
+    dec(twips(wordAt(d, BOX_ACROSS)));
+    dec(twips(wordAt(d, BOX_DOWN)));
+    dec(width);
+    dec(height);
+    end();
+    writePicture(wordAt(d, BOX_PICTURE), width, height);
+  }
+  const Data caption = from(d, BOX_CAPTION).first(std::min<size_t>(wordAt(d, BOX_CAPTION_LENGTH),
+                                                                  from(d, BOX_CAPTION).size()));
+  // Whether the caption writes anything is known at its end mark.
+  lineStartBeforeCaption_ = atLineStart_;
+  atLineStart_ = true;
+  pushBack(caption, 0x01);
+}
+
+// A picture of the picture packet, embedded as raw data: its bytes are read
+// through a handle of its own, since the input stream holds the document's.
+void Reader::writePicture(uint16_t number, uint32_t widthTwips, uint32_t heightTwips) {
+  const Packet& p = prefix_.pictures;
+  if (!prefix_.hasPictures || number >= prefix_.pictureSizes.size()) return;
+  uint64_t at = uint64_t{p.offset} + PICTURE_SIZES + 4ull * prefix_.pictureSizes.size();
+  for (uint16_t i = 0; i < number; ++i) at += prefix_.pictureSizes[i];
+  const uint32_t size = prefix_.pictureSizes[number];
+  if (at + size > uint64_t{p.offset} + p.length) return;
+  struct Handle {
+    conv::FileLayer& files;
+    int h;
+    ~Handle() {
+      if (h >= 0) files.closeFile(h);
+    }
+  } file{eng_.files, eng_.files.openFile(eng_.options.document.c_str(), conv::OPEN_READ)};
+  if (file.h < 0 || eng_.files.seekFile(file.h, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at)) return;
+  begin(Code::PICTURE);
+  for (uint32_t v : {0u, 0u, 0u, heightTwips / 20, widthTwips / 20, 0u}) dec(v);
+  uint8_t chunk[4096];
+  for (uint32_t done = 0; done < size;) {
+    const uint32_t n = std::min<uint32_t>(sizeof chunk, size - done);
+    if (eng_.files.readFile(file.h, chunk, n) != static_cast<int32_t>(n)) eng_.raiseError(conv::ERR_READ);
+    for (uint32_t i = 0; i < n; ++i) hex(chunk[i]);
+    done += n;
+  }
+  end();
 }
 
 // ---- DBh styles
@@ -620,9 +667,63 @@ void Reader::openCellAttributes(uint16_t set) {
     if (set & (1u << n)) attributeCode(n, true);
 }
 
+void Reader::endCellLine() {
+  // Cells are laid side by side as columns: each one's text ends its line,
+  // or the next row's cell would run on in the same line.
+  if (!atLineStart_) code(Code::LINE_BREAK);
+  atLineStart_ = true;
+}
+
 void Reader::tableGroup(uint8_t byte, uint8_t sub, Data d) {
   unconverted(byte, sub);
-  (void)d;
+  if (!tableOn_) return;
+  switch (sub) {
+    case 0: {  // a cell: the next column beyond the one before
+      closeCellAttributes();
+      const int column = cellColumn_ < 0 ? 0 : cellColumn_ + cellSpan_;
+      if (cellColumn_ >= 0) endCellLine();
+      for (int c = std::max(cellColumn_, 0); c < column; ++c) code(Code::HCB);
+      const uint8_t span = std::max<uint8_t>(1, byteAt(d, CELL_COLUMN_SPAN) & 0x7F);
+      begin(Code::TABLE_CELL);
+      dec(static_cast<uint32_t>(column));
+      dec(span);
+      dec(std::max<uint8_t>(1, byteAt(d, CELL_ROW_SPAN)));
+      hex(byteAt(d, CELL_ALIGNMENT));
+      dec(wordAt(d, CELL_ATTRIBUTES));
+      end();
+      cellColumn_ = column;
+      cellSpan_ = span;
+      openCellAttributes(wordAt(d, CELL_ATTRIBUTES));
+      break;
+    }
+    case 1: {  // a row
+      closeCellAttributes();
+      if (rowOpen_) {
+        endCellLine();
+        code(Code::TABLE_ROW_END);
+      }
+      const uint16_t height = wordAt(d, ROW_HEIGHT);
+      begin(Code::TABLE_ROW);
+      dec(byteAt(d, ROW_CELLS));
+      dec(lines(height));
+      dec(twips(height));
+      for (uint16_t w : tableWidths_) dec(twips(w));
+      end();
+      rowOpen_ = true;
+      cellColumn_ = -1;
+      break;
+    }
+    case 2:  // the end of the table
+      closeCellAttributes();
+      endCellLine();
+      code(Code::TABLE_ROW_END);
+      code(Code::COLUMNS_OFF);
+      tableOn_ = false;
+      rowOpen_ = false;
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- FFh end marks
@@ -632,6 +733,9 @@ int Reader::endMark(uint8_t, Code) {
   switch (mark) {
     case 0x01:
       closeAlignments();
+      // A caption is a line of its own, or it runs into the text after the box.
+      if (!atLineStart_) code(Code::HNL);
+      else atLineStart_ = lineStartBeforeCaption_;
       code(Code::END_OF_FRAME);
       return -1;
     case 0x02:

@@ -37,6 +37,7 @@ struct Prefix {
   Packet descriptors;
   bool hasPictures = false;
   Packet pictures;
+  std::vector<uint32_t> pictureSizes;
   std::vector<Packet> styles;    // in index order
   std::vector<Bytes> styleData;  // the same order
 };
@@ -174,6 +175,8 @@ class Reader {
   void styleGroup(uint8_t sub, std::span<const uint8_t> d);
   void tableGroup(uint8_t byte, uint8_t sub, std::span<const uint8_t> d);
   void closeCellAttributes();
+  void endCellLine();
+  void writePicture(uint16_t number, uint32_t widthTwips, uint32_t heightTwips);
   void openCellAttributes(uint16_t set);
   void writeMargins(uint32_t oldLeft, uint32_t oldRight);
 
@@ -215,7 +218,11 @@ class Reader {
   // tables
   bool tableOn_ = false;
   bool rowOpen_ = false;
-  int cellColumn_ = 0;
+  int cellColumn_ = -1;  // none yet in this row
+  int cellSpan_ = 1;
+  std::vector<uint16_t> tableWidths_;
+  bool atLineStart_ = true;
+  bool lineStartBeforeCaption_ = true;
   uint16_t cellAttributes_ = 0;
 };
 

@@ -80,10 +80,21 @@ int readPrefix(conv::FileLayer& files, int handle, uint32_t fileSize, Prefix& pr
           prefix.hasDescriptors = true;
           prefix.descriptors = p;
           break;
-        case PACKET_PICTURES:
+        case PACKET_PICTURES: {
+          // Only the table of sizes is read now; the pictures when a box shows one.
+          Bytes head;
+          const uint32_t n = std::min(p.length, PICTURE_SIZES);
+          if (const int r = readAt(files, handle, p.offset, n, head); r != 0) return r;
+          const uint32_t count = n == PICTURE_SIZES ? readWordAt(head.data()) : 0;
+          const uint32_t tableBytes = std::min<uint32_t>(count * 4, p.length - n);
+          Bytes sizes;
+          if (const int r = readAt(files, handle, p.offset + n, tableBytes, sizes); r != 0) return r;
+          prefix.pictureSizes.clear();
+          for (uint32_t i = 0; i + 4 <= sizes.size(); i += 4) prefix.pictureSizes.push_back(longAt(sizes.data() + i));
           prefix.hasPictures = true;
           prefix.pictures = p;
           break;
+        }
         default:
           prefix.styles.push_back(p);
           into = &prefix.styleData.emplace_back();

@@ -118,6 +118,67 @@ Bytes fontChange(uint16_t heightThousandths, uint16_t unitsPerChar, const Bytes&
 Bytes columnsOn() { return {0x87}; }
 Bytes columnsOff() { return {0x88}; }
 
+Bytes columnDefinition(const std::vector<std::pair<uint16_t, uint16_t>>& edges) {
+  Bytes def{0, static_cast<uint8_t>(edges.size())};
+  for (const auto& [left, right] : edges) {
+    putWord(def, left);
+    putWord(def, right);
+  }
+  def.resize(50, 0);
+  return group(0xD2, 1, Bytes(50, 0) + def);
+}
+
+Bytes tableDefinition(const std::vector<uint16_t>& widths) {
+  Bytes d{0, 0};
+  putWord(d, static_cast<uint32_t>(widths.size()));
+  putWord(d, 1);
+  putWord(d, 0);
+  for (uint16_t w : widths) putWord(d, w);
+  // Each column's attributes and alignment; wpd2text refuses a shorter definition.
+  d.resize(d.size() + 3 * widths.size(), 0);
+  if (d.size() < 60) d.resize(60, 0);
+  return group(0xD2, 11, d);
+}
+
+Bytes tableRow(uint8_t cells, uint16_t height) {
+  Bytes d{0, cells};
+  putWord(d, height);
+  d.resize(16, 0);
+  return group(0xDC, 1, d);
+}
+
+Bytes tableCell(uint8_t span, uint16_t attributes) {
+  Bytes d{0, span, 1};
+  putWord(d, attributes);
+  d.resize(13, 0);
+  return group(0xDC, 0, d);
+}
+
+Bytes tableEnd() { return group(0xDC, 2, Bytes(10, 0)); }
+
+Bytes box(uint8_t kind, const Bytes& caption, int picture) {
+  Bytes d{1, 0, 0, 0};
+  putWord(d, 2400);
+  putWord(d, 1800);
+  putWord(d, 0);
+  putWord(d, 0);
+  d.push_back(picture >= 0 ? 1 : 0);
+  putWord(d, picture >= 0 ? static_cast<uint32_t>(picture) : 0);
+  putWord(d, static_cast<uint32_t>(caption.size()));
+  d += caption;
+  // wpd2text refuses a shorter box.
+  if (d.size() < 60) d.resize(60, 0);
+  return group(0xDA, kind, d);
+}
+
+void Wp5File::pictures(const std::vector<Bytes>& pictures) {
+  Bytes d;
+  putWord(d, static_cast<uint32_t>(pictures.size()));
+  for (const Bytes& p : pictures) putLong(d, static_cast<uint32_t>(p.size()));
+  for (const Bytes& p : pictures) d += p;
+  packet(8, d);
+}
+
 Bytes description(uint8_t tag) {
   Bytes d(24, 0);
   d[0] = tag;

@@ -51,6 +51,15 @@ Bytes endnote(uint16_t number, const Bytes& text);
 Bytes fontChange(uint16_t heightThousandths, uint16_t unitsPerChar, const Bytes& description);
 Bytes columnsOn();                               // 87h
 Bytes columnsOff();                              // 88h
+// D2h 1: text columns at these left and right edges (units).
+Bytes columnDefinition(const std::vector<std::pair<uint16_t, uint16_t>>& edges);
+// Tables: the definition (D2h 11), a row (DCh 1), a cell (DCh 0), the end (DCh 2).
+Bytes tableDefinition(const std::vector<uint16_t>& widths);
+Bytes tableRow(uint8_t cells, uint16_t height = 200);
+Bytes tableCell(uint8_t span = 1, uint16_t attributes = 0);
+Bytes tableEnd();
+// DAh: a box of the kind with its caption; picture >= 0 shows that picture.
+Bytes box(uint8_t kind, const Bytes& caption, int picture = -1);
 
 // ---- a whole document
 struct Wp5File {
@@ -75,6 +84,8 @@ struct Wp5File {
   void style(uint16_t number, std::string_view name, uint8_t type, const Bytes& on, const Bytes& off,
              const Bytes& third = {});
   void initialCodes(Bytes codes) { packet(3, std::move(codes)); }
+  // Packet 8: the pictures one after the other.
+  void pictures(const std::vector<Bytes>& pictures);
 
   Bytes build() const;
 };

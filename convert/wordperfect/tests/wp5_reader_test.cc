@@ -321,6 +321,66 @@ TEST(Wp5Reader, HeadersFootersAndNotesAreReadInLine) {
             "JUSTIFY_LEFT\n");
 }
 
+TEST(Wp5Reader, TablesBecomeColumnsWithCellAttributes) {
+  const Bytes body = tableDefinition({2400, 2400}) + tableRow(2) + tableCell() + text("a") +
+                     tableCell(1, 1u << 12) + text("b") + tableRow(2) + tableCell(2) + text("c") + tableEnd();
+  const Wp5Run run = convertBody(body);
+  ASSERT_TRUE(run.dump.ok()) << run.dump.problems[0].message;
+  EXPECT_EQ(bodyOf(run),
+            "UNCONVERTED D2 0B\n"
+            "COLUMN_DEFINITION 01 2 10 30 0 30 50 0\n"
+            "COLUMNS_ON\n"
+            "UNCONVERTED DC 01\n"
+            "TABLE_ROW 2 1 240 2880 2880\n"
+            "UNCONVERTED DC 00\n"
+            "TABLE_CELL 0 1 1 00 0\n"
+            "\"a\"\n"
+            "UNCONVERTED DC 00\n"
+            "LINE_BREAK\n"
+            "HCB\n"
+            "TABLE_CELL 1 1 1 00 4096\n"
+            "BOLD_ON\n"
+            "\"b\"\n"
+            "UNCONVERTED DC 01\n"
+            "BOLD_OFF\n"
+            "LINE_BREAK\n"
+            "TABLE_ROW_END\n"
+            "TABLE_ROW 2 1 240 2880 2880\n"
+            "UNCONVERTED DC 00\n"
+            "TABLE_CELL 0 2 1 00 0\n"
+            "\"c\"\n"
+            "UNCONVERTED DC 02\n"
+            "LINE_BREAK\n"
+            "TABLE_ROW_END\n"
+            "COLUMNS_OFF\n"
+            "JUSTIFY_LEFT\n");
+}
+
+TEST(Wp5Reader, BoxesCarryTheirPictureAndCaption) {
+  TempDir dir;
+  Wp5File f;
+  f.pictures({Bytes{1, 2}, Bytes{0xAB, 0xCD, 0xEF}});
+  f.body = box(0, text("Cap"), 1) + text("next") + box(2, {}, 5);
+  const Wp5Run run = runWp5(dir, f.build());
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(run.dump.ok()) << run.dump.problems[0].message;
+  EXPECT_EQ(bodyOf(run),
+            "UNCONVERTED DA 00\n"
+            "FRAME 00 00 00 2880 2160\n"
+            "GRAPHIC 0 0 2880 2160\n"
+            "PICTURE 0 0 0 108 144 0 AB CD EF\n"
+            "\"Cap\"\n"
+            "HNL\n"
+            "END_OF_FRAME\n"
+            "\"next\"\n"
+            // A picture the packet does not hold is left out; no caption, no line end.
+            "UNCONVERTED DA 02\n"
+            "FRAME 02 00 00 2880 2160\n"
+            "GRAPHIC 0 0 2880 2160\n"
+            "END_OF_FRAME\n"
+            "JUSTIFY_LEFT\n");
+}
+
 TEST(Wp5Reader, AnEndMarkWithoutItsHeaderIsAWarning) {
   const Wp5Run run = convertBody(text("a") + Bytes{0xFF, 0x03} + text("b") + Bytes{0xFF, 'W', 'x'});
   EXPECT_EQ(run.exitCode, 5);
