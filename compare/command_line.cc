@@ -1,7 +1,5 @@
 #include "compare/command_line.h"
 
-#include <sys/stat.h>
-
 #include "compare/file_access.h"
 
 namespace vxr::compare {
@@ -32,8 +30,7 @@ bool is_option_word(const std::string& a) {
   if (a.empty()) return false;
   if (a[0] == '-') return true;
   if (a[0] != '/') return false;
-  struct stat st;
-  return a.find('/', 1) == std::string::npos && stat(a.c_str(), &st) != 0;
+  return a.find('/', 1) == std::string::npos && !name_exists(a);
 }
 
 // "C:" in front of a name, as two characters.

@@ -1,17 +1,35 @@
-// The compare program's only contact with the file system: whether a name
-// opens, whether two names are one file, and reading a file in chunks.
+// The compare program's only contact with the file system, through the DOS
+// layer. Names are DOS paths (a drive letter, "\" or "/", any case) or, from
+// a shell, Linux paths: a program started on its own has the Linux working
+// directory as its current drive and directory, and C: is "/".
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vxr::compare {
 
-// True when the name opens for reading as a file (a directory does not).
+// True when the name opens for reading (a directory does not).
 bool file_opens(const std::string& name);
 
-// True when both names reach the same file: same device and inode; when
-// either cannot be examined, the names themselves are compared.
+// True when DOS finds a file or a directory under the name.
+bool name_exists(const std::string& name);
+
+// True when both names reach one file (another name or a link for it).
+// When either does not open, their full names (60h) are compared, or the
+// names themselves where DOS cannot expand them.
 bool same_file(const std::string& a, const std::string& b);
+
+// The largest free DOS memory block, in KB.
+unsigned largest_free_kb();
+
+// A new file of its user's alone holding text: an old file of that name (or
+// a link in its place, never followed) is removed first. False when it
+// cannot be made or written.
+bool write_private_file(const std::string& path, const std::string& text);
+
+// After a child program ran: directories it changed are read afresh.
+void files_changed_outside();
 
 class InputFile {
  public:
@@ -26,7 +44,8 @@ class InputFile {
   void close();
 
  private:
-  int fd_ = -1;
+  uint16_t handle_ = 0;
+  bool open_ = false;
 };
 
 }  // namespace vxr::compare

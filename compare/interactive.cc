@@ -10,12 +10,12 @@
 #include "compare/compare_screen.h"
 #include "compare/console.h"
 #include "compare/display.h"
+#include "compare/file_access.h"
 #include "compare/format_output.h"
 #include "compare/launch.h"
 #include "compare/messages.h"
 #include "compare/navigation.h"
 #include "platform/bios/machine.h"
-#include "platform/memory/memory_map.h"
 #ifdef VXR_HAVE_TERMINAL
 #include "platform/terminal/front_end.h"
 #endif
@@ -328,6 +328,7 @@ void run_child(Ui& u, const std::string& message, const std::vector<std::string>
     console_to_screen(nullptr);
     write_console(message);
     spawn_program(argv);
+    files_changed_outside();
     u.fe->resume();
     console_to_screen(&machine(u).screen());
     return;
@@ -336,6 +337,7 @@ void run_child(Ui& u, const std::string& message, const std::vector<std::string>
   (void)u;
   write_console(message);
   spawn_program(argv);
+  files_changed_outside();
 }
 
 // Returns false when the blocks could not be given back.
@@ -382,11 +384,6 @@ bool write_editor_positions(Ui& u, bool want1, bool want2) {
   char split = settings(u).vertical_split ? 'v' : 'h';
   std::string option = format_output("/%c", {int(split)});
   return run_editor(u, option + " +" + path, {option, "+" + path});
-}
-
-unsigned largest_free_kb() {
-  // No DOS block of this program stays allocated while the shell runs.
-  return unsigned(mem::CONV_END_SEG - mem::CONV_FIRST_SEG - 1) / 64;
 }
 
 bool run_command_shell(Ui& u) {

@@ -1,6 +1,5 @@
 #include "compare/launch.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,15 +68,10 @@ EditorPositions editor_positions(const PaneSource& p, int top_row) {
 
 bool write_response_file(const std::string& path, const EditorPositions& at, bool want1, bool want2,
                          const std::string& name1, const std::string& name2) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
   std::string text;
   if (want1) text += format_output("@%u %s\n", {at.line1 + 1, name1});
   if (want2) text += format_output("@%u %s\n", {at.line2 + 1, name2});
-  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  ok = close(fd) == 0 && ok;
-  return ok;
+  return write_private_file(path, text);
 }
 
 std::vector<std::string> split_words(const std::string& text) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "compare/file_access.h"
 #include "compare/tests/test_files.h"
+#include "platform/dos/dos.h"
 
 namespace vxr::compare {
 namespace {
@@ -173,6 +175,8 @@ TEST(CompareStart, SameFileFallsBackToBackup) {
   char old[4096];
   ASSERT_TRUE(getcwd(old, sizeof old));
   ASSERT_EQ(chdir(d.path().c_str()), 0);
+  // The program's DOS takes its directory from Linux once, at its start.
+  ASSERT_TRUE(dos::process_dos().chdir(d.path()).ok());
   CompareRequest r;
   StartResult s = start({"a.txt", a}, r);   // relative and absolute: one file
   CompareRequest dir;
@@ -187,6 +191,7 @@ TEST(CompareStart, SameFileFallsBackToBackup) {
   CompareRequest same;
   StartResult s4 = start({"b.txt", "b.txt"}, same);
   ASSERT_EQ(chdir(old), 0);
+  ASSERT_TRUE(dos::process_dos().chdir(old).ok());
 
   ASSERT_TRUE(s.run);
   EXPECT_EQ(r.file2, "a.tx_");
@@ -197,6 +202,18 @@ TEST(CompareStart, SameFileFallsBackToBackup) {
   EXPECT_FALSE(s4.run);
   EXPECT_EQ(s4.exit_code, 2);
   EXPECT_EQ(s4.output, "Cannot find file2\n");
+}
+
+// F5's "%dk RAM Available" is the largest free DOS block.
+TEST(CompareFiles, RamAvailableIsTheLargestFreeDosBlock) {
+  dos::Dos& d = dos::process_dos();
+  uint16_t largest = d.memory().largest_free().value;
+  EXPECT_EQ(largest_free_kb(), largest / 64u);
+  auto hold = d.allocate(0x800);
+  ASSERT_TRUE(hold.ok());
+  EXPECT_EQ(largest_free_kb(), (largest - 0x801u) / 64u);
+  d.free_block(hold.value);
+  EXPECT_EQ(largest_free_kb(), largest / 64u);
 }
 
 }  // namespace

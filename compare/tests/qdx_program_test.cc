@@ -1,5 +1,6 @@
 // The qdx program as a batch file sees it: standard output and exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "compare/messages.h"
 #include "compare/tests/test_files.h"
@@ -67,6 +68,43 @@ TEST(CompareProgram, HelpAndPause) {
   auto env = run_program({QDX, a, b}, {"QDX=p", "VXR_KEYS=key x"});
   EXPECT_EQ(env.exit_code, 0);
   EXPECT_NE(env.output.find("Press any key"), std::string::npos);
+}
+
+// Names as DOS resolves them: drive letters, "\", any case, the drive-colon
+// forms; a program started from a shell has the Linux working directory as
+// its current directory. DOS failures are qdx's own messages.
+TEST(CompareProgram, DosPathsAndDrives) {
+  TempDir c, d;
+  mkdir(c.file("sub").c_str(), 0755);
+  mkdir(d.file("sub").c_str(), 0755);
+  c.write("sub/a.txt", "one\ntwo\n");
+  c.write("sub/b.txt", "b\n");
+  c.write("sub/b.tx_", "b\n");
+  d.write("sub/a.txt", "one\ntwo\n");
+  const std::string drives = "VXR_DRIVES=C=" + c.path() + ";D=" + d.path();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string output;
+  } cases[] = {
+      {{"C:D:\\SUB\\A.TXT"}, 0, "C:\\SUB\\A.TXT  D:\\SUB\\A.TXT  okay\n"},
+      {{"c:\\sub\\A.Txt", ":d"}, 0, "c:\\sub\\A.Txt  d:\\sub\\A.Txt  okay\n"},
+      {{"a.txt", "D:\\SUB"}, 0, "a.txt  D:\\SUB\\a.txt  okay\n"},
+      {{"C:/SUB/B.TXT"}, 0, "C:/SUB/B.TXT  C:/SUB/B.TX_  okay\n"},
+      {{"C:\\SUB\\A.TXT", "a.txt"}, 2, "C:\\SUB\\A.TXT (backup file not found) \n\n"},
+      {{"D:\\NOPE.TXT", "a.txt"}, 2, "QDX: Can't open file 1 (D:\\NOPE.TXT)\n"},
+      {{"Q:\\A.TXT"}, 2, "QDX: Can't open file 1 (Q:\\A.TXT)\n"},
+      {{"a.txt", "D:\\NONE"}, 2,
+       "QDX: Can't open file 2: D:\\NONE\n                    or: D:\\NONE\\a.txt\n"},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> argv{QDX};
+    argv.insert(argv.end(), k.args.begin(), k.args.end());
+    auto run = run_program(argv, {"QDX=", drives}, c.file("sub"));
+    SCOPED_TRACE(k.args[0]);
+    EXPECT_EQ(run.exit_code, k.code);
+    EXPECT_EQ(run.output, crlf(k.output));
+  }
 }
 
 }  // namespace
