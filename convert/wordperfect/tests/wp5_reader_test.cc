@@ -418,6 +418,28 @@ TEST(Wp5Reader, ModuleQueryNamesTheVersion) {
   }
 }
 
+// The program itself, as the viewer starts it, and idfdump on what it wrote.
+TEST(Wp5Reader, TheProgramAsTheViewerStartsIt) {
+  TempDir dir;
+  Wp5File f;
+  f.fontNames({"Courier"});
+  f.body = text("Hello") + hardReturn();
+  const Bytes good = f.build();
+  f.product = 2;
+  const Bytes refused = f.build();
+  const std::string doc = dir.file("doc.wp"), tmp = dir.file("x.tmp"), out = dir.file("out.txt");
+  conv::test::writeAll(doc, std::string(good.begin(), good.end()));
+  EXPECT_EQ(conv::test::runProgram({conv::test::binPath("vxr_vwp5.vxp"), doc, "/B", "/V1", "/T=" + tmp}, out).status, 0);
+  const conv::test::ProgramRun dump = conv::test::runProgram({conv::test::binPath("idfdump"), tmp}, out);
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out.substr(0, 18), "DOCUMENT_HEADER 7\n");
+  EXPECT_NE(dump.out.find("MARGINS 10 74 10 74\n"), std::string::npos);
+  std::filesystem::remove(tmp);
+  conv::test::writeAll(doc, std::string(refused.begin(), refused.end()));
+  EXPECT_EQ(conv::test::runProgram({conv::test::binPath("vxr_vwp5.vxp"), doc, "/B", "/V1", "/T=" + tmp}, out).status, 9);
+  EXPECT_FALSE(std::filesystem::exists(tmp));
+}
+
 // Real documents: converted whole, and a damaged one refused.
 TEST(Wp5Reader, RealDocuments) {
   const std::filesystem::path corpus = std::filesystem::path(VXR_CORPUS_DIR);
