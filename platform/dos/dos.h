@@ -64,6 +64,11 @@ struct DosHooks {
   std::function<DosDateTime()> clock;
   // An Abort answer ends the program (termination type 2); tests replace it.
   std::function<void(uint8_t code)> abort_program;
+  // Told after every EXEC (4B00h), whether it started the child or not: the
+  // program and the tail as given (the tail without its CR), the DOS error
+  // (0 = the child ran) and, when it ran, its return as 4Dh would give it.
+  // Telling it does not use up the return 4Dh gives.
+  std::function<void(std::string_view program, std::string_view tail, uint16_t error, ChildReturn child)> exec_done;
 };
 
 struct FileTime {
@@ -238,6 +243,9 @@ class Dos {
     return Result<T>{fail(code), T{}};
   }
   Status failed_status(uint16_t code) { return Status{fail(code)}; }
+
+  // exec.cc: EXEC itself; exec() tells the hook how it went.
+  Status exec_child(std::string_view program, std::string_view tail, uint16_t env_seg);
 
   // resolve.cc
   Result<ParsedPath> parse_path(std::string_view path, bool allow_wild_last) const;

@@ -49,6 +49,13 @@ uint16_t spawn_error(int e) {
 }  // namespace
 
 Status Dos::exec(std::string_view program, std::string_view tail, uint16_t env_seg) {
+  Status st = exec_child(program, tail, env_seg);
+  if (hooks_.exec_done)
+    hooks_.exec_done(program, tail.substr(0, tail.find('\r')), st.error, st.ok() ? last_child_ : ChildReturn{});
+  return st;
+}
+
+Status Dos::exec_child(std::string_view program, std::string_view tail, uint16_t env_seg) {
   tail = tail.substr(0, tail.find('\r'));
   // A tail that DOS cannot hold is refused, never cut.
   if (tail.size() > TAIL_MAX) return failed_status(ERR_INVALID_DATA);

@@ -100,6 +100,28 @@ TEST_F(Exec, ExitCodesAndAbnormalEnds) {
   EXPECT_EQ(run(" exit=0").type, TERM_NORMAL);
 }
 
+// The hook hears of every EXEC once, started or not, and leaves 4Dh its return.
+TEST_F(Exec, HookToldOfEveryExec) {
+  struct Told { std::string program, tail; uint16_t error; uint16_t word; };
+  std::vector<Told> told;
+  dos->hooks().exec_done = [&](std::string_view p, std::string_view t, uint16_t e, ChildReturn c) {
+    told.push_back({std::string(p), std::string(t), e, c.word()});
+  };
+  ASSERT_TRUE(dos->exec("C:\\DOS_CHILD.EXE", " exit=5\r").ok());
+  EXPECT_EQ(dos->child_return().code, 5);
+  EXPECT_EQ(dos->exec("C:\\MISSING.EXE", " x").error, ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos->exec("C:\\DOS_CHILD.EXE", std::string(127, 'x')).error, ERR_INVALID_DATA);
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0].program, "C:\\DOS_CHILD.EXE");
+  EXPECT_EQ(told[0].tail, " exit=5");
+  EXPECT_EQ(told[0].error, 0);
+  EXPECT_EQ(told[0].word, 5);
+  EXPECT_EQ(told[1].program, "C:\\MISSING.EXE");
+  EXPECT_EQ(told[1].error, ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(told[1].word, 0);
+  EXPECT_EQ(told[2].error, ERR_INVALID_DATA);
+}
+
 // A program started on its own (no arena) that reaches its DOS before its
 // BIOS machine keeps a working DOS: the machine's run and the DOS state share
 // one arena, and the current directory is the Linux one.
