@@ -135,12 +135,14 @@ void Reader::pageFormatGroup(uint8_t sub, Data d) {
       end();
       break;
     }
-    case 3:
+    case 3: {  // hyphenation zone: left and right, after the old ones when both are there
+      const size_t at = d.size() >= 8 ? 4 : 0;
       begin(Code::HYPHENATION_ZONE);
-      dec(byteAt(d, 2));
-      dec(byteAt(d, 3));
+      dec(wordAt(d, at));
+      dec(wordAt(d, at + 2));
       end();
       break;
+    }
     case 4: {  // tab set: the old set, then the new one
       code(Code::UNCONVERTED);
       const bool relative = version_ == 1 && wordAt(d, TAB_SET_RELATIVE) != 0;
@@ -330,10 +332,10 @@ void Reader::definitionGroup(uint8_t sub, Data d) {
 
 void Reader::setGroup(uint8_t sub, Data d) {
   switch (sub) {
-    case 0:
+    case 0:  // the old alignment character and thousands separator, then the new
       begin(Code::ALIGNMENT_CHARACTER);
-      hex(byteAt(d, 2));
-      hex(byteAt(d, 3));
+      hex(byteAt(d, 4));
+      hex(byteAt(d, 6));
       end();
       break;
     case 1:

@@ -263,6 +263,8 @@ TEST(Wp5Reader, GroupsOfSettings) {
       {"top and bottom margins", topBottomMargins(1800, 600), "TOP_MARGIN 9 9 2160\nBOTTOM_MARGIN 3 720\n"},
       {"justification", justification(1, 0), "UNCONVERTED D0 06\nJUSTIFY_LEFT\n"},
       {"language", language("NL"), "LANGUAGE 1043\n"},
+      {"decimal character", group(0xD3, 0, Bytes{'.', 0, ',', 0, ',', 0, '.', 0}), "ALIGNMENT_CHARACTER 2C 2E\n"},
+      {"hyphenation zone", group(0xD0, 3, Bytes{28, 0, 20, 0}), "HYPHENATION_ZONE 28 20\n"},
       {"language not in the table", language("XY"), "LANGUAGE 1033\n"},
       {"line height", group(0xD0, 0, Bytes{0, 0, 0xF0, 0}), "LINE_HEIGHT 288\n"},
       {"unknown subfunction", group(0xD0, 9, Bytes{1, 2}), "UNCONVERTED D0 09\n"},
