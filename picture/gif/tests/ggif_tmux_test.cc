@@ -53,13 +53,10 @@ struct Tmux {
              "; stty -a >>" + status_file + "\"'"));
   }
   std::string capture() const { return run(tmux("capture-pane -p -e -t pic")); }
-  // Polls the pane until every part shows, for up to ten seconds.
-  bool wait_for(std::initializer_list<const char*> parts) const {
+  // Polls the pane until it shows what `shows` looks for, for up to ten seconds.
+  template <class F> bool wait_for(F shows) const {
     for (int i = 0; i < 200; ++i) {
-      std::string s = capture();
-      bool all = true;
-      for (const char* p : parts) all = all && s.find(p) != std::string::npos;
-      if (all) return true;
+      if (shows(capture())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -102,11 +99,15 @@ void shows_the_picture_then_ends_on_esc(const std::string& program) {
   ASSERT_TRUE(make_halves_gif(d / "pic.gif"));
   Tmux t(d);
   t.start(program + " pic.gif vxr_view.tmp " + BIN + "/vxr_gdrv.vxp");
-  // xterm colour 196 is FF0000h, 21 is 0000FFh: both halves, upper and lower pixels.
-  ASSERT_TRUE(t.wait_for({"▀", "38;5;196", "48;5;196", "38;5;21", "48;5;21"})) << t.capture();
-  std::string screen = t.capture();
-  // 100 x 30 cells: the 4:3 area is 80 x 30, every cell a half block.
-  EXPECT_EQ(count(screen, "▀"), 80u * 30u) << screen;
+  // 100 x 30 cells: the 4:3 area is 80 x 30, every cell a half block; xterm
+  // colour 196 is FF0000h, 21 is 0000FFh: both halves, upper and lower pixels.
+  auto picture = [](const std::string& s) {
+    if (count(s, "▀") != 80u * 30u) return false;
+    for (const char* c : {"38;5;196m", "48;5;196m", "38;5;21m", "48;5;21m"})
+      if (s.find(c) == std::string::npos) return false;
+    return true;
+  };
+  ASSERT_TRUE(t.wait_for(picture)) << t.capture();
   run(t.tmux("send-keys -t pic Escape"));
   std::string status = t.status();
   EXPECT_EQ(status.substr(0, 2), "0\n") << status;

@@ -158,6 +158,11 @@ struct ProbeRun {
   double seconds = 0;
 };
 
+// Far below the 30 s of virtual time an ended script allows a poll loop, far
+// above a spawn on a loaded machine or under the sanitizers: a run that
+// waited in real time shows, a slow machine does not.
+constexpr double NO_REAL_WAIT_S = 10.0;
+
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -215,7 +220,7 @@ TEST(Headless, BlockedReadOnExhaustedScriptExits77WithSnapshot) {
   SnapDir snaps;
   ProbeRun r = run_probe({"tty:Hi", "read:3"}, {"VXR_KEYS=key a", "VXR_SNAP_DIR=" + snaps.path});
   EXPECT_EQ(r.status, EXIT_SCRIPT_EXHAUSTED) << r.err;
-  EXPECT_LT(r.seconds, 1.0);
+  EXPECT_LT(r.seconds, NO_REAL_WAIT_S);
   EXPECT_EQ(r.out, "1E61\n");
   EXPECT_NE(r.err.find("key script exhausted"), std::string::npos);
   std::string snap = slurp(snaps.path + "/exhausted.txt");
@@ -227,7 +232,7 @@ TEST(Headless, BlockedReadOnExhaustedScriptExits77WithSnapshot) {
 TEST(Headless, PollLoopOnExhaustedScriptEndsToo) {
   ProbeRun r = run_probe({"tty:Waiting", "poll"}, {});
   EXPECT_EQ(r.status, EXIT_SCRIPT_EXHAUSTED);
-  EXPECT_LT(r.seconds, 1.0);
+  EXPECT_LT(r.seconds, NO_REAL_WAIT_S);
   // Without a snapshot folder the screen goes to stderr.
   EXPECT_NE(r.err.find("vxr-screen"), std::string::npos);
   EXPECT_NE(r.err.find("Waiting"), std::string::npos);
