@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/host/exec_log.h"
 
 namespace vxr::lib {
 
@@ -13,7 +12,6 @@ uint16_t exec_module(ModuleLink& link, std::string_view program, dos::ChildRetur
   dos::Status st = d->exec(program, link.command_tail().view());
   dos::ChildReturn ret = st.ok() ? d->child_return() : dos::ChildReturn{};
   if (child) *child = ret;
-  host::log_exec(link.arena(), program, link.command_tail().view(), st.ok() ? ret.word() : 0xFFFF);
   return st.error;
 }
 

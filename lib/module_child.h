@@ -11,8 +11,8 @@ namespace vxr::lib {
 
 // DOS EXEC of `program` with this module's own tail. Returns 0 or the DOS
 // error of the EXEC (8 too little memory, 2 not found, ...). DOS hands the
-// child's return code out once: it is read here, into `child`, and logged
-// for the host's report.
+// child's return code out once: it is read here, into `child`. (The host's
+// report lists every EXEC a module makes, this one or any other.)
 uint16_t exec_module(ModuleLink& link, std::string_view program, dos::ChildReturn* child = nullptr);
 
 // The whole hand-over: the tables as the caller prepared them go to the

@@ -5,6 +5,7 @@
 
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
+#include "platform/host/exec_log.h"
 #include "platform/host/local_host.h"
 
 namespace vxr::host {
@@ -14,6 +15,11 @@ int module_main(int argc, char** argv, const lib::StartupOptions& options, const
   dos::Dos& d = dos::process_dos();
   bios::Machine& m = bios::Machine::process();
   LocalHost host(m, &d);
+  // Every program the module starts, through the library or straight through
+  // DOS, goes into the run's log for the host's report.
+  d.hooks().exec_done = [&m](std::string_view program, std::string_view tail, uint16_t error, dos::ChildReturn child) {
+    log_exec(m.arena(), program, tail, error ? 0xFFFF : child.word());
+  };
   // DOS print-string ends at "$"; the messages carry none.
   lib::ModuleLink link(m.arena(), host, [&d](std::string_view s) { d.print_string(std::string(s) + "$"); });
   link.set_dos(&d);

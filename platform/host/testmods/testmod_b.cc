@@ -12,9 +12,12 @@
 // Table 3 byte 4 (byte 0 bit 0 is A's; bytes 1-3 are taken too):
 //   01h  ask the host for a directory, poll its commands 40000 times (two
 //        seconds); report the directory and the stops in table 1
+//   02h  EXEC straight through DOS: testmod_a with a tail that names no block
+//        (it ends with 1), then a program that is not there
 #include <cstdio>
 #include <string>
 
+#include "platform/dos/dos.h"
 #include "platform/host/block_setup.h"
 #include "platform/host/host_state.h"
 #include "platform/host/module_main.h"
@@ -82,6 +85,11 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
     int stops = 0;
     for (int i = 0; i < 40000; ++i) stops += h.host_poll_command() == 0xFFFF;
     host::set_table_text(t.table1, std::string("pick=") + (picked ? dir : "none") + " stops=" + std::to_string(stops));
+  }
+  if (t.table3[4] & 0x02) {
+    std::string dir = link.config().program_directory_prefix();
+    link.dos()->exec(dir + "testmod_a.vxp", " 1:0");
+    link.dos()->exec(dir + "NOTHERE.VXP", " x");
   }
   if (probes & 0x02) {
     // The block's signature, as a stray write would leave it.

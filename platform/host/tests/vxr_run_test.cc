@@ -230,3 +230,12 @@ TEST_F(VxrRun, PickdirAndHostcmdReachTheModule) {
     EXPECT_TRUE(has(r.report, std::string("\"table1\": \"") + c.table1 + "\"")) << c.script << "\n" << r.report;
   }
 }
+
+// Programs a module starts straight through DOS are in the report's EXEC
+// list too, each once, a failed start with -1.
+TEST_F(VxrRun, ReportListsExecsMadeThroughDos) {
+  RunResult r = vxr({"--keys-text", "", "--t3", "0000000002", "testmod_b.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "testmod_a.vxp\", \"tail\": \" 1:0\", \"exit_code\": 1}, {\"program\": \"")) << r.report;
+  EXPECT_TRUE(has(r.report, "NOTHERE.VXP\", \"tail\": \" x\", \"exit_code\": -1}]")) << r.report;
+}
