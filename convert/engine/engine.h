@@ -116,6 +116,7 @@ class Engine {
   StdoutConsole stdoutConsole_;
   Console* console_;
   int optionFileDepth_ = 0;
+  int optionFilesRead_ = 0;
 };
 
 // The one catch point: runs the entry on a fresh engine and returns the exit

@@ -13,6 +13,9 @@ namespace {
 // Option files may name further option files; a file that names itself must
 // not take the converter down.
 constexpr int MAX_OPTION_FILE_DEPTH = 8;
+// Depth alone does not bound the work: a file that names itself on every
+// line is read lines^depth times. A run reads this many option files at most.
+constexpr int MAX_OPTION_FILES = 64;
 // An option file is read into one block of at most 64 KB.
 constexpr uint32_t MAX_OPTION_FILE = 0xFFFF - 10;
 constexpr size_t MAX_OPTION_LINE = 1023;
@@ -198,12 +201,13 @@ uint16_t Engine::parseOptionLetter(char letter, std::string_view value) {
 }
 
 uint16_t Engine::readOptionFile(std::string_view name) {
-  if (optionFileDepth_ >= MAX_OPTION_FILE_DEPTH) return 0;
+  if (optionFileDepth_ >= MAX_OPTION_FILE_DEPTH || optionFilesRead_ >= MAX_OPTION_FILES) return 0;
   const std::string path(name);
   const uint32_t size = files.getFileSize(path.c_str());
   if (size > MAX_OPTION_FILE) return 0;
   const int handle = files.openFile(path.c_str(), OPEN_READ);
   if (handle < 0) return 0;
+  ++optionFilesRead_;
   std::vector<char> text(size + 10);
   const int32_t got = files.readFile(handle, text.data(), size);
   files.closeFile(handle);

@@ -246,6 +246,14 @@ TEST(Options, OptionFile) {
   EXPECT_EQ(p.options.word, 0x41);
   EXPECT_EQ(p.exitCode, -1);
 
+  // Nor does one that names itself on every line (read lines^depth times
+  // without a bound on the files a run reads).
+  std::string many = "/P\n";
+  for (int i = 0; i < 200; ++i) many += "/C" + file + "\n";
+  test::writeAll(file, many);
+  p = parse(profile::CC59, line({"/C" + file}));
+  EXPECT_EQ(p.options.word, 0x41);
+
   p = parse(profile::CC59, line({"/C" + dir.file("missing.txt")}));
   EXPECT_EQ(p.options.word, 1);
 }
