@@ -18,7 +18,7 @@ class Input : public DeflateInput {
   long read(uint8_t* buf, size_t n) override {
     if (n > chunk_) n = chunk_;
     if (n > n_ - pos_) n = n_ - pos_;
-    std::memcpy(buf, d_ + pos_, n);
+    if (n) std::memcpy(buf, d_ + pos_, n);
     pos_ += n;
     return long(n);
   }
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int rc = inflate(&z, Z_FINISH);
   size_t got = back.size() - z.avail_out;
   inflateEnd(&z);
-  if (rc != Z_STREAM_END || z.avail_in != 0 || got != in.size() || std::memcmp(back.data(), in.data(), got) != 0)
+  if (rc != Z_STREAM_END || z.avail_in != 0 || got != in.size() || (got && std::memcmp(back.data(), in.data(), got) != 0))
     std::abort();
   return 0;
 }
