@@ -1,6 +1,7 @@
-// Names a converter is given: DOS paths from the viewer ("C:\WORK\vxr_view.tmp")
-// or Linux paths from a shell. This is the one place that turns them into
-// paths of this machine, so that it can later hand the job to the DOS layer.
+// Names a converter is given, DOS paths from the viewer ("C:\WORK\vxr_view.tmp")
+// or Linux paths from a shell, as Linux paths for calls made outside the DOS
+// layer (starting a program). Files are opened through the file layer, which
+// resolves names on the run's drives; here every drive is "/".
 #pragma once
 #include <string>
 #include <string_view>

@@ -11,6 +11,7 @@ Engine::Engine(const EngineProfile& profile, const RunEnvironment& env)
   options.targetName = profile_.defaultTarget;
   options.exceptionList = profile_.defaultExceptionList;
   memory.setLimit(env.memoryLimit);
+  files.useDos(env.dos);
 }
 
 int Engine::raiseError(int code) {

@@ -19,6 +19,10 @@
 #include "convert/engine/streams.h"
 #include "convert/engine/virtual_buffers.h"
 
+namespace vxr::dos {
+class Dos;
+}
+
 namespace vxr::conv {
 
 // Ends a conversion with an exit code. Thrown by exitConversion (and so by a
@@ -39,6 +43,7 @@ struct RunEnvironment {
   uint16_t* linkResult = nullptr; // the linked caller's result word, or none
   size_t memoryLimit = 0;         // bytes of blocks at once; 0 = no limit
   ProgressScreen* screen = nullptr; // where progress is drawn; default: the run's text screen, if any
+  dos::Dos* dos = nullptr;        // the DOS files go through; default: the process's
 };
 
 class Engine;

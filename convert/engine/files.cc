@@ -10,114 +10,137 @@
 #include <cstring>
 #include <ctime>
 
-#include "convert/engine/dos_path.h"
 #include "convert/engine/engine.h"
+#include "platform/dos/dos.h"
 
 namespace vxr::conv {
 
 namespace {
 
-constexpr mode_t NEW_FILE_MODE = 0600;
-
-// A file we may treat as a DOS file: a regular file, or a character device
-// (the stand-in for DOS devices such as NUL).
-bool usable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode); }
-
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string baseOf(std::string_view name) {
-  const std::string mapped = mapDosPath(name);
-  const size_t slash = mapped.rfind('/');
-  return slash == std::string::npos ? mapped : mapped.substr(slash + 1);
-}
-
-int openExisting(const std::string& path, int flags) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !usable(st)) return -1;
-  int fd;
-  do fd = open(path.c_str(), flags | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-int createNew(const std::string& path) {
-  int fd;
-  do fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
+// 6Ch mode words: no critical-error prompt; read and deny write, or read and
+// write and deny all.
+constexpr uint16_t OPEN_FOR_READING = dos::EXT_NO_CRITICAL | 0x20 | dos::OPEN_READ;
+constexpr uint16_t OPEN_FOR_UPDATE = dos::EXT_NO_CRITICAL | 0x10 | dos::OPEN_READ_WRITE;
+constexpr uint16_t ONLY_WHEN_IT_EXISTS = dos::EXT_IF_EXISTS_OPEN | dos::EXT_IF_MISSING_FAIL;
+constexpr uint16_t CHARACTER_DEVICE = 0x80;  // 4400h
+constexpr uint16_t NOT_NORMAL = dos::ATTR_DIRECTORY | dos::ATTR_VOLUME | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM;
+// Device handles follow the DOS ones.
+constexpr int FIRST_DEVICE_HANDLE = dos::HANDLE_COUNT;
 
 }  // namespace
 
 FileLayer::~FileLayer() {
-  for (int fd : fds_)
-    if (fd >= 0) close(fd);
+  for (size_t h = 0; h < entries_.size(); ++h) {
+    if (entries_[h].kind == Kind::DOS) dos_->close(static_cast<uint16_t>(h));
+    else if (entries_[h].kind == Kind::DEVICE) close(entries_[h].fd);
+  }
 }
 
-int FileLayer::fdOf(int handle) const {
-  const int i = handle - FIRST_HANDLE;
-  if (i < 0 || i >= static_cast<int>(fds_.size())) return -1;
-  return fds_[i];
+dos::Dos& FileLayer::dos() {
+  if (dos_ == nullptr) {
+    // Whether this process belongs to a run with a screen is settled before
+    // the DOS layer sets up a run of its own for a program started alone.
+    arenaProgressScreen();
+    dos_ = &dos::process_dos();
+  }
+  return *dos_;
 }
 
-int FileLayer::adopt(int fd, const std::string& path) {
+const FileLayer::Entry* FileLayer::entryOf(int handle) const {
+  if (handle < 0 || handle >= static_cast<int>(entries_.size()) || entries_[handle].kind == Kind::FREE)
+    return nullptr;
+  return &entries_[handle];
+}
+
+int FileLayer::adoptDos(uint16_t handle, const char* name) {
+  if (entries_.size() <= handle) entries_.resize(handle + 1u);
+  entries_[handle] = {Kind::DOS, -1};
+  openedNames_.emplace_back(name);
+  return handle;
+}
+
+bool FileLayer::isDevice(uint16_t handle) {
+  const auto info = dos().device_info(handle);
+  return !info.ok() || (info.value & CHARACTER_DEVICE) != 0;
+}
+
+bool FileLayer::isPlainFile(const char* name) {
+  // The DOS layer opens regular files only.
+  const auto h = dos().open(name, dos::OPEN_READ);
+  if (!h.ok()) return false;
+  const bool plain = !isDevice(h.value);
+  dos().close(h.value);
+  return plain;
+}
+
+// A character device of this machine by its Linux path (/dev/null,
+// /dev/full), as a program started from a shell may be given: only where
+// the current drive is the whole of Linux, so no drive root is passed by.
+int FileLayer::openLinuxDevice(const char* name, int mode) {
+  dos::Dos& d = dos();
+  if (name[0] != '/' || d.drives().root(d.current_drive()) != "/") return -1;
+  struct stat st;
+  if (stat(name, &st) != 0 || !S_ISCHR(st.st_mode)) return -1;
+  const int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_CREATE ? O_WRONLY : O_RDWR;
+  int fd;
+  do fd = open(name, flags | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  openedPaths_.push_back(path);
-  for (size_t i = 0; i < fds_.size(); ++i)
-    if (fds_[i] < 0) {
-      fds_[i] = fd;
-      return FIRST_HANDLE + static_cast<int>(i);
-    }
-  fds_.push_back(fd);
-  return FIRST_HANDLE + static_cast<int>(fds_.size()) - 1;
+  if (mode == OPEN_APPEND && lseek(fd, 0, SEEK_END) < 0) {
+    close(fd);
+    return -1;
+  }
+  size_t h = FIRST_DEVICE_HANDLE;
+  while (h < entries_.size() && entries_[h].kind != Kind::FREE) ++h;
+  if (entries_.size() <= h) entries_.resize(h + 1);
+  entries_[h] = {Kind::DEVICE, fd};
+  return static_cast<int>(h);
 }
 
 int FileLayer::openFile(const char* name, int mode) {
   if (name == nullptr || *name == '\0') return -1;
   if (mode == OPEN_CREATE && engine_.link.active && std::strstr(name, LINK_TARGET_NAME) != nullptr)
     return LINK_HANDLE;
-  const std::string path = resolvePath(name);
-  switch (mode) {
-    case OPEN_READ:
-      return adopt(openExisting(path, O_RDONLY), path);
-    case OPEN_CREATE: {
-      struct stat st;
-      if (lstat(path.c_str(), &st) == 0) {
-        if (S_ISCHR(st.st_mode)) return adopt(openExisting(path, O_WRONLY), path);
-        // The old file goes first, so the new one is ours alone (and a link
-        // in its place is not followed).
-        if (!(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) || unlink(path.c_str()) != 0) return -1;
+  if (mode < OPEN_READ || mode > OPEN_APPEND) return -1;
+  dos::Dos& d = dos();
+  dos::Result<uint16_t> h;
+  if (mode == OPEN_READ) {
+    const auto r = d.extended_open(name, OPEN_FOR_READING, 0, ONLY_WHEN_IT_EXISTS);
+    h = {r.error, r.value.handle};
+  } else if (mode == OPEN_CREATE) {
+    h = d.create_new(name, 0);
+    if (h.error == dos::ERR_FILE_EXISTS) {
+      // The old file goes first, so the new one is ours alone (a link in
+      // its place is removed, not followed). A device such as NUL is
+      // written, never deleted.
+      h = d.open(name, dos::OPEN_WRITE);
+      if (h.ok() && !isDevice(h.value)) {
+        d.close(h.value);
+        h.error = d.remove(name).error;
+        if (h.ok()) h = d.create_new(name, 0);
       }
-      const std::string created = directoryOf(path) + baseOf(name);
-      return adopt(createNew(created), created);
     }
-    case OPEN_UPDATE:
-    case OPEN_APPEND: {
-      int fd = openExisting(path, O_RDWR);
-      std::string used = path;
-      if (fd < 0) {
-        used = directoryOf(path) + baseOf(name);
-        fd = createNew(used);
-      }
-      if (fd >= 0 && mode == OPEN_APPEND && lseek(fd, 0, SEEK_END) < 0) {
-        close(fd);
-        return -1;
-      }
-      return adopt(fd, used);
-    }
-    default:
+  } else {
+    const auto r = d.extended_open(name, OPEN_FOR_UPDATE, 0, ONLY_WHEN_IT_EXISTS);
+    h = {r.error, r.value.handle};
+    if (!h.ok()) h = d.create_new(name, 0);
+    if (h.ok() && mode == OPEN_APPEND && !d.seek(h.value, 0, dos::SEEK_FROM_END).ok()) {
+      d.close(h.value);
       return -1;
+    }
   }
+  if (!h.ok()) return openLinuxDevice(name, mode);
+  return adoptDos(h.value, name);
 }
 
 int32_t FileLayer::readFile(int handle, void* buffer, uint32_t count) {
-  const int fd = fdOf(handle);
-  ssize_t n = -1;
-  if (fd >= 0) {
-    do n = read(fd, buffer, count);
+  const Entry* e = entryOf(handle);
+  int64_t n = -1;
+  if (e != nullptr && e->kind == Kind::DOS) {
+    const auto r = dos().read(static_cast<uint16_t>(handle), buffer, count);
+    if (r.ok()) n = r.value;
+  } else if (e != nullptr) {
+    do n = read(e->fd, buffer, count);
     while (n < 0 && errno == EINTR);
   }
   if (n < 0) {
@@ -129,30 +152,40 @@ int32_t FileLayer::readFile(int handle, void* buffer, uint32_t count) {
 
 int32_t FileLayer::writeFile(int handle, const void* buffer, uint32_t count) {
   const bool diagnostic = engine_.profile().diagnostic;
+  // Not passed on: a DOS write of 0 bytes would cut the file here.
   if (count == 0) {
     if (diagnostic) engine_.reportDebugError(DIAG_ZERO_WRITE);
     return 0;
   }
   if (handle == LINK_HANDLE && engine_.link.active)
     return engine_.writeBlock(static_cast<const uint8_t*>(buffer), count);
-  const int fd = fdOf(handle);
-  if (fd < 0) {
+  const Entry* e = entryOf(handle);
+  if (e == nullptr) {
     if (diagnostic) engine_.reportDebugError(ERR_WRITE);
     return -1;
   }
-  const auto* p = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = write(fd, p + done, count - done);
-    if (n > 0) {
-      done += static_cast<uint32_t>(n);
-      continue;
+  if (e->kind == Kind::DOS) {
+    // A full disk or quota writes what fits: the short count.
+    const auto r = dos().write(static_cast<uint16_t>(handle), buffer, count);
+    if (!r.ok()) {
+      if (diagnostic) engine_.reportDebugError(ERR_WRITE);
+      return -1;
     }
-    if (n < 0 && errno == EINTR) continue;
-    // A full disk writes what fits; anything else is a failed write.
-    if (n == 0 || errno == ENOSPC || errno == EDQUOT || done > 0) break;
-    if (diagnostic) engine_.reportDebugError(ERR_WRITE);
-    return -1;
+    done = r.value;
+  } else {
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+      const ssize_t n = write(e->fd, p + done, count - done);
+      if (n > 0) {
+        done += static_cast<uint32_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || errno == ENOSPC || errno == EDQUOT || done > 0) break;
+      if (diagnostic) engine_.reportDebugError(ERR_WRITE);
+      return -1;
+    }
   }
   if (diagnostic && done == 0) engine_.reportDebugError(ERR_DISK_FULL);
   else if (diagnostic && done < count) engine_.reportDebugError(ERR_WRITE);
@@ -162,43 +195,56 @@ int32_t FileLayer::writeFile(int handle, const void* buffer, uint32_t count) {
 int FileLayer::createNewFile(const char* name, bool* exists) {
   if (exists != nullptr) *exists = false;
   if (name == nullptr || *name == '\0') return -1;
-  const std::string path = resolvePath(name);
-  const std::string created = directoryOf(path) + baseOf(name);
-  const int fd = createNew(created);
-  if (fd < 0 && exists != nullptr) *exists = errno == EEXIST;
-  return adopt(fd, created);
+  // 5Bh makes the file private (0600) and never follows a link.
+  const auto h = dos().create_new(name, 0);
+  if (!h.ok()) {
+    if (exists != nullptr) *exists = h.error == dos::ERR_FILE_EXISTS;
+    return -1;
+  }
+  return adoptDos(h.value, name);
 }
 
 int FileLayer::reopenFile(const char* name) {
   if (name == nullptr || *name == '\0') return -1;
-  const std::string path = resolvePath(name);
-  int fd;
-  do fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  struct stat st;
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    close(fd);
-    fd = -1;
+  const auto h = dos().open(name, dos::OPEN_READ_WRITE);
+  if (!h.ok()) return -1;
+  if (isDevice(h.value)) {
+    dos().close(h.value);
+    return -1;
   }
-  return adopt(fd, path);
+  return adoptDos(h.value, name);
 }
 
 int FileLayer::truncateFile(int handle) {
-  const int fd = fdOf(handle);
-  if (fd < 0) return -1;
-  const off_t pos = lseek(fd, 0, SEEK_CUR);
-  struct stat st;
-  // Devices have no size to cut.
-  if (pos < 0 || fstat(fd, &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode) || st.st_size <= pos) return 0;
-  return ftruncate(fd, pos) == 0 ? 0 : -1;
+  const Entry* e = entryOf(handle);
+  if (e == nullptr) return -1;
+  if (e->kind == Kind::DEVICE) return 0;  // devices have no size to cut
+  dos::Dos& d = dos();
+  const auto h = static_cast<uint16_t>(handle);
+  const auto pos = d.seek(h, 0, dos::SEEK_FROM_CURRENT);
+  const auto end = d.seek(h, 0, dos::SEEK_FROM_END);
+  if (!pos.ok() || !end.ok() || !d.seek(h, static_cast<int32_t>(pos.value), dos::SEEK_FROM_START).ok()) return -1;
+  if (end.value <= pos.value) return 0;
+  // A DOS write of 0 bytes sets the size to the position.
+  return d.write(h, "", 0).ok() ? 0 : -1;
 }
 
 int64_t FileLayer::seekFile(int handle, int64_t offset, int origin) {
   static constexpr int WHENCE[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  const int fd = fdOf(handle);
-  off_t pos = -1;
-  if (fd >= 0 && origin >= 0 && origin <= 2) pos = lseek(fd, offset, WHENCE[origin]);
+  const Entry* e = entryOf(handle);
+  int64_t pos = -1;
+  if (e != nullptr && origin >= 0 && origin <= 2) {
+    if (e->kind == Kind::DEVICE) {
+      pos = lseek(e->fd, offset, WHENCE[origin]);
+    } else {
+      // From the start the offset is unsigned; from elsewhere it is signed.
+      const bool fits = origin == 0 ? offset >= 0 && offset <= UINT32_MAX : offset >= INT32_MIN && offset <= INT32_MAX;
+      const auto r = fits ? dos().seek(static_cast<uint16_t>(handle), static_cast<int32_t>(static_cast<uint32_t>(offset)),
+                                       static_cast<uint8_t>(origin))
+                          : dos::Result<uint32_t>{dos::ERR_SEEK, 0};
+      if (r.ok()) pos = r.value;
+    }
+  }
   if (pos < 0) {
     if (engine_.profile().diagnostic) engine_.reportDebugError(ERR_SEEK);
     return -1;
@@ -208,47 +254,56 @@ int64_t FileLayer::seekFile(int handle, int64_t offset, int origin) {
 
 int FileLayer::closeFile(int handle) {
   if (handle == LINK_HANDLE && engine_.link.active) return 0;
-  const int fd = fdOf(handle);
-  if (fd < 0) return -1;
-  fds_[handle - FIRST_HANDLE] = -1;
-  return close(fd) == 0 ? 0 : -1;
+  const Entry* e = entryOf(handle);
+  if (e == nullptr) return -1;
+  const Entry closing = *e;
+  entries_[handle] = Entry{};
+  if (closing.kind == Kind::DEVICE) return close(closing.fd) == 0 ? 0 : -1;
+  return dos().close(static_cast<uint16_t>(handle)).ok() ? 0 : -1;
 }
 
 int FileLayer::deleteFile(const char* name) {
   if (name == nullptr || *name == '\0') return -1;
-  const std::string path = resolvePath(name);
   // Files only: a device or a directory of that name is never removed.
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return -1;
-  return unlink(path.c_str()) == 0 ? 0 : -1;
+  if (!isPlainFile(name)) return -1;
+  return dos().remove(name).ok() ? 0 : -1;
 }
 
 int FileLayer::renameFile(const char* from, const char* to) {
-  if (from == nullptr || to == nullptr) return -1;
-  const std::string source = resolvePath(from);
-  const std::string target = resolvePath(to);
-  const std::string created = directoryOf(target) + baseOf(to);
+  if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0') return -1;
   // DOS does not rename over an existing file.
-  return renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, created.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+  return dos().rename(from, to).ok() ? 0 : -1;
 }
 
 uint32_t FileLayer::getFileSize(const char* name) {
-  if (name == nullptr || *name == '\0') return 0;
-  struct stat st;
-  if (stat(resolvePath(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  return st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  if (fileExists(name) != 0) return 0;
+  dos::Dos& d = dos();
+  const auto h = d.open(name, dos::OPEN_READ);
+  if (!h.ok()) return 0;
+  const auto end = d.seek(h.value, 0, dos::SEEK_FROM_END);
+  d.close(h.value);
+  return end.ok() ? end.value : 0;
 }
 
 int FileLayer::fileExists(const char* name) {
   if (name == nullptr || *name == '\0') return -1;
-  struct stat st;
-  return stat(resolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 0 : -1;
+  // What DOS find first shows with attribute 0: normal files only.
+  const auto a = dos().get_attributes(name);
+  return a.ok() && (a.value & NOT_NORMAL) == 0 ? 0 : -1;
 }
 
 bool FileLayer::wasOpened(const char* name) const {
   if (name == nullptr || *name == '\0') return false;
-  const std::string path = resolvePath(name);
-  return std::find(openedPaths_.begin(), openedPaths_.end(), path) != openedPaths_.end();
+  if (std::find(openedNames_.begin(), openedNames_.end(), name) != openedNames_.end()) return true;
+  if (dos_ == nullptr) return false;
+  // Another spelling of a name opened: the DOS layer's full names agree.
+  const auto full = dos_->truename(name);
+  if (!full.ok()) return false;
+  for (const std::string& opened : openedNames_) {
+    const auto other = dos_->truename(opened);
+    if (other.ok() && other.value == full.value) return true;
+  }
+  return false;
 }
 
 void reverseString(char* text) {

@@ -1,11 +1,18 @@
-// The engine's file layer: files by DOS-style handle, opened in the four ways
-// a converter needs, with the link-mode pseudo file as handle 0.
+// The engine's file layer: files by DOS handle, opened in the four ways a
+// converter needs, with the link-mode pseudo file as handle 0. Names are
+// DOS names ("C:\WORK\vxr_view.tmp", any case) or, for a program started
+// from a shell, Linux paths (the working directory is the current drive and
+// directory); the DOS layer resolves both.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace vxr::dos {
+class Dos;
+}
 
 namespace vxr::conv {
 
@@ -51,7 +58,7 @@ class FileLayer {
   // Spill files: a new file only (never one that exists, never through a
   // link), 0600. -1 with *exists set when the name is taken.
   int createNewFile(const char* name, bool* exists);
-  // An existing regular file for reading and writing, not through a link.
+  // An existing file (not a device) for reading and writing.
   int reopenFile(const char* name);
   // Ends the file at its current position. 0 or -1.
   int truncateFile(int handle);
@@ -60,12 +67,30 @@ class FileLayer {
   bool wasOpened(const char* name) const;
 
  private:
-  int fdOf(int handle) const;
-  int adopt(int fd, const std::string& path);
+  friend class Engine;
+  // A handle is a DOS handle, or (numbered from 20 on) a character device
+  // of this machine named by its Linux path, such as /dev/null.
+  enum class Kind : uint8_t { FREE, DOS, DEVICE };
+  struct Entry {
+    Kind kind = Kind::FREE;
+    int fd = -1;  // DEVICE only
+  };
+
+  // The process's DOS unless the run was given one.
+  dos::Dos& dos();
+  void useDos(dos::Dos* d) { dos_ = d; }
+  const Entry* entryOf(int handle) const;
+  int adoptDos(uint16_t handle, const char* name);
+  int openLinuxDevice(const char* name, int mode);
+  bool isDevice(uint16_t handle);
+  // Whether a name stands for a file that may be deleted: a regular file
+  // (a device or a directory of that name never is).
+  bool isPlainFile(const char* name);
 
   Engine& engine_;
-  std::vector<int> fds_;                 // handle - FIRST_HANDLE -> descriptor, -1 free
-  std::vector<std::string> openedPaths_; // resolved paths this run opened
+  dos::Dos* dos_ = nullptr;
+  std::vector<Entry> entries_;            // by handle
+  std::vector<std::string> openedNames_;  // the names this run opened, as given
 };
 
 // Small helpers the readers share.

@@ -46,17 +46,23 @@ struct ProgramRun {
   std::string out;  // standard output
 };
 
-// Runs a program with an argument vector (no shell) and collects its output.
-inline ProgramRun runProgram(const std::vector<std::string>& args, const std::string& outFile) {
+// Runs a program with an argument vector (no shell) and collects its output;
+// "NAME=value" entries of extraEnv are added to this process's environment.
+inline ProgramRun runProgram(const std::vector<std::string>& args, const std::string& outFile,
+                             const std::vector<std::string>& extraEnv = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid;
   ProgramRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
