@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,8 +43,22 @@ dos::Dos& FileLayer::dos() {
     // the DOS layer sets up a run of its own for a program started alone.
     arenaProgressScreen();
     dos_ = &dos::process_dos();
+    // A program started from a shell in a folder deeper than a DOS current
+    // directory can hold (63 characters) is left at the drive's root; its
+    // relative names still mean the Linux working directory.
+    const auto cwd = dos_->getcwd(0);
+    char here[PATH_MAX];
+    if (dos_->drives().root(dos_->current_drive()) == "/" && cwd.ok() && cwd.value.empty() &&
+        getcwd(here, sizeof here) != nullptr && std::strcmp(here, "/") != 0)
+      shellDirectory_ = here;
   }
   return *dos_;
+}
+
+std::string FileLayer::dosName(const char* name) const {
+  const bool relative = name[0] != '/' && name[0] != '\\' && !(name[0] != '\0' && name[1] == ':');
+  if (shellDirectory_.empty() || !relative) return name;
+  return shellDirectory_ + "/" + name;
 }
 
 const FileLayer::Entry* FileLayer::entryOf(int handle) const {
@@ -64,7 +79,7 @@ bool FileLayer::isDevice(uint16_t handle) {
   return !info.ok() || (info.value & CHARACTER_DEVICE) != 0;
 }
 
-bool FileLayer::isPlainFile(const char* name) {
+bool FileLayer::isPlainFile(const std::string& name) {
   // The DOS layer opens regular files only.
   const auto h = dos().open(name, dos::OPEN_READ);
   if (!h.ok()) return false;
@@ -103,27 +118,28 @@ int FileLayer::openFile(const char* name, int mode) {
     return LINK_HANDLE;
   if (mode < OPEN_READ || mode > OPEN_APPEND) return -1;
   dos::Dos& d = dos();
+  const std::string n = dosName(name);
   dos::Result<uint16_t> h;
   if (mode == OPEN_READ) {
-    const auto r = d.extended_open(name, OPEN_FOR_READING, 0, ONLY_WHEN_IT_EXISTS);
+    const auto r = d.extended_open(n, OPEN_FOR_READING, 0, ONLY_WHEN_IT_EXISTS);
     h = {r.error, r.value.handle};
   } else if (mode == OPEN_CREATE) {
-    h = d.create_new(name, 0);
+    h = d.create_new(n, 0);
     if (h.error == dos::ERR_FILE_EXISTS) {
       // The old file goes first, so the new one is ours alone (a link in
-      // its place is removed, not followed). A device such as NUL is
-      // written, never deleted.
-      h = d.open(name, dos::OPEN_WRITE);
+      // its place is removed, never written through). A device such as NUL
+      // is written, never deleted.
+      h = d.open(n, dos::OPEN_WRITE);
       if (h.ok() && !isDevice(h.value)) {
         d.close(h.value);
-        h.error = d.remove(name).error;
-        if (h.ok()) h = d.create_new(name, 0);
+        h.error = d.remove(n).error;
+        if (h.ok()) h = d.create_new(n, 0);
       }
     }
   } else {
-    const auto r = d.extended_open(name, OPEN_FOR_UPDATE, 0, ONLY_WHEN_IT_EXISTS);
+    const auto r = d.extended_open(n, OPEN_FOR_UPDATE, 0, ONLY_WHEN_IT_EXISTS);
     h = {r.error, r.value.handle};
-    if (!h.ok()) h = d.create_new(name, 0);
+    if (!h.ok()) h = d.create_new(n, 0);
     if (h.ok() && mode == OPEN_APPEND && !d.seek(h.value, 0, dos::SEEK_FROM_END).ok()) {
       d.close(h.value);
       return -1;
@@ -196,7 +212,7 @@ int FileLayer::createNewFile(const char* name, bool* exists) {
   if (exists != nullptr) *exists = false;
   if (name == nullptr || *name == '\0') return -1;
   // 5Bh makes the file private (0600) and never follows a link.
-  const auto h = dos().create_new(name, 0);
+  const auto h = dos().create_new(dosName(name), 0);
   if (!h.ok()) {
     if (exists != nullptr) *exists = h.error == dos::ERR_FILE_EXISTS;
     return -1;
@@ -206,7 +222,7 @@ int FileLayer::createNewFile(const char* name, bool* exists) {
 
 int FileLayer::reopenFile(const char* name) {
   if (name == nullptr || *name == '\0') return -1;
-  const auto h = dos().open(name, dos::OPEN_READ_WRITE);
+  const auto h = dos().open(dosName(name), dos::OPEN_READ_WRITE);
   if (!h.ok()) return -1;
   if (isDevice(h.value)) {
     dos().close(h.value);
@@ -265,20 +281,23 @@ int FileLayer::closeFile(int handle) {
 int FileLayer::deleteFile(const char* name) {
   if (name == nullptr || *name == '\0') return -1;
   // Files only: a device or a directory of that name is never removed.
-  if (!isPlainFile(name)) return -1;
-  return dos().remove(name).ok() ? 0 : -1;
+  dos::Dos& d = dos();
+  const std::string n = dosName(name);
+  if (!isPlainFile(n)) return -1;
+  return d.remove(n).ok() ? 0 : -1;
 }
 
 int FileLayer::renameFile(const char* from, const char* to) {
   if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0') return -1;
   // DOS does not rename over an existing file.
-  return dos().rename(from, to).ok() ? 0 : -1;
+  dos::Dos& d = dos();
+  return d.rename(dosName(from), dosName(to)).ok() ? 0 : -1;
 }
 
 uint32_t FileLayer::getFileSize(const char* name) {
   if (fileExists(name) != 0) return 0;
   dos::Dos& d = dos();
-  const auto h = d.open(name, dos::OPEN_READ);
+  const auto h = d.open(dosName(name), dos::OPEN_READ);
   if (!h.ok()) return 0;
   const auto end = d.seek(h.value, 0, dos::SEEK_FROM_END);
   d.close(h.value);
@@ -288,7 +307,8 @@ uint32_t FileLayer::getFileSize(const char* name) {
 int FileLayer::fileExists(const char* name) {
   if (name == nullptr || *name == '\0') return -1;
   // What DOS find first shows with attribute 0: normal files only.
-  const auto a = dos().get_attributes(name);
+  dos::Dos& d = dos();
+  const auto a = d.get_attributes(dosName(name));
   return a.ok() && (a.value & NOT_NORMAL) == 0 ? 0 : -1;
 }
 
@@ -297,10 +317,10 @@ bool FileLayer::wasOpened(const char* name) const {
   if (std::find(openedNames_.begin(), openedNames_.end(), name) != openedNames_.end()) return true;
   if (dos_ == nullptr) return false;
   // Another spelling of a name opened: the DOS layer's full names agree.
-  const auto full = dos_->truename(name);
+  const auto full = dos_->truename(dosName(name));
   if (!full.ok()) return false;
   for (const std::string& opened : openedNames_) {
-    const auto other = dos_->truename(opened);
+    const auto other = dos_->truename(dosName(opened.c_str()));
     if (other.ok() && other.value == full.value) return true;
   }
   return false;

@@ -85,10 +85,14 @@ class FileLayer {
   bool isDevice(uint16_t handle);
   // Whether a name stands for a file that may be deleted: a regular file
   // (a device or a directory of that name never is).
-  bool isPlainFile(const char* name);
+  bool isPlainFile(const std::string& name);
+  // The name for the DOS layer: relative names of a program left at the
+  // root are made absolute on the Linux working directory.
+  std::string dosName(const char* name) const;
 
   Engine& engine_;
   dos::Dos* dos_ = nullptr;
+  std::string shellDirectory_;            // see dosName
   std::vector<Entry> entries_;            // by handle
   std::vector<std::string> openedNames_;  // the names this run opened, as given
 };

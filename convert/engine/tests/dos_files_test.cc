@@ -3,6 +3,7 @@
 // 10 and no half-written target.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -114,6 +115,24 @@ TEST(DosDriveProgram, AFullQuotaDriveIsTenAndLeavesNoTarget) {
   EXPECT_EQ(fits.status, CONVERSION_OK);
   EXPECT_EQ(dumpIntermediate(test::bytesOf(test::readAll(d.file("work.tmp")))).text,
             "DOCUMENT_HEADER 0\n\"" + std::string(1000, 'x') + "\"\n");
+}
+
+// From a shell, relative names mean the working directory, also in a folder
+// deeper than a DOS current directory can name.
+TEST(DosDriveProgram, RelativeNamesMeanTheWorkingDirectory) {
+  test::TempDir top;
+  fs::path deep = top.path();
+  for (int i = 0; i < 24; ++i) deep /= "level" + std::to_string(i);
+  fs::create_directories(deep);
+  const std::string name = "vx" + std::to_string(getpid() % 1000000) + ".tmp";  // an 8.3 name
+  for (const fs::path& here : {top.path(), deep}) {
+    test::writeAll((here / "Doc.txt").string(), "text\n");
+    const test::ProgramRun run = test::runProgram({test::binPath("stubconv.vxp"), "doc.TXT", "/B", "/V0", "/T=" + name},
+                                                  top.file("out"), {"VXR_HEADLESS=1"}, here.string());
+    EXPECT_EQ(run.status, CONVERSION_OK) << here;
+    EXPECT_TRUE(fs::exists(here / name)) << here;
+    EXPECT_FALSE(fs::exists(fs::path("/") / name));
+  }
 }
 
 }  // namespace

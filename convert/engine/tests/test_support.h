@@ -47,9 +47,10 @@ struct ProgramRun {
 };
 
 // Runs a program with an argument vector (no shell) and collects its output;
-// "NAME=value" entries of extraEnv are added to this process's environment.
+// "NAME=value" entries of extraEnv are added to this process's environment,
+// and a directory given is its working directory.
 inline ProgramRun runProgram(const std::vector<std::string>& args, const std::string& outFile,
-                             const std::vector<std::string>& extraEnv = {}) {
+                             const std::vector<std::string>& extraEnv = {}, const std::string& directory = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -60,6 +61,7 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, const std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_t pid;
   ProgramRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
