@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -18,12 +17,8 @@ namespace {
 
 const std::string QDX = std::string(VXR_BIN_DIR) + "/qdx";
 
+using vxr::test_support::read_file;
 using vxr::test_support::TmuxSession;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
   if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";

@@ -4,18 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace vxr::compare::testing {
 
-class TempDir {
+// A folder /tmp/qdx-test-XXXXXX.
+class TempDir : public test_support::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
+  TempDir() : test_support::TempDir("qdx-test-") {}
 };
 
 struct ProgramRun {

@@ -2,8 +2,6 @@
 // form of idfbuild, in this process or as the real program.
 #pragma once
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +11,7 @@
 #include "convert/engine/idf_text.h"
 #include "convert/engine/tests/test_support.h"
 #include "convert/output/output_pass.h"
+#include "tests/support/spawn.h"
 
 namespace vxr::conv::test {
 
@@ -77,25 +76,12 @@ inline std::string defaultPage(const std::string& body, int bodyLines) {
 // Runs a program with an argument vector in a directory; its standard output
 // is collected.
 inline ProgramRun runProgramIn(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const std::string outFile = dir + "/stdout.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ProgramRun run;
-  pid_t pid;
-  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = readAll(outFile);
-  std::filesystem::remove(outFile);
-  return run;
+  test_support::Spawn spawn;
+  spawn.argv = args;
+  spawn.cwd = dir;
+  spawn.stdin_null = false;
+  const test_support::SpawnRun run = test_support::spawn_program(spawn);
+  return {run.exited ? run.status : -1, run.out};
 }
 
 // The first line of the text area of a page with the default margins.

@@ -2,9 +2,6 @@
 // libwpd-tools), and the one form in which its text and ours are compared:
 // words, with letters folded to plain ASCII.
 #pragma once
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "convert/engine/tests/test_support.h"
+#include "tests/support/spawn.h"
 
 namespace vxr::wp::test {
 
@@ -35,31 +33,17 @@ struct PeerRun {
   std::string text;
 };
 
-// Runs a program (no shell) with its standard output into a file and reads it.
-inline PeerRun runCapturing(const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  PeerRun run;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.text = conv::test::readAll(outFile);
-  std::filesystem::remove(outFile);
-  return run;
+// Runs a program (no shell) and reads its standard output.
+inline PeerRun runCapturing(const std::vector<std::string>& args) {
+  test_support::Spawn spawn;
+  spawn.argv = args;
+  spawn.stdin_null = false;
+  spawn.err = test_support::Stream::DISCARD;
+  const test_support::SpawnRun run = test_support::spawn_program(spawn);
+  return {run.exited ? run.status : -1, run.out};
 }
 
-inline PeerRun runWpd2text(const std::string& document, const std::string& outFile) {
-  return runCapturing({wpd2textPath(), document}, outFile);
-}
+inline PeerRun runWpd2text(const std::string& document) { return runCapturing({wpd2textPath(), document}); }
 
 namespace detail {
 // Code page 437 from 80h on.

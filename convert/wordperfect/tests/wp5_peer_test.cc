@@ -48,7 +48,7 @@ void expectPeersWords(const TempDir& dir, const std::string& document, bool same
   const Passes ours = bothPasses(dir, document);
   ASSERT_EQ(ours.converter, 0);
   ASSERT_EQ(ours.outputPass, 0);
-  const PeerRun peer = runWpd2text(document, dir.file("peer.txt"));
+  const PeerRun peer = runWpd2text(document);
   ASSERT_EQ(peer.status, 0);
   std::vector<std::string> a = wordsOfCp437(ours.text);
   const std::vector<std::string> b = wordsOfUtf8(peer.text);
@@ -69,7 +69,7 @@ TEST(Wp5Peer, TheTestKitsDocumentsAreReadAsMeant) {
     TempDir dir;
     const Bytes doc = f.make();
     conv::test::writeAll(dir.file("doc.wp"), std::string(doc.begin(), doc.end()));
-    const PeerRun peer = runWpd2text(dir.file("doc.wp"), dir.file("peer.txt"));
+    const PeerRun peer = runWpd2text(dir.file("doc.wp"));
     ASSERT_EQ(peer.status, 0);
     const std::vector<std::string> words = wordsOfUtf8(peer.text);
     for (const char* w : f.peerWords)

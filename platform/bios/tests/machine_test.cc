@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/bios/tests/rig.h"
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
 
 using namespace vxr::bios;
 using namespace vxr::mem;
@@ -163,67 +159,28 @@ struct ProbeRun {
 // waited in real time shows, a slow machine does not.
 constexpr double NO_REAL_WAIT_S = 10.0;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 ProbeRun run_probe(std::vector<std::string> args, std::vector<std::string> env) {
-  char dir[] = "/tmp/vxr_probe_XXXXXX";
-  std::string d = mkdtemp(dir);
-  std::string out = d + "/out", err = d + "/err";
-  std::vector<std::string> argv = {VXR_BIOS_PROBE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av, ev;
-  for (auto& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  env.push_back("VXR_HEADLESS=1");
-  for (auto& e : env) ev.push_back(e.data());
-  ev.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  ProbeRun r;
-  if (posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, av.data(), ev.data()) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  }
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = slurp(out);
-  r.err = slurp(err);
-  unlink(out.c_str());
-  unlink(err.c_str());
-  rmdir(d.c_str());
-  return r;
+  vxr::test_support::Spawn spawn;
+  spawn.argv = {VXR_BIOS_PROBE};
+  spawn.argv.insert(spawn.argv.end(), args.begin(), args.end());
+  spawn.env = std::move(env);
+  spawn.env.push_back("VXR_HEADLESS=1");
+  spawn.only_env = true;
+  spawn.err = vxr::test_support::Stream::CAPTURE;
+  vxr::test_support::SpawnRun run = vxr::test_support::spawn_program(spawn);
+  return {run.status, run.out, run.err, run.seconds};
 }
-
-struct SnapDir {
-  std::string path;
-  SnapDir() {
-    char t[] = "/tmp/vxr_snap_XXXXXX";
-    path = mkdtemp(t);
-  }
-  ~SnapDir() { std::system(("rm -rf " + path).c_str()); }
-};
 
 }  // namespace
 
 TEST(Headless, BlockedReadOnExhaustedScriptExits77WithSnapshot) {
-  SnapDir snaps;
-  ProbeRun r = run_probe({"tty:Hi", "read:3"}, {"VXR_KEYS=key a", "VXR_SNAP_DIR=" + snaps.path});
+  vxr::test_support::TempDir snaps("vxr_snap_");
+  ProbeRun r = run_probe({"tty:Hi", "read:3"}, {"VXR_KEYS=key a", "VXR_SNAP_DIR=" + snaps.path()});
   EXPECT_EQ(r.status, EXIT_SCRIPT_EXHAUSTED) << r.err;
   EXPECT_LT(r.seconds, NO_REAL_WAIT_S);
   EXPECT_EQ(r.out, "1E61\n");
   EXPECT_NE(r.err.find("key script exhausted"), std::string::npos);
-  std::string snap = slurp(snaps.path + "/exhausted.txt");
+  std::string snap = snaps.read("exhausted.txt");
   ASSERT_FALSE(snap.empty());
   EXPECT_EQ(snap.rfind("vxr-screen rows=25", 0), 0u);
   EXPECT_NE(snap.find("\nHi "), std::string::npos);

@@ -1,17 +1,15 @@
 // Whole runs of the host program: real processes, headless, checked through
 // the exit status, the JSON report and the final screen.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,52 +20,24 @@ struct RunResult {
   std::string out, err, report;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+std::string slurp(const fs::path& p) { return vxr::test_support::read_file(p.string()); }
 
 class VxrRun : public ::testing::Test {
  protected:
-  // An 8.3 name: the modules see the folder as it is, never through a long
-  // name's alias, which folders of other runs appearing beside it can move.
-  void SetUp() override {
-    char name[] = "/tmp/vxXXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // vxr with the given arguments, a report in the test's folder, a hard time limit.
   RunResult vxr(std::vector<std::string> args) {
-    RunResult r;
-    fs::path out = dir_ / "out", err = dir_ / "err", rep = dir_ / "r.json";
-    std::vector<std::string> argv = {"/usr/bin/timeout", "60", std::string(VXR_BIN_DIR) + "/vxr", "--report",
-                                     rep.string(), "--work-dir", dir_.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), environ) == 0) {
-      int st = 0;
-      waitpid(pid, &st, 0);
-      r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    r.report = slurp(rep);
-    return r;
+    fs::path rep = dir_ / "r.json";
+    vxr::test_support::Spawn spawn;
+    spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", rep.string(), "--work-dir", dir_.string()};
+    spawn.argv.insert(spawn.argv.end(), args.begin(), args.end());
+    spawn.err = vxr::test_support::Stream::CAPTURE;
+    spawn.time_limit_s = 60;
+    vxr::test_support::SpawnRun run = vxr::test_support::spawn_program(spawn);
+    return {run.status, run.out, run.err, slurp(rep)};
   }
-  fs::path dir_;
+  // An 8.3 name of its own (the default): the modules see the folder as it is.
+  vxr::test_support::TempDir tmp_;
+  fs::path dir_ = tmp_.path();
 };
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
