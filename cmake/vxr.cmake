@@ -56,3 +56,6 @@ function(vxr_add_bench name)
   target_compile_definitions(${name} PRIVATE VXR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VXR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VXR_BENCH_DIR})
 endfunction()
+
+# Converters: vxr_add_converter(name PROFILE ... ENTRY ... SOURCES ...).
+include(${CMAKE_CURRENT_LIST_DIR}/converter.cmake)

@@ -256,6 +256,14 @@ TEST(ZipDirectory, EdgeCases) {
     EXPECT_EQ(run.walk(&entries), c.walk_status) << c.what;
     EXPECT_EQ(entries.size(), c.entries) << c.what;
   }
+  // The walk of an empty archive ends at once with FFFFh, not with an entry.
+  EngineRun empty;
+  ASSERT_EQ(empty.open(dir.write("e.zip", end_record(0, 0, 0, 0, 0))), 0);
+  Bytes buf(347);
+  ZipArgs a;
+  a.pointer = buf.data();
+  a.length = 347;
+  EXPECT_EQ(empty.command(ZIP_CMD_FIRST_ENTRY, a), ZIP_CANCELLED);
 }
 
 TEST(ZipDirectory, EntriesComeWithTheirPositions) {
