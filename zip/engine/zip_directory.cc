@@ -148,12 +148,8 @@ uint16_t zip_cmd_next_entry(ZipEngine& e, ZipArgs& a) {
     if (st == ZIP_OK) break;
     // Esc is a cancel, never a reason to ask for another disk.
     if (st == ZIP_MSG_USER_CANCEL || !e.spanned || e.current_disk <= e.directory_start_disk) return st;
-    uint16_t disk = uint16_t(e.current_disk - 1);
-    uint16_t handle = 0;
-    st = e.io->request_volume_disk(disk, &handle);
+    st = change_volume(e, uint16_t(e.current_disk - 1));
     if (st) return st;
-    e.archive_handle = handle;
-    e.current_disk = disk;
     position_walk(e);
   }
   --e.entries_remaining;

@@ -28,13 +28,8 @@ class DirectScanner {
       count_ = dos_read(e_, e_.archive_handle, buf_, sizeof buf_);
       if (count_) break;
       if (!(e_.member_data_mode && e_.spanned && e_.current_disk < e_.last_disk)) return -1;
-      uint16_t handle = 0;
-      uint16_t disk = uint16_t(e_.current_disk + 1);
-      uint16_t st = e_.io->request_volume_disk(disk, &handle);
-      if (st) abort_command(st);
-      e_.archive_handle = handle;
-      e_.current_disk = disk;
-      dos_seek(e_, handle, 0);
+      if (uint16_t st = change_volume(e_, uint16_t(e_.current_disk + 1))) abort_command(st);
+      dos_seek(e_, e_.archive_handle, 0);
       base_ = 0;
     }
     return buf_[next_++];
@@ -181,12 +176,7 @@ uint16_t zip_cmd_extract(ZipEngine& e, ZipArgs& a) {
 
   MemberScope scope{e};
   if (e.spanned) {
-    uint16_t handle = 0;
-    uint16_t disk = get16(entry + CEN_DISK_START);
-    uint16_t st = e.io->request_volume_disk(disk, &handle);
-    if (st) return st;
-    e.archive_handle = handle;
-    e.current_disk = disk;
+    if (uint16_t st = change_volume(e, get16(entry + CEN_DISK_START))) return st;
   }
   e.member_data_mode = true;
 

@@ -41,17 +41,21 @@ void dos_write(ZipEngine& e, uint16_t handle, const uint8_t* buffer, uint32_t n)
   if (uint32_t(r) < n) abort_command(ZIP_MSG_DISK_FULL);
 }
 
+uint16_t change_volume(ZipEngine& e, uint16_t disk) {
+  uint16_t handle = 0;
+  uint16_t st = e.io->request_volume_disk(disk, &handle);
+  if (st) return st;
+  e.archive_handle = handle;
+  e.current_disk = disk;
+  return 0;
+}
+
 uint32_t read_member_data(ZipEngine& e, uint8_t* buffer, uint32_t n) {
   uint32_t got = dos_read(e, e.archive_handle, buffer, n);
   if (got < n && e.member_data_mode && e.spanned && e.current_disk < e.last_disk) {
-    uint16_t handle = 0;
-    uint16_t disk = uint16_t(e.current_disk + 1);
-    uint16_t st = e.io->request_volume_disk(disk, &handle);
-    if (st) abort_command(st);
-    e.archive_handle = handle;
-    e.current_disk = disk;
-    dos_seek(e, handle, 0);
-    got += dos_read(e, handle, buffer + got, n - got);
+    if (uint16_t st = change_volume(e, uint16_t(e.current_disk + 1))) abort_command(st);
+    dos_seek(e, e.archive_handle, 0);
+    got += dos_read(e, e.archive_handle, buffer + got, n - got);
   }
   return got;
 }

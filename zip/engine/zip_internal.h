@@ -21,6 +21,10 @@ void dos_seek(ZipEngine& e, uint16_t handle, uint32_t position);
 // Failed write: 12; fewer bytes written than asked: 9 "Disk full".
 void dos_write(ZipEngine& e, uint16_t handle, const uint8_t* buffer, uint32_t n);
 
+// Asks the archive manager for volume `disk` of a spanned set and, once it is
+// there, reads on from its handle; else the manager's status, nothing changed.
+uint16_t change_volume(ZipEngine& e, uint16_t disk);
+
 // Reads member data from the archive handle. On a spanned archive in
 // member-data mode a short read goes on once at the start of the next volume.
 uint32_t read_member_data(ZipEngine& e, uint8_t* buffer, uint32_t n);
