@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/bios/tests/rig.h"
+#include "tests/support/temp_dir.h"
 
 using namespace vxr::bios;
 
@@ -89,22 +90,20 @@ TEST(Script, ShiftFlags) {
 }
 
 TEST(Script, SnapWritesTheScreen) {
-  char t[] = "/tmp/vxr_snap_XXXXXX";
-  std::string dir = mkdtemp(t);
-  setenv("VXR_SNAP_DIR", dir.c_str(), 1);
+  vxr::test_support::TempDir dir("vxr_snap_");
+  setenv("VXR_SNAP_DIR", dir.path().c_str(), 1);
   Rig r("key a\nsnap after_a\nkey b");
   TextScreen& s = r->screen();
   r->keyboard().read();
   s.put_text(5, 0, "drawn after a", 0x1F);
   r->keyboard().read();
   unsetenv("VXR_SNAP_DIR");
-  std::ifstream in(dir + "/after_a.txt");
+  std::ifstream in(dir.file("after_a.txt"));
   std::string head, text;
   std::getline(in, head);
   EXPECT_EQ(head.rfind("vxr-screen rows=25", 0), 0u);
   for (int i = 0; i < 6; ++i) std::getline(in, text);
   EXPECT_EQ(text.substr(0, 13), "drawn after a");
-  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(Script, ParseErrors) {

@@ -1,13 +1,11 @@
 // The demo in a real terminal: tmux runs it, capture-pane shows what reached
 // the terminal, send-keys types at it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "tests/support/shell.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
@@ -51,16 +49,13 @@ TEST(e2e, DemoInTmuxShowsGlyphsColoursAndKeys) {
 }
 
 TEST(Demo, HeadlessEchoesKeysAndQuitsOnEsc) {
-  char tmpl[] = "/tmp/vxr_demo_XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  vxr::test_support::TempDir dir("vxr_demo_");
   std::string out = shell_output("env -u VXR_ARENA -u VXR_ARENA_FD VXR_KEYS='key F1 Alt+X; snap demo_keys; key Esc' "
-                        "VXR_SNAP_DIR=" + dir + " " + DEMO + " </dev/null; echo status=$?");
+                                 "VXR_SNAP_DIR=" + dir.path() + " " + DEMO + " </dev/null; echo status=$?");
   EXPECT_NE(out.find("status=0"), std::string::npos) << out;
-  std::ifstream in(dir + "/demo_keys.txt");
-  std::string snap((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string snap = dir.read("demo_keys.txt");
   EXPECT_NE(snap.find("key 3B00 F1"), std::string::npos);
   EXPECT_NE(snap.find("key 2D00 Alt+X"), std::string::npos);
-  std::system(("rm -rf " + dir).c_str());
   out = shell_output("env -u VXR_ARENA -u VXR_ARENA_FD VXR_KEYS='key a' " + DEMO + " </dev/null 2>/dev/null; echo status=$?");
   EXPECT_NE(out.find("status=77"), std::string::npos) << out;
 }
