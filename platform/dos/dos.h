@@ -305,6 +305,7 @@ class Dos {
 
   // process.cc
   void init_state();
+  void place_working_directory(std::vector<DriveSpec>& specs);
   void init_memory();
   std::string dos_path_of_linux(const std::string& linux_path);
 

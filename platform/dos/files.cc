@@ -515,7 +515,9 @@ Status Dos::remove(std::string_view path) {
     ::close(pfd);
     return failed_status(ERR_FILE_NOT_FOUND);
   }
-  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+  // Only files are erased: a device node or FIFO under a drive root (say
+  // C:\DEV\FULL when C: is "/") is not a DOS file, and a read-only file stays.
+  if ((!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) {
     ::close(pfd);
     return failed_status(ERR_ACCESS_DENIED);
   }

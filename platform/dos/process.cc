@@ -108,6 +108,7 @@ void Dos::init_state() {
     std::fprintf(stderr, "VXR_DRIVES: the drive roots are too long\n");
     table_.init({}, cfg_.dos_major, cfg_.dos_minor);
   }
+  place_working_directory(specs);
   // The run's first day: given, fixed for a headless run so it repeats, else today.
   unsigned y = 0, m = 0, d = 0;
   if (std::sscanf(cfg_.date.c_str(), "%u-%u-%u", &y, &m, &d) == 3 && y >= 1980 && y <= 2099 && m >= 1 && m <= 12 &&
@@ -124,7 +125,10 @@ void Dos::init_state() {
   if (cfg_.printer.empty()) table_.set_printer(PRN_NOT_READY, {});
   else if (cfg_.printer == "paperout") table_.set_printer(PRN_OUT_OF_PAPER, {});
   else table_.set_printer(PRN_FILE, cfg_.printer);
-  // The Linux working directory is the current drive and directory.
+}
+
+// The Linux working directory is the current drive and directory.
+void Dos::place_working_directory(std::vector<DriveSpec>& specs) {
   char real[PATH_MAX];
   if (!cfg_.linux_cwd.empty() && ::realpath(cfg_.linux_cwd.c_str(), real)) cfg_.linux_cwd = real;
   uint8_t best = 0xFF;
@@ -145,7 +149,27 @@ void Dos::init_state() {
   std::string rel = cfg_.linux_cwd.substr(best_len);
   while (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
   std::string names;
-  if (dos_names_of(best, rel, names) && names.size() <= CWD_MAX) table_.set_cwd(best, names);
+  if (dos_names_of(best, rel, names) && names.size() <= CWD_MAX) {
+    table_.set_cwd(best, names);
+    return;
+  }
+  // Too deep for a DOS current directory: the working directory gets a spare
+  // drive of its own, so relative names still mean it and never the drive root.
+  for (uint8_t d = mem::DOS_DRIVE_COUNT; d-- > 3;) {
+    if (table_.present(d)) continue;
+    DriveSpec w;
+    w.drive = d;
+    w.root = cfg_.linux_cwd;
+    specs.push_back(w);
+    aliases_.clear();
+    if (table_.init(specs, cfg_.dos_major, cfg_.dos_minor)) {
+      table_.header().current_drive = d;
+      return;
+    }
+    specs.pop_back();
+    if (!table_.init(specs, cfg_.dos_major, cfg_.dos_minor)) table_.init({}, cfg_.dos_major, cfg_.dos_minor);
+    return;
+  }
 }
 
 std::string Dos::dos_path_of_linux(const std::string& linux_path) {

@@ -228,5 +228,29 @@ TEST_F(Paths, DevicesInAnyDirectory) {
   EXPECT_EQ(dos->remove("C:\\NUL").error, ERR_ACCESS_DENIED);
 }
 
+// A working directory too deep for DOS's 64 bytes gets a drive of its own:
+// relative names still mean it, never the drive root.
+TEST_F(Paths, DeepWorkingDirectoryKeepsRelativeNames) {
+  std::string deep = "one-long/two-long/three-long/four-long/five-long/six-long/seven-long/eight-long";
+  c.put(deep + "/doc.txt", "deep");
+  DosConfig cfg = config();
+  cfg.drives = "D=" + c.path;
+  cfg.linux_cwd = c.path + "/" + deep;
+  start(cfg);
+  EXPECT_GT(dos->current_drive(), 3);
+  EXPECT_EQ(slurp("doc.txt"), "deep");
+  auto h = dos->create("NEW.TXT", 0);
+  ASSERT_TRUE(h.ok());
+  dos->close(h.value);
+  EXPECT_TRUE(std::filesystem::exists(c.path + "/" + deep + "/NEW.TXT"));
+}
+
+// Only files are erased: a FIFO or device node under a drive root stays.
+TEST_F(Paths, RemoveRefusesSpecialFiles) {
+  ASSERT_EQ(mkfifo((c.path + "/PIPE").c_str(), 0600), 0);
+  EXPECT_EQ(dos->remove("C:\\PIPE").error, ERR_ACCESS_DENIED);
+  EXPECT_TRUE(std::filesystem::exists(c.path + "/PIPE"));
+}
+
 }  // namespace
 }  // namespace vxr::dos::test
