@@ -206,12 +206,14 @@ struct Extractor {
       if (c == '/' || c == '\\') parts.emplace_back();
       else parts.back() += c;
     }
-    int dir = directory(parts, parts.size() - 1);
+    // DOS archivers mark a directory by its attribute, without a closing slash.
+    const bool is_directory = parts.back().empty() || (entry[CEN_EXTERNAL_ATTR] & 0x10);
+    int dir = directory(parts, is_directory ? parts.size() : parts.size() - 1);
     if (dir < 0) {
       report(name.c_str(), 4);  // "Unable to make directory"
       return false;
     }
-    if (parts.back().empty()) return true;  // a directory entry
+    if (is_directory) return true;
     // A temporary name beside the target, renamed over it only on success.
     std::string tmp = "." + parts.back() + ".zipeng";
     int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -382,6 +382,21 @@ TEST(peer, SpannedCorpusMatches7z) {
   EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
 }
 
+// Directories marked only by the DOS attribute (no closing slash) extract as
+// directories, so members inside them land where 7-Zip puts them (unzip
+// makes such an entry a file and then fails on the member inside it).
+TEST(peer, DirectoryAttributeMatches7z) {
+  REQUIRE_TOOL("7z", "p7zip-full");
+  const std::string msdos = std::string(VXR_CORPUS_DIR) + "/zip/test_read_format_zip_msdos.zip";
+  if (!fs::exists(msdos)) GTEST_SKIP() << "corpus not present";
+  TempDir dir;
+  std::string out;
+  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(msdos) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
+  ASSERT_EQ(run("7z x -o" + quote(dir.path() + "/theirs") + " " + quote(msdos), &out), 0) << out;
+  EXPECT_TRUE(fs::is_directory(dir.path() + "/ours/def"));
+  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+}
+
 // Members copied by command 10 into a new archive pass unzip -t.
 TEST(peer, CopiedMembersPassUnzip) {
   REQUIRE_TOOL("zip", "zip");
