@@ -88,7 +88,7 @@ class DriveTable {
   explicit DriveTable(mem::Arena& arena) : arena_(arena) {}
 
   bool initialized() const;
-  // A fresh state: C: is "/" unless the specs name C:. Returns false when the
+  // A fresh state: C: is "/" unless the drive list names C:. Returns false when the
   // roots do not fit the text area.
   bool init(const std::vector<DriveSpec>& specs, uint8_t dos_major, uint8_t dos_minor);
   void set_base_date(uint16_t year, uint8_t month, uint8_t day);
