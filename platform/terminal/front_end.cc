@@ -25,16 +25,38 @@ constexpr int ALT_WAIT_MS = 30;  // a key this soon after ESC is Alt+key
 constexpr char MOUSE_ANY_ON[] = "\033[?1003h";
 constexpr char MOUSE_ANY_OFF[] = "\033[?1003l";
 
-// The front end that has the terminal now, for the exit and signal paths:
-// this module's own record.
-std::atomic<FrontEnd*> g_active{nullptr};
-std::atomic<bool> g_curses_open{false};
+// The front end that has the terminal now, for the exit and signal paths,
+// and how to give the terminal its own cursor style back: this module's own
+// record.
+struct TerminalRecord {
+  std::atomic<FrontEnd*> active{nullptr};
+  std::atomic<bool> curses_open{false};
+  char cursor_reset[32] = {};  // terminfo Se, when the renderer may set a style
+};
+TerminalRecord g_terminal;
+
+// What the front end set outside curses: any-motion mouse reports, the
+// cursor's style. Written straight to the terminal, also from a signal.
+void undo_terminal_modes() {
+  ssize_t n = write(STDOUT_FILENO, MOUSE_ANY_OFF, sizeof MOUSE_ANY_OFF - 1);
+  if (g_terminal.cursor_reset[0]) n = write(STDOUT_FILENO, g_terminal.cursor_reset, std::strlen(g_terminal.cursor_reset));
+  (void)n;
+}
 
 void put_terminal_back() {
-  if (!g_curses_open.exchange(false)) return;
-  ssize_t n = write(STDOUT_FILENO, MOUSE_ANY_OFF, sizeof MOUSE_ANY_OFF - 1);
-  (void)n;
+  if (!g_terminal.curses_open.exchange(false)) return;
+  undo_terminal_modes();
   endwin();
+}
+
+// Se where the terminal has both Ss and a short enough Se.
+void learn_cursor_reset() {
+  g_terminal.cursor_reset[0] = 0;
+  const char* ss = tigetstr("Ss");
+  const char* se = tigetstr("Se");
+  const char* none = reinterpret_cast<const char*>(-1);
+  if (ss && ss != none && se && se != none && std::strlen(se) < sizeof g_terminal.cursor_reset)
+    std::strcpy(g_terminal.cursor_reset, se);
 }
 
 void on_fatal_signal(int sig) {
@@ -44,7 +66,7 @@ void on_fatal_signal(int sig) {
 }
 
 void at_exit() {
-  if (FrontEnd* fe = g_active.load()) fe->stop();
+  if (FrontEnd* fe = g_terminal.active.load()) fe->stop();
   put_terminal_back();
 }
 
@@ -64,7 +86,8 @@ bool FrontEnd::start() {
   bool utf8 = cs && std::strcmp(cs, "UTF-8") == 0;
   set_escdelay(25);
   if (!newterm(nullptr, stdout, stdin)) return false;
-  g_curses_open = true;
+  learn_cursor_reset();
+  g_terminal.curses_open = true;
   static bool hooks = false;
   if (!hooks) {
     hooks = true;
@@ -92,7 +115,7 @@ bool FrontEnd::start() {
   beeps_ = m_.speaker().beeps();
   stop_ = false;
   running_ = true;
-  g_active = this;
+  g_terminal.active = this;
   thread_ = std::thread([this] { loop(); });
   return true;
 }
@@ -103,7 +126,7 @@ void FrontEnd::stop() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
   running_ = false;
   FrontEnd* self = this;
-  g_active.compare_exchange_strong(self, nullptr);
+  g_terminal.active.compare_exchange_strong(self, nullptr);
   put_terminal_back();
 }
 
@@ -115,8 +138,8 @@ void FrontEnd::suspend() {
   --waiting_;
   if (suspended_ || !running_) return;
   suspended_ = true;
-  std::fputs(MOUSE_ANY_OFF, stdout);
   std::fflush(stdout);
+  undo_terminal_modes();
   def_prog_mode();
   endwin();
 }

@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/bios/cp437.h"
 #include "platform/terminal/attributes.h"
@@ -40,6 +41,22 @@ const cchar_t* acs_for(char32_t cp) {
     case 0x00B1: return WACS_PLMINUS;
     default: return nullptr;
   }
+}
+
+// The cursor's form: 0 hidden, 1 underline, 2 block. A terminal that can set
+// the cursor's style (DECSCUSR, terminfo Ss) gets a blinking block or
+// underline, as the adapter's cursor blinks: the style to send after curses
+// has sent its output (a copy: curses reuses tiparm's buffer). Others get
+// their normal and "very visible" cursors.
+std::string show_cursor_form(int mode) {
+  const char* style = mode ? tigetstr("Ss") : nullptr;
+  if (!style || style == reinterpret_cast<const char*>(-1)) {
+    curs_set(mode);
+    return {};
+  }
+  curs_set(1);
+  const char* text = tiparm(style, mode == 2 ? 1 : 3);
+  return text ? text : "";
 }
 
 }  // namespace
@@ -163,13 +180,18 @@ int Renderer::paint() {
   int mode = !text || !cur.visible || cur.row >= vis_rows || cur.col >= vis_cols ? 0
              : ((cur.shape >> 8) & 0x1F) < 4                                     ? 2
                                                                                 : 1;
+  std::string style;
   if (mode != cursor_mode_) {
-    curs_set(mode);
+    style = show_cursor_form(mode);
     cursor_mode_ = mode;
   }
   if (mode) move(cur.row, cur.col);
   wnoutrefresh(stdscr);
   doupdate();
+  if (!style.empty()) {
+    std::fputs(style.c_str(), out_);
+    std::fflush(out_);
+  }
   return written;
 }
 

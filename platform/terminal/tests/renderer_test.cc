@@ -76,7 +76,7 @@ TEST(Renderer, PaintsChangedCellsOnly) {
   s.put_text(0, 0, "\xC9\xCD\xCD\xBB", 0x1F);
   s.put_text(1, 0, "red", 0x04);
   s.put(2, 0, 0x00, 0x07);
-  Renderer paint(*r, true);
+  Renderer paint(*r, true, pty.out);
   EXPECT_EQ(paint.paint(), 80 * 25);
   std::string out = pty.drain();
   EXPECT_NE(out.find("╔══╗"), std::string::npos);
@@ -156,4 +156,43 @@ TEST(Renderer, GraphicsModeShowsThePictureAndTextComesBack) {
   // A display still active after its program went back to text stays hidden.
   EXPECT_TRUE(d->active);
   EXPECT_EQ(paint.paint(), 0);
+}
+
+// The cursor shape's start line picks the form: bit 5 hides it, a start in
+// the cell's top half is a block, lower down an underline. Terminals that
+// can set the cursor's style get it (blinking, as the adapter's cursor);
+// others get their "very visible" and normal cursor.
+TEST(Renderer, CursorFormsFollowTheShape) {
+  struct Case {
+    const char* term;
+    uint16_t shape;
+    const char* sends;
+  } cases[] = {
+      {"xterm-256color", TextScreen::HIDDEN_SHAPE, "\033[?25l"},
+      {"xterm-256color", 0x0007, "\033[1 q"},                 // block
+      {"xterm-256color", TextScreen::NORMAL_SHAPE, "\033[3 q"},  // underline
+      {"xterm-256color", 0x0307, "\033[1 q"},
+      {"xterm-256color", 0x0407, "\033[3 q"},
+      {"linux", TextScreen::HIDDEN_SHAPE, "\033[?25l\033[?1c"},
+      {"linux", 0x0007, "\033[?25h\033[?8c"},  // cvvis
+      {"linux", TextScreen::NORMAL_SHAPE, "\033[?25h\033[?0c"},  // cnorm
+  };
+  for (const Case& c : cases) {
+    PtyScreen pty(25, c.term);
+    ASSERT_TRUE(pty.screen) << "no terminfo for " << c.term << " (ncurses-base)";
+    Rig r;
+    r->screen().set_cursor(4, 9);
+    // Start from the other form, so the one under test is a change.
+    r->screen().set_cursor_shape(c.shape == TextScreen::HIDDEN_SHAPE ? TextScreen::NORMAL_SHAPE : TextScreen::HIDDEN_SHAPE);
+    Renderer paint(*r, true, pty.out);
+    paint.paint();
+    pty.drain();
+    r->screen().set_cursor_shape(c.shape);
+    paint.paint();
+    std::string out = pty.drain();
+    EXPECT_NE(out.find(c.sends), std::string::npos) << c.term << " shape " << std::hex << c.shape << ": " << out;
+    if (c.shape != TextScreen::HIDDEN_SHAPE) {
+      EXPECT_NE(out.find("\033[5;10H"), std::string::npos) << c.term << ": cursor not moved to its cell: " << out;
+    }
+  }
 }
