@@ -1,6 +1,6 @@
 // Draws a frame of CP437 box characters in all sixteen colours and echoes the
-// key words that arrive, until Esc. Run in a terminal (make demo), or
-// headless with VXR_KEYS.
+// key words that arrive, until Esc, whose word it prints on the way out. Run
+// in a terminal (make demo), or headless with VXR_KEYS.
 #include <cstdio>
 
 #include "platform/bios/machine.h"
@@ -59,14 +59,17 @@ int main() {
   s.set_cursor_shape(TextScreen::HIDDEN_SHAPE);
   draw_frame(s);
   int line = 0;
-  for (;;) {
-    KeyWord k = m.keyboard().read();
-    if (k == KW_ESC) break;
+  KeyWord k;
+  while ((k = m.keyboard().read()) != KW_ESC) {
     char text[40];
     std::snprintf(text, sizeof text, "key %04X %-12s", k, key_name(k).c_str());
     s.put_text(2 + line, 46, text, 0x0A);
     s.put_text(2 + (line + 1) % 16, 46, "                          ", 0x07);
     line = (line + 1) % 16;
   }
+  // The word that ended it goes out after the terminal is given back, so it
+  // stays where the demo ran.
+  fe.reset();
+  std::printf("key %04X %s\n", k, key_name(k).c_str());
   return 0;
 }

@@ -20,7 +20,9 @@ using vxr::test_support::TmuxSession;
 TEST(e2e, DemoInTmuxShowsGlyphsColoursAndKeys) {
   if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   TmuxSession t("vxr_demo", "demo");
-  t.start(DEMO);
+  vxr::test_support::TmuxStart how;
+  how.after = "; sleep 10";  // the pane stays to show what the demo left
+  t.start(DEMO, how);
   ASSERT_TRUE(t.wait_for("vxr screen demo")) << t.capture(false);
   std::string plain = t.capture(false), coloured = t.capture(true);
   for (const char* glyph : {"╔", "═", "╗", "║", "╚", "╝", "┌────────┐│█▒", "light magenta"})
@@ -39,10 +41,12 @@ TEST(e2e, DemoInTmuxShowsGlyphsColoursAndKeys) {
     EXPECT_TRUE(t.wait_for(k.shows)) << k.send << "\n" << t.capture(false);
   }
   t.send_keys("Escape");
+  // The demo prints the word that ended it once the terminal is back.
+  EXPECT_TRUE(t.wait_for("key 011B Esc")) << t.capture(false);
   // The pane's shell records the demo's exit status (tmux's own is not always there in time).
   std::string stty = t.status(7);
   std::string status = stty.substr(0, stty.find('\n'));
-  EXPECT_EQ(status, "0");  // Esc (011Bh) ended it, with status 0
+  EXPECT_EQ(status, "0");
   // And the terminal is back in its cooked mode.
   EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
   EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
@@ -56,6 +60,7 @@ TEST(Demo, HeadlessEchoesKeysAndQuitsOnEsc) {
   std::string snap = dir.read("demo_keys.txt");
   EXPECT_NE(snap.find("key 3B00 F1"), std::string::npos);
   EXPECT_NE(snap.find("key 2D00 Alt+X"), std::string::npos);
+  EXPECT_NE(out.find("key 011B Esc\n"), std::string::npos) << out;
   out = shell_output("env -u VXR_ARENA -u VXR_ARENA_FD VXR_KEYS='key a' " + DEMO + " </dev/null 2>/dev/null; echo status=$?");
   EXPECT_NE(out.find("status=77"), std::string::npos) << out;
 }
