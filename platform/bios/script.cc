@@ -1,5 +1,6 @@
 #include "platform/bios/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -291,6 +292,48 @@ bool parse_statement(std::vector<Token>& t, int line, std::vector<ScriptEvent>* 
   return false;
 }
 
+// Where a statement's words end, so that statements can follow each other
+// on a line without ';' ("snap pic key Esc"). A statement takes the words it
+// needs, then any further words up to the next statement word that could not
+// be one of its own: "up" and "down" are arrow keys in a key list and
+// "shift" is a flag after shift.
+enum class Words : uint8_t { FIXED, BUTTON, TEXT, KEYS, FLAGS };
+struct StatementForm {
+  const char* word;
+  Words words;
+  uint8_t needs;  // words it always takes, whatever they are
+};
+constexpr StatementForm STATEMENTS[] = {
+    {"type", Words::TEXT, 0},    {"key", Words::KEYS, 0},     {"ahead", Words::KEYS, 0},
+    {"mouse", Words::FIXED, 2},  {"click", Words::BUTTON, 2}, {"down", Words::BUTTON, 0},
+    {"up", Words::BUTTON, 0},    {"shift", Words::FLAGS, 0},  {"wait", Words::FIXED, 1},
+    {"snap", Words::FIXED, 1},   {"pickdir", Words::FIXED, 1}, {"hostcmd", Words::FIXED, 1},
+};
+
+const StatementForm* statement_form(const Token& t) {
+  if (t.quoted) return nullptr;
+  for (const auto& f : STATEMENTS)
+    if (t.text == f.word) return &f;
+  return nullptr;
+}
+
+bool may_be_word_of(const StatementForm& f, const Token& t) {
+  KeyWord k;
+  if (f.words == Words::KEYS) return parse_key_name(t.text, &k);
+  if (f.words == Words::FLAGS)
+    for (const auto& s : SHIFT_NAMES)
+      if (t.text == s.name) return true;
+  return false;
+}
+
+size_t statement_end(const std::vector<Token>& t, size_t at) {
+  const StatementForm* f = statement_form(t[at]);
+  if (!f) return t.size();  // not a statement: the error names it
+  size_t end = std::min(t.size(), at + 1 + f->needs);
+  while (end < t.size() && (!statement_form(t[end]) || may_be_word_of(*f, t[end]))) ++end;
+  return end;
+}
+
 }  // namespace
 
 bool valid_snapshot_name(std::string_view name) {
@@ -322,7 +365,14 @@ bool parse_script(std::string_view text, std::vector<ScriptEvent>* out, std::str
     std::string_view stmt = text.substr(i, (end == std::string_view::npos ? j : end) - i);
     std::vector<Token> tokens;
     std::string why;
-    if (!tokenize(stmt, &tokens, &why) || (!tokens.empty() && !parse_statement(tokens, line, out, &why))) {
+    bool ok = tokenize(stmt, &tokens, &why);
+    for (size_t at = 0; ok && at < tokens.size();) {
+      size_t end = statement_end(tokens, at);
+      std::vector<Token> words(tokens.begin() + long(at), tokens.begin() + long(end));
+      ok = parse_statement(words, line, out, &why);
+      at = end;
+    }
+    if (!ok) {
       *error = "line " + std::to_string(line) + ": " + why;
       return false;
     }

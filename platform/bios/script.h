@@ -1,5 +1,7 @@
-// The key script that drives a headless run. One statement a line (or
-// separated by ';'), '#' starts a comment:
+// The key script that drives a headless run. Statements are separated by
+// lines or ';', or simply follow each other ("snap pic key Esc": a statement
+// ends at the next statement word that cannot be one of its own words; in a
+// key list "up" and "down" are the arrow keys). '#' starts a comment:
 //
 //   type "abc"            characters with their US-keyboard scan codes
 //   key Enter F1 Alt+X 0x4F31

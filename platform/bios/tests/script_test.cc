@@ -137,6 +137,75 @@ TEST(Script, ParseErrors) {
   }
 }
 
+// Statements may follow each other on a line without ';': each ends at the
+// next statement word that cannot be one of its own words.
+TEST(Script, StatementsShareALine) {
+  auto summary = [](const std::vector<ScriptEvent>& ev) {
+    std::string s;
+    char buf[48];
+    for (const auto& e : ev) {
+      switch (e.op) {
+        case ScriptOp::KEY: std::snprintf(buf, sizeof buf, "key %04X", e.value); break;
+        case ScriptOp::AHEAD: std::snprintf(buf, sizeof buf, "ahead %zu", e.keys.size()); break;
+        case ScriptOp::MOVE: std::snprintf(buf, sizeof buf, "move %d,%d", e.row, e.col); break;
+        case ScriptOp::DOWN: std::snprintf(buf, sizeof buf, "down %d", e.button); break;
+        case ScriptOp::UP: std::snprintf(buf, sizeof buf, "up %d", e.button); break;
+        case ScriptOp::SHIFT: std::snprintf(buf, sizeof buf, "shift %02X", e.value); break;
+        case ScriptOp::WAIT: std::snprintf(buf, sizeof buf, "wait %u", e.value); break;
+        case ScriptOp::SNAP: std::snprintf(buf, sizeof buf, "snap %s", e.name.c_str()); break;
+        case ScriptOp::PICKDIR: std::snprintf(buf, sizeof buf, "pickdir %s", e.name.c_str()); break;
+        case ScriptOp::HOSTCMD: std::snprintf(buf, sizeof buf, "hostcmd %04X", e.value); break;
+      }
+      s += (s.empty() ? "" : "; ") + std::string(buf);
+    }
+    return s;
+  };
+  struct Case {
+    const char* text;
+    const char* gives;
+  } cases[] = {
+      {"snap pic key Esc", "snap pic; key 011B"},
+      {"key F1 Enter wait 3 snap a", "key 3B00; key 1C0D; wait 3; snap a"},
+      {"type \"x\" key Esc ahead a b type \"y\"", "key 2D78; key 011B; ahead 2; key 1579"},
+      {"mouse 3 4 click 5 6 right down up left", "move 2,3; move 4,5; down 1; up 1; down 0; up 0"},
+      {"click 1 2 key a", "move 0,1; down 0; up 0; key 1E61"},
+      {"shift shift ctrl key a shift type \"b\"", "shift 06; key 1E61; shift 00; key 3062"},
+      {"pickdir C:\\OUT hostcmd stop snap key", "pickdir C:\\OUT; hostcmd FFFF; snap key"},
+      // Arrow keys in a key list; a button's up needs its own statement there.
+      {"key Esc up Down; up", "key 011B; key 4800; key 5000; up 0"},
+      {"snap a; key Esc wait 1\nkey b # snap c", "snap a; key 011B; wait 1; key 3062"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    ASSERT_TRUE(parse_script(c.text, &ev, &err)) << c.text << ": " << err;
+    EXPECT_EQ(summary(ev), c.gives) << c.text;
+  }
+  // Errors stay errors, on their line.
+  struct Bad {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"snap pic key", "line 1: no keys given"},
+      {"key a\nwait key Esc", "line 2: wait takes a number of ticks"},
+      {"mouse 1 2 3 key a", "line 1: too many words"},
+      {"key Esc frob", "line 1: unknown key 'frob'"},
+      {"snap pic frob", "line 1: snap takes one name of letters, digits, '_', '-' and '.'"},
+      {"type \"a\" b", "line 1: type takes quoted text"},
+  };
+  for (const auto& b : bad) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    EXPECT_FALSE(parse_script(b.text, &ev, &err)) << b.text;
+    EXPECT_EQ(err, b.error) << b.text;
+  }
+  // No key name is a statement word, but for the arrows' up and down.
+  for (const char* word : {"type", "key", "ahead", "mouse", "click", "shift", "wait", "snap", "pickdir", "hostcmd"}) {
+    KeyWord k;
+    EXPECT_FALSE(parse_key_name(word, &k)) << word;
+  }
+}
+
 TEST(Script, CommentsSeparatorsAndEscapes) {
   std::vector<ScriptEvent> ev;
   std::string err;
