@@ -18,10 +18,9 @@ constexpr uint32_t NOTE_HOLD = 4096;
 constexpr uint8_t NOTE_LINES = 2;  // what the footnote code says until the text is read
 constexpr uint8_t COLUMNS_KIND = 0x05;
 
-uint16_t u16(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); }
-
 }  // namespace
 
+// Margins go to the engine as columns, never below 0.
 void WriteReader::softLineBreak() {
   const int alignment = shared.hasPending(PEND_CENTER)        ? ALIGN_CENTER
                         : shared.hasPending(PEND_FLUSH_RIGHT) ? ALIGN_FLUSH_RIGHT
@@ -32,18 +31,36 @@ void WriteReader::softLineBreak() {
     vertical = 0;
     pageBreak = BREAK_PAGE;
   }
-  const int moved = breakAlignedLine(eng, pageBreak, alignment, left / TWIPS_PER_COLUMN, right / TWIPS_PER_COLUMN);
-  column = moved * TWIPS_PER_COLUMN;
+  const int l = u16(left) / TWIPS_PER_COLUMN, r = u16(right) / TWIPS_PER_COLUMN;
+  if (alignment != ALIGN_NONE && !lineHasBlank) {
+    // An aligned line without a blank is one word longer than the line:
+    // moving it would only move it again at the next character, so the
+    // line ends where it is.
+    Streams& io = eng.io;
+    fixAlignedLine(eng, l, r);
+    writeCode(io, alignment == ALIGN_CENTER ? roleCode("centre-end") : roleCode("flush-right-end"));
+    writeCode(io, roleCode("soft new-line"));
+    if (pageBreak == BREAK_PAGE) writeCode(io, roleCode("soft page-break"));
+    beginCode(io, alignment == ALIGN_CENTER ? roleCode("centre-start") : roleCode("flush-right-start"));
+    writeDecimalParam(io, alignment == ALIGN_CENTER ? 0 : 10);
+    writeDecimalParam(io, static_cast<uint16_t>(alignment == ALIGN_CENTER ? (l + r) / 2 : r));
+    writeDecimalParam(io, static_cast<uint16_t>(l));
+    endCode(io);
+    column = 0;
+  } else {
+    column = breakAlignedLine(eng, pageBreak, alignment, l, r) * TWIPS_PER_COLUMN;
+  }
+  lineHasBlank = false;
   if (shared.hasPending(PEND_HEAD)) headLines += 2;
 }
 
 void WriteReader::finishAlignment() {
   Streams& io = eng.io;
   if (shared.hasPending(PEND_CENTER)) {
-    fixAlignedLine(eng, left / TWIPS_PER_COLUMN, right / TWIPS_PER_COLUMN);
+    fixAlignedLine(eng, u16(left) / TWIPS_PER_COLUMN, u16(right) / TWIPS_PER_COLUMN);
     writeCode(io, roleCode("centre-end"));
   } else if (shared.hasPending(PEND_FLUSH_RIGHT)) {
-    fixAlignedLine(eng, left / TWIPS_PER_COLUMN, right / TWIPS_PER_COLUMN);
+    fixAlignedLine(eng, u16(left) / TWIPS_PER_COLUMN, u16(right) / TWIPS_PER_COLUMN);
     writeCode(io, roleCode("flush-right-end"));
   }
   if (shared.takePendingFlag(PEND_TAB_CENTER)) writeCode(io, roleCode("centre-end"));
@@ -68,6 +85,7 @@ void WriteReader::paragraphEnd() {
   finishAlignment();
   writeCode(io, roleCode("hard new-line"));
   atParagraphEnd = true;
+  lineHasBlank = false;
   if (!inFootnote) {
     lastParagraphWasHead = shared.takePendingFlag(PEND_HEAD) != 0;
     if (lastParagraphWasHead) {
@@ -91,6 +109,7 @@ void WriteReader::forcedLineBreak() {
   writeCode(io, roleCode("forced line-break"));
   writeCode(io, roleCode("hard new-line"));
   column = 0;
+  lineHasBlank = false;
   if (!inFootnote) {
     growVertical();
     if (shared.hasPending(PEND_HEAD)) headLines += 2;
@@ -116,6 +135,7 @@ void WriteReader::hardPageBreak() {
   vertical = 0;
   writeCode(eng.io, columnsOn ? roleCode("hard column-break") : roleCode("hard page-break"));
   column = 0;
+  lineHasBlank = false;
 }
 
 // 09h: the first stop at or right of the column; a centre, right or

@@ -27,6 +27,9 @@ inline constexpr int WRITE_TABS = 14;                 // 12 with the variant "1"
 inline constexpr int WRITE_TABS_VARIANT = 12;
 inline constexpr int WRITE_LOOK_AHEAD = 512;          // bytes a centre/right/decimal tab looks ahead
 
+// A twips or column value as a 16-bit parameter: clamped, never wrapped.
+inline uint16_t u16(int v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
+
 // The seven areas after the text, in file order.
 enum WriteArea : int {
   AREA_CHARACTER, AREA_PARAGRAPH, AREA_FOOTNOTES, AREA_SECTION_PROPERTIES,
@@ -190,6 +193,7 @@ class WriteReader {
   bool variant = false;
   bool inFootnote = false;
   bool atParagraphEnd = false;
+  bool lineHasBlank = false;   // a blank was written since the line began
   bool columnsOn = false;
   uint32_t charThreshold = NEVER, paraThreshold = NEVER, footnoteThreshold = NEVER, sectionThreshold = NEVER;
 };

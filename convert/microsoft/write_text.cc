@@ -21,8 +21,6 @@ constexpr uint8_t DEFAULT_FONT_SIZE = 24;  // half points
 constexpr uint8_t HEAD_FLAGS = 0x0F, HEAD_FOOTER = 0x01, HEAD_PICTURE = 0x10;
 constexpr int PAGE_MARK = 0x40;
 
-uint16_t u16(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); }
-
 }  // namespace
 
 int convertWindowsWrite(Engine& eng, int argc, char** argv) {
@@ -194,6 +192,7 @@ void WriteReader::handleByte(int b) {
     return;
   }
   io.putByte(static_cast<uint8_t>(b));
+  if (b == ' ') lineHasBlank = true;
   if (inFootnote) {
     ++column;
   } else {

@@ -179,6 +179,23 @@ TEST(WriteReader, LongCentredParagraphReopensCentringOnEachLine) {
   EXPECT_NE(b.find("END_CENTER\nHNL\n"), std::string::npos);
 }
 
+// A centred word longer than a line ends the line where it is: moving it
+// to the next line would move it again at every following character.
+TEST(WriteReader, CentredWordLongerThanTheLine) {
+  const std::string word(100000, 'x');
+  WriteFixture f = plain(word + "\r\n");
+  f.paragraphs = {{size(f.text), pap({.justification = 1})}};
+  const Conversion c = convertWrite(buildWrite(f));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_LT(c.raw.size(), 2 * word.size());
+  const std::string b = body(c);
+  EXPECT_NE(b.find("END_CENTER\nSNL\nCENTER 0 42 12\n\"xxxx"), std::string::npos);
+  size_t letters = 0;
+  for (char ch : c.raw) letters += ch == 'x';
+  EXPECT_EQ(letters, word.size());
+}
+
 TEST(WriteReader, RunningHeads) {
   // CR LF ends the head before the bold run that starts at the CR.
   WriteFixture f;
