@@ -15,7 +15,7 @@ namespace vxr::compare {
 
 namespace {
 
-void write_dot(void*) { write_console("."); }
+void write_dot(void* console) { write_console(*static_cast<Console*>(console), "."); }
 
 // The directory of the running program; argument 0 cut after its last
 // ":", "\" or "/" when the executable's own path is not known.
@@ -39,12 +39,12 @@ Failure release_files(CompareSession& s) {
 Failure comparison_pass(CompareSession& s) {
   s.outcome = CompareOutcome{};
   for (int n = 0; n < 2; ++n) {
-    write_console(format_output("%s  ", {s.files[n].path}));
+    write_console(s.console, format_output("%s  ", {s.files[n].path}));
     if (Failure f = load_file_lines(s.pool, s.files[n], s.request.settings); f != Failure::NONE) return f;
     s.index[n].build(s.files[n]);
   }
-  s.outcome = compare_files(s.index[0], s.index[1], s.request.settings, *s.tables, write_dot);
-  if (s.outcome.differences == 0) write_console("okay\n");
+  s.outcome = compare_files(s.index[0], s.index[1], s.request.settings, *s.tables, write_dot, &s.console);
+  if (s.outcome.differences == 0) write_console(s.console, "okay\n");
   return Failure::NONE;
 }
 
@@ -53,13 +53,13 @@ int compare_main(const std::vector<std::string>& args) {
   StartResult start = start_compare(args, std::getenv("QDX"), s.request);
   s.program_dir = program_directory(args.empty() ? std::string() : args[0]);
   if (!start.run) {
-    write_console(start.output);
+    write_console(s.console, start.output);
     if (start.pause && s.request.settings.pause) pause_before_exit();
     return start.exit_code;
   }
   s.tables.reset(new (std::nothrow) DiffLineTables);
   if (!s.tables) {
-    write_console(failure_message(Failure::NO_TABLE_MEMORY));
+    write_console(s.console, failure_message(Failure::NO_TABLE_MEMORY));
     return EXIT_NO_MEMORY;
   }
   s.files[0].path = s.request.file1;

@@ -7,6 +7,7 @@
 
 #include "compare/command_line.h"
 #include "compare/comparison.h"
+#include "compare/console.h"
 #include "compare/line_store.h"
 
 namespace vxr::compare {
@@ -20,6 +21,7 @@ struct CompareSession {
   std::unique_ptr<DiffLineTables> tables;
   CompareOutcome outcome;
   bool first_done = false;
+  Console console;
 };
 
 // Loads both files and compares them, writing the names, the dots and

@@ -9,26 +9,15 @@
 
 namespace vxr::compare {
 
-namespace {
-
-struct ConsoleState {
-  bios::TextScreen* screen = nullptr;
-};
-ConsoleState g_console;
-
-}  // namespace
-
-void console_to_screen(bios::TextScreen* screen) { g_console.screen = screen; }
-
-void write_console(std::string_view text) {
+void write_console(const Console& console, std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  if (g_console.screen) {
-    for (char c : out) g_console.screen->teletype(uint8_t(c));
+  if (console.screen) {
+    for (char c : out) console.screen->teletype(uint8_t(c));
     return;
   }
   size_t done = 0;

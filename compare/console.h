@@ -9,9 +9,12 @@ class TextScreen;
 
 namespace vxr::compare {
 
-void write_console(std::string_view text);
-// Sends later output to the screen (teletype), or back to standard output
-// with null.
-void console_to_screen(bios::TextScreen* screen);
+// Where the output goes, kept in the run's record: the screen once it is up
+// (teletype), standard output while screen is null.
+struct Console {
+  bios::TextScreen* screen = nullptr;
+};
+
+void write_console(const Console& console, std::string_view text);
 
 }  // namespace vxr::compare

@@ -203,8 +203,9 @@ void give_back_terminal(Ui& u) {
     u.fe.reset();
   }
 #endif
-  console_to_screen(nullptr);
-  if (!u.last_message.empty() && u.screen_up && !machine(u).headless()) write_console(u.last_message);
+  u.s.console.screen = nullptr;
+  if (!u.last_message.empty() && u.screen_up && !machine(u).headless())
+    write_console(u.s.console, u.last_message);
 }
 
 int exit_program(Ui& u, int code) {
@@ -218,10 +219,10 @@ int exit_program(Ui& u, int code) {
 
 // Messages that end the program: the text, the pause of option p, the exit.
 int report_error(Ui& u, const std::string& text, int code) {
-  write_console(text);
+  write_console(u.s.console, text);
   u.last_message = text;
   if (settings(u).pause) {
-    write_console(PRESS_ANY_KEY);
+    write_console(u.s.console, PRESS_ANY_KEY);
     wait_any_key(u);
   }
   give_back_terminal(u);
@@ -315,8 +316,8 @@ std::string env_value(const char* name) {
 }
 
 void strike_any_key(Ui& u, const std::string& text) {
-  write_console(text);
-  write_console(STRIKE_ANY_KEY);
+  write_console(u.s.console, text);
+  write_console(u.s.console, STRIKE_ANY_KEY);
   wait_any_key(u);
 }
 
@@ -325,17 +326,17 @@ void run_child(Ui& u, const std::string& message, const std::vector<std::string>
 #ifdef VXR_HAVE_TERMINAL
   if (u.fe) {
     u.fe->suspend();
-    console_to_screen(nullptr);
-    write_console(message);
+    u.s.console.screen = nullptr;
+    write_console(u.s.console, message);
     spawn_program(argv);
     files_changed_outside();
     u.fe->resume();
-    console_to_screen(&machine(u).screen());
+    u.s.console.screen = &machine(u).screen();
     return;
   }
 #endif
   (void)u;
-  write_console(message);
+  write_console(u.s.console, message);
   spawn_program(argv);
   files_changed_outside();
 }
@@ -541,7 +542,7 @@ void set_up_screen(Ui& u) {
 #ifdef VXR_HAVE_TERMINAL
     u.fe = terminal::start_front_end(m);
 #endif
-    console_to_screen(&m.screen());
+    u.s.console.screen = &m.screen();
     u.screen_up = true;
   }
   set_colours(u);
@@ -552,7 +553,7 @@ void set_up_screen(Ui& u) {
 void pause_before_exit() {
   CompareSession none;
   Ui u(none);
-  write_console(PRESS_ANY_KEY);
+  write_console(u.s.console, PRESS_ANY_KEY);
   wait_any_key(u);
 }
 
@@ -563,12 +564,12 @@ int run_comparison(CompareSession& s) {
     if (Failure f = comparison_pass(s); f != Failure::NONE) return fail(u, f);
     if (s.outcome.differences == 0 && !s.first_done) {
       if (settings(u).pause) {
-        write_console(PRESS_ANY_KEY);
+        write_console(u.s.console, PRESS_ANY_KEY);
         wait_any_key(u);
       }
       return EXIT_NO_DIFFERENCES;
     }
-    write_console(format_output("%d diffs\n", {s.outcome.differences}));
+    write_console(u.s.console, format_output("%d diffs\n", {s.outcome.differences}));
     u.d.last_row = s.outcome.last_row;
     if (!s.first_done && !(s.tables->flags[0] & ROW_DIFFERS))
       move_to(u, next_difference(*s.tables, u.d.last_row, 0));

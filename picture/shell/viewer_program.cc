@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "picture/shell/display_driver.h"
@@ -54,6 +55,9 @@ class MachineInput : public ViewInput {
 // The program's one record.
 struct Viewer {
   bios::Machine& m;
+  // Started on its own in a terminal, the viewer owns it (nothing when
+  // headless or run by the host). The record lives until exit.
+  std::unique_ptr<terminal::FrontEnd> front_end;
   ScreenLibrary screen;
   display::VideoBios video;
   bool prepared = false;
@@ -62,6 +66,7 @@ struct Viewer {
 
   explicit Viewer(bios::Machine& machine)
       : m(machine),
+        front_end(terminal::start_front_end(machine)),
         screen(machine),
         video(display::machine_adapter_profile(), machine.screen().mode_info().mode) {}
 
@@ -120,12 +125,10 @@ void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
   if (profile.text_mode == 7) setenv("VXR_MONO", "1", 0);
   if (!profile.ega_info) setenv("VXR_EGA", "0", 0);
   bios::Machine& m = bios::Machine::process();
-  // Started on its own in a terminal, the viewer owns it (nothing when headless or run by the host).
-  static std::unique_ptr<terminal::FrontEnd> front_end = terminal::start_front_end(m);
+  Viewer v(m);
   display::DisplayState& ds = display::display_state();
   // A snapshot in a graphics mode is the screen as shown, at the mode's resolution.
   m.set_graphics_snapshot([&ds](const std::string& path) { return display::write_png(ds, path + ".png"); });
-  Viewer v(m);
   if (argc != 4) v.show_viewer_error(1, "Invalid command line parameters");
   v.prepare_text_screen();
 
