@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "compare/tests/test_files.h"
 #include "tests/support/shell.h"
@@ -31,7 +29,10 @@ TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
   d.write("a.txt", a);
   d.write("b.txt", b);
   std::string log = d.file("log");
-  std::string stub = d.write("editor.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + log + "\n");
+  // The stub editor shows a line of its own and waits for Enter, so the test
+  // sees the editor's screen and then qdx's coming back over it.
+  std::string stub = d.write("editor.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + log +
+                                              "\necho \"stub editor on $*\"\nread answer\n");
   chmod(stub.c_str(), 0755);
   TmuxSession t("qdx_e2e", "qdx", d.path());
   t.start(QDX + " a.txt b.txt", {.cols = 80, .rows = 25, .cwd = d.path(),
@@ -49,13 +50,21 @@ TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
   EXPECT_NE(coloured.find("41m"), std::string::npos) << coloured;
   EXPECT_NE(coloured.find("44m"), std::string::npos) << coloured;
 
-  // F3: the editor gets the terminal, then the comparison comes back.
+  // F3: the editor gets the terminal, with none of the comparison left on it...
   t.send_keys("F3");
-  for (int i = 0; i < 100 && read_file(log).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(t.wait_for("stub editor on a.txt")) << t.capture(false);
   EXPECT_EQ(read_file(log), "a.txt\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(t.wait_for("F1=Help")) << t.capture(false);
-  EXPECT_TRUE(t.wait_for("  37 beta changed")) << t.capture(false);
+  plain = t.capture(false);
+  EXPECT_EQ(plain.find("F1=Help"), std::string::npos) << plain;
+  // ...then the comparison is painted again in place of the editor's screen.
+  t.send_keys("Enter");
+  EXPECT_TRUE(t.wait_until(
+      [](const std::string& pane) {
+        return pane.find("stub editor") == std::string::npos && pane.find("F1=Help") != std::string::npos &&
+               pane.find("  37 beta changed") != std::string::npos;
+      },
+      false, 5))
+      << t.capture(false);
 
   t.send_keys("Escape");
   std::string got = t.status();
