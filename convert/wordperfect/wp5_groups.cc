@@ -229,7 +229,8 @@ void Reader::pageFormatGroup(uint8_t sub, Data d) {
 
 int Reader::findDescriptor(Data description) const {
   uint8_t wanted[FONT_DESCRIPTION_SIZE] = {};
-  std::memcpy(wanted, description.data(), std::min<size_t>(description.size(), FONT_DESCRIPTION_SIZE));
+  if (!description.empty())
+    std::memcpy(wanted, description.data(), std::min<size_t>(description.size(), FONT_DESCRIPTION_SIZE));
   for (size_t i = 0; i < descriptors_.size(); ++i)
     if (std::memcmp(descriptors_[i].description, wanted, FONT_DESCRIPTION_SIZE) == 0) return static_cast<int>(i);
   return -1;
