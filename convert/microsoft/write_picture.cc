@@ -4,7 +4,7 @@
 // of the picture and of the text, and names are kept only in part.
 #include <algorithm>
 
-#include "convert/microsoft/embedded_objects.h"
+#include "convert/engine/embedded_objects.h"
 #include "convert/microsoft/write_reader.h"
 
 namespace vxr::conv::ms {

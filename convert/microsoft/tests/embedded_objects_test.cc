@@ -10,7 +10,7 @@
 #include "convert/engine/engine.h"
 #include "convert/engine/idf_text.h"
 #include "convert/engine/tests/test_support.h"
-#include "convert/microsoft/embedded_objects.h"
+#include "convert/engine/embedded_objects.h"
 
 namespace vxr::conv {
 namespace {

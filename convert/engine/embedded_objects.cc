@@ -1,4 +1,4 @@
-#include "convert/microsoft/embedded_objects.h"
+#include "convert/engine/embedded_objects.h"
 
 #include <errno.h>
 #include <spawn.h>
