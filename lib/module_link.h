@@ -12,7 +12,7 @@
 
 #include "lib/configuration_record.h"
 #include "lib/interface_block.h"
-#include "platform/host/host_services.h"
+#include "lib/host_services.h"
 #include "platform/memory/arena.h"
 
 namespace vxr::dos {

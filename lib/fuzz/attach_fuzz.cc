@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "lib/module_startup.h"
-#include "platform/host/recording_host.h"
+#include "host/recording_host.h"
 
 using namespace vxr;
 

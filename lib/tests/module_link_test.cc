@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/module_startup.h"
-#include "platform/host/block_setup.h"
-#include "platform/host/recording_host.h"
+#include "host/block_setup.h"
+#include "host/recording_host.h"
 
 using namespace vxr;
 using namespace vxr::lib;

@@ -66,7 +66,7 @@ inline constexpr uint32_t DOS_TEXT_END = 0xEC000;
 inline constexpr uint32_t DOS_ALIASES = 0xEC000;
 inline constexpr uint32_t DOS_ALIASES_END = 0xEE000;
 
-// ---- Interface block, tables, configuration record -- platform/host ----------
+// ---- Interface block, tables, configuration record -- host/ ------------------
 inline constexpr uint16_t IFACE_SEG = 0x1000;
 inline constexpr uint32_t IFACE_BLOCK = 0x10000;       // 1000:0000, 14h bytes
 inline constexpr uint16_t IFACE_TABLE1_OFF = 0x0020;   // block-segment offsets
@@ -100,7 +100,7 @@ inline constexpr uint32_t TEXT_BUFFER_SIZE = 0x8000;   // 32 KiB each
 
 // ---- Script, key ring, mouse, clock, tags (C0000h-EFFFFh) ----------------------
 // platform/bios lays out the machine state at MACHINE_STATE; the script text
-// follows it. platform/host keeps the tag list at TAG_LIST.
+// follows it. host/ keeps the tag list at TAG_LIST.
 inline constexpr uint32_t MACHINE_STATE = 0xC0000;     // platform/bios records
 inline constexpr uint32_t MACHINE_STATE_END = 0xC1000;
 // The byte an installed int 33h vector points at (C000:0FF0): an IRET (CFh)

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/host_services.h"
+#include "lib/host_services.h"
 #include "platform/memory/arena.h"
 
 namespace vxr::host {

@@ -1,4 +1,4 @@
-#include "platform/host/local_host.h"
+#include "host/local_host.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/tests/dos_fixture.h"
-#include "platform/host/block_setup.h"
-#include "platform/host/recording_host.h"
+#include "host/block_setup.h"
+#include "host/recording_host.h"
 
 using namespace vxr;
 using namespace vxr::host;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/bios/keys.h"
-#include "platform/host/block_setup.h"
-#include "platform/host/module_main.h"
+#include "host/block_setup.h"
+#include "host/module_main.h"
 
 using namespace vxr;
 

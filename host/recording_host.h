@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_services.h"
+#include "lib/host_services.h"
 
 namespace vxr::host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_run.h"
+#include "host/host_run.h"
 
 int main(int argc, char** argv) {
   using namespace vxr::host;

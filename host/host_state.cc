@@ -1,4 +1,4 @@
-#include "platform/host/host_state.h"
+#include "host/host_state.h"
 
 #include <algorithm>
 #include <cstring>

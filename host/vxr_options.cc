@@ -1,4 +1,4 @@
-#include "platform/host/vxr_options.h"
+#include "host/vxr_options.h"
 
 #include <cstdlib>
 #include <cstring>

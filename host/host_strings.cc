@@ -1,4 +1,4 @@
-#include "platform/host/host_strings.h"
+#include "host/host_strings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "platform/host/module_main.h"
+#include "host/module_main.h"
 
 #include <string>
 #include <vector>
 
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
-#include "platform/host/exec_log.h"
-#include "platform/host/local_host.h"
+#include "host/exec_log.h"
+#include "host/local_host.h"
 
 namespace vxr::host {
 

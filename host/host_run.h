@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/run_report.h"
-#include "platform/host/vxr_options.h"
+#include "host/run_report.h"
+#include "host/vxr_options.h"
 
 namespace vxr::bios {
 class Machine;

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/host/block_setup.h"
-#include "platform/host/host_state.h"
-#include "platform/host/module_main.h"
+#include "host/block_setup.h"
+#include "host/host_state.h"
+#include "host/module_main.h"
 
 using namespace vxr;
 

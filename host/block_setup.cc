@@ -1,4 +1,4 @@
-#include "platform/host/block_setup.h"
+#include "host/block_setup.h"
 
 #include <algorithm>
 #include <cstring>

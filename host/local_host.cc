@@ -1,10 +1,10 @@
-#include "platform/host/local_host.h"
+#include "host/local_host.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/bios/machine.h"
-#include "platform/host/host_strings.h"
+#include "host/host_strings.h"
 #include "platform/memory/memory_map.h"
 
 namespace vxr::host {

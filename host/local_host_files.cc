@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/host/host_strings.h"
-#include "platform/host/local_host.h"
+#include "host/host_strings.h"
+#include "host/local_host.h"
 
 namespace vxr::host {
 

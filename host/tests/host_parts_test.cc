@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/block_setup.h"
-#include "platform/host/chain.h"
-#include "platform/host/host_state.h"
-#include "platform/host/host_strings.h"
-#include "platform/host/run_report.h"
-#include "platform/host/vxr_options.h"
+#include "host/block_setup.h"
+#include "host/chain.h"
+#include "host/host_state.h"
+#include "host/host_strings.h"
+#include "host/run_report.h"
+#include "host/vxr_options.h"
 
 using namespace vxr;
 using namespace vxr::host;

@@ -1,4 +1,4 @@
-#include "platform/host/host_run.h"
+#include "host/host_run.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,11 +18,11 @@
 #include "platform/display/video_bios.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/machine_link.h"
-#include "platform/host/block_setup.h"
-#include "platform/host/chain.h"
-#include "platform/host/exec_log.h"
-#include "platform/host/host_strings.h"
-#include "platform/host/local_host.h"
+#include "host/block_setup.h"
+#include "host/chain.h"
+#include "host/exec_log.h"
+#include "host/host_strings.h"
+#include "host/local_host.h"
 #include "platform/memory/arena.h"
 #include "platform/terminal/front_end.h"
 

@@ -3,8 +3,8 @@
 // table 3 byte 0 bit 0 set it starts B itself on the same block instead, and
 // ends with what B left in the tables.
 #include "lib/module_child.h"
-#include "platform/host/block_setup.h"
-#include "platform/host/module_main.h"
+#include "host/block_setup.h"
+#include "host/module_main.h"
 
 using namespace vxr;
 

@@ -1,9 +1,9 @@
-#include "platform/host/run_report.h"
+#include "host/run_report.h"
 
 #include <cstdio>
 #include <span>
 
-#include "platform/host/block_setup.h"
+#include "host/block_setup.h"
 
 namespace vxr::host {
 

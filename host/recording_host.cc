@@ -1,4 +1,4 @@
-#include "platform/host/recording_host.h"
+#include "host/recording_host.h"
 
 #include <cstdio>
 #include <type_traits>

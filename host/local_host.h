@@ -8,8 +8,8 @@
 
 #include "lib/configuration_record.h"
 #include "platform/dos/dos_types.h"
-#include "platform/host/host_services.h"
-#include "platform/host/host_state.h"
+#include "lib/host_services.h"
+#include "host/host_state.h"
 
 namespace vxr::bios {
 class Machine;

@@ -1,10 +1,10 @@
-#include "platform/host/chain.h"
+#include "host/chain.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/host/block_setup.h"
-#include "platform/host/host_strings.h"
+#include "host/block_setup.h"
+#include "host/host_strings.h"
 
 namespace vxr::host {
 
