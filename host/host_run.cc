@@ -157,6 +157,7 @@ int HostRun::set_up() {
   if (o_.prn) cfg.printer = *o_.prn;
   cfg.tail.clear();
   dos_ = std::make_unique<dos::Dos>(*arena_, cfg);
+  if (!dos_->setup_error().empty()) return fail(VXR_EXIT_SETUP, "bad drive list: " + dos_->setup_error());
   dos::connect_machine(*dos_, *machine_);
   host_ = std::make_unique<LocalHost>(*machine_, dos_.get());
   HostState& hs = host_->state();

@@ -84,6 +84,11 @@ TEST_F(VxrRun, ExitStatuses) {
       {{"--keys-text", "", "--rows", "24", "testmod_b.vxp"}, 70, "--rows"},
       {{"--keys-text", "nonsense here", "testmod_b.vxp"}, 70, "bad key script"},
       {{"--keys-text", "", "--adapter", "ibm8514", "testmod_b.vxp"}, 70, "unknown adapter 'ibm8514'; adapters: vga,"},
+      // A bad drive item or a missing root refuses the run: no fallback to the whole tree.
+      {{"--keys-text", "", "--drive", "C=" + dir_.string() + ",ro,bogus", "testmod_b.vxp"}, 72,
+       "bad drive list: cannot use \"bogus\""},
+      {{"--keys-text", "", "--drive", "D=" + (dir_ / "nothere").string(), "testmod_b.vxp"}, 72,
+       "nothere: No such file or directory"},
   };
   for (const auto& c : cases) {
     RunResult r = vxr(c.args);

@@ -25,6 +25,8 @@ namespace vxr::dos {
 inline constexpr int HANDLE_COUNT = 20;
 inline constexpr size_t TAIL_MAX = 126;
 inline constexpr size_t DTA_SIZE = 43;
+// A program started on its own ends with this when its drive list is bad.
+inline constexpr int EXIT_BAD_DRIVES = 72;
 
 // How a process's DOS starts. from_environment reads:
 //   VXR_DRIVES        drive table of a fresh state (see parse_drive_specs)
@@ -97,6 +99,10 @@ class Dos {
   DriveTable& drives() { return table_; }
   DosHooks& hooks() { return hooks_; }
   const DosConfig& config() const { return cfg_; }
+  // Why the drive list of a fresh state could not be used; empty when it
+  // was. A program must not run on a state with such an error: its drives
+  // are not the ones asked for.
+  const std::string& setup_error() const { return setup_error_; }
 
   // ---- Files and handles
   Result<uint16_t> create(std::string_view path, uint16_t attr);             // 3Ch
@@ -311,6 +317,7 @@ class Dos {
 
   mem::Arena& arena_;
   DosConfig cfg_;
+  std::string setup_error_;
   DriveTable table_;
   DosHooks hooks_;
   McbChain mcb_;

@@ -1,7 +1,13 @@
 #include "platform/dos/drive_table.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "platform/dos/names.h"
 
@@ -41,6 +47,66 @@ void label_from_text(std::string_view text, char out[11]) {
   for (size_t i = 0; i < text.size() && i < 11; ++i) out[i] = char(dos_upper(uint8_t(text[i])));
 }
 
+namespace {
+
+// The options that may follow an "X=path" item, one row each: a name and what
+// it does to the drive before it. A flag takes no value.
+struct DriveOption {
+  std::string_view name;
+  bool (*apply)(DriveSpec& s, std::string_view value, bool has_value);
+};
+
+bool set_flag(DriveSpec& s, uint8_t flag, bool has_value) {
+  s.flags |= flag;
+  return !has_value;
+}
+
+constexpr DriveOption DRIVE_OPTIONS[] = {
+    {"ro", [](DriveSpec& s, std::string_view, bool v) { return set_flag(s, DRIVE_READ_ONLY, v); }},
+    {"wp", [](DriveSpec& s, std::string_view, bool v) { return set_flag(s, DRIVE_WRITE_PROTECT, v); }},
+    {"removable", [](DriveSpec& s, std::string_view, bool v) { return set_flag(s, DRIVE_REMOVABLE, v); }},
+    {"notready",
+     [](DriveSpec& s, std::string_view v, bool has) {
+       if (!has) {
+         s.not_ready = NOT_READY_ALWAYS;
+         return true;
+       }
+       return parse_number(v, s.not_ready);
+     }},
+    {"label",
+     [](DriveSpec& s, std::string_view v, bool) {
+       s.flags |= DRIVE_LABEL;
+       label_from_text(v, s.label);
+       return true;
+     }},
+    {"quota",
+     [](DriveSpec& s, std::string_view v, bool) {
+       s.flags |= DRIVE_QUOTA;
+       return parse_number(v, s.quota);
+     }},
+    {"geom",
+     [](DriveSpec& s, std::string_view v, bool) {
+       size_t colon = v.find(':');
+       return colon != std::string_view::npos && parse_number(v.substr(0, colon), s.sectors_per_cluster) &&
+              parse_number(v.substr(colon + 1), s.bytes_per_sector) && s.sectors_per_cluster && s.bytes_per_sector;
+     }},
+};
+
+// What a drive's root may be on Linux, one row a kind: the file type that
+// selects it and the flags it gives the drive.
+struct DriveKindRow {
+  DriveKind kind;
+  mode_t type;  // S_IFDIR, S_IFREG
+  uint8_t flags;
+  const char* wanted;  // for the message when nothing fits
+};
+
+constexpr DriveKindRow DRIVE_KINDS[] = {
+    {DriveKind::DIRECTORY, S_IFDIR, 0, "a directory"},
+};
+
+}  // namespace
+
 bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::string& err) {
   out.clear();
   size_t pos = 0;
@@ -65,35 +131,53 @@ bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::
       err = std::string(item);
       return false;
     }
-    DriveSpec& s = out.back();
     size_t eq = item.find('=');
     std::string_view key = item.substr(0, eq);
-    std::string_view val = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
-    bool ok = true;
-    if (key == "ro") s.flags |= DRIVE_READ_ONLY;
-    else if (key == "wp") s.flags |= DRIVE_WRITE_PROTECT;
-    else if (key == "removable") s.flags |= DRIVE_REMOVABLE;
-    else if (key == "notready") {
-      if (val.empty()) s.not_ready = NOT_READY_ALWAYS;
-      else ok = parse_number(val, s.not_ready);
-    }
-    else if (key == "label") {
-      s.flags |= DRIVE_LABEL;
-      label_from_text(val, s.label);
-    } else if (key == "quota") {
-      s.flags |= DRIVE_QUOTA;
-      ok = parse_number(val, s.quota);
-    } else if (key == "geom") {
-      size_t colon = val.find(':');
-      ok = colon != std::string_view::npos && parse_number(val.substr(0, colon), s.sectors_per_cluster) &&
-           parse_number(val.substr(colon + 1), s.bytes_per_sector) && s.sectors_per_cluster && s.bytes_per_sector;
-    } else ok = false;
-    if (!ok) {
+    bool has_value = eq != std::string_view::npos;
+    std::string_view val = has_value ? item.substr(eq + 1) : std::string_view{};
+    const DriveOption* opt = nullptr;
+    for (const DriveOption& o : DRIVE_OPTIONS)
+      if (o.name == key) opt = &o;
+    if (!opt || !opt->apply(out.back(), val, has_value)) {
       err = std::string(item);
       return false;
     }
   }
   return true;
+}
+
+bool resolve_drive_roots(std::vector<DriveSpec>& specs, std::string& err) {
+  for (DriveSpec& s : specs) {
+    std::string item = std::string(1, char('A' + s.drive)) + "=" + s.root;
+    char real[PATH_MAX];
+    struct stat st;
+    if (!::realpath(s.root.c_str(), real) || ::stat(real, &st) != 0) {
+      err = item + ": " + std::strerror(errno);
+      return false;
+    }
+    const DriveKindRow* row = nullptr;
+    for (const DriveKindRow& k : DRIVE_KINDS)
+      if ((st.st_mode & S_IFMT) == k.type) row = &k;
+    if (!row) {
+      err = item + ": not " + std::string(DRIVE_KINDS[0].wanted);
+      for (size_t i = 1; i < std::size(DRIVE_KINDS); ++i)
+        err += std::string(i + 1 == std::size(DRIVE_KINDS) ? " or " : ", ") + DRIVE_KINDS[i].wanted;
+      return false;
+    }
+    s.root = real;
+    s.kind = row->kind;
+    s.flags |= row->flags;
+  }
+  return true;
+}
+
+bool check_drive_text(std::string_view text, std::vector<DriveSpec>& out, std::string& err) {
+  std::string bad;
+  if (!parse_drive_specs(text, out, bad)) {
+    err = "cannot use \"" + bad + "\"";
+    return false;
+  }
+  return resolve_drive_roots(out, err);
 }
 
 bool DriveTable::initialized() const {

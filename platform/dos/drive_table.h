@@ -63,9 +63,13 @@ struct DosSystemHeader {
 static_assert(sizeof(DosSystemHeader) == 0x40);
 static_assert(mem::DOS_DRIVE_TABLE + mem::DOS_DRIVE_COUNT * mem::DOS_DRIVE_RECORD_SIZE <= mem::DOS_STATE_END);
 
+// What serves a drive: a Linux directory tree.
+enum class DriveKind : uint8_t { DIRECTORY };
+
 // One drive of VXR_DRIVES.
 struct DriveSpec {
   uint8_t drive = 0;  // 0 = A
+  DriveKind kind = DriveKind::DIRECTORY;
   std::string root;
   uint8_t flags = DRIVE_PRESENT;
   uint16_t not_ready = 0;
@@ -77,9 +81,17 @@ struct DriveSpec {
 
 // "C=/srv/c,ro,wp,notready=2,removable,label=TEXT,quota=BYTES,geom=spc:bps"
 // with drives separated by "," or ";": an item "X=path" starts a drive, the
-// others are options of the drive before them. False on an unknown option,
-// a bad number or a relative root; err names the item.
+// others are options of the drive before them (a table in drive_table.cc).
+// False on an unknown option, a bad number or a relative root; err names the
+// item. Touches no file.
 bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::string& err);
+// Each root made real and its kind taken from what it is on Linux; false,
+// with the item and the reason in err, for a root that is missing or of no
+// kind a drive can be.
+bool resolve_drive_roots(std::vector<DriveSpec>& specs, std::string& err);
+// Both, with a message fit for the user in err. A run is refused on false:
+// falling back to some other drive would hand a module the wrong tree.
+bool check_drive_text(std::string_view text, std::vector<DriveSpec>& out, std::string& err);
 // The 11-byte label from text: "NAME.EXT" form, or up to 11 bytes as they are.
 void label_from_text(std::string_view text, char out[11]);
 

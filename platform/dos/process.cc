@@ -94,19 +94,19 @@ Dos::~Dos() {
 
 void Dos::init_state() {
   std::vector<DriveSpec> specs;
-  std::string bad;
-  if (!parse_drive_specs(cfg_.drives, specs, bad)) {
-    std::fprintf(stderr, "VXR_DRIVES: cannot use \"%s\"\n", bad.c_str());
-    specs.clear();
-  }
-  for (DriveSpec& s : specs) {
-    char root[PATH_MAX];
-    if (::realpath(s.root.c_str(), root)) s.root = root;
-  }
+  if (!check_drive_text(cfg_.drives, specs, setup_error_)) specs.clear();
   aliases_.clear();
   if (!table_.init(specs, cfg_.dos_major, cfg_.dos_minor)) {
-    std::fprintf(stderr, "VXR_DRIVES: the drive roots are too long\n");
+    setup_error_ = "the drive roots are too long";
+    specs.clear();
     table_.init({}, cfg_.dos_major, cfg_.dos_minor);
+  }
+  if (!setup_error_.empty()) {
+    // No drive at all, and marked unusable so no later program of the run
+    // joins it as if it were good.
+    for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) table_.drive(d).flags = 0;
+    std::memset(table_.header().magic, 0, sizeof table_.header().magic);
+    return;
   }
   place_working_directory(specs);
   // The run's first day: given, fixed for a headless run so it repeats, else today.
@@ -317,6 +317,10 @@ Dos& process_dos() {
     // private one it replaces.
     bios::Machine::process();
     p.dos = std::make_unique<Dos>(mem::process_arena(), DosConfig::from_environment(p.argc, p.argv));
+    if (!p.dos->setup_error().empty()) {
+      std::fprintf(stderr, "VXR_DRIVES: %s\n", p.dos->setup_error().c_str());
+      std::exit(EXIT_BAD_DRIVES);
+    }
     connect_process_machine(*p.dos);
   }
   return *p.dos;

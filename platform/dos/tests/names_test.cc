@@ -5,6 +5,7 @@
 #include "platform/dos/drive_table.h"
 #include "platform/dos/names.h"
 #include "platform/dos/tail.h"
+#include "platform/dos/tests/dos_fixture.h"
 
 namespace vxr::dos {
 namespace {
@@ -201,6 +202,25 @@ TEST(DriveSpecs, ParseOptionsAndRefuseNonsense) {
   for (const char* bad : {"ro", "C=relative", "C=/x,bogus", "C=/x,quota=lots", "C=/x,geom=2", "C=/x,geom=0:512",
                           "C=/x,notready=-1"})
     EXPECT_FALSE(parse_drive_specs(bad, s, err)) << bad;
+}
+
+// Roots are checked against Linux: a missing one or a file is refused, never
+// replaced by another drive.
+TEST(DriveSpecs, RootsMustExistAsDirectories) {
+  test::TempDir dir;
+  std::string d = dir.path;
+  dir.put("f", "x");
+  std::vector<DriveSpec> s;
+  std::string err;
+  ASSERT_TRUE(check_drive_text("C=" + d + "/./,ro", s, err)) << err;
+  EXPECT_EQ(s[0].root, d);
+  EXPECT_EQ(s[0].kind, DriveKind::DIRECTORY);
+  EXPECT_FALSE(check_drive_text("C=" + d + "/missing", s, err));
+  EXPECT_EQ(err, "C=" + d + "/missing: No such file or directory");
+  EXPECT_FALSE(check_drive_text("C=" + d + "/f", s, err));
+  EXPECT_EQ(err, "C=" + d + "/f: not a directory");
+  EXPECT_FALSE(check_drive_text("C=" + d + ",ro=1", s, err));
+  EXPECT_EQ(err, "cannot use \"ro=1\"");
 }
 
 }  // namespace
