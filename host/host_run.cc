@@ -95,6 +95,11 @@ int HostRun::fail(int status, std::string message) {
 
 std::string HostRun::dos_path(const std::string& path) {
   std::string p = !path.empty() && path[0] == '/' ? absolute(path) : path;
+  // A Linux path keeps its own names (UTF-8, long) until DOS names them.
+  if (!p.empty() && p[0] == '/') {
+    std::string d = dos_->dos_path_of_linux(p);
+    if (!d.empty()) return d;
+  }
   auto t = dos_->truename(p);
   return t.ok() ? t.value : p;
 }
@@ -240,6 +245,8 @@ int HostRun::resolve_program() {
   first_is_module_ = is_host_module(name) && args.empty();
   if (is_host_module(name) && !args.empty() && program_key(name).rfind("vxr_cfg", 0) != 0)
     return fail(VXR_EXIT_USAGE, name + " is a host module and takes no arguments");
+  // The arguments come from a Linux command line: DOS programs get them in 437.
+  for (std::string& a : args) a = dos_->argument_from_linux(a);
   first_tail_ = first_is_module_ ? std::string(MODULE_TAIL) : tail_of(args);
   if (first_tail_.size() > dos::TAIL_MAX)
     return fail(VXR_EXIT_USAGE, "the command tail is longer than 126 bytes");

@@ -14,11 +14,6 @@ namespace {
 
 std::string fcb_key(const FcbName& f) { return std::string(f.data(), f.size()); }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(dos_upper(uint8_t(c)));
-  return u;
-}
 
 // File times move in coarse steps; a listing read within one step of the
 // last change may miss a change made in that same step.
@@ -107,9 +102,12 @@ void build_listing(std::vector<DirEntry>&& names, DirListing& out, const AliasHi
     DirEntry& e = out.entries[i];
     out.order[i] = i;
     out.by_name.emplace(e.linux_name, i);
-    std::string u = upper(e.linux_name);
-    ++out.upper_count[u];
-    out.by_upper.emplace(std::move(u), i);
+    // A name with no DOS form has no key: only its alias reaches it.
+    std::string u = dos_lookup_key(e.linux_name);
+    if (!u.empty()) {
+      ++out.upper_count[u];
+      out.by_upper.emplace(std::move(u), i);
+    }
     if (linux_name_is_83(e.linux_name, e.dos) && out.by_dos.emplace(fcb_key(e.dos), i).second) continue;
     need_alias.push_back(i);
   }
@@ -126,13 +124,15 @@ void build_listing(std::vector<DirEntry>&& names, DirListing& out, const AliasHi
 
 bool DirListing::add(const std::string& name, uint8_t dtype, const AliasHint& hint) {
   if (by_name.count(name)) return true;
-  std::string u = upper(name);
-  if (by_upper.count(u)) return false;
+  std::string u = dos_lookup_key(name);
+  if (!u.empty() && by_upper.count(u)) return false;
   uint32_t i = uint32_t(entries.size());
   entries.push_back({name, {}, dtype});
   by_name.emplace(name, i);
-  upper_count[u] = 1;
-  by_upper.emplace(std::move(u), i);
+  if (!u.empty()) {
+    upper_count[u] = 1;
+    by_upper.emplace(std::move(u), i);
+  }
   DirEntry& e = entries[i];
   if (!linux_name_is_83(name, e.dos) || !by_dos.emplace(fcb_key(e.dos), i).second) {
     unsigned n = hint ? hint(name) : 0;
@@ -148,7 +148,7 @@ bool DirListing::remove(const std::string& name) {
   uint32_t i = it->second;
   DirEntry& e = entries[i];
   // A twin differing only in case would take over the name.
-  std::string u = upper(name);
+  std::string u = dos_lookup_key(name);
   auto twins = upper_count.find(u);
   if (twins != upper_count.end() && twins->second > 1) return false;
   if (twins != upper_count.end()) upper_count.erase(twins);
@@ -156,7 +156,7 @@ bool DirListing::remove(const std::string& name) {
                               [this](uint32_t k, const std::string& n) { return entries[k].linux_name < n; });
   if (pos != order.end() && *pos == i) order.erase(pos);
   by_name.erase(it);
-  by_upper.erase(u);
+  if (!u.empty()) by_upper.erase(u);
   by_dos.erase(fcb_key(e.dos));
   e.linux_name.clear();
   return true;

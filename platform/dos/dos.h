@@ -103,6 +103,14 @@ class Dos {
   // was. A program must not run on a state with such an error: its drives
   // are not the ones asked for.
   const std::string& setup_error() const { return setup_error_; }
+  // The DOS path of an absolute Linux path on some drive (aliases where the
+  // names need them); empty when no drive holds it.
+  std::string dos_path_of_linux(const std::string& linux_path);
+  // A Linux (UTF-8) argument as a DOS program must get it: in 437, or the
+  // DOS path of the file it names when 437 cannot say its name.
+  std::string argument_from_linux(const std::string& arg);
+  // A new command tail for the PSP (text only), for arguments rewritten after start.
+  void set_command_tail(std::string tail);
 
   // ---- Files and handles
   Result<uint16_t> create(std::string_view path, uint16_t attr);             // 3Ch
@@ -254,7 +262,9 @@ class Dos {
   Status exec_child(std::string_view program, std::string_view tail, uint16_t env_seg);
 
   // resolve.cc
-  Result<ParsedPath> parse_path(std::string_view path, bool allow_wild_last) const;
+  // The text rules, then a device name yields to an existing file of that name.
+  Result<ParsedPath> parse_path(std::string_view path, bool allow_wild_last);
+  Result<ParsedPath> parse_path_text(std::string_view path, bool allow_wild_last) const;
   Result<Located> locate(const ParsedPath& p);
   int root_fd(uint8_t drive);
   bool root_is_slash(uint8_t drive) const;
@@ -313,7 +323,6 @@ class Dos {
   void init_state();
   void place_working_directory(std::vector<DriveSpec>& specs);
   void init_memory();
-  std::string dos_path_of_linux(const std::string& linux_path);
 
   mem::Arena& arena_;
   DosConfig cfg_;
@@ -340,7 +349,11 @@ class Dos {
 
 // The process's one Dos, over process_arena(), made on first use.
 Dos& process_dos();
-// Gives process_dos() the program's arguments (for the tail); call first in main.
+// Gives process_dos() the program's arguments (for the tail); call first in
+// main. A program started from a Linux shell has UTF-8 arguments: each is put
+// in code page 437 in place, and one with characters 437 lacks that names an
+// existing file becomes that file's DOS path (its alias), so argv and the
+// tail hold what DOS programs read.
 void init_process_dos(int argc, char** argv);
 
 // DOS date and time words (2-second steps) and Linux times, in local time.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/bios/cp437.h"
+
 namespace vxr::dos {
 
 namespace {
@@ -42,7 +44,75 @@ constexpr DeviceRow DEVICES[] = {
     {"COM2", Device::COM2}, {"COM3", Device::COM3}, {"COM4", Device::COM4},
 };
 
+bool all_ascii(std::string_view s) {
+  for (char c : s)
+    if (uint8_t(c) >= 0x80) return false;
+  return true;
+}
+
+// One code point of strict UTF-8 at s[i]; false for a malformed, overlong or
+// surrogate sequence.
+bool take_utf8(std::string_view s, size_t& i, char32_t& cp) {
+  uint8_t b = uint8_t(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + size_t(len) > s.size()) return false;
+  cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (int k = 1; k < len; ++k) {
+    uint8_t c = uint8_t(s[i + size_t(k)]);
+    if ((c & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t LEAST[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < LEAST[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  i += size_t(len);
+  return true;
+}
+
+// The 437 byte of a character in a name; -1 when there is none.
+int name_byte(char32_t cp) {
+  if (cp < 0x80) return int(cp);
+  if (cp == 0x00A0) return 0xFF;
+  int b = bios::unicode_to_cp437(cp);
+  return b >= 0x80 ? b : -1;  // the glyphs below 20h never stand in a name
+}
+
 }  // namespace
+
+bool linux_name_to_dos(std::string_view linux_name, std::string& out) {
+  out.clear();
+  if (all_ascii(linux_name)) {
+    out = linux_name;
+    return true;
+  }
+  for (size_t i = 0; i < linux_name.size();) {
+    char32_t cp;
+    int b;
+    if (!take_utf8(linux_name, i, cp) || (b = name_byte(cp)) < 0) {
+      out.clear();
+      return false;
+    }
+    out += char(b);
+  }
+  return true;
+}
+
+std::string dos_name_to_linux(std::string_view dos_name) {
+  if (all_ascii(dos_name)) return std::string(dos_name);
+  std::string out;
+  for (char c : dos_name) {
+    uint8_t b = uint8_t(c);
+    if (b < 0x80) out += c;
+    else bios::append_utf8(out, b == 0xFF ? char32_t(0x00A0) : bios::CP437_TO_UNICODE[b]);
+  }
+  return out;
+}
+
+std::string dos_lookup_key(std::string_view linux_name) {
+  std::string k;
+  if (!linux_name_to_dos(linux_name, k)) return {};
+  for (char& c : k) c = char(dos_upper(uint8_t(c)));
+  return k;
+}
 
 bool dos_name_char(uint8_t c) {
   if (c < 0x20 || c == 0x7F) return false;
@@ -81,7 +151,10 @@ bool fcb_match(const FcbName& pattern, const FcbName& name) {
   return true;
 }
 
-bool linux_name_is_83(std::string_view name, FcbName& out) {
+bool linux_name_is_83(std::string_view linux_name, FcbName& out) {
+  std::string dos;
+  if (!linux_name_to_dos(linux_name, dos)) return false;
+  std::string_view name = dos;
   size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
@@ -121,11 +194,16 @@ AliasBasis alias_basis(std::string_view linux_name) {
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
   auto take = [](std::string_view part, size_t width) {
     std::string s;
-    for (char ch : part) {
-      if (s.size() == width) break;
-      uint8_t c = uint8_t(ch);
-      if (c == ' ' || c == '.') continue;
-      s += dos_name_char(c) ? char(dos_upper(c)) : '_';
+    for (size_t i = 0; i < part.size() && s.size() < width;) {
+      char32_t cp;
+      if (!take_utf8(part, i, cp)) {
+        ++i;  // a byte that is no character at all
+        s += '_';
+        continue;
+      }
+      if (cp == ' ' || cp == '.') continue;
+      int c = name_byte(cp);
+      s += c >= 0 && dos_name_char(uint8_t(c)) ? char(dos_upper(uint8_t(c))) : '_';
     }
     return s;
   };

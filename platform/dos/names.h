@@ -30,6 +30,17 @@ bool fcb_has_wild(const FcbName& f);
 // "?" matches any byte, blank padding included; other bytes must be equal.
 bool fcb_match(const FcbName& pattern, const FcbName& name);
 
+// Names between Linux and DOS: Linux names are UTF-8, DOS names code page
+// 437. A Linux name has a DOS form when it is valid UTF-8 and every character
+// has a 437 byte from 20h up (ASCII names are their own form); one without is
+// reached only by its alias. out is left empty on false.
+bool linux_name_to_dos(std::string_view linux_name, std::string& out);
+// A DOS name (or path) as the UTF-8 Linux name it stands for.
+std::string dos_name_to_linux(std::string_view dos_name);
+// The upper-cased DOS form a lookup by name compares with; empty when the
+// name has no DOS form.
+std::string dos_lookup_key(std::string_view linux_name);
+
 // A Linux name that DOS can show as it is: a valid 8.3 name (either case),
 // no trailing dot, not a device name. Fills the fixed form.
 bool linux_name_is_83(std::string_view name, FcbName& out);
@@ -40,8 +51,8 @@ Device device_of(std::string_view comp);
 // The 8-byte device header name ("PRN     ").
 void device_header_name(Device d, char out[8]);
 
-// VFAT-style basis of a Linux name: blanks and leading dots dropped, bytes
-// DOS refuses made "_", upper case; up to 8 name bytes and 3 extension bytes.
+// VFAT-style basis of a Linux name: blanks and leading dots dropped,
+// characters 437 lacks and bytes DOS refuses made "_", upper case; up to 8 name bytes and 3 extension bytes.
 struct AliasBasis {
   std::string name;  // 1-8 bytes
   std::string ext;   // 0-3 bytes

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -187,11 +188,13 @@ std::string Dos::dos_path_of_linux(const std::string& linux_path) {
     // A name not there (yet): its directory and its own name in DOS form.
     size_t slash = rel.rfind('/');
     FcbName f;
-    std::string leaf = rel.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (!parse_component(leaf, false, f)) continue;
+    std::string leaf;
+    if (!linux_name_to_dos(rel.substr(slash == std::string::npos ? 0 : slash + 1), leaf) ||
+        !parse_component(leaf, false, f))
+      continue;
     if (slash == std::string::npos) names.clear();
     else if (!dos_names_of(d, rel.substr(0, slash), names)) continue;
-    return std::string(1, char('A' + d)) + ":\\" + names + (names.empty() ? "" : "\\") + fcb_to_display(f);
+    return std::string(1, char('A' + d)) + ":\\" + names + (names.empty() ? "" : "\\") + leaf;
   }
   return {};
 }
@@ -229,6 +232,25 @@ void Dos::init_memory() {
   arena_.wr8(psp + 1, 0x20);
   arena_.wr16(psp + PSP_TOP, uint16_t(psp_ + mcb_.size_of(psp_)));
   arena_.wr16(psp + PSP_ENV, env_seg_);
+  set_command_tail(cfg_.tail);
+}
+
+std::string Dos::argument_from_linux(const std::string& arg) {
+  std::string out;
+  if (linux_name_to_dos(arg, out)) return out;
+  char* real = ::realpath(arg.c_str(), nullptr);
+  if (real) out = dos_path_of_linux(real);
+  std::free(real);
+  // A name that is nowhere on the drives cannot be said in 437; "?" makes
+  // it a name DOS refuses rather than some other file.
+  if (out.empty())
+    for (char c : arg) out += uint8_t(c) < 0x80 ? c : '?';
+  return out;
+}
+
+void Dos::set_command_tail(std::string tail) {
+  cfg_.tail = std::move(tail);
+  uint32_t psp = uint32_t(psp_) << 4;
   size_t n = cfg_.tail.size() > TAIL_MAX ? TAIL_MAX : cfg_.tail.size();
   arena_.wr8(psp + PSP_TAIL, uint8_t(n));
   arena_.write(psp + PSP_TAIL + 1, cfg_.tail.data(), n);
@@ -295,6 +317,7 @@ namespace {
 struct ProcessDos {
   int argc = 0;
   char** argv = nullptr;
+  std::deque<std::string> args;  // rewritten arguments argv points into
   std::unique_ptr<Dos> dos;
 };
 ProcessDos& process_record() {
@@ -307,6 +330,21 @@ void init_process_dos(int argc, char** argv) {
   ProcessDos& p = process_record();
   p.argc = argc;
   p.argv = argv;
+  // Started by our EXEC: the arguments are DOS text already.
+  if (!argv || std::getenv("VXR_TAIL")) return;
+  std::vector<int> by_alias;
+  for (int i = 1; i < argc; ++i) {
+    std::string dos;
+    if (!linux_name_to_dos(argv[i], dos)) {
+      by_alias.push_back(i);
+    } else if (dos != argv[i]) {
+      argv[i] = p.args.emplace_back(std::move(dos)).data();
+    }
+  }
+  if (by_alias.empty()) return;
+  Dos& d = process_dos();
+  for (int i : by_alias) argv[i] = p.args.emplace_back(d.argument_from_linux(argv[i])).data();
+  d.set_command_tail(tail_from_args(argc, argv));
 }
 
 Dos& process_dos() {

@@ -35,7 +35,18 @@ bool all_dots(std::string_view s) { return s.find_first_not_of('.') == std::stri
 
 }  // namespace
 
-Result<Dos::ParsedPath> Dos::parse_path(std::string_view path, bool allow_wild_last) const {
+Result<Dos::ParsedPath> Dos::parse_path(std::string_view path, bool allow_wild_last) {
+  auto p = parse_path_text(path, allow_wild_last);
+  if (!p.ok() || p.value.device == Device::NONE) return p;
+  // An existing Linux file named like a device ("aux.c") is that file.
+  ParsedPath file = p.value;
+  file.device = Device::NONE;
+  auto loc = locate(file);
+  if (loc.ok() && loc.value.exists && !loc.value.is_dir) p.value.device = Device::NONE;
+  return p;
+}
+
+Result<Dos::ParsedPath> Dos::parse_path_text(std::string_view path, bool allow_wild_last) const {
   ParsedPath p;
   p.drive = current_drive();
   if (path.find('\0') != std::string_view::npos) return {ERR_PATH_NOT_FOUND, {}};
@@ -130,10 +141,11 @@ bool Dos::lookup(uint8_t drive, const std::string& dir, std::string_view comp, F
     return fstatat(rfd, rel.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
   };
   // Exact case first: one stat, no listing.
-  std::string rel = join(dir, comp);
+  std::string linux_comp = dos_name_to_linux(comp);
+  std::string rel = join(dir, linux_comp);
   struct stat st;
   if (fstatat(rfd, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    out.name = std::string(comp);
+    out.name = std::move(linux_comp);
     out.is_dir = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && is_dir_at(rel, DT_LNK));
     return true;
   }
@@ -176,22 +188,18 @@ Result<Dos::Located> Dos::locate(const ParsedPath& p) {
   return {ERR_NONE, std::move(loc)};
 }
 
+// The name a new file gets on Linux: the whole name as the program gives it,
+// in its case, a long one included (a Linux command line names files that
+// way); only a name DOS would refuse is refused.
 bool Dos::creation_name(std::string_view comp, std::string& out) {
   FcbName f;
   if (!parse_component(comp, false, f)) return false;
-  size_t dot = comp.find('.');
-  std::string_view name = comp.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : comp.substr(dot + 1);
-  out = std::string(name.substr(0, 8));
-  if (!ext.empty()) {
-    out += '.';
-    out += ext.substr(0, 3);
-  }
+  out = dos_name_to_linux(comp);
   return true;
 }
 
 void Dos::shown(uint8_t drive, const std::string& dir, const DirEntry& e) {
-  if (fcb_to_display(e.dos) != upper(e.linux_name)) aliases_.record(drive, dir, e.linux_name, alias_number(e.dos));
+  if (fcb_to_display(e.dos) != dos_lookup_key(e.linux_name)) aliases_.record(drive, dir, e.linux_name, alias_number(e.dos));
 }
 
 bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) {

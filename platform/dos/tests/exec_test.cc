@@ -125,30 +125,55 @@ TEST_F(Exec, HookToldOfEveryExec) {
 // A program started on its own (no arena) that reaches its DOS before its
 // BIOS machine keeps a working DOS: the machine's run and the DOS state share
 // one arena, and the current directory is the Linux one.
-TEST(ExecStandalone, DosBeforeTheMachineKeepsItsState) {
-  TempDir d;
-  d.mkdir("SUB");
+// The test child started as from a shell in d/SUB, outside any run; its exit status.
+int run_standalone(const TempDir& d, std::vector<std::string> args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string s = *e;
     if (s.rfind("VXR_", 0) != 0) env.push_back(s);
   }
   env.push_back("VXR_HEADLESS=1");
-  std::vector<char*> ev, av{const_cast<char*>(DOS_TEST_CHILD), const_cast<char*>("machine"), nullptr};
+  args.insert(args.begin(), DOS_TEST_CHILD);
+  std::vector<char*> ev, av;
   for (std::string& s : env) ev.push_back(s.data());
   ev.push_back(nullptr);
+  for (std::string& s : args) av.push_back(s.data());
+  av.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addchdir_np(&fa, d.at("SUB").c_str());
   pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, DOS_TEST_CHILD, &fa, nullptr, av.data(), ev.data()), 0);
+  int status = -1;
+  if (posix_spawn(&pid, DOS_TEST_CHILD, &fa, nullptr, av.data(), ev.data()) == 0 && waitpid(pid, &status, 0) == pid &&
+      WIFEXITED(status))
+    status = WEXITSTATUS(status);
   posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 7);
+  return status;
+}
+
+// A program started on its own (no arena) that reaches its DOS before its
+// BIOS machine keeps a working DOS: the machine's run and the DOS state share
+// one arena, and the current directory is the Linux one.
+TEST(ExecStandalone, DosBeforeTheMachineKeepsItsState) {
+  TempDir d;
+  d.mkdir("SUB");
+  EXPECT_EQ(run_standalone(d, {"machine"}), 7);
   std::string rep = d.get("SUB/REPORT.TXT");
   EXPECT_NE(rep.find("\\SUB\n"), std::string::npos) << rep;
+}
+
+// UTF-8 arguments from a shell reach the program in code page 437; a file
+// whose name 437 cannot say is named by its DOS path with the alias.
+TEST(ExecStandalone, ShellArgumentsArePutInCodePage437) {
+  TempDir d;
+  d.mkdir("SUB");
+  d.put("SUB/a\u2713.txt", "x");
+  EXPECT_EQ(run_standalone(d, {"caf\u00e9.txt", "a\u2713.txt", "new\u2713"}), 7);
+  std::string rep = d.get("SUB/REPORT.TXT");
+  EXPECT_NE(rep.find("arg=caf\x82.txt\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("\\SUB\\A_~1.TXT\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("arg=new???\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("tail=[ caf\x82.txt C:\\"), std::string::npos) << rep;
 }
 
 }  // namespace

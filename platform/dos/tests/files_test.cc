@@ -71,10 +71,12 @@ TEST_F(Files, CreateKeepsTheCaseGivenAndFindsTheExistingName) {
   ASSERT_TRUE(h.ok());
   dos->close(h.value);
   EXPECT_TRUE(c.has("MixCase.Txt"));
-  h = dos->create("longfilename.text", 0);
+  h = dos->create("report-final.asc", 0);  // a long name is created as given, never cut
   ASSERT_TRUE(h.ok());
   dos->close(h.value);
-  EXPECT_TRUE(c.has("longfile.tex"));
+  EXPECT_TRUE(c.has("report-final.asc"));
+  EXPECT_FALSE(c.has("report-f.asc"));
+  EXPECT_EQ(dos->truename("C:\\report-final.asc").value, "C:\\REPORT~1.ASC");
   c.put("OLD.TXT", "old content");
   h = dos->create("old.txt", 0);  // the same DOS name: cut to 0, no second file
   ASSERT_TRUE(h.ok());
@@ -87,6 +89,51 @@ TEST_F(Files, CreateKeepsTheCaseGivenAndFindsTheExistingName) {
   EXPECT_EQ(dos->create("C:\\D", ATTR_DIRECTORY).error, ERR_ACCESS_DENIED);
   EXPECT_EQ(dos->create_new("C:\\OLD.TXT", 0).error, ERR_FILE_EXISTS);
   EXPECT_TRUE(dos->create_new("C:\\FRESH.TXT", 0).ok());
+}
+
+// Linux names are UTF-8, DOS names code page 437: a name in 437 is reached by
+// its 437 bytes, one outside it by its alias; new names become UTF-8.
+TEST_F(Files, NamesTranslateBetweenUtf8AndCodePage437) {
+  c.put("caf\u00e9.txt", "cafe");
+  c.put("na\u00efve\u2713.txt", "check");
+  std::string got(8, '\0');
+  auto read_all = [&](const std::string& path) -> std::string {
+    auto h = dos->open(path, 0);
+    if (!h.ok()) return "<error " + std::to_string(h.error) + ">";
+    auto n = dos->read(h.value, got.data(), uint32_t(got.size()));
+    dos->close(h.value);
+    return got.substr(0, n.value);
+  };
+  EXPECT_EQ(read_all("C:\\CAF\x82.TXT"), "cafe");
+  EXPECT_EQ(read_all("C:\\NA\x8BVE_~1.TXT"), "check");
+  EXPECT_EQ(dos->truename("C:\\caf\x82.txt").value, "C:\\CAF\x82.TXT");
+  auto h = dos->create("C:\\r\x82sum\x82.doc", 0);
+  ASSERT_TRUE(h.ok());
+  dos->close(h.value);
+  EXPECT_TRUE(c.has("r\u00e9sum\u00e9.doc"));
+}
+
+// An existing Linux file named like a device is the file; the device only
+// where no such file exists.
+TEST_F(Files, AnExistingFileBeatsADeviceName) {
+  c.put("aux.c", "int x;");
+  c.put("con.txt", "text");
+  std::string got(16, '\0');
+  auto h = dos->open("C:\\AUX.C", 0);
+  ASSERT_TRUE(h.ok());
+  EXPECT_EQ(dos->read(h.value, got.data(), 16).value, 6u);
+  EXPECT_EQ(got.substr(0, 6), "int x;");
+  EXPECT_EQ(dos->device_info(h.value).value & 0x80, 0);  // a file, not a device
+  dos->close(h.value);
+  h = dos->create("con.txt", 0);  // cut to 0 like any file
+  ASSERT_TRUE(h.ok());
+  dos->close(h.value);
+  EXPECT_EQ(c.get("con.txt"), "");
+  h = dos->open("C:\\AUX.X", 0);  // no such file: the device
+  ASSERT_TRUE(h.ok());
+  EXPECT_NE(dos->device_info(h.value).value & 0x80, 0);
+  dos->close(h.value);
+  EXPECT_FALSE(c.has("AUX.X"));
 }
 
 TEST_F(Files, ExtendedOpenActions) {

@@ -48,6 +48,37 @@ TEST(Names, LinuxNamesShownAsThemselves) {
   }
 }
 
+TEST(Names, Utf8AndCodePage437BothWays) {
+  struct Case { const char* linux_name; const char* dos; } cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"caf\u00e9.txt", "caf\x82.txt"},
+      {"\u00c7\u00fc\u00a0\u03b1", "\x80\x81\xFF\xE0"},  // no-break space is FFh
+      {"check\u2713", nullptr},                               // no 437 character
+      {"smile\u263a", nullptr},                               // a glyph only below 20h
+      {"bad\xC3", nullptr},                                   // not UTF-8
+      {"over\xC0\xAF", nullptr},                             // overlong "/"
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    EXPECT_EQ(linux_name_to_dos(c.linux_name, out), c.dos != nullptr) << c.linux_name;
+    if (!c.dos) {
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    EXPECT_EQ(out, c.dos);
+    EXPECT_EQ(dos_name_to_linux(out), c.linux_name);
+  }
+  FcbName f;
+  ASSERT_TRUE(linux_name_is_83("caf\u00e9.txt", f));
+  EXPECT_EQ(std::string(f.data(), 11), "CAF\x82    TXT");
+  EXPECT_FALSE(linux_name_is_83("a\u2713.txt", f));
+  AliasBasis b = alias_basis("na\u00efve\u2713.t\u00e9x");
+  EXPECT_EQ(b.name, "NA\x8BVE_");
+  EXPECT_EQ(b.ext, "T\x82X");
+  EXPECT_EQ(dos_lookup_key("Caf\u00e9.txt"), "CAF\x82.TXT");
+  EXPECT_EQ(dos_lookup_key("a\u2713"), "");
+}
+
 TEST(Names, DevicesInAnyCaseWithAnyExtension) {
   EXPECT_EQ(device_of("con"), Device::CON);
   EXPECT_EQ(device_of("Nul.txt"), Device::NUL);
