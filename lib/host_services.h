@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/host_service_table.h"
 #include "platform/dos/dos_types.h"
 
 namespace vxr::host {
@@ -79,6 +80,8 @@ inline constexpr size_t TAG_SIZE = 0x18;       // 32-bit, high word first
 inline constexpr size_t TAG_ATTRIBUTE = 0x1E;  // byte
 inline constexpr size_t TAG_FILE_RECORD_SIZE = 0x20;
 using TagBuffer = std::array<uint8_t, TAG_RECORD_SIZE>;
+// The 11-byte fixed form of a name (services 90h and 96h).
+using FixedName = std::array<char, 11>;
 
 // Command-line box functions of host command 1Ah.
 inline constexpr uint16_t BOX_SET_ZONES = 0xFF00;
@@ -175,139 +178,12 @@ class HostServices {
  public:
   virtual ~HostServices() = default;
 
-  // Screen.
-  virtual void host_draw_box(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t style,
-                             uint8_t fill_char, uint8_t frame_color, uint8_t fill_color) = 0;     // 00h
-  virtual void host_draw_divider(uint8_t row, uint8_t left, uint8_t right, uint8_t style,
-                                 uint8_t ends, uint8_t color) = 0;                                // 02h
-  virtual uint8_t host_to_lower(uint8_t c) = 0;                                                   // 04h
-  virtual uint8_t host_to_upper(uint8_t c) = 0;                                                   // 06h
-  virtual void host_clear_to_line_end() = 0;                                                      // 0Ah
-  virtual void host_clear_to_screen_end() = 0;                                                    // 0Ch
-  virtual void host_clear_screen() = 0;                                                           // 0Eh
-  virtual uint8_t host_set_attribute(uint8_t color_index) = 0;                                    // 10h
-  virtual void host_use_text_color() = 0;                                                         // 12h
-  virtual void host_use_frame_color() = 0;                                                        // 14h
-  virtual void host_use_highlight_color() = 0;                                                    // 16h
-  virtual uint8_t host_set_output_mode(uint8_t color_set) = 0;                                    // 18h
-  virtual void host_cursor_insert_shape() = 0;                                                    // 1Ah
-  virtual uint8_t host_set_cursor_visible(uint8_t visible) = 0;                                   // 1Ch
-  virtual CursorState host_get_cursor() = 0;                                                      // 1Eh
-  virtual void host_goto(uint8_t row, uint8_t col) = 0;                                           // 20h
-  virtual uint16_t host_read_cursor() = 0;                                                        // 24h: row high
-  virtual void host_hide_cursor() = 0;                                                            // 26h
-  virtual void host_show_cursor() = 0;                                                            // 28h
-  virtual void host_set_cursor(const CursorState& state) = 0;                                     // 2Ah
-  virtual void host_cursor_overtype_shape() = 0;                                                  // 2Ch
-  virtual void host_write_char(uint8_t c) = 0;                                                    // 2Eh
-  virtual void host_write_char_repeat(uint8_t c, uint16_t count) = 0;                             // 30h
-  virtual void host_draw_text_script(ScriptRef script) = 0;                                       // 32h
-  virtual uint16_t host_write_blanks(uint16_t count) = 0;                                         // 34h
-  // Writes up to the NUL (or the view's end); returns the offset one past the NUL.
-  virtual size_t host_write_string(std::string_view text) = 0;                                    // 36h
-  virtual void host_write_string_n(std::string_view text, uint16_t width) = 0;                    // 38h
-  virtual void host_write_chars(std::string_view chars) = 0;                                      // 3Ah
-  virtual void host_write_chars_at(std::string_view chars, uint8_t row, uint8_t col) = 0;         // 3Ch
-  virtual ScreenSize host_get_screen_size() = 0;                                                  // 40h
-  virtual void host_set_shadow_attribute(uint8_t attr) = 0;                                       // 44h
-  // Cells are (character, attribute) byte pairs; offsets count bytes in 160-byte rows.
-  virtual void host_write_cells(std::span<const uint8_t> cells, uint16_t screen_offset) = 0;      // 46h
-  virtual void host_read_cells(uint16_t screen_offset, std::span<uint8_t> cells) = 0;             // 48h
-  virtual Cell host_read_cell() = 0;                                                              // 4Ah
-  virtual void host_shade_cells(uint8_t count) = 0;                                               // AEh
-
-  // Date and time.
-  virtual HostDateTime host_get_date_time() = 0;                                                  // 58h
-  virtual std::string host_format_date(const HostDateTime& when) = 0;                             // 94h
-  virtual std::string host_format_time(const HostDateTime& when) = 0;                             // 9Ah
-
-  // Files, through the process's DOS handles.
-  virtual HostResult<bool> host_close_file(uint16_t handle) = 0;                                  // 5Ch
-  virtual HostResult<uint16_t> host_create_file(std::string_view path) = 0;                       // 5Eh
-  virtual HostResult<bool> host_delete_file(std::string_view path) = 0;                           // 60h
-  virtual bool host_file_exists(std::string_view path) = 0;                                       // 62h
-  virtual void host_prepare_overwrite(std::string_view path) = 0;                                 // 64h
-  virtual HostResult<uint16_t> host_open_file_rw(std::string_view path) = 0;                      // 66h
-  virtual HostResult<uint16_t> host_open_file(std::string_view path) = 0;                         // 68h
-  virtual HostResult<uint16_t> host_read_file(uint16_t handle, std::span<uint8_t> buffer) = 0;    // 6Ch
-  virtual HostResult<uint32_t> host_seek_file(uint16_t handle, uint32_t position) = 0;            // 70h
-  virtual HostResult<uint32_t> host_file_size(uint16_t handle) = 0;                               // 72h
-  virtual HostResult<uint16_t> host_write_file(uint16_t handle, std::span<const uint8_t> data) = 0;  // 74h
-  virtual std::string host_get_current_dir() = 0;                                                 // 76h
-  virtual bool host_is_directory(std::string_view path) = 0;                                      // 78h
-
-  // Interrupt hook (the module's critical-error handler).
-  virtual void host_hook_interrupt(InterruptHookRecord& record) = 0;                              // 7Ch
-  virtual void host_unhook_interrupt(InterruptHookRecord& record) = 0;                            // 7Eh
-  virtual void host_set_hook_segment(uint16_t code_segment) = 0;                                  // 80h
-
-  // Keyboard.
-  virtual uint16_t host_wait_key() = 0;                                                           // 82h
-  virtual bool host_key_available() = 0;                                                          // 84h
-  virtual uint8_t host_get_shift_state() = 0;                                                     // 88h
-
-  // Strings (NUL-terminated texts; a view's end counts as the NUL).
-  virtual bool host_compare_names(std::string_view a, std::string_view b) = 0;                    // 8Ah
-  virtual int host_compare_strings(std::string_view a, std::string_view b) = 0;                   // 8Ch
-  virtual size_t host_copy_string(std::string_view from, std::span<char> to) = 0;                 // 8Eh
-  virtual std::array<char, 11> host_name_to_fixed(std::string_view name) = 0;                     // 90h
-  virtual std::string host_fixed_to_name(std::span<const char, 11> fixed) = 0;                    // 96h
-  virtual void host_string_lower(std::span<char> text) = 0;                                       // 98h
-  virtual void host_string_upper(std::span<char> text) = 0;                                       // 9Eh
-  virtual uint16_t host_string_length(std::string_view text) = 0;                                 // A0h
-  virtual int host_order_names(std::string_view a, std::string_view b) = 0;                       // A2h
-  virtual bool host_match_prefix(std::string_view prefix, std::string_view text) = 0;             // A4h
-  virtual size_t host_string_end(std::string_view text) = 0;                                      // A6h
-
-  // Service ACh with plain-number arguments; the typed forms below take buffers.
+  // Service ACh with plain-number arguments; the typed forms take buffers.
   virtual CommandRegs host_command(uint16_t command, uint16_t bx, uint16_t cx, uint16_t dx) = 0;
 
-  // Host commands.
-  virtual void host_module_begin() = 0;                                                           // 01h
-  virtual void host_module_end() = 0;                                                             // 02h
-  virtual bool host_first_tagged(TagBuffer& buffer) = 0;                                          // 03h
-  virtual bool host_next_tagged(TagBuffer& buffer) = 0;                                           // 04h
-  virtual void host_untag_current() = 0;                                                          // 05h
-  virtual void host_idle() = 0;                                                                   // 07h
-  virtual void host_work_end() = 0;                                                               // 08h
-  virtual void host_work_begin() = 0;                                                             // 09h
-  virtual void host_refresh_files() = 0;                                                          // 0Ah
-  virtual bool host_key_waiting() = 0;                                                            // 0Ch
-  virtual uint16_t host_read_key() = 0;                                                           // 0Dh
-  virtual void host_get_edit_text(std::span<char> buffer) = 0;                                    // 0Eh
-  virtual void host_set_edit_text(std::string_view text) = 0;                                     // 0Fh
-  virtual CommandRegs host_mouse_state() = 0;                                                     // 10h
-  virtual void host_pointer_hide() = 0;                                                           // 11h
-  virtual bool host_tick_elapsed() = 0;                                                           // 12h
-  virtual CommandRegs host_mouse_position() = 0;                                                  // 16h
-  virtual CommandRegs host_mouse_state_other() = 0;                                               // 17h
-  virtual void host_wait_button_release() = 0;                                                    // 18h
-  virtual uint16_t host_poll_command() = 0;                                                       // 19h
-  virtual uint16_t host_box(uint16_t function, const BoxArgument& argument) = 0;                  // 1Ah
-  virtual uint16_t host_input_dialog(ScriptRef first, ScriptRef second) = 0;                      // 1Bh
-  virtual uint16_t host_line_input(const LineInputParams& params) = 0;                            // 1Ch
-  virtual void host_file_changed(std::string_view full_path) = 0;                                 // 1Dh
-  virtual void host_box_done() = 0;                                                               // 1Eh
-  virtual void host_resume_dialog() = 0;                                                          // 1Fh
-  virtual CommandRegs host_mouse_info() = 0;                                                      // 20h
-  virtual void host_screen_begin() = 0;                                                           // 21h
-  virtual void host_screen_end() = 0;                                                             // 22h
-  virtual void host_pointer_show() = 0;                                                           // 23h
-  virtual void host_mouse_event_done() = 0;                                                       // 24h
-  virtual uint16_t host_history_segment() = 0;                                                    // 25h
-
-  // host_query items (command 26h).
-  virtual void host_query_show_progress(const ProgressRecord& progress) = 0;                      // 0
-  virtual bool host_query_pick_directory(std::span<char> path) = 0;                               // 1
-  virtual void host_query_child_run(uint8_t dl) = 0;                                              // 2
-  virtual uint16_t host_query_menu_help_setting() = 0;                                            // 3
-  virtual void host_query_help_line(uint16_t bx) = 0;                                             // 4
-  virtual uint16_t host_query_menu_flash() = 0;                                                   // 5
-  // The host's work directory, or none (AX = FFFFh).
-  virtual std::optional<std::string> host_query_work_directory() = 0;                             // 6
-  virtual std::string host_query_file_description(std::string_view name) = 0;                     // 7
-  virtual PrintJob host_query_print_begin(std::string_view title) = 0;                            // 8
-  virtual void host_query_print_end() = 0;                                                        // 9
+#define VXR_DECLARE_HOST_SERVICE(kind, number, ret, name, params, args) virtual ret name params = 0;
+  VXR_HOST_SERVICES(VXR_DECLARE_HOST_SERVICE)
+#undef VXR_DECLARE_HOST_SERVICE
 };
 
 }  // namespace vxr::host

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 #include "host/block_setup.h"
 #include "host/chain.h"
 #include "host/host_state.h"
@@ -196,4 +199,17 @@ TEST(VxrOptions, Parse) {
     VxrOptions x;
     EXPECT_NE(parse_vxr_options(b.argv, x), "");
   }
+}
+
+// One row a service: no number twice within its kind, and the rows agree
+// with the numbers modules call.
+TEST(HostServiceTable, OneRowAService) {
+  std::set<std::pair<int, int>> seen;
+  for (const HostServiceInfo& s : HOST_SERVICE_TABLE)
+    EXPECT_TRUE(seen.insert({int(s.kind), s.number}).second) << s.name;
+  EXPECT_EQ(std::size(HOST_SERVICE_TABLE), 110u);
+  EXPECT_EQ(find_host_service(ServiceKind::SERVICE, SVC_SHADE_CELLS)->name, "host_shade_cells");
+  EXPECT_EQ(find_host_service(ServiceKind::COMMAND, CMD_SCREEN_END)->name, "host_screen_end");
+  EXPECT_EQ(find_host_service(ServiceKind::QUERY, QUERY_PRINT_END)->name, "host_query_print_end");
+  EXPECT_EQ(find_host_service(ServiceKind::SERVICE, 0x01), nullptr);
 }
