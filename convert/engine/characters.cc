@@ -8,6 +8,21 @@ namespace vxr::conv {
 
 namespace {
 #include "convert/engine/font_widths.inc"
+#include "convert/engine/code_page_rows.inc"
+
+constexpr int SYMBOL_PAGE = 9998;  // the only page whose 20h-7Fh are not ASCII
+
+// The glyphs of 437 below 20h that a text file cannot hold as they are.
+struct GlyphStandIn {
+  uint8_t character, shown;
+};
+constexpr GlyphStandIn TEXT_GLYPHS[] = {
+    {0x09, 'o'},  // white circle
+    {0x0A, 'o'},  // inverse white circle
+    {0x0C, '+'},  // female sign
+    {0x0D, '*'},  // eighth note
+    {0x1B, '<'},  // leftwards arrow
+};
 
 constexpr uint16_t COURIER = 135, COURIER_BOLD = 165, COURIER_ITALIC = 240, COURIER_BOLD_ITALIC = 270;
 constexpr uint16_t PROPORTIONAL_SPACING = 12;
@@ -40,12 +55,47 @@ int codePageColumn(int codePage) {
   return -1;
 }
 
-int mapCodePageChar(int fromPage, int toPage, int character) {
-  const int from = codePageColumn(fromPage), to = codePageColumn(toPage);
-  if (from < 0 || to < 0 || character < 0 || character > 0xFF) return -1;
-  for (const CodePageRow& row : CODE_PAGE_TABLE)
-    if (row.code[from] == character && (row.flags & (1 << from)) != 0) return row.code[to];
+int codePageRow(int codePage, int character) {
+  const int from = codePageColumn(codePage);
+  if (from < 0 || character < 0 || character > 0xFF) return -1;
+  for (size_t i = 0; i < CODE_PAGE_ROWS; ++i) {
+    const CodePageRow& row = CODE_PAGE_TABLE[i];
+    if (row.code[from] == character && (row.flags & (1 << from)) != 0) return static_cast<int>(i);
+  }
   return -1;
+}
+
+int mapCodePageChar(int fromPage, int toPage, int character) {
+  const int to = codePageColumn(toPage);
+  const int row = codePageRow(fromPage, character);
+  return to < 0 || row < 0 ? -1 : CODE_PAGE_TABLE[row].code[to];
+}
+
+uint16_t codePageRowUnicode(size_t row) { return row < CODE_PAGE_ROWS ? CODE_PAGE_ROW_UNICODE[row] : 0; }
+
+const char* standInText(int row) {
+  for (const StandInText& s : STAND_IN_TEXTS)
+    if (s.row == row) return s.text;
+  return nullptr;
+}
+
+PcFallback pcFallback(int codePage, int character, bool olderBuild) {
+  if (olderBuild) return {mapCodePageCharV39(codePage, CODE_PAGE_PC, character), nullptr};
+  // The table has rows for 80h-FFh only; below, a text page is ASCII.
+  if (character >= 0x20 && character < 0x80 && codePage != SYMBOL_PAGE && codePageColumn(codePage) >= 0)
+    return {character, nullptr};
+  const int row = codePageRow(codePage, character);
+  if (row < 0) return {-1, nullptr};
+  const int mapped = CODE_PAGE_TABLE[row].code[0];
+  if (mapped != 0) return {mapped, nullptr};
+  const char* text = standInText(row);
+  return {-1, text};
+}
+
+uint8_t textGlyph(uint8_t character) {
+  for (const GlyphStandIn& g : TEXT_GLYPHS)
+    if (g.character == character) return g.shown;
+  return character;
 }
 
 int mapCodePageCharV39(int fromPage, int toPage, int character) {

@@ -24,6 +24,10 @@ struct CodePageRow {
   uint8_t code[7];  // the character in each column, or its nearest substitute (0 = none)
   uint8_t flags;    // bit k: column k really has the character
 };
+struct StandInText {
+  uint16_t row;
+  const char* text;
+};
 extern const CodePageRow CODE_PAGE_TABLE[CODE_PAGE_ROWS];
 
 // 0-6, or -1 for a page the table does not know.
@@ -35,10 +39,32 @@ int mapCodePageCharV39(int fromPage, int toPage, int character);
 // The active code page; this machine's DOS always answers 437.
 int getCodePage();
 
+// The row of a page's character, or -1 when no row has it (or the page is unknown).
+int codePageRow(int codePage, int character);
+// The Unicode character of a row (so tests can fold a peer's text the same way).
+uint16_t codePageRowUnicode(size_t row);
+// A short text that stands in for a row 437 cannot show even by a near
+// character ("(c)" for the copyright sign), or nullptr.
+const char* standInText(int row);
+
+// What 437 shows for a character of another page: the same or a near
+// character, else a stand-in text, else nothing (character -1).
+struct PcFallback {
+  int character;
+  const char* text;
+};
+PcFallback pcFallback(int codePage, int character, bool olderBuild);
+
+// 437 draws a glyph for every byte below 20h, but in the text the output
+// pass writes a few of them mean something else (tab, line end, page end,
+// the ESC it keeps for page numbers): those glyphs show as a near character.
+uint8_t textGlyph(uint8_t character);
+
 // Any character into the output: a character of another page is written as
-// CODE_PAGE_CHAR (page, character) and then as its 437 counterpart; 80h-FFh
-// as EXTENDED_CHAR, 01h-1Fh as CONTROL_CHAR, 20h-7Fh as itself, and 0 or a
-// character without counterpart as "_".
+// CODE_PAGE_CHAR (page, character) and then as what 437 shows for it (its
+// own character, a near one or a stand-in text); 80h-FFh as EXTENDED_CHAR,
+// 01h-1Fh as CONTROL_CHAR, 20h-7Fh as itself, and 0 or a character that
+// 437 cannot show at all as "_".
 template <ByteWriter Out>
 void writeChar(Out& out, int character, int codePage, bool olderBuild = false) {
   if (character > 0xFF) character = -1;  // no 8-bit page has it
@@ -47,8 +73,12 @@ void writeChar(Out& out, int character, int codePage, bool olderBuild = false) {
     writeDecimalParam(out, static_cast<uint16_t>(codePage));
     writeHexByteParam(out, static_cast<uint8_t>(character));
     endCode(out);
-    character = olderBuild ? mapCodePageCharV39(codePage, CODE_PAGE_PC, character)
-                           : mapCodePageChar(codePage, CODE_PAGE_PC, character);
+    const PcFallback f = pcFallback(codePage, character, olderBuild);
+    if (f.text != nullptr) {
+      for (const char* t = f.text; *t != '\0'; ++t) out.putByte(static_cast<uint8_t>(*t));
+      return;
+    }
+    character = f.character;
   }
   if (character >= 0x80 || (character >= 0x01 && character < 0x20)) {
     beginCode(out, character >= 0x80 ? Code::EXTENDED_CHAR : Code::CONTROL_CHAR);

@@ -132,10 +132,11 @@ consteval size_t countWhere(bool (*test)(const CodeInfo&)) {
 // Names are what every program agrees on: one role, one code, one set of letters.
 static_assert(detail::lettersAreUnique(), "two codes share their letters");
 // (Role names are enumerators of Code, so the compiler keeps them unique.)
-// The output pass's code table: 267 rows, 54 with a handler of their own;
+// The output pass's code table: 267 rows, 56 with a handler of their own
+// (the layout's 54, and the hard and required spaces, which are blanks);
 // 45 codes are skipped without a trace; 8 rows carry a PCL string, 9 a marker.
 static_assert(detail::countWhere([](const CodeInfo& c) { return c.place != OutputPlace::NOT_IN_TABLE; }) == 267);
-static_assert(detail::countWhere([](const CodeInfo& c) { return c.place == OutputPlace::OWN; }) == 54);
+static_assert(detail::countWhere([](const CodeInfo& c) { return c.place == OutputPlace::OWN; }) == 56);
 static_assert(detail::countWhere([](const CodeInfo& c) { return c.quiet; }) == 45);
 static_assert(detail::countWhere([](const CodeInfo& c) { return c.pcl != nullptr; }) == 8);
 static_assert(detail::countWhere([](const CodeInfo& c) { return c.psMarker != 0; }) == 9);

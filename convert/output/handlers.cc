@@ -7,7 +7,7 @@
 
 namespace vxr::conv {
 
-// The 54 codes with a handler of their own; every other row of the output
+// The codes with a handler of their own; every other row of the output
 // code table hands its code to the exception list routine.
 const OwnHandler OutputPass::OWN_HANDLERS[] = {
     {Code::HNL, &OutputPass::onHardNewLine},
@@ -25,7 +25,9 @@ const OwnHandler OutputPass::OWN_HANDLERS[] = {
     {Code::JUSTIFY_FULL, &OutputPass::onJustifyFull},
     {Code::JUSTIFY_LEFT, &OutputPass::onJustifyLeft},
     {Code::HARD_HYPHEN, &OutputPass::onHyphen},
-    {Code::SOFT_HYPHEN, &OutputPass::onHyphen},
+    {Code::SOFT_HYPHEN, &OutputPass::onSoftHyphen},
+    {Code::HARD_SPACE, &OutputPass::onHardSpace},
+    {Code::REQUIRED_SPACE, &OutputPass::onHardSpace},
     {Code::HARD_HYPHEN_EOL, &OutputPass::onHyphenAtLineEnd},
     {Code::SOFT_HYPHEN_EOL, &OutputPass::onHyphenAtLineEnd},
     {Code::EXTENDED_CHAR, &OutputPass::onExtendedChar},
@@ -105,6 +107,7 @@ void OutputPass::onHardNewLine(PassBuffer& b) {
 
 void OutputPass::onSoftNewLine(PassBuffer& b) {
   skipToCodeEnd(in_);
+  showSoftHyphen(b);
   lineSpacing(b);
   // The lines of a paragraph stay in the line buffer until its HNL, unless
   // this line is centred or flush right.
@@ -115,6 +118,7 @@ void OutputPass::onSoftNewLine(PassBuffer& b) {
 
 void OutputPass::onNewPage(PassBuffer& b) {
   skipToCodeEnd(in_);
+  if (currentNumber_ == codeNumber(Code::SOFT_NEW_PAGE)) showSoftHyphen(b);
   pageEnd(b);
 }
 
@@ -207,18 +211,37 @@ void OutputPass::onHyphen(PassBuffer& b) {
   b.putByte('-');
 }
 
+// A soft hyphen shows only where the stored line ends at it: it waits for
+// the soft line or page end that may follow it directly.
+void OutputPass::onSoftHyphen(PassBuffer& b) {
+  skipToCodeEnd(in_);
+  softHyphenIn_ = &b;
+  softHyphenAt_ = b.size();
+}
+
+void OutputPass::showSoftHyphen(PassBuffer& b) {
+  if (softHyphenIn_ == &b && softHyphenAt_ == b.size()) b.putByte('-');
+  softHyphenIn_ = nullptr;
+}
+
+// A blank that does not break: in the text it is a blank like any other.
+void OutputPass::onHardSpace(PassBuffer& b) {
+  skipToCodeEnd(in_);
+  b.putByte(' ');
+  ++line_.column;
+  line_.hasText = true;
+}
+
 void OutputPass::onHyphenAtLineEnd(PassBuffer& b) {
   skipToCodeEnd(in_);
   b.putByte('-');
   lineSpacing(b);
 }
 
-// CR, LF and ESC carry the layout's own structure in its buffers (line ends
-// and the page number place holder); as text they are shown as blanks.
-void OutputPass::putCharacter(PassBuffer& into, int value) {
-  const auto c = static_cast<uint8_t>(value);
-  into.putByte(c == 0x0D || c == 0x0A || c == IDF_ESC ? ' ' : c);
-}
+// Tab, CR, LF, form feed and ESC carry structure in the layout's buffers
+// and in the text file (tabs, line and page ends, the page number place
+// holder): as characters they are shown by a near one.
+void OutputPass::putCharacter(PassBuffer& into, int value) { into.putByte(textGlyph(static_cast<uint8_t>(value))); }
 
 void OutputPass::onExtendedChar(PassBuffer& b) {
   for (int32_t v; (v = readHexParam(in_)) > 0;) putCharacter(b, v);

@@ -148,7 +148,9 @@ int OutputPass::measureAhead(char kind) {
     if (got < 3) break;  // a broken name ends the measure
     const int32_t number = packCodeName(letters);
     if (endsMeasure(number)) break;
-    if (number == codeNumber(Code::EXTENDED_CHAR) || number == codeNumber(Code::CONTROL_CHAR)) ++count;
+    if (number == codeNumber(Code::EXTENDED_CHAR) || number == codeNumber(Code::CONTROL_CHAR) ||
+        number == codeNumber(Code::HARD_SPACE))
+      ++count;
     // The code is passed over as the dispatch will consume it, so that no
     // byte is measured by two tabs.
     const bool nested = skipsNested(number);

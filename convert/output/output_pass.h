@@ -164,6 +164,9 @@ class OutputPass {
   void onJustifyLeft(PassBuffer& b);
   void onHyphen(PassBuffer& b);
   void onHyphenAtLineEnd(PassBuffer& b);
+  void onSoftHyphen(PassBuffer& b);
+  void showSoftHyphen(PassBuffer& b);
+  void onHardSpace(PassBuffer& b);
   void onExtendedChar(PassBuffer& b);
   void onControlChar(PassBuffer& b);
   void onPageNumber(PassBuffer& b);
@@ -220,6 +223,9 @@ class OutputPass {
   int footnoteLines_ = 0;
   int endnoteLines_ = 0;
   int32_t currentCode_ = -1;  // the code the loop handled last
+  // A soft hyphen waiting for a line end: the buffer and its size then.
+  const PassBuffer* softHyphenIn_ = nullptr;
+  uint32_t softHyphenAt_ = 0;
   std::array<uint8_t, 3> currentName_{};  // the code being handled
   int32_t currentNumber_ = -1;
 

@@ -84,6 +84,8 @@ std::span<const CodePageRow> codePageList(uint16_t codePage) {
 }
 
 uint8_t wordPerfectTo437(uint8_t set, uint8_t number) {
+  // Set 0 is ASCII.
+  if (set == 0) return number >= 0x20 && number < 0x7F ? number : ' ';
   for (const CharPair& row : setPairTable(set))
     if (row.first == number) return row.second;
   return ' ';

@@ -26,7 +26,7 @@ struct MappedChar {
   uint8_t fallback;   // in code page 437; a blank when 437 has none
 };
 
-// The character of set 1-8 in code page 437, or a blank.
+// The character of set 0 (ASCII) or 1-8 in code page 437, or a blank.
 uint8_t wordPerfectTo437(uint8_t set, uint8_t number);
 
 // The whole mapping: 437 first, then the code page lists in the order 850,

@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 
+#include "convert/engine/characters.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/wordperfect/char_sets.h"
 #include "convert/wordperfect/wp5_internal.h"
@@ -269,29 +270,22 @@ int Reader::endAlignment(uint8_t, Code) {
 
 // ---- fixed-length functions
 
+// The code page 437 character when there is one, else what 437 shows for
+// the character of the other page that has it; "_" only when neither can.
 void Reader::writeExtendedChar(uint8_t set, uint8_t number) {
   const MappedChar m = mapWordPerfectChar(set, number);
   atLineStart_ = false;
   code(Code::UNCONVERTED);
-  if (m.codePage != 437) {
-    begin(Code::CODE_PAGE_CHAR);
-    dec(m.codePage);
-    hex(m.character);
-    end();
-  }
-  const uint8_t f = m.fallback;
-  if (f >= 0x80) {
-    begin(Code::EXTENDED_CHAR);
-    hex(f);
-    end();
-  } else if (f == ' ') {
-    textByte('_');
-  } else if (f >= 0x20) {
-    textByte(f);
+  if (m.fallback != ' ') {
+    if (m.codePage != 437) {
+      begin(Code::CODE_PAGE_CHAR);
+      dec(m.codePage);
+      hex(m.character);
+      end();
+    }
+    conv::writeChar(out_, m.fallback, 437);
   } else {
-    begin(Code::CONTROL_CHAR);
-    hex(f);
-    end();
+    conv::writeChar(out_, m.codePage != 437 ? m.character : 0, m.codePage);
   }
   begin(Code::WORDPERFECT50_DATA);
   hex(0xFF);

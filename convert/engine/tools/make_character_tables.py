@@ -4,6 +4,8 @@
   code_page_table.inc  the 268 rows that map characters between the seven code
                        pages (437, Macintosh, 850, Windows ANSI, ISO 8859-1,
                        Symbol, ISO 8859-2)
+  code_page_rows.inc   each row's character as Unicode, and the stand-in text
+                       of the rows that 437 cannot show even as one substitute
   font_widths.inc      widths at 12 points, in twips, of Times and Helvetica
                        (plain, bold, italic, bold italic) for 20h-FFh
 
@@ -42,6 +44,17 @@ SUBSTITUTES = {
     "Ø": "O", "ø": "o", "Ł": "L", "ł": "l", "Đ": "D", "đ": "d", "Ð": "D", "ð": "d", "ı": "i",
     "“": '"', "”": '"', "„": '"', "‘": "'", "’": "'", "‚": "'", "–": "-", "—": "-",
     "‹": "<", "›": ">", "\u00a0": " ",
+    "∑": "\u03a3", "∏": "\u03c0", "∫": "\u2320", "◊": "\u2666", "˚": "\u00b0", "×": "x", "¦": "|",
+    "´": "'", "¨": '"', "¸": ",", "˛": ",", "¯": "-", "ˆ": "^", "˜": "~", "˝": '"', "¹": "1", "³": "3",
+    "†": "+", "‡": "+", "¤": "*", "⁄": "/", "∂": "d", "∆": "D", "\u00ad": "-", "‗": "=",
+}
+
+# Stand-ins of more than one character, for rows that no single 437 character
+# can stand in for; 437 has no such row, so these come only after a page's own
+# character (CODE_PAGE_CHAR) as the text that follows it.
+STAND_IN_TEXTS = {
+    "©": "(c)", "®": "(R)", "™": "TM", "…": "...", "Œ": "OE", "œ": "oe", "€": "EUR", "ﬁ": "fi",
+    "ﬂ": "fl", "‰": "o/oo", "Þ": "Th", "þ": "th", "¾": "3/4",
 }
 
 # Rows given as they are (the 437 code of the row, then the columns that differ
@@ -149,11 +162,15 @@ def symbol_map(devps):
     return out
 
 
-def substitute(ch, page_chars):
+def substitute(ch, page, page_chars):
     base = unicodedata.normalize("NFD", ch)[0]
     for cand in (SUBSTITUTES.get(ch), base if base != ch else None):
-        if cand is not None and ord(cand) < 0x80:
+        if cand is None:
+            continue
+        if ord(cand) < 0x80:
             return ord(cand)
+        if cand in page_chars:  # a near character the page has
+            return page_chars[cand]
     return 0
 
 
@@ -177,7 +194,7 @@ def build_rows(devps):
             elif page == SYMBOL:
                 codes.append(0)
             else:
-                codes.append(substitute(ch, maps[page]))
+                codes.append(substitute(ch, page, maps[page]))
         if i < 128 and 0x80 + i in OVERRIDES:
             for page, code in OVERRIDES[0x80 + i].items():
                 codes[COLUMNS.index(page)] = code
@@ -209,6 +226,19 @@ def main():
         for ch, codes, flags in build_rows(devps):
             name = unicodedata.name(ch, "U+%04X" % ord(ch)).lower()
             f.write("{{%s}, 0x%02X},  // %s\n" % (", ".join("0x%02X" % c for c in codes), flags, name))
+
+    rows = build_rows(devps)
+    with open(os.path.join(here, "code_page_rows.inc"), "w") as f:
+        f.write(header)
+        f.write("inline constexpr uint16_t CODE_PAGE_ROW_UNICODE[CODE_PAGE_ROWS] = {\n")
+        for i in range(0, len(rows), 10):
+            f.write("    " + ", ".join("0x%04X" % ord(ch) for ch, _, _ in rows[i:i + 10]) + ",\n")
+        f.write("};\n")
+        f.write("inline constexpr StandInText STAND_IN_TEXTS[] = {\n")
+        for i, (ch, codes, _) in enumerate(rows):
+            if codes[0] == 0 and ch in STAND_IN_TEXTS:
+                f.write('    {%d, "%s"},  // %s\n' % (i, STAND_IN_TEXTS[ch], unicodedata.name(ch).lower()))
+        f.write("};\n")
 
     with open(os.path.join(here, "font_widths.inc"), "w") as f:
         f.write(header)

@@ -19,7 +19,7 @@ std::string title(const std::string& output) {
 }
 
 const std::string WITH_UNKNOWN_CODES =
-    "\"xx\"\n<QQQ> 1 (\"nested \" {HNL} \"text\")\n\"yy\"\nHARD_SPACE\n\"zz\"\nHNL";
+    "\"xx\"\n<QQQ> 1 (\"nested \" {HNL} \"text\")\n\"yy\"\nCAPS_ON\n\"zz\"\nHNL";
 
 TEST(ExceptionList, EveryRunAppendsItsTitleAndEntries) {
   TempDir dir;
@@ -30,7 +30,7 @@ TEST(ExceptionList, EveryRunAppendsItsTitleAndEntries) {
     // The nested code went with its parent: the text is whole.
     EXPECT_TRUE(r.out.starts_with("\r\n\r\nxxyyzz\r\n"));
   }
-  const std::string entries = title(dir.file("out.asc")) + "<QQQ>\r\n<" + letters(Code::HARD_SPACE) + ">\r\n";
+  const std::string entries = title(dir.file("out.asc")) + "<QQQ>\r\n<" + letters(Code::CAPS_ON) + ">\r\n";
   EXPECT_EQ(readAll(list), entries + entries);
 }
 
@@ -40,7 +40,7 @@ TEST(ExceptionList, DefaultNameInTheWorkingDirectory) {
   const ProgramRun run =
       runProgramIn(dir.path(), {binPath("vxr_v_to.vxp"), "out.asc", "/B", "/V1", "/PE", "/T=in.tmp"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readAll(dir.file("except.lst")), title("out.asc") + "<QQQ>\r\n<" + letters(Code::HARD_SPACE) + ">\r\n");
+  EXPECT_EQ(readAll(dir.file("except.lst")), title("out.asc") + "<QQQ>\r\n<" + letters(Code::CAPS_ON) + ">\r\n");
 }
 
 // In the text a name stands where the current line is later flushed: before
@@ -49,7 +49,7 @@ TEST(ExceptionList, NamesInTheText) {
   TempDir dir;
   const PassRun run = runPass(dir, WITH_UNKNOWN_CODES, {"/B", "/V1", "/PC", "/PE=" + dir.file("unused.lst")});
   EXPECT_EQ(run.code, 0);
-  EXPECT_TRUE(run.out.starts_with("\r\n\r\n<QQQ> <" + letters(Code::HARD_SPACE) + "> xxyyzz\r\n")) << run.out.substr(0, 30);
+  EXPECT_TRUE(run.out.starts_with("\r\n\r\n<QQQ> <" + letters(Code::CAPS_ON) + "> xxyyzz\r\n")) << run.out.substr(0, 30);
   EXPECT_FALSE(std::filesystem::exists(dir.file("unused.lst")));
 }
 

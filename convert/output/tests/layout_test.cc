@@ -192,11 +192,18 @@ TEST(Layout, LineEndsHyphensAndCharacters) {
     std::string lines;
   } cases[] = {
       {"hyphens", "\"a\"\nHARD_HYPHEN\n\"b\"\nSOFT_HYPHEN_EOL\n\"c\"\nSOFT_HYPHEN\nHARD_HYPHEN_EOL\nHNL",
-       "a-b-\r\nc--\r\n\r\n"},
+       "a-b-\r\nc-\r\n\r\n"},
+      // A soft hyphen shows only where the stored line ends at it.
+      {"soft hyphens", "\"hy\"\nSOFT_HYPHEN\n\"phen \"\n\"ends\"\nSOFT_HYPHEN\nSNL\n\"here\"\nSOFT_HYPHEN\nHNL",
+       "hyphen ends-\r\nhere\r\n"},
+      {"hard spaces are blanks", "\"Mr.\"\nHARD_SPACE\n\"Smith paid\"\nREQUIRED_SPACE\n\"$5\"\nHNL",
+       "Mr. Smith paid $5\r\n"},
       {"extended characters end at 0", "EXTENDED_CHAR 82 84 00 41\nCONTROL_CHAR 03\nHNL", "\x82\x84\x03\r\n"},
       {"a last parameter closed by RS", "\"\\x1b\\x1dCTL01\\x1e\\x1b\\x1dEXT8A\\x1e\"\nHNL", "\x01\x8a\r\n"},
-      {"line structure bytes as characters are blanks", "\"a\"\nCONTROL_CHAR 0D\nCONTROL_CHAR 1B\nEXTENDED_CHAR 0A\n\"b\"\nHNL",
-       "a   b\r\n"},
+      // Glyphs whose bytes are tabs, line and page ends or the page number's
+      // place holder in the text show as near characters.
+      {"glyphs of structure bytes", "\"a\"\nCONTROL_CHAR 0D\nCONTROL_CHAR 1B\nEXTENDED_CHAR 0A\nCONTROL_CHAR 09\nCONTROL_CHAR 0C\nCONTROL_CHAR 07\n\"b\"\nHNL",
+       "a*<oo+\x07" "b\r\n"},
       {"double spacing", "LINE_SPACING 0 4 0\n\"a\"\nHNL\n\"b\"\nHNL", "a\r\n\r\nb\r\n\r\n"},
       {"page number in the text", "\"page \"\nPAGE_NUMBER\nHNL", "page 1\r\n"},
       {"hidden text is skipped whole", "\"a\"\nHIDDEN_TEXT (\"x\" {BOLD_ON} \"y\")\n\"b\"\nHNL", "ab\r\n"},

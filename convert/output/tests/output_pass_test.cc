@@ -199,7 +199,8 @@ TEST(OutputCodeTable, HoldsTheKnownCodesSortedWithTheirHandlers) {
     EXPECT_EQ(codeInfo(OutputPass::OWN_HANDLERS[i].code).place, OutputPlace::OWN)
         << codeInfo(OutputPass::OWN_HANDLERS[i].code).role;
   }
-  EXPECT_EQ(own.size(), 54u);
+  // The 54 of the layout, and the hard and required spaces, which are blanks.
+  EXPECT_EQ(own.size(), 56u);
   for (const CodeInfo& info : CODE_REGISTRY) {
     const OutputCodeRow* row = pass.codeTable().find(codeNumber(info.code));
     if (info.place == OutputPlace::NOT_IN_TABLE) {
