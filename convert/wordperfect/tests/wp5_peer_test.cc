@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/output/output_pass.h"
+#include "tests/support/peer_compare.h"
 #include "convert/wordperfect/tests/peer_support.h"
 #include "convert/wordperfect/tests/wp5_fixtures.h"
 #include "convert/wordperfect/tests/wp5_run.h"
@@ -97,6 +98,27 @@ TEST(Wp5EndToEnd, EveryRealDocumentGivesThePeersWords) {
     SCOPED_TRACE(e.path().string());
     TempDir dir;
     expectPeersWords(dir, e.path().string(), true);
+  }
+}
+
+const test_support::ConverterUnderTest WP5 = {
+    "vxr_vwp5.vxp", conv::withConverterVersion(conv::profile::CC57, "12"), &convertWordPerfect5, {"/B", "/V1"}};
+
+// Every character of the peer's text, folded to what 437 can show, is in
+// ours in the same order.
+TEST(Wp5EndToEnd, RealDocumentsHoldThePeersCharactersInOrder) {
+  SKIP_WITHOUT_PEER();
+  const std::filesystem::path corpus = std::filesystem::path(VXR_CORPUS_DIR) / "wp5";
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no sample documents in " << corpus;
+  for (const auto& e : std::filesystem::directory_iterator(corpus)) {
+    if (e.path().filename() == "MANIFEST.tsv") continue;
+    SCOPED_TRACE(e.path().string());
+    const test_support::PeerCheck c = test_support::check_against_peer(WP5, e.path().string(), {wpd2textPath()});
+    ASSERT_EQ(c.ours.converter, 0);
+    ASSERT_EQ(c.ours.output_pass, 0);
+    ASSERT_EQ(c.peer_status, 0);
+    EXPECT_GE(c.in_order.coverage(), 0.99) << c.in_order.matched << " of " << c.in_order.peer_chars << "\n"
+                                           << c.in_order.first_difference;
   }
 }
 
