@@ -26,6 +26,21 @@ constexpr uint32_t COPY_CHUNK = 4096;
 // last area runs up to the page count at 96.
 constexpr int AREA_START_FIELDS[AREA_COUNT] = {-1, 18, 20, 22, 24, 26, 28};
 constexpr int PAGE_COUNT_FIELD = 96;
+// Programs that save Write documents for other word processors keep the page
+// count at 106, where Word for DOS keeps it, and leave 96 at 0. What tells
+// such a header from one of Word for DOS is the rest: Word for DOS names its
+// style sheet and its printer in the bytes from 30 on, a Write header leaves
+// them empty.
+constexpr int PAGE_COUNT_ELSEWHERE = 106;
+constexpr int WORD_NAMES_FROM = 30;
+
+uint16_t pageCountOf(const uint8_t* header) {
+  const uint16_t count = loadWord(header + PAGE_COUNT_FIELD, 0);
+  if (count != 0) return count;
+  for (int i = WORD_NAMES_FROM; i < PAGE_COUNT_ELSEWHERE; ++i)
+    if (header[i] != 0) return 0;
+  return loadWord(header + PAGE_COUNT_ELSEWHERE, 0);
+}
 
 }  // namespace
 
@@ -82,7 +97,7 @@ int WriteReader::wriReadHeader(int document) {
   uint8_t header[WRITE_HEADER_SIZE];
   if (eng.files.readFile(document, header, WRITE_HEADER_SIZE) != static_cast<int32_t>(WRITE_HEADER_SIZE)) return ERR_READ;
   const uint16_t identifier = loadWord(header, 0);
-  const uint16_t pageCount = loadWord(header + PAGE_COUNT_FIELD, 0);
+  const uint16_t pageCount = pageCountOf(header);
   if ((identifier != WRITE_IDENTIFIER && identifier != WRITE_IDENTIFIER_OBJECTS) || loadWord(header + 4, 0) != WRITE_TOOL ||
       pageCount == 0 || loadWord(header + 98, 0) != 0)
     return ERR_INVALID_DOCUMENT;

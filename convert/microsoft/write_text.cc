@@ -164,14 +164,10 @@ void WriteReader::handleByte(int b) {
     // Footnote text counts every character as one column.
     if (b == 0x04 || b == '\n') return;
     if (b == 0x0B || b == '\r') ++footnoteLines;
+    // The same characters as the body's: Windows ANSI, shown as 437 can.
     if (b >= 0x80) {
-      if (b == 0xFF) {
-        writeCode(io, roleCode("hard-space"));
-      } else {
-        beginCode(io, roleCode("extended-character"));
-        writeHexByteParam(io, static_cast<uint8_t>(b));
-        endCode(io);
-      }
+      if (b == 0xFF) writeCode(io, roleCode("hard-space"));
+      else writeChar(eng, b, WRITE_CODE_PAGE);
       ++column;
       atParagraphEnd = false;
       return;

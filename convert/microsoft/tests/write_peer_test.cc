@@ -1,16 +1,13 @@
-// The words the viewer would show for Write documents (this converter, then
-// the output pass) against the words of wps2text (libwps-tools), for built
-// documents and the real ones of the corpus.
+// What the viewer would show for Write documents (this converter, then the
+// output pass) against the text of wps2text (libwps-tools), character by
+// character in order, for built documents and the real one of the corpus.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 #include "convert/microsoft/tests/write_builder.h"
 #include "convert/microsoft/tests/write_support.h"
-#include "convert/output/tests/pass_support.h"
+#include "tests/support/peer_compare.h"
 
 namespace vxr::conv::ms::test {
 namespace {
@@ -19,62 +16,28 @@ constexpr const char* WPS2TEXT = "/usr/bin/wps2text";
 
 uint32_t size(const std::string& s) { return static_cast<uint32_t>(s.size()); }
 
-// Words of a text, sorted: the output pass lays heads, feet and notes out
-// where the page puts them, wps2text where the file has them.
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> w;
-  for (std::string s; in >> s;) w.push_back(s);
-  std::sort(w.begin(), w.end());
-  return w;
-}
+const test_support::ConverterUnderTest WRITE = {"vxr_vwwr.vxp", withConverterVersion(profile::CC59, "16"),
+                                                 &convertWindowsWrite, {"/B", "/V0"}};
 
-// The output pass writes code page 437; wps2text UTF-8.
-std::string fromPc(const std::string& text) {
-  static const std::map<uint8_t, std::string> PC = {{0x82, "\xC3\xA9"}, {0x81, "\xC3\xBC"}, {0x8A, "\xC3\xA8"}};
-  std::string out;
-  for (char c : text) {
-    const auto it = PC.find(static_cast<uint8_t>(c));
-    out += it != PC.end() ? it->second : std::string(1, c);
-  }
-  return out;
-}
-
-std::string without(std::string text, const std::string& piece) {
-  for (size_t at; (at = text.find(piece)) != std::string::npos;) text.erase(at, piece.size());
-  return text;
-}
-
-std::string viewerText(const std::string& document, int notes) {
-  conv::test::TempDir dir;
-  const Conversion c = convertWrite(document, {"/B", "/V0"}, &dir);
-  EXPECT_EQ(c.code, 0);
-  const conv::test::PassRun pass = conv::test::runPassBytes(dir, c.raw);
-  EXPECT_EQ(pass.code, 0);
-  std::string text = fromPc(pass.out);
-  // The output pass numbers the notes "(1)" at the reference and under the body.
-  for (int n = 1; n <= notes; ++n) text = without(text, "(" + std::to_string(n) + ")");
-  return text;
-}
-
-std::string peerText(const std::string& document) {
+test_support::PeerCheck againstPeer(const std::string& document) {
   conv::test::TempDir dir;
   conv::test::writeAll(dir.file("t.wri"), document);
-  const conv::test::ProgramRun run = conv::test::runProgram({WPS2TEXT, dir.file("t.wri")}, dir.file("out.txt"));
-  EXPECT_EQ(run.status, 0);
-  // The footnote mark 05h, which wps2text shows as a box.
-  return without(run.out, "\xE2\x96\xAF");
+  return test_support::check_against_peer(WRITE, dir.file("t.wri"), {WPS2TEXT});
 }
 
+// Where the layout moves text, the share of the peer's characters found in
+// order is less than all: the output pass prints a page's head above its
+// body and its foot and notes below, wps2text where the file keeps them, and
+// the notes' references are numbers in parentheses where wps2text shows none.
 struct Fixture {
   const char* what;
   WriteFixture document;
-  int notes = 0;
+  double inOrder = 1.0;
 };
 
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> all;
-  auto add = [&](const char* what, WriteFixture f, int notes = 0) { all.push_back({what, std::move(f), notes}); };
+  auto add = [&](const char* what, WriteFixture f, double inOrder = 1.0) { all.push_back({what, std::move(f), inOrder}); };
 
   WriteFixture f;
   f.text = "Plain text in two paragraphs.\r\nThe second one ends here.\r\n";
@@ -120,7 +83,7 @@ std::vector<Fixture> fixtures() {
   f.text = "Page head\r\nPage foot\r\nThe body between the head and the foot.\r\n";
   f.characters = {{size(f.text), chp({})}};
   f.paragraphs = {{11, pap({.runningHead = 0x02})}, {22, pap({.runningHead = 0x03})}, {size(f.text), pap({})}};
-  add("running heads", f);
+  add("running heads", f, 0.8);
 
   f = {};
   const std::string main = "A claim\x05 and a second one\x05 in the text.\r\n";
@@ -129,7 +92,18 @@ std::vector<Fixture> fixtures() {
   f.characters = {{size(f.text), chp({})}};
   f.paragraphs = {{size(f.text), pap({})}};
   f.footnotes = {{7, size(main)}, {static_cast<uint32_t>(main.find('\x05', 8)), size(main + one)}};
-  add("footnotes", f, 2);
+  add("footnotes", f, 0.9);
+
+  // Windows ANSI in the body and in a note: accents, quotes and dashes, and
+  // what 437 shows only by a stand-in.
+  f = {};
+  const std::string body = "Na\xEFve caf\xE9, \x93quoted\x94 \x96 \xA9 1999\x85 \xC1ngel\x05.\r\n";
+  const std::string note = "\x05 Na\xEFve caf\xE9 \x91here\x92 \x99.\r\n";
+  f.text = body + note;
+  f.characters = {{size(f.text), chp({})}};
+  f.paragraphs = {{size(f.text), pap({})}};
+  f.footnotes = {{static_cast<uint32_t>(body.find('\x05')), size(body)}};
+  add("characters in the text and a note", f, 0.95);
 
   f = {};
   f.text = "Text in two columns, long enough to fill more than one line of a narrow column.\r\n";
@@ -147,25 +121,30 @@ std::vector<Fixture> fixtures() {
   return all;
 }
 
-TEST(peer, WriteFixturesShowTheWordsOfWps2text) {
-  if (!std::filesystem::exists(WPS2TEXT)) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)";
-  for (const Fixture& fx : fixtures()) {
-    const std::string document = buildWrite(fx.document);
-    EXPECT_EQ(words(viewerText(document, fx.notes)), words(peerText(document))) << fx.what;
-  }
+#define SKIP_WITHOUT_PEER() \
+  if (!std::filesystem::exists(WPS2TEXT)) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)"
+
+void expectPeersText(const std::string& document, double inOrder, const std::string& what) {
+  const test_support::PeerCheck c = againstPeer(document);
+  ASSERT_EQ(c.ours.converter, 0) << what;
+  ASSERT_EQ(c.ours.output_pass, 0) << what;
+  ASSERT_EQ(c.peer_status, 0) << what;
+  EXPECT_GE(c.in_order.coverage(), inOrder) << what << ": " << c.in_order.matched << " of " << c.in_order.peer_chars
+                                            << "\n" << c.in_order.first_difference;
 }
 
-TEST(peer, RealWriteDocumentsShowTheWordsOfWps2text) {
-  if (!std::filesystem::exists(WPS2TEXT)) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)";
+TEST(peer, WriteFixturesShowTheTextOfWps2text) {
+  SKIP_WITHOUT_PEER();
+  for (const Fixture& fx : fixtures()) expectPeersText(buildWrite(fx.document), fx.inOrder, fx.what);
+}
+
+TEST(peer, RealWriteDocumentsShowTheTextOfWps2text) {
+  SKIP_WITHOUT_PEER();
   const std::filesystem::path corpus = std::string(VXR_CORPUS_DIR) + "/write";
   if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   int documents = 0;
   for (const auto& e : std::filesystem::directory_iterator(corpus)) {
-    std::string document = conv::test::readAll(e.path().string());
-    // Saved by a program that keeps the page count at 106 and 0 at 96,
-    // which this format refuses: the count goes where Write keeps it.
-    if (document.size() >= 128 && document[96] == 0 && document[97] == 0) document.replace(96, 2, document.substr(106, 2));
-    EXPECT_EQ(words(viewerText(document, 0)), words(peerText(document))) << e.path();
+    expectPeersText(conv::test::readAll(e.path().string()), 0.99, e.path().string());
     ++documents;
   }
   EXPECT_GT(documents, 0);

@@ -34,6 +34,12 @@ TEST(WriteReader, ExitCodes) {
     for (uint8_t b : bytes) d[at++] = static_cast<char>(b);
     return d;
   };
+  // Where Word for DOS keeps it.
+  auto countAt106 = [](std::string d) {
+    d.replace(106, 2, d.substr(96, 2));
+    d[96] = d[97] = 0;
+    return d;
+  };
   WriteFixture pastEnd = plain("Text\r\n");
   pastEnd.pageCount = 40;  // the font area runs past the end of the file
   struct Case {
@@ -46,6 +52,9 @@ TEST(WriteReader, ExitCodes) {
       {"another identifier", patched(0, {0x33, 0xBE}), 9},
       {"another tool word", patched(4, {0x00, 0xAC}), 9},
       {"page count 0", patched(96, {0, 0}), 9},
+      // Kept at 106 by other programs, when nothing of Word for DOS is in the header.
+      {"page count 0, at 106 instead", countAt106(good), 0},
+      {"page count at 106, a style sheet named", countAt106(patched(30, {'N'})), 9},
       {"word 98 not 0", patched(98, {1, 0}), 9},
       {"100 bytes", good.substr(0, 100), 2},
       {"an area past the end of the file", buildWrite(pastEnd), 2},
@@ -317,15 +326,11 @@ TEST(WriteReader, IndentsAndSpacing) {
 }
 
 // The real document was saved by another program with 0 in the page count
-// at 96 (its count sits at 106): refused as the format says. With the count
-// where Write keeps it, the rest of the document converts.
+// at 96; its count sits at 106, and it converts as it is.
 TEST(WriteReader, RealDocument) {
   const std::string path = std::string(VXR_CORPUS_DIR) + "/write/testWindowsWrite.wri";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus at " << path;
-  std::string document = conv::test::readAll(path);
-  EXPECT_EQ(convertWrite(document).code, 9);
-  document.replace(96, 2, document.substr(106, 2));
-  const Conversion c = convertWrite(document);
+  const Conversion c = convertWrite(conv::test::readAll(path));
   ASSERT_EQ(c.code, 0);
   EXPECT_TRUE(c.wellFormed) << c.dump;
   EXPECT_EQ(c.dump.rfind("DOCUMENT_HEADER 43\nFONT_TABLE 6 3 0\n", 0), 0u);
