@@ -150,9 +150,15 @@ class Dumper {
         break;
       }
       if (b == IDF_RS) {
-        problem(pos_, "parameter not ended by US");
-        ++pos_;
-        return false;
+        // Some readers end a code's last parameter with the RS alone.
+        if (nested) {
+          problem(pos_, "parameter not ended by US");
+          ++pos_;
+          return false;
+        }
+        out += text.empty() ? quote(text) : bareOrQuoted(text);
+        out += ';';
+        return true;
       }
       if (b == IDF_ESC) {
         if (pos_ + 1 >= s_.size() || s_[pos_ + 1] != IDF_GS) {
@@ -177,9 +183,7 @@ class Dumper {
       ++pos_;
     }
     if (!nested) {
-      bool bare = !text.empty();
-      for (char c : text) bare = bare && isBareChar(static_cast<uint8_t>(c));
-      out += bare ? text : quote(text);
+      out += bareOrQuoted(text);
       return true;
     }
     if (!text.empty()) pieces.push_back(quote(text));
@@ -190,6 +194,12 @@ class Dumper {
     }
     out += ')';
     return true;
+  }
+
+  static std::string bareOrQuoted(const std::string& text) {
+    bool bare = !text.empty();
+    for (char c : text) bare = bare && isBareChar(static_cast<uint8_t>(c));
+    return bare ? text : quote(text);
   }
 
   std::span<const uint8_t> s_;
@@ -304,6 +314,12 @@ class Builder {
         break;
       }
       if (!parameter()) return;
+      // ';' ends the code's last parameter with the RS alone.
+      if (pos_ < cur_.size() && cur_[pos_] == ';') {
+        ++pos_;
+        if (!atEnd() && !(nested && cur_[pos_] == '}')) return fail("';' ends the last parameter only");
+        continue;
+      }
       put(IDF_US);
     }
     put(IDF_RS);

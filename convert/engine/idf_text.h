@@ -6,6 +6,7 @@
 //   MARGINS 10 74 10 74          bare parameters: letters, digits, . - + _ : / = ,
 //   FONT_CHANGE 10 0 12 3 240 "Times Roman"
 //   SNL ""                       an empty parameter
+//   CONTROL_CHAR 07;             a last parameter ended by the code's RS alone
 //   HIDDEN_TEXT ("note " {BOLD_ON} "here")   a text with nested codes
 //   <Q#Z> 1                      a name that no program writes, by its letters
 //   # a comment

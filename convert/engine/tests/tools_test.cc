@@ -43,6 +43,11 @@ TEST(IdfText, BuildsWhatTheWritersWrite) {
   writeHexByteParam(b, 0x82);
   writeHexByteParam(b, 0x8A);
   endCode(b);
+  // The control character as the Microsoft readers write it: no US.
+  beginCode(b, Code::CONTROL_CHAR);
+  b.putByte('0');
+  b.putByte('7');
+  endCode(b);
 
   const std::string text =
       "DOCUMENT_HEADER 7\n"
@@ -50,7 +55,8 @@ TEST(IdfText, BuildsWhatTheWritersWrite) {
       "FONT_CHANGE 10 0 \"Times Roman\"\n"
       "SNL \"\"\n"
       "HIDDEN_TEXT (\"note \" {BOLD_ON} \"here\")\n"
-      "EXTENDED_CHAR 82 8A\n";
+      "EXTENDED_CHAR 82 8A\n"
+      "CONTROL_CHAR 07;\n";
   const IdfBuild built = buildIntermediate("# a comment\n\n" + text);
   ASSERT_TRUE(built.ok()) << built.line << ": " << built.error;
   EXPECT_EQ(built.bytes, b.v);
@@ -70,7 +76,7 @@ TEST(IdfText, FramingProblemsAreReportedAndNothingIsLost) {
       {"raw high byte", "a\xe9z", "byte E9h outside a code"},
       {"ESC without GS", "a\x1bxyz", "ESC not followed by GS"},
       {"unknown name", ESC_GS + "QQQ" + RS, "unknown code name \"QQQ\""},
-      {"missing US", ESC_GS + "MAR" + "10" + RS + "after", "parameter not ended by US"},
+      {"missing US after a nested code", ESC_GS + "HID" + "a" + ESC_GS + "BON" + RS + RS, "parameter not ended by US"},
       {"ends in a code", ESC_GS + "MAR" + "10" + US, "stream ends inside a code"},
       {"ends in a name", ESC_GS + "MA", "stream ends inside a code name"},
       {"control byte in a parameter", ESC_GS + "HID" + "a\x01" + US + RS, "byte 01h in a parameter"},
@@ -92,7 +98,7 @@ TEST(IdfText, BadTextIsRefusedWithItsLine) {
     const char* text;
     int line;
   } cases[] = {{"HNL\nNO_SUCH_CODE\n", 2}, {"\"open", 1}, {"MARGINS (\"a\"", 1}, {"HNL x y \"z\" (", 1},
-               {"HIDDEN_TEXT ({BOLD_ON)", 1}, {"<AB> 1", 1}, {"\"a\" b", 1}, {"\"\\q\"", 1}};
+               {"HIDDEN_TEXT ({BOLD_ON)", 1}, {"<AB> 1", 1}, {"MARGINS 1; 2", 1}, {"\"a\" b", 1}, {"\"\\q\"", 1}};
   for (const auto& c : cases) {
     const IdfBuild b = buildIntermediate(c.text);
     EXPECT_FALSE(b.ok()) << c.text;

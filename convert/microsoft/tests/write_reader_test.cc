@@ -152,9 +152,9 @@ TEST(WriteReader, SpecialCharacters) {
   } cases[] = {
       {"a\xFF" "b", "\"a\"\nHARD_SPACE\n\"b\"\n"},
       {"\xE9", "CODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n"},
-      {"\x01", "CONTROL_CHAR 01\n"},
-      {"\x07", "CONTROL_CHAR 07\n"},
-      {"\x0A", "CONTROL_CHAR 0A\n"},
+      {"\x01", "CONTROL_CHAR 01;\n"},
+      {"\x07", "CONTROL_CHAR 07;\n"},
+      {"\x0A", "CONTROL_CHAR 0A;\n"},
       {"a\x0B" "b", "\"a\"\nLINE_BREAK\nHNL\n\"b\"\n"},
       {"a\x0E" "b", "\"a\"\nHNP\n\"b\"\n"},
       {"a\x0C" "b", "\"a\"\nHNL\n\"b\"\n"},

@@ -18,23 +18,6 @@ struct Conversion {
   std::string console;  // what the converter printed
 };
 
-// These readers close the control-character code right after its two hex
-// digits; the dump wants a US there, so one is put in before dumping.
-inline std::vector<uint8_t> withControlCharUs(const std::string& raw) {
-  const std::string code = std::string("\x1b\x1d") + codeInfo(Code::CONTROL_CHAR).letters;
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    out.push_back(static_cast<uint8_t>(raw[i]));
-    if (raw.compare(i, code.size(), code) == 0 && i + code.size() + 2 < raw.size() &&
-        raw[i + code.size() + 2] == '\x1e') {
-      out.insert(out.end(), raw.begin() + i + 1, raw.begin() + i + code.size() + 2);
-      out.push_back(0x1F);
-      i += code.size() + 1;
-    }
-  }
-  return out;
-}
-
 inline Conversion convertWrite(const std::string& document, const std::vector<std::string>& options = {"/B", "/V0"},
                                conv::test::TempDir* keep = nullptr) {
   conv::test::TempDir own;
@@ -52,7 +35,7 @@ inline Conversion convertWrite(const std::string& document, const std::vector<st
   c.code = runConverter(static_cast<int>(args.size()), argv.data(), withConverterVersion(profile::CC59, "16"),
                         &convertWindowsWrite, RunEnvironment{.console = &console});
   c.raw = conv::test::readAll(out);
-  const IdfDump d = dumpIntermediate(withControlCharUs(c.raw));
+  const IdfDump d = dumpIntermediate(conv::test::bytesOf(c.raw));
   c.dump = d.text;
   c.wellFormed = d.ok();
   c.console = console.text;
