@@ -12,8 +12,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Ends by naming the tests that were skipped and the packages they need.
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  python3 $(CURDIR)/.ci/skipped_tests.py .; exit $$status
 
 demo: build
 	$(BUILD)/bin/vxr_screen_demo

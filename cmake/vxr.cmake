@@ -8,7 +8,8 @@ include(GoogleTest)
 
 # vxr_add_test(name SOURCES a.cc b.cc LIBS lib1 lib2)
 # A GoogleTest executable in build/tests, registered with CTest. Tests read
-# shared data through VXR_SOURCE_DIR and VXR_BIN_DIR, which CTest sets.
+# shared data through VXR_SOURCE_DIR and VXR_BIN_DIR, which CTest sets. A
+# test that calls GTEST_SKIP counts as skipped, and `make check` names it.
 function(vxr_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(VXR_FUZZ OR NOT GTest_FOUND)
@@ -22,7 +23,7 @@ function(vxr_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VXR_TEST_DIR})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VXR_SOURCE_DIR=${CMAKE_SOURCE_DIR};VXR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-               SKIP_RETURN_CODE 77)
+               SKIP_RETURN_CODE 77 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 # vxr_add_fuzz(name SOURCES a.cc LIBS lib CORPUS dir)

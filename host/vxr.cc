@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vxr: %s\n%s", err.c_str(), vxr_usage().c_str());
     return VXR_EXIT_USAGE;
   }
+  if (options.help) {
+    std::fputs(vxr_usage().c_str(), stdout);
+    return 0;
+  }
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);

@@ -20,6 +20,54 @@ bool parse_hex_table(const std::string& s, std::array<uint8_t, 16>& t) {
   return true;
 }
 
+// Options that take a value: each one's name and what it does with it (an
+// error text, empty when the value is good).
+struct ValueOption {
+  const char* name;
+  std::string (*take)(const std::string& v, VxrOptions& o);
+};
+
+const ValueOption VALUE_OPTIONS[] = {
+    {"--keys", [](const std::string& v, VxrOptions& o) { return o.keys_file = v, std::string(); }},
+    {"--keys-text", [](const std::string& v, VxrOptions& o) { return o.keys_text = v, std::string(); }},
+    {"--screen", [](const std::string& v, VxrOptions& o) { return o.screen_out = v, std::string(); }},
+    {"--snap-dir", [](const std::string& v, VxrOptions& o) { return o.snap_dir = v, std::string(); }},
+    {"--report", [](const std::string& v, VxrOptions& o) { return o.report = v, std::string(); }},
+    {"--rows",
+     [](const std::string& v, VxrOptions& o) {
+       o.rows = std::atoi(v.c_str());
+       if (o.rows != 25 && o.rows != 43 && o.rows != 50 && o.rows != 60) return std::string("--rows takes 25, 43, 50 or 60");
+       return std::string();
+     }},
+    {"--adapter", [](const std::string& v, VxrOptions& o) { return o.adapter = v, std::string(); }},
+    {"--drive",
+     [](const std::string& v, VxrOptions& o) {
+       if (v.size() < 3 || v[1] != '=') return std::string("--drive takes L=DIR");
+       o.drives.push_back(v);
+       return std::string();
+     }},
+    {"--prog-dir", [](const std::string& v, VxrOptions& o) { return o.prog_dir = v, std::string(); }},
+    {"--work-dir", [](const std::string& v, VxrOptions& o) { return o.work_dir = v, std::string(); }},
+    {"--cfg", [](const std::string& v, VxrOptions& o) { return o.cfg = v, std::string(); }},
+    {"--hst", [](const std::string& v, VxrOptions& o) { return o.hst = v, std::string(); }},
+    {"--tag", [](const std::string& v, VxrOptions& o) { return o.tags.push_back(v), std::string(); }},
+    {"--edit-text", [](const std::string& v, VxrOptions& o) { return o.edit_text = v, std::string(); }},
+    {"--t1", [](const std::string& v, VxrOptions& o) { return o.t1 = v, std::string(); }},
+    {"--t2", [](const std::string& v, VxrOptions& o) { return o.t2 = v, std::string(); }},
+    {"--t3",
+     [](const std::string& v, VxrOptions& o) {
+       std::array<uint8_t, 16> t;
+       if (!parse_hex_table(v, t)) return std::string("--t3 takes up to 16 bytes in hex");
+       o.t3 = t;
+       return std::string();
+     }},
+    {"--prn", [](const std::string& v, VxrOptions& o) { return o.prn = v, std::string(); }},
+    {"--max-hops",
+     [](const std::string& v, VxrOptions& o) {
+       return o.max_hops = unsigned(std::strtoul(v.c_str(), nullptr, 10)), std::string();
+     }},
+};
+
 }  // namespace
 
 std::string vxr_usage() {
@@ -30,76 +78,35 @@ std::string vxr_usage() {
          "  --rows 25|43|50|60  --mono  --adapter NAME  --no-mouse  --drive L=DIR (repeatable)\n"
          "  --prog-dir DIR  --work-dir DIR|none  --cfg VEXRUM.CFG  --hst VEXRUM.HST\n"
          "  --tag FILE (repeatable)  --edit-text TEXT  --t1 TEXT  --t2 TEXT  --t3 HEX  --prn FILE\n"
-         "  --max-hops N\n";
+         "  --max-hops N  --help\n";
 }
 
 std::string parse_vxr_options(const std::vector<std::string>& argv, VxrOptions& o) {
   size_t i = 0;
-  auto value = [&](std::string& v) {
-    if (i + 1 >= argv.size()) return false;
-    v = argv[++i];
-    return true;
-  };
   for (; i < argv.size(); ++i) {
     const std::string& a = argv[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      return {};
+    }
     if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
     if (a == "--") {
       ++i;
       break;
     }
-    std::string v;
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--mono") {
       o.mono = true;
     } else if (a == "--no-mouse") {
       o.no_mouse = true;
-    } else if (!value(v)) {
-      return a + " needs a value";
-    } else if (a == "--keys") {
-      o.keys_file = v;
-    } else if (a == "--keys-text") {
-      o.keys_text = v;
-    } else if (a == "--screen") {
-      o.screen_out = v;
-    } else if (a == "--snap-dir") {
-      o.snap_dir = v;
-    } else if (a == "--report") {
-      o.report = v;
-    } else if (a == "--rows") {
-      o.rows = std::atoi(v.c_str());
-      if (o.rows != 25 && o.rows != 43 && o.rows != 50 && o.rows != 60) return "--rows takes 25, 43, 50 or 60";
-    } else if (a == "--adapter") {
-      o.adapter = v;
-    } else if (a == "--drive") {
-      if (v.size() < 3 || v[1] != '=') return "--drive takes L=DIR";
-      o.drives.push_back(v);
-    } else if (a == "--prog-dir") {
-      o.prog_dir = v;
-    } else if (a == "--work-dir") {
-      o.work_dir = v;
-    } else if (a == "--cfg") {
-      o.cfg = v;
-    } else if (a == "--hst") {
-      o.hst = v;
-    } else if (a == "--tag") {
-      o.tags.push_back(v);
-    } else if (a == "--edit-text") {
-      o.edit_text = v;
-    } else if (a == "--t1") {
-      o.t1 = v;
-    } else if (a == "--t2") {
-      o.t2 = v;
-    } else if (a == "--t3") {
-      std::array<uint8_t, 16> t;
-      if (!parse_hex_table(v, t)) return "--t3 takes up to 16 bytes in hex";
-      o.t3 = t;
-    } else if (a == "--prn") {
-      o.prn = v;
-    } else if (a == "--max-hops") {
-      o.max_hops = unsigned(std::strtoul(v.c_str(), nullptr, 10));
     } else {
-      return "unknown option " + a;
+      const ValueOption* opt = nullptr;
+      for (const ValueOption& v : VALUE_OPTIONS)
+        if (a == v.name) opt = &v;
+      if (!opt) return "unknown option " + a;
+      if (i + 1 >= argv.size()) return a + " needs a value";
+      if (std::string err = opt->take(argv[++i], o); !err.empty()) return err;
     }
   }
   if (i >= argv.size()) return "no program given";

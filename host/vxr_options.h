@@ -18,6 +18,7 @@ inline constexpr int VXR_EXIT_SCRIPT = 77;     // a program waited on an exhaust
 inline constexpr int VXR_EXIT_CRASH = 78;      // a program was killed by a signal
 
 struct VxrOptions {
+  bool help = false;                         // --help or -h: the usage on standard output
   bool headless = false;
   std::optional<std::string> keys_file, keys_text;
   std::optional<std::string> screen_out, snap_dir, report;

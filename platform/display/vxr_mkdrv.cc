@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/display/driver_file.h"
+#include "platform/tools/tool_usage.h"
 
 using namespace vxr::display;
 
@@ -15,10 +16,9 @@ static bool write_file(const std::string& path, const std::vector<uint8_t>& byte
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vxr_mkdrv DIR\n");
-    return 2;
-  }
+  static constexpr char USAGE[] = "usage: vxr_mkdrv DIR\n  writes the display driver files, and the installed copy, into DIR\n";
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc != 2 || argv[1][0] == '-') return vxr::tools::usage_error(USAGE);
   std::string dir = argv[1];
   for (const DriverSpec& s : DRIVER_SPECS) {
     auto img = build_driver_image(s);

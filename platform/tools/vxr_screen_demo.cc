@@ -5,6 +5,7 @@
 
 #include "platform/bios/machine.h"
 #include "platform/terminal/front_end.h"
+#include "platform/tools/tool_usage.h"
 
 using namespace vxr::bios;
 
@@ -51,7 +52,13 @@ void draw_frame(TextScreen& s) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  static constexpr char USAGE[] =
+      "usage: vxr_screen_demo\n"
+      "  a frame in all sixteen colours; echoes the key words typed until Esc\n"
+      "  (headless with VXR_KEYS or VXR_KEYS_FILE)\n";
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc > 1) return vxr::tools::usage_error(USAGE);
   Machine& m = Machine::process();
   auto fe = vxr::terminal::start_front_end(m);
   TextScreen& s = m.screen();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tools/tool_usage.h"
 #include "zip/deflate/deflate.h"
 #include "zip/deflate/text_check.h"
 
@@ -107,12 +108,11 @@ bool parse_level(const std::string& s, DeflateLevel& level) {
   return false;
 }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: zipdeflate [-l normal|maximum|fast|superfast] [--text|--binary] "
-               "[--trace FILE] INPUT OUTPUT\n");
-  return 2;
-}
+constexpr char USAGE[] =
+    "usage: zipdeflate [-l normal|maximum|fast|superfast] [--text|--binary] [--trace FILE] INPUT OUTPUT\n"
+    "  compresses INPUT into a raw Deflate stream in OUTPUT\n";
+
+int usage() { return vxr::tools::usage_error(USAGE); }
 
 }  // namespace
 
@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   int text = -1;
   const char* trace_path = nullptr;
   std::vector<const char*> files;
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-l" && i + 1 < argc) {

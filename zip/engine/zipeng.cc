@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/tools/tool_usage.h"
 #include "zip/engine/zip_engine.h"
 #include "zip/engine/zip_io_posix.h"
 #include "zip/engine/zip_layout.h"
@@ -27,12 +28,12 @@ namespace {
 
 constexpr uint32_t ENTRY_BUFFER_SIZE = CEN_FIXED_SIZE + 0x10000 + 1;
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: zipeng [-P password] list ARCHIVE\n"
-               "       zipeng [-P password] test ARCHIVE\n"
-               "       zipeng [-P password] extract ARCHIVE OUTDIR\n");
-}
+constexpr char USAGE[] =
+    "usage: zipeng [-P password] list ARCHIVE\n"
+    "       zipeng [-P password] test ARCHIVE\n"
+    "       zipeng [-P password] extract ARCHIVE OUTDIR\n";
+
+void usage() { vxr::tools::usage_error(USAGE); }
 
 void report(const char* what, uint16_t status) {
   const char* text = zip_message_text(status);
@@ -260,6 +261,7 @@ int cmd_extract(Archive& ar, const char* out) {
 
 int main(int argc, char** argv) {
   std::string password;
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
   int i = 1;
   if (i + 1 < argc && std::strcmp(argv[i], "-P") == 0) {
     password = argv[i + 1];

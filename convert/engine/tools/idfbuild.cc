@@ -7,8 +7,15 @@
 #include <string>
 
 #include "convert/engine/idf_text.h"
+#include "platform/tools/tool_usage.h"
+
+static constexpr char USAGE[] =
+    "usage: idfbuild [IN [OUT]]\n"
+    "  the text form of idfdump back to an intermediate stream (standard input and output without names)\n";
 
 int main(int argc, char** argv) {
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc > 3 || (argc > 1 && argv[1][0] == '-')) return vxr::tools::usage_error(USAGE);
   std::string text;
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);

@@ -9,8 +9,15 @@
 #include <vector>
 
 #include "convert/engine/idf_text.h"
+#include "platform/tools/tool_usage.h"
+
+static constexpr char USAGE[] =
+    "usage: idfdump [FILE]\n"
+    "  an intermediate stream (standard input without FILE), one code a line by role name\n";
 
 int main(int argc, char** argv) {
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return vxr::tools::usage_error(USAGE);
   std::vector<uint8_t> bytes;
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "convert/wordperfect/tests/wp5_fixtures.h"
+#include "platform/tools/tool_usage.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: wp5fixtures FOLDER\n");
-    return 2;
-  }
+  static constexpr char USAGE[] = "usage: wp5fixtures FOLDER\n  writes the test kit's WordPerfect 5 documents into FOLDER, one NAME.wp a fixture\n";
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc != 2 || argv[1][0] == '-') return vxr::tools::usage_error(USAGE);
   for (const vxr::wp::test::Wp5Fixture& f : vxr::wp::test::wp5Fixtures()) {
     const vxr::wp::test::Bytes doc = f.make();
     const std::string path = std::string(argv[1]) + "/" + f.name + ".wp";

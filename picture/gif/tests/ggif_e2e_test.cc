@@ -110,7 +110,7 @@ TEST(e2e, CommandLineAndErrorScreens) {
 }
 
 TEST(e2e, WideGifAndWrongDriverSignature) {
-  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   fs::path d = work();
   ASSERT_TRUE(make_gif(d / "wide.gif", 2001, 2, 5));
   ASSERT_EQ(run_viewer(d, "snap s; key Enter", "wide.gif vxr_view.tmp '" + DRIVER + "'"), 0);
@@ -134,7 +134,7 @@ TEST(e2e, WideGifAndWrongDriverSignature) {
 }
 
 TEST(e2e, SnapshotHoldsThePictureAsShown) {
-  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   fs::path d = work();
   ASSERT_TRUE(make_gif(d / "pic.gif", 97, 61, 200, "-interlace"));
   // The wait lets the conversion finish before the snapshot is taken.
@@ -151,7 +151,7 @@ TEST(e2e, SnapshotHoldsThePictureAsShown) {
 }
 
 TEST(e2e, EscapeDuringTheProgressLeavesNoFile) {
-  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   fs::path d = work();
   ASSERT_TRUE(make_gif(d / "big.gif", 1200, 900, 150));  // larger than memory: the store spills
   // Esc is no failure: no message, no key wait, exit 0 (a wait would end in 77).
@@ -163,7 +163,7 @@ TEST(e2e, EscapeDuringTheProgressLeavesNoFile) {
 }
 
 TEST(e2e, DisplayLoopUnderAKeyScript) {
-  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   fs::path d = work();
   ASSERT_TRUE(make_gif(d / "pan.gif", 400, 300, 230));
   int pw, ph;
@@ -204,7 +204,7 @@ TEST(e2e, DisplayLoopUnderAKeyScript) {
 }
 
 TEST(e2e, UnderTheHostStandIn) {
-  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   const std::string vxr = std::string(VXR_BIN_DIR) + "/vxr";
   if (!fs::exists(vxr)) GTEST_SKIP() << "the host stand-in is not built";
   fs::path d = work();
@@ -230,7 +230,7 @@ TEST(e2e, UnderTheHostStandIn) {
 // A module ending with result 4 has the host run the viewer in table 2 with
 // table 1 as its command line; the run's adapter reaches the viewer.
 TEST(e2e, ResultFourRunsTheViewerWithTableOne) {
-  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif") || !have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   const std::string vxr = std::string(VXR_BIN_DIR) + "/vxr";
   if (!fs::exists(vxr)) GTEST_SKIP() << "the host stand-in is not built";
   fs::path d = work();

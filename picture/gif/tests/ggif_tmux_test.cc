@@ -69,12 +69,12 @@ void shows_the_picture_then_ends_on_esc(const std::string& program) {
 
 TEST(e2e, ViewerPaintsThePictureInATerminal) {
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   shows_the_picture_then_ends_on_esc(BIN + "/vxr_ggif.vxp");
 }
 
 TEST(e2e, HostShowsThePictureItsChildDraws) {
   if (!have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   shows_the_picture_then_ends_on_esc(BIN + "/vxr vxr_ggif.vxp");
 }

@@ -154,7 +154,7 @@ void expect_matches_peer(const fs::path& gif, const std::string& what) {
 }  // namespace
 
 TEST(GifPeer, NetpbmAndImageMagickFilesMatchGiftopnm) {
-  if (!have_tool("giftopnm") || !have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("giftopnm") || !have_tool("pamtogif")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   struct Case { const char* what; int w, h, colours; const char* options; } cases[] = {
       {"plain 256 colours", 97, 61, 200, ""},
       {"interlaced", 64, 37, 40, "-interlace"},
@@ -172,7 +172,7 @@ TEST(GifPeer, NetpbmAndImageMagickFilesMatchGiftopnm) {
         << c.what;
     expect_matches_peer(gif, c.what);
   }
-  if (!have_tool("/usr/bin/convert")) GTEST_SKIP() << "needs imagemagick";
+  if (!have_tool("/usr/bin/convert")) GTEST_SKIP() << "needs ImageMagick (Debian package imagemagick)";
   fs::path ppm = work() / "im.ppm", gif = work() / "im.gif";
   write_ppm(ppm, 120, 90, pattern(120, 90, 180, 7));
   ASSERT_TRUE(run("/usr/bin/convert '" + ppm.string() + "' '" + gif.string() + "'"));
@@ -182,7 +182,7 @@ TEST(GifPeer, NetpbmAndImageMagickFilesMatchGiftopnm) {
 }
 
 TEST(GifPeer, GifbuildLocalTableTwoImagesAndExtensions) {
-  if (!have_tool("gifbuild") || !have_tool("giftopnm")) GTEST_SKIP() << "needs giflib-tools and netpbm";
+  if (!have_tool("gifbuild") || !have_tool("giftopnm")) GTEST_SKIP() << "needs gifbuild and giftopnm (Debian packages giflib-tools netpbm)";
   fs::path text = work() / "two.txt", gif = work() / "two.gif";
   std::ofstream(text) << "screen width 6\nscreen height 3\nscreen colors 4\nscreen background 0\n"
                          "screen map\n rgb 255 255 255 is w\n rgb 0 0 0 is k\n rgb 1 2 3 is x\n rgb 4 5 6 is y\nend\n"
@@ -204,7 +204,7 @@ TEST(GifPeer, GifbuildLocalTableTwoImagesAndExtensions) {
 TEST(GifPeer, CorpusFilesMatchGiftopnm) {
   fs::path dir = fs::path(VXR_CORPUS_DIR) / "gif";
   if (!fs::exists(dir)) GTEST_SKIP() << "no corpus";
-  if (!have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm";
+  if (!have_tool("giftopnm")) GTEST_SKIP() << "needs netpbm (Debian package netpbm)";
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     Decoded d = decode(e.path());

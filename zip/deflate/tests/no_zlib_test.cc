@@ -1,3 +1,3 @@
 #include <gtest/gtest.h>
 
-TEST(Deflate, NeedsZlib) { GTEST_SKIP() << "zlib is the stream checker: install zlib1g-dev"; }
+TEST(Deflate, NeedsZlib) { GTEST_SKIP() << "zlib is the stream checker (Debian package zlib1g-dev)"; }

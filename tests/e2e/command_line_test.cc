@@ -1,0 +1,54 @@
+// Every tool answers --help and -h with its usage on standard output and
+// status 0, and a wrong command line with the usage on standard error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/spawn.h"
+
+namespace {
+
+using vxr::test_support::Spawn;
+using vxr::test_support::spawn_program;
+using vxr::test_support::Stream;
+
+struct Tool {
+  const char* path;  // under the build folder
+  const char* bad;   // an argument it refuses
+  int bad_status;
+};
+
+const Tool TOOLS[] = {
+    {"bin/vxr", "--bogus", 70},          {"tools/zipeng", "--bogus", 2},   {"tools/zipdeflate", "--bogus", 2},
+    {"bin/idfdump", "--bogus", 2},       {"bin/idfbuild", "--bogus", 2},   {"tools/vxr_mkdrv", "--bogus", 2},
+    {"tools/wp5fixtures", "--bogus", 2}, {"bin/vxr_screen_demo", "x", 2},
+};
+
+vxr::test_support::SpawnRun run(const std::string& exe, const char* arg) {
+  Spawn s;
+  s.argv = {exe, arg};
+  s.err = Stream::CAPTURE;
+  s.time_limit_s = 10;
+  return spawn_program(s);
+}
+
+TEST(CommandLine, EveryToolAnswersHelpAndRefusesAWrongArgument) {
+  const std::filesystem::path build = std::filesystem::path(VXR_BIN_DIR).parent_path();
+  for (const Tool& t : TOOLS) {
+    const std::string exe = (build / t.path).string();
+    if (!std::filesystem::exists(exe)) continue;  // not built in this configuration
+    for (const char* help : {"--help", "-h"}) {
+      auto r = run(exe, help);
+      EXPECT_EQ(r.status, 0) << exe << " " << help;
+      EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << exe << " " << help << ": " << r.out;
+      EXPECT_EQ(r.err, "") << exe;
+    }
+    auto r = run(exe, t.bad);
+    EXPECT_EQ(r.status, t.bad_status) << exe;
+    EXPECT_EQ(r.out, "") << exe;
+    EXPECT_NE(r.err.find("usage: "), std::string::npos) << exe << ": " << r.err;
+  }
+}
+
+}  // namespace
