@@ -112,8 +112,14 @@ int HostRun::run() {
 }
 
 int HostRun::set_up() {
-  // Without a terminal on both ends there is no one to type: a headless run.
-  if (!isatty(0) || !isatty(1)) o_.headless = true;
+  // Without a terminal on both ends there is no one to type: a headless run,
+  // whose first wait for a key ends it with a one-line message unless the
+  // run was asked to be headless.
+  bios::NoTerminal no_terminal = bios::NoTerminal::NONE;
+  if (!isatty(0) || !isatty(1)) {
+    if (!o_.headless) no_terminal = bios::NoTerminal::NOT_A_TERMINAL;
+    o_.headless = true;
+  }
   arena_ = &mem::process_arena();
   if (int e = arena_->create(o_.headless ? mem::ArenaMode::HEADLESS : mem::ArenaMode::INTERACTIVE))
     return fail(VXR_EXIT_SETUP, std::string("cannot make the arena: ") + std::strerror(e));
@@ -141,18 +147,16 @@ int HostRun::set_up() {
   ro.ega = adapter->ega_info;
   ro.ega_only = adapter->ega_info && !adapter->has_dcc;
   ro.mouse = o_.no_mouse ? bios::MouseVector::NONE : bios::MouseVector::DRIVER;
+  ro.no_terminal = no_terminal;
   if (o_.keys_text) ro.script = *o_.keys_text;
   if (o_.keys_file && !read_file(*o_.keys_file, ro.script))
     return fail(VXR_EXIT_SETUP, "cannot read the key script " + *o_.keys_file);
   machine_ = std::make_unique<bios::Machine>(*arena_);
   std::string err;
   if (!machine_->start_run(ro, &err)) return fail(VXR_EXIT_USAGE, "bad key script: " + err);
-  if (!o_.headless) {
-    // The host owns the terminal for the whole run; its modules only write the arena.
-    front_end_ = terminal::start_front_end(*machine_);
-    if (!front_end_)
-      return fail(VXR_EXIT_SETUP, "no terminal to run in; give a key script (--keys or --keys-text)");
-  }
+  // The host owns the terminal for the whole run; its modules only write the
+  // arena. A terminal it cannot serve leaves the run headless, as above.
+  if (!o_.headless) front_end_ = terminal::start_front_end(*machine_);
 
   dos::DosConfig cfg = dos::DosConfig::from_environment();
   if (!o_.drives.empty()) {

@@ -61,9 +61,9 @@ TEST(CompareProgram, HelpAndPause) {
   auto paused = run_program({QDX, "-p", a, b}, {"QDX=", "VXR_KEYS=key a"});
   EXPECT_EQ(paused.exit_code, 0);
   EXPECT_EQ(paused.output, crlf(a + "  " + b + "  okay\n") + "Press any key to continue . . . ");
-  // ... and without one the script runs out (77) rather than hanging.
+  // ... and with neither a script nor a terminal it says so and ends (75) rather than hanging.
   auto waiting = run_program({QDX, "-p", a, d.file("nope")}, {"QDX=", "VXR_KEYS="});
-  EXPECT_EQ(waiting.exit_code, 77);
+  EXPECT_EQ(waiting.exit_code, 75);
   // The variable's options count as well.
   auto env = run_program({QDX, a, b}, {"QDX=p", "VXR_KEYS=key x"});
   EXPECT_EQ(env.exit_code, 0);

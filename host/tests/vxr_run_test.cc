@@ -77,6 +77,8 @@ TEST_F(VxrRun, ExitStatuses) {
     const char* text;  // in stderr or stdout
   } cases[] = {
       {{"--keys-text", "", "testmod_a.vxp"}, 77, "key script exhausted"},
+      // No terminal and no key script: one line, no screen dump.
+      {{"testmod_a.vxp"}, 75, "testmod_a.vxp: needs a terminal, or a key script (VXR_KEYS, vxr --keys)\n"},
       {{"--keys-text", "", "--t3", "02", "testmod_b.vxp"}, 1, "\r\nError283CodeMangle"},
       {{"--keys-text", "", "frobnicate"}, 70, "unknown word 'frobnicate'"},
       {{"--keys-text", "", "nothere.vxp"}, 71, "no program nothere.vxp"},
@@ -94,6 +96,7 @@ TEST_F(VxrRun, ExitStatuses) {
     RunResult r = vxr(c.args);
     EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
     EXPECT_TRUE(has(r.err + r.out, c.text)) << c.args.back() << ": " << r.err << r.out;
+    EXPECT_FALSE(c.status == 75 && has(r.err, "vxr-screen")) << r.err;
   }
 }
 

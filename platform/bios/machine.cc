@@ -110,7 +110,10 @@ RunOptions Machine::options_from_environment(std::string* error) {
     if (!std::strcmp(v, "none") || !std::strcmp(v, "off")) o.mouse = MouseVector::NONE;
     else if (!std::strcmp(v, "iret")) o.mouse = MouseVector::IRET;
   }
-  o.interactive = !have_script && !std::getenv("VXR_HEADLESS") && isatty(0) && isatty(1);
+  bool asked_headless = have_script || std::getenv("VXR_HEADLESS");
+  bool terminals = isatty(0) && isatty(1);
+  o.interactive = !asked_headless && terminals;
+  if (!asked_headless && !terminals) o.no_terminal = NoTerminal::NOT_A_TERMINAL;
   return o;
 }
 
@@ -144,6 +147,7 @@ bool Machine::start_run(const RunOptions& o, std::string* error) {
   std::memset(&s, 0, sizeof s);
   s.owner_pid = uint32_t(getpid());
   s.interactive = o.interactive ? 1 : 0;
+  s.no_terminal = uint8_t(o.interactive ? NoTerminal::NONE : o.no_terminal);
   owner_ = true;
 
   // BIOS data area: the key ring empty, no shift flags.
@@ -319,7 +323,31 @@ void Machine::idle_wait() {
   pump();
 }
 
+const char* no_terminal_text(NoTerminal why) {
+  switch (why) {
+    case NoTerminal::NO_CURSOR:
+      return "this terminal cannot move the cursor; needs a full terminal or a key script (VXR_KEYS, vxr --keys)";
+    case NoTerminal::CANNOT_START:
+      return "the terminal could not be set up; needs a terminal or a key script (VXR_KEYS, vxr --keys)";
+    default:
+      return "needs a terminal, or a key script (VXR_KEYS, vxr --keys)";
+  }
+}
+
+void Machine::lose_terminal(NoTerminal why) {
+  if (!state_->interactive) return;
+  // The clock goes virtual from now on, as in any headless run.
+  store_shared(state_->clock.virtual_us, uint64_t(0));
+  state_->no_terminal = uint8_t(why);
+  store_shared(state_->interactive, uint8_t(0));
+}
+
 void Machine::script_exhausted() {
+  if (NoTerminal why = NoTerminal(state_->no_terminal); why != NoTerminal::NONE) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, no_terminal_text(why));
+    std::fflush(nullptr);
+    std::exit(EXIT_NO_TERMINAL);
+  }
   if (snapshot("exhausted") != 0) std::fputs(snapshot_text(screen_).c_str(), stderr);
   std::fputs("key script exhausted\n", stderr);
   std::fflush(nullptr);

@@ -20,8 +20,21 @@
 
 namespace vxr::bios {
 
+inline constexpr int EXIT_NO_TERMINAL = 75;
 inline constexpr int EXIT_SCRIPT_EXHAUSTED = 77;
 inline constexpr int EXIT_SCRIPT_BAD = 78;
+
+// Why a run that was not asked to be headless has no terminal to serve it.
+// Such a run goes on headless; a program that then waits for a key ends with
+// EXIT_NO_TERMINAL and one line on standard error, not a screen dump.
+enum class NoTerminal : uint8_t {
+  NONE = 0,
+  NOT_A_TERMINAL = 1,   // standard input or output is not a terminal
+  NO_CURSOR = 2,        // the terminal type cannot address the cursor (TERM=dumb)
+  CANNOT_START = 3,     // the terminal could not be set up
+};
+// The one line that says so, without the program's name.
+const char* no_terminal_text(NoTerminal why);
 
 struct RunOptions {
   bool interactive = false;  // the terminal owner serves keys and screen
@@ -32,6 +45,7 @@ struct RunOptions {
   MouseVector mouse = MouseVector::DRIVER;
   uint32_t start_ticks = 0;  // tick count at the start (interactive: local time)
   std::string script;        // key script text
+  NoTerminal no_terminal = NoTerminal::NONE;  // headless for want of a terminal
 };
 
 class Machine {
@@ -47,7 +61,8 @@ class Machine {
   // The options a program started on its own runs with: VXR_KEYS (script
   // text) or VXR_KEYS_FILE, VXR_ROWS, VXR_MONO=1, VXR_MOUSE=none|iret|on,
   // VXR_EGA=0 (no EGA/VGA) or VXR_EGA=ega (an EGA without VGA); interactive when no script is given and stdin and stdout are
-  // terminals.
+  // terminals. Without a script, VXR_HEADLESS or terminals the run is
+  // headless with NoTerminal::NOT_A_TERMINAL.
   static RunOptions options_from_environment(std::string* error);
 
   // Joins the machine the arena already holds; false when it holds none.
@@ -60,6 +75,9 @@ class Machine {
   MachineState& state() { return *state_; }
   const MachineState& state() const { return *state_; }
   bool headless() const { return !state_->interactive; }
+  // The terminal owner could not serve the run after all: it goes on
+  // headless, and the first wait for a key ends the program.
+  void lose_terminal(NoTerminal why);
   // This process set the run up (and, interactive, owns the terminal).
   bool is_owner() const { return owner_; }
 

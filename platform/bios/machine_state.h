@@ -75,7 +75,8 @@ struct MachineState {
   char magic[8];        // MACHINE_MAGIC once a run has set the machine up
   uint32_t owner_pid;   // the process that set it up (owns the terminal when interactive)
   uint8_t interactive;  // 1 when the terminal owner serves keys and screen
-  uint8_t reserved[3];
+  uint8_t no_terminal;  // NoTerminal: why a run that wanted a terminal went headless
+  uint8_t reserved[2];
   VideoState video;
   KeyState keys;
   MouseState mouse;

@@ -3,11 +3,14 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/terminal/curses.h"
 
@@ -59,6 +62,41 @@ void learn_cursor_reset() {
     std::strcpy(g_terminal.cursor_reset, se);
 }
 
+// Terminal types whose entries are missing on many hosts (xterm-kitty,
+// alacritty, foot, wezterm...) speak xterm: these stand in, the first the
+// terminfo database has.
+constexpr const char* FALLBACK_TYPES[] = {"xterm-256color", "xterm"};
+
+// Curses on the terminal of TERM, or on a fallback (said once on stderr
+// before the screen is taken, so it stays readable). A type that cannot
+// move the cursor draws frames as a stream of text: that is no terminal.
+SCREEN* open_terminal(NoTerminal* why) {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+    *why = NoTerminal::NO_CURSOR;
+    return nullptr;
+  }
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  for (size_t i = 0; !screen && i < std::size(FALLBACK_TYPES); ++i) {
+    screen = newterm(FALLBACK_TYPES[i], stdout, stdin);
+    if (screen)
+      std::fprintf(stderr, "%s: no terminfo entry for TERM=%s; using %s\n", program_invocation_short_name, term,
+                   FALLBACK_TYPES[i]);
+  }
+  if (!screen) {
+    *why = NoTerminal::CANNOT_START;
+    return nullptr;
+  }
+  const char* cup = tigetstr("cup");
+  if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    *why = NoTerminal::NO_CURSOR;
+    return nullptr;
+  }
+  return screen;
+}
+
 void on_fatal_signal(int sig) {
   put_terminal_back();
   std::signal(sig, SIG_DFL);
@@ -80,12 +118,16 @@ FrontEnd::~FrontEnd() { stop(); }
 
 bool FrontEnd::start() {
   if (running_) return true;
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  failure_ = NoTerminal::NONE;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    failure_ = NoTerminal::NOT_A_TERMINAL;
+    return false;
+  }
   std::setlocale(LC_ALL, "");
   const char* cs = nl_langinfo(CODESET);
   bool utf8 = cs && std::strcmp(cs, "UTF-8") == 0;
   set_escdelay(25);
-  if (!newterm(nullptr, stdout, stdin)) return false;
+  if (!open_terminal(&failure_)) return false;
   learn_cursor_reset();
   g_terminal.curses_open = true;
   static bool hooks = false;
@@ -247,7 +289,10 @@ void FrontEnd::loop() {
 std::unique_ptr<FrontEnd> start_front_end(Machine& m) {
   if (m.headless() || !m.is_owner()) return nullptr;
   auto fe = std::make_unique<FrontEnd>(m);
-  if (!fe->start()) return nullptr;
+  if (!fe->start()) {
+    m.lose_terminal(fe->failure());
+    return nullptr;
+  }
   return fe;
 }
 

@@ -25,8 +25,11 @@ class FrontEnd {
   FrontEnd& operator=(const FrontEnd&) = delete;
 
   // Takes over the terminal on stdin/stdout and starts the thread; false
-  // when stdin or stdout is not a terminal or curses cannot start.
+  // when stdin or stdout is not a terminal, the terminal type cannot move
+  // the cursor, or curses cannot start (failure() says which). A type
+  // without a terminfo entry is opened as the built-in xterm fallback.
   bool start();
+  bios::NoTerminal failure() const { return failure_; }
   // Stops the thread and restores the terminal.
   void stop();
   // Hands the terminal to a program outside the run (an editor, a shell)
@@ -49,6 +52,7 @@ class FrontEnd {
   std::atomic<bool> suspended_{false};
   std::atomic<int> waiting_{0};  // callers waiting for curses_: the thread lets them in
   bool running_ = false;
+  bios::NoTerminal failure_ = bios::NoTerminal::NONE;
   uint32_t painted_generation_ = 0;
   std::chrono::steady_clock::time_point graphics_painted_{};
   uint32_t beeps_ = 0;
@@ -56,6 +60,8 @@ class FrontEnd {
 
 // Starts the front end when this process owns an interactive run; null when
 // the run is headless, another process owns the terminal, or there is none.
+// A run whose terminal cannot be served goes on headless (lose_terminal):
+// its first wait for a key ends the program with a one-line message.
 std::unique_ptr<FrontEnd> start_front_end(bios::Machine& m);
 
 }  // namespace vxr::terminal

@@ -195,6 +195,19 @@ TEST(Headless, PollLoopOnExhaustedScriptEndsToo) {
   EXPECT_NE(r.err.find("Waiting"), std::string::npos);
 }
 
+// Neither a terminal nor a key script (nor VXR_HEADLESS): the first wait
+// for a key ends the program with one line, not a screen dump.
+TEST(Headless, NoTerminalAndNoScriptIsOneLine) {
+  vxr::test_support::Spawn spawn;
+  spawn.argv = {VXR_BIOS_PROBE, "tty:Hi", "read:1"};
+  spawn.env = {"VXR_KEYS=", "VXR_KEYS_FILE=", "VXR_HEADLESS=", "VXR_ARENA=", "VXR_ARENA_FD="};
+  spawn.err = vxr::test_support::Stream::CAPTURE;
+  spawn.time_limit_s = NO_REAL_WAIT_S;
+  vxr::test_support::SpawnRun r = vxr::test_support::spawn_program(spawn);
+  EXPECT_EQ(r.status, EXIT_NO_TERMINAL) << r.err;
+  EXPECT_EQ(r.err, "vxr_bios_probe: needs a terminal, or a key script (VXR_KEYS, vxr --keys)\n");
+}
+
 TEST(Headless, BadScriptIsAClearError) {
   ProbeRun r = run_probe({"read:1"}, {"VXR_KEYS=key Esc\nfrobnicate 3"});
   EXPECT_EQ(r.status, EXIT_SCRIPT_BAD);

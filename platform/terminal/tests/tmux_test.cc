@@ -64,3 +64,52 @@ TEST(Demo, HeadlessEchoesKeysAndQuitsOnEsc) {
   out = shell_output("env -u VXR_ARENA -u VXR_ARENA_FD VXR_KEYS='key a' " + DEMO + " </dev/null 2>/dev/null; echo status=$?");
   EXPECT_NE(out.find("status=77"), std::string::npos) << out;
 }
+
+// A terminal type the terminfo database lacks runs on the xterm fallback and
+// says so once; one that cannot move the cursor, or a pipe on either side,
+// is no terminal: one line and status 75, never a hang or a screen dump.
+TEST(e2e, DemoOnTerminalsItCannotOrMayNotUse) {
+  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  {
+    TmuxSession t("vxr_demo_kitty", "kitty");
+    vxr::test_support::TmuxStart how;
+    how.env = "TERM=xterm-kitty";
+    how.after = "; sleep 10";
+    t.start(DEMO, how);
+    ASSERT_TRUE(t.wait_for("vxr screen demo")) << t.capture();
+    EXPECT_NE(t.capture().find("╔═══"), std::string::npos);
+    t.send_keys("F1");
+    EXPECT_TRUE(t.wait_for("key 3B00 F1")) << t.capture();
+    t.send_keys("Escape");
+    std::string status = t.status(7);
+    EXPECT_EQ(status.substr(0, 2), "0\n") << status;
+    std::string after = t.capture();
+    EXPECT_NE(after.find("vxr_screen_demo: no terminfo entry for TERM=xterm-kitty; using xterm-256color"),
+              std::string::npos)
+        << after;
+  }
+  struct Case {
+    const char* name;
+    const char* env;
+    std::string program;
+    const char* says;
+    const char* status;  // of the pane's last command
+  } cases[] = {
+      {"dumb", "TERM=dumb", DEMO, "vxr_screen_demo: this terminal cannot move the cursor", "75\n"},
+      {"pipe_out", "", DEMO + " | cat", "vxr_screen_demo: needs a terminal, or a key script", "0\n"},
+      {"pipe_in", "", "true | " + DEMO, "vxr_screen_demo: needs a terminal, or a key script", "75\n"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession t(std::string("vxr_demo_") + c.name, c.name);
+    vxr::test_support::TmuxStart how;
+    how.env = c.env;
+    how.after = "; sleep 10";
+    t.start(c.program, how);
+    std::string status = t.status(7);
+    EXPECT_EQ(status.substr(0, status.find('\n') + 1), c.status) << c.name << ": " << status;
+    std::string pane = t.capture();
+    EXPECT_NE(pane.find(c.says), std::string::npos) << c.name << "\n" << pane;
+    EXPECT_EQ(pane.find("vxr-screen"), std::string::npos) << c.name << "\n" << pane;
+    EXPECT_EQ(pane.find("╔"), std::string::npos) << c.name << "\n" << pane;
+  }
+}
