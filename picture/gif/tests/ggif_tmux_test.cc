@@ -48,7 +48,7 @@ void shows_the_picture_then_ends_on_esc(const std::string& program) {
   TmuxSession t("vxr_ggif", "pic", d.string());
   // A program in a 100 x 30 pane, in the test's folder, with no script: an interactive run.
   t.start(program + " pic.gif vxr_view.tmp " + BIN + "/vxr_gdrv.vxp",
-          {.cwd = d.string(), .env = "-u VXR_DISPLAY_FD -u VXR_ADAPTER -u COLORTERM"});
+          {.cwd = d.string(), .env = "-u VXR_DISPLAY_FD -u VXR_ADAPTER -u COLORTERM", .after = ""});
   // 100 x 30 cells: the 4:3 area is 80 x 30, every cell a half block; xterm
   // colour 196 is FF0000h, 21 is 0000FFh: both halves, upper and lower pixels.
   auto picture = [](const std::string& s) {
