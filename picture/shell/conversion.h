@@ -51,6 +51,14 @@ class ProgressBox {
   uint32_t show_progress(uint32_t current, uint32_t total);
   // A waiting key, dropped unless it is Esc: true when Esc was pressed.
   bool escape_pressed();
+  // After `done` rows (or blocks): on every tick count, the Esc check and
+  // the bar's update. True when Esc was pressed.
+  bool progress_step(uint32_t done) {
+    if (done % tick_ != 0) return false;
+    if (escape_pressed()) return true;
+    show_progress(done, 0);
+    return false;
+  }
   int cells_shown() const { return cells_; }
 
  private:

@@ -119,6 +119,14 @@ const char* viewer_message(int code) {
 }
 
 void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::printf("usage: %s PICTURE CONVERTED-FILE DRIVER\n"
+                "Shows PICTURE on the graphics screen through the display driver file DRIVER\n"
+                "(vxr_gdrv.vxp, or the adapter's default driver beside it); CONVERTED-FILE is\n"
+                "the temporary converted picture, deleted at the end.\n",
+                argv[0]);
+    std::exit(0);
+  }
   dos::init_process_dos(argc, argv);
   // A run this program sets up itself starts as the adapter profile's machine.
   const display::AdapterProfile& profile = display::machine_adapter_profile();
