@@ -26,9 +26,6 @@ namespace {
 
 using bios::KeyWord;
 
-constexpr KeyWord KEY_WORD_ESC = 0x011B;
-constexpr KeyWord KEY_WORD_F1 = 0x3B00;
-
 constexpr char PRESS_ANY_KEY[] = "Press any key to continue . . . ";
 constexpr char STRIKE_ANY_KEY[] = "Strike any key...";
 constexpr int REPEAT_FIRST_TICKS = 4;
@@ -169,8 +166,8 @@ Input next_input(Ui& u) {
 // A key, or a click: left counts as F1, right as Esc.
 KeyWord key_or_click(Ui& u) {
   Input in = next_input(u);
-  if (in.kind == Input::LEFT) return KEY_WORD_F1;
-  if (in.kind == Input::RIGHT) return KEY_WORD_ESC;
+  if (in.kind == Input::LEFT) return bios::KW_F1;
+  if (in.kind == Input::RIGHT) return bios::KW_ESC;
   return in.key;
 }
 
@@ -282,7 +279,7 @@ void show_help_pages(Ui& u) {
     pointer_show(u);
     KeyWord k = key_or_click(u);
     pointer_hide(u);
-    if (k != KEY_WORD_F1) break;
+    if (k != bios::KW_F1) break;
   }
 }
 
@@ -519,7 +516,7 @@ Step key_loop(Ui& u) {
         pane_click(u, in);
         continue;
       }
-      key = in.col <= 40 ? bios::key_for_char('+') : (in.row == 1 && in.col >= 71) ? KEY_WORD_F1
+      key = in.col <= 40 ? bios::key_for_char('+') : (in.row == 1 && in.col >= 71) ? bios::KW_F1
                                                                                    : bios::key_for_char('-');
     }
     Step st = act(u, key);

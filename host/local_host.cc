@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lib/text_script.h"
+#include "platform/bios/keys.h"
 #include "platform/bios/machine.h"
 #include "host/host_strings.h"
 #include "platform/memory/memory_map.h"
@@ -37,7 +39,7 @@ constexpr uint16_t INSERT_SHAPE = 0x0007;  // a block in the BIOS's 8-line terms
 }  // namespace
 
 LocalHost::LocalHost(bios::Machine& machine, dos::Dos* dos)
-    : machine_(machine), dos_(dos), state_(machine.arena()) {}
+    : machine_(machine), dos_(dos), state_(machine.arena()), box_(*this) {}
 
 uint8_t LocalHost::config_byte(size_t off) const {
   return machine_.arena().rd8(mem::linear(mem::IFACE_SEG, uint16_t(mem::IFACE_CONFIG_OFF + off)));
@@ -240,10 +242,8 @@ void LocalHost::host_write_char_repeat(uint8_t c, uint16_t count) {
   for (uint16_t i = 0; i < count && !state_.header().past_end; ++i) put_at_cursor(c);
 }
 
-void LocalHost::host_draw_text_script(ScriptRef) {
-  // The text-script interpreter belongs to the library's box scripts; until
-  // it is linked here a script draws nothing.
-}
+// The library's interpreter, drawing through these same services.
+void LocalHost::host_draw_text_script(ScriptRef script) { lib::draw_text_script(*this, script); }
 
 uint16_t LocalHost::host_write_blanks(uint16_t count) {
   host_write_char_repeat(' ', count);
@@ -431,14 +431,15 @@ void LocalHost::host_refresh_files() { ++state_.header().refresh_count; }
 void LocalHost::host_get_edit_text(std::span<char> buffer) { copy_text(state_.edit_text(), buffer); }
 void LocalHost::host_set_edit_text(std::string_view text) { state_.set_edit_text(until_nul(text)); }
 
-// Command-line boxes, dialogs and line input run on the library's command
-// line and line editor; until those are linked here they answer as a user
-// who cancels.
-uint16_t LocalHost::host_box(uint16_t function, const BoxArgument&) {
-  return function >= BOX_SET_ZONES && function <= BOX_FIELD_TEXT ? 0 : 0xFFFF;
+// The command line of host command 1Ah is the library's, over this host.
+uint16_t LocalHost::host_box(uint16_t function, const BoxArgument& argument) {
+  return box_.box_function(function, argument);
 }
+
+// Dialogs and line input run on the library's line editor; until that is
+// linked here they answer as a user who cancels.
 uint16_t LocalHost::host_input_dialog(ScriptRef, ScriptRef) { return 1; }
-uint16_t LocalHost::host_line_input(const LineInputParams&) { return 0x011B; }
+uint16_t LocalHost::host_line_input(const LineInputParams&) { return bios::KW_ESC; }
 
 void LocalHost::host_file_changed(std::string_view full_path) {
   state_.log_changed_file(until_nul(full_path));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/command_line.h"
 #include "lib/configuration_record.h"
 #include "platform/dos/dos_types.h"
 #include "lib/host_services.h"
@@ -46,6 +47,8 @@ class LocalHost : public HostServices {
   // The vector a hook replaced, put back by the unhook.
   dos::IntVector hooked_old_;
   bool hooked_ = false;
+  // The command line that host command 1Ah drives.
+  lib::CommandLine box_;
 };
 
 }  // namespace vxr::host
