@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "zip/engine/decoders.h"
 #include "zip/engine/zip_crypt.h"
@@ -51,6 +52,14 @@ inline constexpr uint32_t WORK_BLOCK_MAX_PARAS = 0x1F00;
 inline constexpr uint32_t WORK_BLOCK_MIN_PARAS = 0x100;
 inline constexpr uint32_t WORK_BLOCK_STEP_PARAS = 0x80;
 
+// The bytes a member's local header and data take at least: from the local
+// header offset over 30 fixed bytes, the name and the compressed size.
+struct MemberSpan {
+  uint64_t start;
+  uint64_t end;
+  uint16_t disk;
+};
+
 struct ZipEngine {
   explicit ZipEngine(ZipIo& io);
   ~ZipEngine();
@@ -71,6 +80,13 @@ struct ZipEngine {
   bool spanned = false;
   uint16_t entries_remaining = 0;
   bool member_data_mode = false;
+  uint32_t directory_size = 0;
+  uint32_t end_record_position = 0;  // where command 2 found the end record
+  // Bytes before the archive that its offsets leave out: a self-extractor
+  // whose offsets were not adjusted for its program. Added to every offset.
+  uint32_t archive_shift = 0;
+  // Where each entry of the walk keeps its member, for the overlap check.
+  std::vector<MemberSpan> member_spans;
 
   // Decryption.
   char password[PASSWORD_MAX + 1] = {};
@@ -102,6 +118,12 @@ struct ZipEngine {
 };
 
 uint16_t zip_interface(ZipEngine& engine, uint16_t command, ZipArgs& args);
+
+// After a whole walk (commands 3 and 4 until FFFFh): 58 "Bad size directory
+// record found" when members' data overlap each other or the central
+// directory, as in an archive bomb whose entries share one member's data;
+// else 0. Run before anything is extracted.
+uint16_t zip_check_member_spans(const ZipEngine& engine);
 
 // A member name that would leave the target directory: a ".." part, a
 // leading "/" or "\", or a drive letter. Such members are refused.

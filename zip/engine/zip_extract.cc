@@ -47,7 +47,7 @@ class DirectScanner {
 // Finds "PK\3\4" from the entry's local header offset, reads the 26 bytes
 // behind it and leaves the handle at the member's data.
 uint16_t find_local_header(ZipEngine& e, const uint8_t* entry, uint8_t* local) {
-  DirectScanner scan(e, get32(entry + CEN_LOCAL_OFFSET));
+  DirectScanner scan(e, get32(entry + CEN_LOCAL_OFFSET) + e.archive_shift);
   unsigned matched = 0;
   while (matched < 4) {
     int b = scan.next();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/tools/tool_usage.h"
+#include "zip/engine/safe_extract.h"
 #include "zip/engine/zip_engine.h"
 #include "zip/engine/zip_io_posix.h"
 #include "zip/engine/zip_layout.h"
@@ -82,14 +83,29 @@ struct Archive {
     return true;
   }
 
-  // Commands 3 and 4 until the end of the directory, with fn for each entry.
-  // An ordinary archive is handled entry by entry as the walk goes, so that
-  // memory does not grow with the archive; on a spanned set extraction moves
-  // between volumes, so the walk comes first.
+  // Commands 3 and 4 until the end of the directory. The whole walk comes
+  // first, so that members whose data overlap are refused before anything
+  // is written; then an ordinary archive is walked again entry by entry, so
+  // that memory does not grow with the archive. On a spanned set extraction
+  // moves between volumes, so the entries of the first walk are kept.
   template <typename Fn>
   bool for_each_entry(Fn fn) {
     const bool spanned = get16(end_record + END_THIS_DISK) != 0;
-    std::vector<std::vector<uint8_t>> later;
+    std::vector<std::vector<uint8_t>> kept;
+    if (!walk([&](std::vector<uint8_t>& entry) {
+          if (spanned) kept.push_back(std::move(entry));
+        }))
+      return false;
+    if (uint16_t st = zip_check_member_spans(engine)) return report(path, st), false;
+    if (spanned) {
+      for (const auto& entry : kept) fn(entry);
+      return true;
+    }
+    return walk([&](std::vector<uint8_t>& entry) { fn(entry); });
+  }
+
+  template <typename Fn>
+  bool walk(Fn fn) {
     std::vector<uint8_t> buffer(ENTRY_BUFFER_SIZE);
     for (uint16_t cmd = ZIP_CMD_FIRST_ENTRY;; cmd = ZIP_CMD_NEXT_ENTRY) {
       ZipArgs w;
@@ -99,10 +115,8 @@ struct Archive {
       if (st == ZIP_CANCELLED && engine.entries_remaining == 0) break;
       if (st) return report(path, st), false;
       std::vector<uint8_t> entry(buffer.begin(), buffer.begin() + CEN_FIXED_SIZE + get16(&buffer[CEN_NAME_LENGTH]));
-      if (spanned) later.push_back(std::move(entry));
-      else fn(entry);
+      fn(entry);
     }
-    for (const auto& entry : later) fn(entry);
     return true;
   }
 };
@@ -113,7 +127,7 @@ std::string entry_name(const std::vector<uint8_t>& entry) {
 }
 
 bool refused(const std::vector<uint8_t>& entry) {
-  return member_path_refused(entry.data() + CEN_FIXED_SIZE, get16(entry.data() + CEN_NAME_LENGTH));
+  return member_name_refused(entry.data() + CEN_FIXED_SIZE, get16(entry.data() + CEN_NAME_LENGTH));
 }
 
 int cmd_list(Archive& ar) {
@@ -122,7 +136,7 @@ int cmd_list(Archive& ar) {
               unsigned(get32(ar.end_record + END_DIRECTORY_OFFSET)),
               unsigned(get16(ar.end_record + END_THIS_DISK)),
               unsigned(get16(ar.end_record + END_DIRECTORY_DISK)));
-  bool ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
+  bool ok = ar.walk([&](const std::vector<uint8_t>& en) {
     const uint8_t* p = en.data();
     std::printf("%u %u %08x %u %u %u %04x %s %s\n", unsigned(get32(p + CEN_LOCAL_OFFSET)),
                 unsigned(get16(p + CEN_METHOD)), unsigned(get32(p + CEN_CRC)),
@@ -159,101 +173,19 @@ int cmd_test(Archive& ar) {
   return !ok ? 2 : failed ? 1 : 0;
 }
 
-// Opens (making it when missing) each directory of `parts` below `dir`,
-// never following a symbolic link. Returns a descriptor or -1.
-int open_directory_path(int dir, const std::vector<std::string>& parts, size_t count) {
-  int fd = ::dup(dir);
-  for (size_t i = 0; i < count && fd >= 0; ++i) {
-    const std::string& part = parts[i];
-    if (part.empty() || part == ".") continue;
-    if (mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
-      ::close(fd);
-      return -1;
-    }
-    int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(fd);
-    fd = next;
-  }
-  return fd;
-}
-
-// Extraction into a target directory. Members come mostly directory by
-// directory, so the last directory opened is kept.
-struct Extractor {
-  Extractor(Archive& a, int dir) : ar(a), out_dir(dir) {}
-  Archive& ar;
-  int out_dir;
-  std::string cached;
-  int cached_fd = -1;
-
-  ~Extractor() {
-    if (cached_fd >= 0) ::close(cached_fd);
-  }
-
-  int directory(const std::vector<std::string>& parts, size_t count) {
-    std::string key;
-    for (size_t i = 0; i < count; ++i) key += parts[i] + '/';
-    if (cached_fd >= 0 && key == cached) return cached_fd;
-    if (cached_fd >= 0) ::close(cached_fd);
-    cached = key;
-    cached_fd = open_directory_path(out_dir, parts, count);
-    return cached_fd;
-  }
-
-  bool file(const std::vector<uint8_t>& entry) {
-    std::string name = entry_name(entry);
-    std::vector<std::string> parts(1);
-    for (char c : name) {
-      if (c == '/' || c == '\\') parts.emplace_back();
-      else parts.back() += c;
-    }
-    // DOS archivers mark a directory by its attribute, without a closing slash.
-    const bool is_directory = parts.back().empty() || (entry[CEN_EXTERNAL_ATTR] & 0x10);
-    int dir = directory(parts, is_directory ? parts.size() : parts.size() - 1);
-    if (dir < 0) {
-      report(name.c_str(), 4);  // "Unable to make directory"
-      return false;
-    }
-    if (is_directory) return true;
-    // A temporary name beside the target, renamed over it only on success.
-    std::string tmp = "." + parts.back() + ".zipeng";
-    int fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      report(name.c_str(), 2);  // "Unable to create file"
-      return false;
-    }
-    uint16_t st = extract_to(ar, entry, fd);
-    ::close(fd);
-    if (st == 0 && renameat(dir, tmp.c_str(), dir, parts.back().c_str()) != 0) st = 8;
-    if (st) {
-      unlinkat(dir, tmp.c_str(), 0);
-      report(name.c_str(), st);
-    }
-    return st == 0;
-  }
-};
-
 int cmd_extract(Archive& ar, const char* out) {
-  ::mkdir(out, 0755);
-  int out_dir = ::open(out, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (out_dir < 0) {
-    std::fprintf(stderr, "zipeng: %s: %s\n", out, zip_message_text(15));
+  SafeExtractor x(ar.engine);
+  if (uint16_t st = x.open_destination(out)) {
+    std::fprintf(stderr, "zipeng: %s: %s\n", out, zip_message_text(st));
     return 2;
   }
   unsigned failed = 0;
-  bool ok;
-  {
-    Extractor x(ar, out_dir);
-    ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
-      if (refused(en)) {
-        ++failed;
-        report(entry_name(en).c_str(), ZIP_MSG_BAD_DIRECTORY_SIZE);
-      } else if (!x.file(en)) {
-        ++failed;
-      }
-    });
-  }
-  ::close(out_dir);
+  bool ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
+    if (uint16_t st = x.extract(en.data())) {
+      ++failed;
+      report(entry_name(en).c_str(), st);
+    }
+  });
   return !ok ? 2 : failed ? 1 : 0;
 }
 

@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (zip_interface(e, cmd, w)) break;
     entries.emplace_back(buffer.begin(), buffer.begin() + CEN_FIXED_SIZE + get16(&buffer[CEN_NAME_LENGTH]));
   }
+  // Overlaps are looked for, but every entry is still extracted: the
+  // decoders must hold on bombs too.
+  zip_check_member_spans(e);
   uint8_t password[] = "pw";
   for (auto& entry : entries) {
     member_path_refused(entry.data() + CEN_FIXED_SIZE, uint32_t(entry.size() - CEN_FIXED_SIZE));

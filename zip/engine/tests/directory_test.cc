@@ -220,8 +220,9 @@ TEST(ZipDirectory, EdgeCases) {
     // Keep the fixed part of the last entry and half its name.
     auto entries = full_central_entries(normal);
     Bytes tail = entries.back();
+    const uint32_t whole = uint32_t(tail.size());
     tail.resize(CEN_FIXED_SIZE + 2);
-    cut_name = end_record(0, 0, 1, 0, 22);
+    cut_name = end_record(0, 0, 1, whole, 22);
     cut_name.insert(cut_name.end(), tail.begin(), tail.end());
   }
   Bytes no_dir = end_record(0, 0, 1, 0, 0);
@@ -316,7 +317,7 @@ TEST(ZipDirectory, NameLengthAgainstBuffer) {
   fa.members[0].central_extra.assign(40, 'e');
   Bytes a = fa.build();
   auto full = full_central_entries(a);
-  Bytes cut = end_record(0, 0, 1, 0, 22);
+  Bytes cut = end_record(0, 0, 1, uint32_t(full[0].size()), 22);
   cut.insert(cut.end(), full[0].begin(), full[0].end() - 20);
   EngineRun run;
   ASSERT_EQ(run.open(dir.write("b.zip", cut)), 0);

@@ -435,3 +435,45 @@ TEST(peer, CopiedMembersPassUnzip) {
   std::string out;
   EXPECT_EQ(run("unzip -t " + quote(dst), &out), 0) << out;
 }
+
+// An archive whose twenty entries share one member's data: unzip refuses it
+// as overlapping, and so do we, before a single file is written.
+TEST(peer, OverlappingMembersAreRefusedLikeUnzip) {
+  REQUIRE_TOOL("unzip", "unzip");
+  FixtureArchive fa;
+  fa.members.push_back(deflated("bomb0", Bytes(1 << 20, 0)));
+  for (uint32_t i = 1; i < 20; ++i) {
+    FixtureMember m = fa.members[0];
+    m.name = "bomb" + std::to_string(i);
+    m.shares_member = 0;
+    fa.members.push_back(m);
+  }
+  TempDir dir;
+  std::string path = dir.write("bomb.zip", fa.build());
+  std::string out;
+  EXPECT_NE(run("unzip -o -d " + quote(dir.path() + "/theirs") + " " + quote(path), &out), 0) << out;
+  EXPECT_NE(out.find("overlapped components"), std::string::npos) << out;
+  EXPECT_EQ(run(quote(ZIPENG) + " extract " + quote(path) + " " + quote(dir.path() + "/ours"), &out), 2);
+  EXPECT_NE(out.find("Bad size directory record found (58)"), std::string::npos) << out;
+  EXPECT_EQ(fs::exists(dir.path() + "/ours") ? std::distance(fs::directory_iterator(dir.path() + "/ours"), {}) : 0, 0);
+}
+
+// A self-extractor made by putting a program in front of an archive without
+// adjusting its offsets: unzip extracts it (with a warning), and so do we.
+TEST(peer, UnadjustedSelfExtractorMatchesUnzip) {
+  REQUIRE_TOOL("zip", "zip");
+  REQUIRE_TOOL("unzip", "unzip");
+  TempDir dir;
+  make_tree(dir.path() + "/tree");
+  const std::string bare = dir.path() + "/bare.zip", sfx = dir.path() + "/sfx.exe";
+  ASSERT_EQ(run("cd " + quote(dir.path() + "/tree") + " && zip -q -r " + quote(bare) + " ."), 0);
+  Bytes stub = to_bytes("MZ a program that is not the archive, PK\x03\x04 and all");
+  stub.resize(4096, 0x90);
+  Bytes archive = slurp(bare);
+  stub.insert(stub.end(), archive.begin(), archive.end());
+  dir.write("sfx.exe", stub);
+  std::string out;
+  EXPECT_LE(run("unzip -q -o -d " + quote(dir.path() + "/theirs") + " " + quote(sfx), &out), 1) << out;
+  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(sfx) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
+  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+}

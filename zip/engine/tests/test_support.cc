@@ -111,8 +111,13 @@ void add(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end())
 Bytes FixtureArchive::build() const {
   Bytes out = prefix;
   std::vector<uint32_t> offsets;
+  const uint32_t base = offsets_leave_out_prefix ? uint32_t(prefix.size()) : 0;
   for (const auto& m : members) {
-    offsets.push_back(uint32_t(out.size()));
+    if (m.shares_member) {
+      offsets.push_back(offsets.at(*m.shares_member));
+      continue;
+    }
+    offsets.push_back(uint32_t(out.size()) - base);
     add(out, m.junk_before_local);
     const bool dd = m.flags & FLAG_DATA_DESCRIPTOR;
     add(out, Bytes{'P', 'K', 3, 4});
@@ -147,7 +152,7 @@ Bytes FixtureArchive::build() const {
     add16(out, m.time);
     add16(out, m.date);
     add32(out, m.crc);
-    add32(out, uint32_t(m.data.size()));
+    add32(out, m.central_compressed.value_or(uint32_t(m.data.size())));
     add32(out, m.uncompressed);
     add16(out, uint16_t(m.name.size()));
     add16(out, uint16_t(m.central_extra.size()));
@@ -167,7 +172,7 @@ Bytes FixtureArchive::build() const {
   add16(out, uint16_t(members.size()));
   add16(out, uint16_t(members.size()));
   add32(out, dir_size);
-  add32(out, dir_offset);
+  add32(out, dir_offset - base);
   add16(out, uint16_t(comment.size()));
   add(out, comment);
   return out;

@@ -37,6 +37,10 @@ struct FixtureMember {
   std::optional<uint16_t> local_method;
   std::optional<uint16_t> local_time;
   Bytes junk_before_local;    // bytes between the offset and the local header
+  // A directory entry only, pointing at another member's local header.
+  std::optional<uint32_t> shares_member;
+  // Compressed size as the directory states it.
+  std::optional<uint32_t> central_compressed;
 };
 
 FixtureMember stored(const std::string& name, const Bytes& content);
@@ -50,6 +54,7 @@ struct FixtureArchive {
   Bytes prefix;                  // before the first member
   Bytes comment;
   Bytes between_entries;         // garbage after each central entry
+  bool offsets_leave_out_prefix = false;  // a self-extractor not adjusted for its program
   Bytes build() const;
 };
 
