@@ -155,8 +155,19 @@ int main(int argc, char** argv) {
     ssize_t n = pread(in, first.data(), first.size(), 0);
     text = is_text_buffer(first.data(), n > 0 ? size_t(n) : 0) ? 1 : 0;
   }
-  int out = ::open(files[1], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Opened before it is cut, so that the input named twice (or by another
+  // link) is refused while it is still whole.
+  int out = ::open(files[1], O_WRONLY | O_CREAT, 0644);
   if (out < 0) {
+    std::fprintf(stderr, "zipdeflate: cannot create %s: %s\n", files[1], std::strerror(errno));
+    return 1;
+  }
+  struct stat ost;
+  if (fstat(out, &ost) != 0 || (ost.st_dev == st.st_dev && ost.st_ino == st.st_ino)) {
+    std::fprintf(stderr, "zipdeflate: %s and %s are the same file\n", files[0], files[1]);
+    return 1;
+  }
+  if (S_ISREG(ost.st_mode) && ftruncate(out, 0) != 0) {
     std::fprintf(stderr, "zipdeflate: cannot create %s: %s\n", files[1], std::strerror(errno));
     return 1;
   }
@@ -178,8 +189,14 @@ int main(int argc, char** argv) {
   PrintTrace pt(tf);
   DeflateResult r = d->deflate_file(level, uint64_t(st.st_size), text != 0, input, sink, tf ? &pt : nullptr);
   if (tf && tf != stdout) std::fclose(tf);
-  if (r.status || ::close(out) != 0) {
-    std::fprintf(stderr, "zipdeflate: %s\n", r.status == READ_FAILED ? "read error" : "write error");
+  // A file that grew or shrank while it was read gives a stream of other bytes.
+  struct stat after;
+  const bool changed = r.status == 0 && (r.consumed != uint64_t(st.st_size) || fstat(in, &after) != 0 ||
+                                         after.st_size != st.st_size);
+  if (r.status || changed || ::close(out) != 0) {
+    std::fprintf(stderr, "zipdeflate: %s\n",
+                 changed ? "input changed size while it was read"
+                 : r.status == READ_FAILED ? "read error" : "write error");
     ::unlink(files[1]);
     return 1;
   }
