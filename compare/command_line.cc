@@ -24,13 +24,17 @@ StartResult failure_stop(Failure f, const std::string& a = {}, const std::string
   return stop(failure_text(f).exit_code, failure_message(f, a, b), true);
 }
 
-// "/" opens an option word as "-" does, but Linux names begin with it too:
-// an argument holding a second "/" or naming something that exists is a name.
+// "/" opens an option word as "-" does, but Linux names begin with it too: a
+// "/" word is a name when it names something that exists or holds a
+// character that is no option letter.
 bool is_option_word(const std::string& a) {
   if (a.empty()) return false;
   if (a[0] == '-') return true;
-  if (a[0] != '/') return false;
-  return a.find('/', 1) == std::string::npos && !name_exists(a);
+  if (a[0] != '/' || a.size() == 1 || name_exists(a)) return false;
+  CompareSettings scratch;
+  for (size_t i = 1; i < a.size(); ++i)
+    if (a[i] != '?' && !parse_compare_options(scratch, a[i])) return false;
+  return true;
 }
 
 // "C:" in front of a name, as two characters.

@@ -142,10 +142,11 @@ std::string usage_text() {
   return s;
 }
 
+// The first help page below the usage, with its closing line.
 std::string key_help_text() {
   std::string s = " \n";
   for (const char* line : KEY_LINES) s += std::string(line) + "\n";
-  return s;
+  return s + " \n" + MORE_HELP + "\n";
 }
 
 const std::vector<std::vector<std::string>>& help_pages() {

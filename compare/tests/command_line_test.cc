@@ -63,7 +63,7 @@ TEST(CompareStart, SyntaxAndHelp) {
     bool key_list;
   } cases[] = {
       {{"-x"}, "\nInvalid option found on the command line (-x)\n", false},
-      {{"/x"}, "\nInvalid option found on the command line (/x)\n", false},
+      {{"/s?"}, usage_text(), true},
       {{"-sQ", "a"}, "\nInvalid option found on the command line (-sQ)\n", false},
       {{"-s?"}, usage_text(), true},
       {{"?what"}, usage_text(), true},
@@ -115,6 +115,21 @@ TEST(CompareStart, SecondFileForms) {
   EXPECT_EQ(s.exit_code, 2);
   EXPECT_EQ(s.output, "QDX: Can't open file 2: " + d.file("none") + "\n                    or: " + d.file("none") +
                           "/a.txt\n");
+
+  // A "/" word with a letter that is no option is a name: a missing file is
+  // exit 2, not a bad option; one made only of option letters stays options.
+  for (const std::string& name : {std::string("/nonexistent"), std::string("/x"), std::string("/sQ")}) {
+    CompareRequest w;
+    s = start({a, name}, w);
+    EXPECT_EQ(s.exit_code, 2) << name;
+    EXPECT_EQ(s.output.rfind("QDX: Can't open file 2: " + name + "\n", 0), 0u) << s.output;
+    CompareRequest f;
+    s = start({name, a}, f);
+    EXPECT_EQ(s.output, "QDX: Can't open file 1 (" + name + ")\n");
+  }
+  CompareRequest o;
+  EXPECT_EQ(start({a, "/shl"}, o).exit_code, 2);  // options; no second file or backup
+  EXPECT_EQ(o.settings.resync_window, 500);
 
   CompareRequest n;
   s = start({d.file("missing.txt"), a}, n);

@@ -57,6 +57,7 @@ TEST(CompareProgram, HelpAndPause) {
   auto help = run_program({QDX, "-?"}, {"QDX="});
   EXPECT_EQ(help.exit_code, 1);
   EXPECT_EQ(help.output, crlf(usage_text() + key_help_text()));
+  EXPECT_NE(help.output.find(" \r\n         ESC cancel  F1 more help\r\n"), std::string::npos);
   // Option p: the pause before the exit takes a key.
   auto paused = run_program({QDX, "-p", a, b}, {"QDX=", "VXR_KEYS=key a"});
   EXPECT_EQ(paused.exit_code, 0);

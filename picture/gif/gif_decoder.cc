@@ -146,6 +146,12 @@ bool GifDecoder::start_geometry() {
     fail(GIF_TOO_WIDE);
     return false;
   }
+  // Refused before a single row is converted: the display would refuse the
+  // picture only after all of it was written.
+  if (height_ > GIF_MAX_HEIGHT) {
+    fail(GIF_TOO_TALL);
+    return false;
+  }
   if (width_ == 0 || height_ == 0) {
     fail(GIF_EMPTY_IMAGE);
     return false;

@@ -14,9 +14,12 @@ enum : int {
   GIF_TOO_WIDE = -24,
   GIF_WRITE_FAILED = -25,
   GIF_EMPTY_IMAGE = -26,
+  GIF_TOO_TALL = -27,
 };
 
 inline constexpr int GIF_MAX_WIDTH = 2000;
+// The converted picture keeps its height in a signed 16-bit field.
+inline constexpr int GIF_MAX_HEIGHT = 32767;
 
 // The decoder entry: 0, -1 (Esc) or a failure code.
 int decode_picture(ConversionServices& s);

@@ -173,6 +173,17 @@ TEST(IdfTools, DumpRoundTripsBuild) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, text);
 
+  // Empty text is an empty stream, and the other way round.
+  test::writeAll(dir.file("empty.txt"), "");
+  r = test::runProgram({test::binPath("idfbuild"), dir.file("empty.txt"), dir.file("empty.tmp")}, dir.file("out4"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(test::readAll(dir.file("empty.tmp")).empty());
+  r = test::runProgram({test::binPath("idfdump"), dir.file("empty.tmp")}, dir.file("out5"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(buildIntermediate("").ok());
+  EXPECT_TRUE(buildIntermediate("").bytes.empty());
+
   test::writeAll(dir.file("bad.tmp"), "\x1b\x1dQQQ\x1e");
   r = test::runProgram({test::binPath("idfdump"), dir.file("bad.tmp")}, dir.file("out3"));
   EXPECT_EQ(r.status, 1);

@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   FILE* out = argc > 2 ? std::fopen(argv[2], "wb") : stdout;
-  bool good = out != nullptr && std::fwrite(built.bytes.data(), 1, built.bytes.size(), out) == built.bytes.size() &&
+  // An empty text gives an empty stream, and an empty vector has no data
+  // pointer to hand to fwrite.
+  bool good = out != nullptr &&
+              (built.bytes.empty() || std::fwrite(built.bytes.data(), 1, built.bytes.size(), out) == built.bytes.size()) &&
               std::fflush(out) == 0;
   if (out != nullptr && out != stdout) good = std::fclose(out) == 0 && good;
   if (!good) {

@@ -360,6 +360,8 @@ TEST(GifDecoder, BadFilesFailCleanly) {
       {"MacBinary without a GIF", std::vector<uint8_t>(200, 0), GIF_NOT_A_GIF},
       {"unknown block", [&] { auto v = good; v[13 + 12] = 0x99; return v; }(), GIF_UNKNOWN_BLOCK},
       {"2001 pixels wide", hand_gif(2001, 1, 4, false, 2, {4, 5}, 3), GIF_TOO_WIDE},
+      {"32768 rows tall", hand_gif(3, 32768, 4, false, 2, {4, 5}, 3), GIF_TOO_TALL},
+      {"65535 rows tall", hand_gif(3, 65535, 4, false, 2, {4, 5}, 3), GIF_TOO_TALL},
       {"zero height", hand_gif(3, 0, 4, false, 2, {4, 5}, 3), GIF_EMPTY_IMAGE},
       {"code beyond the table", hand_gif(3, 2, 4, false, 2, {4, 1, 7, 5}, 3), GIF_BAD_CODE},
       {"first code unknown", hand_gif(3, 2, 4, false, 2, {4, 6, 5}, 3), GIF_BAD_CODE},
