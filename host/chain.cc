@@ -67,6 +67,10 @@ NextStep next_after_result(std::string_view program, uint16_t result, const lib:
       if (key == "vxr_menu.vxp" && tables.table3[0] == 1) s.note = "the file manager ends";
       return s;
     case RESULT_PICTURE:
+      if (next.empty()) {
+        s.note = "result 4 with an empty table 2";
+        return s;
+      }
       s.action = NextAction::RUN_PROGRAM;
       s.program = next;
       s.tail = " " + std::string(table_text(tables.table1));

@@ -31,6 +31,7 @@ namespace vxr::host {
 namespace {
 
 constexpr char MODULE_TAIL[] = " 4096:0";  // the block at 1000:0000
+constexpr uint16_t BLOCK_NOT_TAKEN = 0xFFFF;
 constexpr size_t HISTORY_IMAGE_SIZE = 4094;
 
 bool is_file(const std::string& p) {
@@ -348,7 +349,10 @@ std::string HostRun::menu_batch_text() {
 }
 
 int HostRun::run_hop(const std::string& program, const std::string& tail, bool module) {
-  if (module) write_block_result(*arena_, 0);
+  host_->start_hop();
+  // A word no module returns: still there after the module ended, it never
+  // detached, so it never ran (too little memory to start, say).
+  if (module) write_block_result(*arena_, BLOCK_NOT_TAKEN);
   dos::Status st = dos_->exec(program, tail);
   if (!st.ok())
     return -fail(VXR_EXIT_NOT_FOUND, "cannot start " + program + ": DOS error " + std::to_string(st.error));
@@ -380,6 +384,11 @@ int HostRun::chain() {
     NextStep next;
     if (module && code == 0) {
       uint16_t result = read_block_result(*arena_);
+      if (result == BLOCK_NOT_TAKEN) {
+        rec.note = "ended without taking the interface block: it did not run";
+        report_.hops.push_back(rec);
+        return fail(VXR_EXIT_NOT_RUN, program + " " + rec.note);
+      }
       rec.result = result;
       next = next_after_result(program, result, read_block_tables(*arena_));
       rec.note = next.note;

@@ -22,7 +22,7 @@ struct HostStateHeader {
   uint8_t color_set;        // 18h: 0, 4 or 8
   uint8_t shadow_attribute; // 44h
   uint8_t cursor_visible;   // 1Ch
-  uint8_t pointer_hidden;   // 11h/23h
+  uint8_t pointer_hidden;   // 11h calls not yet undone by 23h
   uint8_t screen_nesting;   // 21h opens, 22h closes
   uint8_t has_work_dir;     // 0: QUERY_WORK_DIRECTORY answers none
   uint8_t mouse_info_ah;    // AH of host command 20h

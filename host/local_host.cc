@@ -343,14 +343,20 @@ void LocalHost::host_wait_button_release() {
   while (machine_.mouse().status().buttons != 0) machine_.idle_wait();
 }
 
+// Hides and shows pair up: the count says how many shows the pointer still
+// needs, so a hop can undo what the one before left hidden.
 void LocalHost::host_pointer_hide() {
-  state_.header().pointer_hidden = 1;
+  HostStateHeader& h = state_.header();
+  if (h.pointer_hidden == 0xFF) return;
+  ++h.pointer_hidden;
   machine_.mouse().hide();
 }
 
 void LocalHost::host_pointer_show() {
-  if (state_.header().pointer_hidden) machine_.mouse().show();
-  state_.header().pointer_hidden = 0;
+  HostStateHeader& h = state_.header();
+  if (h.pointer_hidden == 0) return;
+  --h.pointer_hidden;
+  machine_.mouse().show();
 }
 
 CommandRegs LocalHost::host_mouse_info() {
@@ -374,9 +380,12 @@ void LocalHost::host_idle() { machine_.poll(); }
 // key for it.
 uint16_t LocalHost::host_poll_command() { return machine_.take_host_command(); }
 
+// The nesting count and the terminal's hold move together: past FFh neither
+// counts, so as many 22h calls as counted 21h calls always release the hold.
 void LocalHost::host_screen_begin() {
   HostStateHeader& h = state_.header();
-  if (h.screen_nesting < 0xFF) ++h.screen_nesting;
+  if (h.screen_nesting == 0xFF) return;
+  ++h.screen_nesting;
   bios::bump_shared(machine_.state().video.update_hold);
 }
 
@@ -386,6 +395,15 @@ void LocalHost::host_screen_end() {
   --h.screen_nesting;
   __atomic_sub_fetch(&machine_.state().video.update_hold, 1u, __ATOMIC_ACQ_REL);
   machine_.screen().touch();
+}
+
+void LocalHost::start_hop() {
+  HostStateHeader& h = state_.header();
+  while (h.screen_nesting) host_screen_end();
+  while (h.pointer_hidden) host_pointer_show();
+  h.color_set = 0;
+  h.past_end = 0;
+  host_set_cursor_visible(1);
 }
 
 // ---- Strings --------------------------------------------------------------------

@@ -26,6 +26,10 @@ class LocalHost : public HostServices {
   HostState& state() { return state_; }
   // The host's configuration record (the one the interface block points at).
   lib::ConfigurationRecord config() const;
+  // Before each program of a chain: what one module set for its own screen
+  // (an update held open, the colour set, a hidden cursor or pointer, a
+  // write past the end) does not carry into the next.
+  void start_hop();
 
   CommandRegs host_command(uint16_t command, uint16_t bx, uint16_t cx, uint16_t dx) override;
 #define VXR_OVERRIDE_HOST_SERVICE(kind, number, ret, name, params, args) ret name params override;

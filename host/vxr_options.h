@@ -15,6 +15,7 @@ inline constexpr int VXR_EXIT_SETUP = 72;      // the run could not be set up (a
 inline constexpr int VXR_EXIT_OUTPUT = 73;     // the report or screen file could not be written
 inline constexpr int VXR_EXIT_HOPS = 74;       // the chain went on past the hop limit
 inline constexpr int VXR_EXIT_NO_TERMINAL = 75; // a program waited for a key with no terminal and no key script
+inline constexpr int VXR_EXIT_NOT_RUN = 76;    // a module ended without taking its block: it did not run
 inline constexpr int VXR_EXIT_SCRIPT = 77;     // a program waited on an exhausted key script
 inline constexpr int VXR_EXIT_CRASH = 78;      // a program was killed by a signal
 

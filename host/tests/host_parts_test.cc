@@ -138,6 +138,7 @@ TEST(Chain, ResultWords) {
       {"vxr_zipf.vxp", 0, tables("", "", 0), NextAction::END, "", ""},
       {"vxr_view.vxp", 4, tables("C:\\P.GIF C:\\T\\vxr_view.tmp C:\\V\\vxr_gdrv.vxp", "vxr_ggif.vxp", 0),
        NextAction::RUN_PROGRAM, "vxr_ggif.vxp", " C:\\P.GIF C:\\T\\vxr_view.tmp C:\\V\\vxr_gdrv.vxp"},
+      {"vxr_view.vxp", 4, tables("C:\\P.GIF", "", 0), NextAction::END, "", ""},  // no viewer named: no EXEC
       {"vxr_view.vxp", 5, tables("", "", 0), NextAction::END, "", ""},
       {"vxr_menu.vxp", 2, tables("", "", 0), NextAction::RUN_MODULE, "vxr_menu.vxp", ""},
       {"vxr_menu.vxp", 0, tables("", "", 1), NextAction::END, "", ""},
@@ -149,7 +150,7 @@ TEST(Chain, ResultWords) {
     EXPECT_EQ(s.action, c.action) << c.program << " " << c.result;
     EXPECT_EQ(s.program, c.next) << c.program << " " << c.result;
     EXPECT_EQ(s.tail, c.tail);
-    if (c.result == 5 || c.result == 10 || c.result == 1 || c.result == 2) {
+    if (c.result == 5 || c.result == 10 || c.result == 1 || c.result == 2 || (c.result == 4 && s.action == NextAction::END)) {
       EXPECT_FALSE(s.note.empty());
     }
   }

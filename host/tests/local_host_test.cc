@@ -243,3 +243,34 @@ TEST(LocalHost, PickdirAndHostcmdFromTheScript) {
   EXPECT_EQ(rec.host_wait_key(), 0x011B);
   EXPECT_EQ(rec.count_command(CMD_POLL_COMMAND), 2000u);
 }
+
+// What a module leaves set for its screen does not reach the next hop, and
+// the nesting of 21h/22h and the terminal's hold always agree.
+TEST(LocalHost, EachHopStartsWithTheHostsScreenState) {
+  HostRig r;
+  auto hold = [&r] { return r.m->state().video.update_hold; };
+  for (int i = 0; i < 256; ++i) r.host->host_screen_begin();
+  EXPECT_EQ(r.host->state().header().screen_nesting, 0xFF);
+  EXPECT_EQ(hold(), 0xFFu);
+  for (int i = 0; i < 256; ++i) r.host->host_screen_end();
+  EXPECT_EQ(hold(), 0u);
+
+  const int shown = r.m->state().mouse.show_count;
+  r.host->host_screen_begin();
+  r.host->host_set_output_mode(8);
+  r.host->host_hide_cursor();
+  r.host->host_pointer_hide();
+  r.host->host_pointer_hide();
+  r.host->host_goto(25, 80);
+  r.host->host_write_string("xy");  // fills the last cell: past the end
+  r.host->start_hop();
+  const HostStateHeader& h = r.host->state().header();
+  EXPECT_EQ(hold(), 0u);
+  EXPECT_EQ(h.screen_nesting, 0);
+  EXPECT_EQ(h.color_set, 0);
+  EXPECT_EQ(h.cursor_visible, 1);
+  EXPECT_EQ(h.past_end, 0);
+  EXPECT_EQ(h.pointer_hidden, 0);
+  EXPECT_EQ(r.m->state().mouse.show_count, shown);
+  EXPECT_EQ(r.screen().cursor().shape & bios::TextScreen::HIDDEN_SHAPE, 0);
+}

@@ -25,12 +25,14 @@ std::string slurp(const fs::path& p) { return vxr::test_support::read_file(p.str
 class VxrRun : public ::testing::Test {
  protected:
   // vxr with the given arguments, a report in the test's folder, a hard time limit.
-  RunResult vxr(std::vector<std::string> args) {
+  RunResult vxr(std::vector<std::string> args, std::vector<std::string> env = {}, bool only_env = false) {
     fs::path rep = dir_ / "r.json";
     vxr::test_support::Spawn spawn;
     spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", rep.string(), "--work-dir", dir_.string()};
     spawn.argv.insert(spawn.argv.end(), args.begin(), args.end());
     spawn.err = vxr::test_support::Stream::CAPTURE;
+    spawn.env = std::move(env);
+    spawn.only_env = only_env;
     spawn.time_limit_s = 60;
     vxr::test_support::SpawnRun run = vxr::test_support::spawn_program(spawn);
     return {run.status, run.out, run.err, slurp(rep)};
@@ -98,6 +100,18 @@ TEST_F(VxrRun, ExitStatuses) {
     EXPECT_TRUE(has(r.err + r.out, c.text)) << c.args.back() << ": " << r.err << r.out;
     EXPECT_FALSE(c.status == 75 && has(r.err, "vxr-screen")) << r.err;
   }
+}
+
+// A module that cannot start for want of DOS memory ends as it must, and the
+// run says the hop failed instead of a normal end.
+TEST_F(VxrRun, AModuleThatCouldNotStartIsAFailedHop) {
+  RunResult r = vxr({"--keys-text", "", "testmod_b.vxp"}, 
+                    // vxr's own image takes 1000h; the module gets what is left, less than it needs.
+                    {"VXR_DOSMEM_PARAS=0x1200", "VXR_EXEC_PARAS=0x10"}, true);
+  EXPECT_EQ(r.status, 76) << r.err;
+  EXPECT_TRUE(has(r.err, "testmod_b.vxp ended without taking the interface block")) << r.err;
+  EXPECT_TRUE(has(r.report, "\"exit_code\": 0, \"result\": null")) << r.report;
+  EXPECT_TRUE(has(r.report, "\"exit_status\": 76")) << r.report;
 }
 
 // A module that waits on a used-up script ends with 77 and leaves the screen it showed.

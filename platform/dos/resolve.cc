@@ -144,7 +144,17 @@ bool Dos::lookup(uint8_t drive, const std::string& dir, std::string_view comp, F
   std::string linux_comp = dos_name_to_linux(comp);
   std::string rel = join(dir, linux_comp);
   struct stat st;
+  // A link that leads out of the drive (or nowhere) is no name at all: what
+  // lies outside must not show, not even whether it exists.
+  auto stays_inside = [&](const std::string& r) {
+    if (root_is_slash(drive)) return true;
+    int fd = open_beneath(drive, r, O_PATH);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  };
   if (fstatat(rfd, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode) && !stays_inside(rel)) return false;
     out.name = std::move(linux_comp);
     out.is_dir = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && is_dir_at(rel, DT_LNK));
     return true;
@@ -157,6 +167,10 @@ bool Dos::lookup(uint8_t drive, const std::string& dir, std::string_view comp, F
     if (parse_component(comp, false, f)) e = l->find_dos(f);
   }
   if (!e) return false;
+  std::string found = join(dir, e->linux_name);
+  if ((e->dtype == DT_LNK || e->dtype == DT_UNKNOWN) && fstatat(rfd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode) && !stays_inside(found))
+    return false;
   out.name = e->linux_name;
   out.is_dir = is_dir_at(join(dir, e->linux_name), e->dtype);
   return true;

@@ -146,11 +146,18 @@ TEST_F(Paths, NothingEscapesTheRoot) {
   symlink(rel.c_str(), c.at("REL.TXT").c_str());
   symlink(outside.path.c_str(), c.at("LDIR").c_str());
   symlink("B.TXT", c.at("IN.TXT").c_str());
-  for (const char* p : {"C:\\ABS.TXT", "C:\\REL.TXT", "C:\\LDIR\\SECRET", "C:\\LDIR\\SD\\S2", "C:\\LDIR\\NEW",
-                        "C:\\..\\secret", "\\..\\..\\LDIR\\secret"}) {
-    EXPECT_FALSE(dos->open(p, OPEN_READ).ok()) << p;
-    EXPECT_FALSE(dos->open(p, OPEN_READ_WRITE).ok()) << p;
-    EXPECT_FALSE(dos->get_attributes(p).ok()) << p;
+  symlink((outside.path + "/missing").c_str(), c.at("GONE.TXT").c_str());
+  // Whether the file outside exists or not, the answer is that of a missing name.
+  struct Case { const char* path; uint16_t error; } cases[] = {
+      {"C:\\ABS.TXT", ERR_FILE_NOT_FOUND},       {"C:\\GONE.TXT", ERR_FILE_NOT_FOUND},
+      {"C:\\REL.TXT", ERR_FILE_NOT_FOUND},       {"C:\\LDIR\\SECRET", ERR_PATH_NOT_FOUND},
+      {"C:\\LDIR\\SD\\S2", ERR_PATH_NOT_FOUND}, {"C:\\LDIR\\NEW", ERR_PATH_NOT_FOUND},
+      {"C:\\..\\secret", ERR_FILE_NOT_FOUND},  {"\\..\\..\\LDIR\\secret", ERR_PATH_NOT_FOUND},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(dos->open(k.path, OPEN_READ).error, k.error) << k.path;
+    EXPECT_EQ(dos->open(k.path, OPEN_READ_WRITE).error, k.error) << k.path;
+    EXPECT_EQ(dos->get_attributes(k.path).error, k.error) << k.path;
   }
   for (const char* p : {"C:\\ABS.TXT", "C:\\REL.TXT", "C:\\LDIR\\SECRET", "C:\\LDIR\\NEW"})
     EXPECT_FALSE(dos->create(p, 0).ok()) << p;
@@ -160,7 +167,7 @@ TEST_F(Paths, NothingEscapesTheRoot) {
   EXPECT_FALSE(dos->set_attributes("C:\\ABS.TXT", ATTR_READ_ONLY).ok());
   EXPECT_EQ(outside.get("secret"), "SECRET");
   EXPECT_EQ(outside.get("sd/s2"), "SECRET2");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path), {}), 2);  // nothing made there
   struct stat st;
   ASSERT_EQ(stat(outside.at("secret").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0200, 0u);
