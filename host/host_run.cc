@@ -57,25 +57,9 @@ bool read_file(const std::string& path, std::string& out) {
   out = ss.str();
   return true;
 }
-// Written beside the target and renamed over it, so a failed write loses nothing.
-bool write_file(const std::string& path, const std::string& data) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(data.data(), std::streamsize(data.size()));
-    f.flush();
-    if (!f) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
+// Through a private temporary renamed over the target: a failed write loses
+// nothing and a planted link is never followed.
+bool write_file(const std::string& path, const std::string& data) { return bios::replace_file(path, data) == 0; }
 // An argument with blanks goes into a tail in double quotes.
 std::string tail_of(const std::vector<std::string>& args) {
   std::string t;
@@ -124,7 +108,10 @@ int HostRun::set_up() {
   arena_ = &mem::process_arena();
   if (int e = arena_->create(o_.headless ? mem::ArenaMode::HEADLESS : mem::ArenaMode::INTERACTIVE))
     return fail(VXR_EXIT_SETUP, std::string("cannot make the arena: ") + std::strerror(e));
-  if (o_.snap_dir) ::setenv("VXR_SNAP_DIR", o_.snap_dir->c_str(), 1);
+  if (o_.snap_dir) {
+    if (!is_dir(*o_.snap_dir)) return fail(VXR_EXIT_SETUP, "no snapshot directory " + *o_.snap_dir);
+    ::setenv("VXR_SNAP_DIR", o_.snap_dir->c_str(), 1);
+  }
 
   // The adapters the programs of the run find; the machine starts in the
   // profile's text mode. Without the option: VXR_ADAPTER, as the display
@@ -294,12 +281,14 @@ void HostRun::load_history() {
 }
 
 // Written back only to the file named by --hst, and only when it changed.
-void HostRun::save_history() {
-  if (history_path_.empty() || !arena_) return;
+// False when it could not be written.
+bool HostRun::save_history() {
+  if (history_path_.empty() || !arena_) return true;
   std::string image(HISTORY_IMAGE_SIZE, '\0');
   arena_->read(mem::linear(mem::HISTORY_SEG, 0), image.data(), image.size());
-  if (image != history_image_ && !write_file(history_path_, image))
-    std::fprintf(stderr, "vxr: cannot write %s\n", history_path_.c_str());
+  if (image == history_image_ || write_file(history_path_, image)) return true;
+  std::fprintf(stderr, "vxr: cannot write %s\n", history_path_.c_str());
+  return false;
 }
 
 // Each tagged file as the host's list holds it: full path, name, date, size.
@@ -454,7 +443,7 @@ void HostRun::finish(int status) {
       std::fprintf(stderr, "vxr: cannot write %s\n", o_.screen_out->c_str());
       if (report_.exit_status == 0) report_.exit_status = VXR_EXIT_OUTPUT;
     }
-    save_history();
+    if (!save_history() && report_.exit_status == 0) report_.exit_status = VXR_EXIT_OUTPUT;
   }
   if (o_.report && !write_file(*o_.report, report_json(report_))) {
     std::fprintf(stderr, "vxr: cannot write %s\n", o_.report->c_str());

@@ -40,7 +40,7 @@ class HostRun {
   int resolve_program();
   int load_configuration();
   void load_history();
-  void save_history();
+  bool save_history();
   int add_tags();
   int chain();
   std::string menu_batch_text();

@@ -14,6 +14,7 @@
 //        seconds); report the directory and the stops in table 1
 //   02h  EXEC straight through DOS: testmod_a with a tail that names no block
 //        (it ends with 1), then a program that is not there
+//   04h  change the history image, as the line editor does
 #include <cstdio>
 #include <string>
 
@@ -91,6 +92,7 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
     link.dos()->exec(dir + "testmod_a.vxp", " 1:0");
     link.dos()->exec(dir + "NOTHERE.VXP", " x");
   }
+  if (t.table3[4] & 0x04) link.arena().wr8(mem::linear(mem::HISTORY_SEG, 0), 'H');
   if (probes & 0x02) {
     // The block's signature, as a stray write would leave it.
     link.arena().wr8(mem::linear(link.block().segment, uint16_t(link.block().offset + 1)), 0);

@@ -114,6 +114,42 @@ TEST_F(VxrRun, AModuleThatCouldNotStartIsAFailedHop) {
   EXPECT_TRUE(has(r.report, "\"exit_status\": 76")) << r.report;
 }
 
+// Output files go through a private temporary: a link at the name is replaced,
+// never written through, and a file that cannot be written fails the run.
+TEST_F(VxrRun, OutputFilesAreWrittenWholeOrNotAtAll) {
+  std::ofstream(dir_ / "elsewhere") << "keep";
+  fs::create_symlink(dir_ / "elsewhere", dir_ / "s.txt");
+  RunResult r = vxr({"--keys-text", "", "--t3", "0000000004", "--hst", (dir_ / "h.hst").string(), "--screen",
+                     (dir_ / "s.txt").string(), "testmod_b.vxp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "elsewhere"), "keep");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "s.txt"));
+  EXPECT_TRUE(has(slurp(dir_ / "s.txt"), "Test module B"));
+  EXPECT_EQ(slurp(dir_ / "h.hst").substr(0, 1), "H");
+  EXPECT_EQ(fs::file_size(dir_ / "h.hst"), 4094u);
+  for (const auto& e : fs::directory_iterator(dir_)) {  // no temporary left behind
+    std::string n = e.path().filename().string();
+    EXPECT_TRUE(n.find(".txt.") == std::string::npos && n.find(".hst.") == std::string::npos) << n;
+  }
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* text;
+  } cases[] = {
+      {{"--t3", "0000000004", "--hst", (dir_ / "no" / "h.hst").string()}, 73, "cannot write"},
+      {{"--screen", (dir_ / "no" / "s.txt").string()}, 73, "cannot write"},
+      {{"--snap-dir", (dir_ / "no").string()}, 72, "no snapshot directory"},
+  };
+  for (auto& c : cases) {
+    c.args.insert(c.args.begin(), {"--keys-text", ""});
+    c.args.push_back("testmod_b.vxp");
+    RunResult f = vxr(c.args);
+    EXPECT_EQ(f.status, c.status) << c.args[3] << f.err;
+    EXPECT_TRUE(has(f.err, c.text)) << f.err;
+  }
+}
+
 // A module that waits on a used-up script ends with 77 and leaves the screen it showed.
 TEST_F(VxrRun, ScriptExhaustedLeavesASnapshot) {
   std::ofstream(dir_ / "keys.txt") << "snap first\n";

@@ -253,7 +253,8 @@ void Machine::pump() {
         s.available_us = now + us_for_ticks(e.value);
         break;
       case ScriptOp::SNAP:
-        snapshot(e.name);
+        if (int err = snapshot(e.name); err > 0)
+          std::fprintf(stderr, "cannot write the snapshot %s: %s\n", e.name.c_str(), std::strerror(err));
         break;
       case ScriptOp::PICKDIR:
         s.pick_event = s.next;  // 1 + the index of e

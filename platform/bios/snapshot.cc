@@ -1,6 +1,8 @@
 #include "platform/bios/snapshot.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,30 +36,32 @@ std::string snapshot_text(const TextScreen& screen) {
   return out;
 }
 
-int write_snapshot_file(const TextScreen& screen, const std::string& dir, const std::string& name) {
-  std::string text = snapshot_text(screen);
-  std::string path = dir + "/" + name + ".txt";
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int replace_file(const std::string& path, std::string_view data) {
+  // A name of our own beside the target: mkostemp creates it with O_EXCL, so
+  // a file or link planted there is never opened, and only we can write it.
+  std::string tmp = path + ".XXXXXX";
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  int e = 0;
   size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
+  while (done < data.size() && !e) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = n < 0 ? errno : EIO;
-      close(fd);
-      unlink(tmp.c_str());
-      return e;
-    }
-    done += size_t(n);
+    if (n <= 0) e = n < 0 ? errno : EIO;
+    else done += size_t(n);
   }
-  if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    unlink(tmp.c_str());
-    return e;
-  }
-  return 0;
+  // The mode a new file would get; the temporary was private until now.
+  mode_t mask = umask(0);
+  umask(mask);
+  if (!e && fchmod(fd, 0666 & ~mask) != 0) e = errno;
+  if (close(fd) != 0 && !e) e = errno;
+  if (!e && rename(tmp.c_str(), path.c_str()) != 0) e = errno;
+  if (e) unlink(tmp.c_str());
+  return e;
+}
+
+int write_snapshot_file(const TextScreen& screen, const std::string& dir, const std::string& name) {
+  return replace_file(dir + "/" + name + ".txt", snapshot_text(screen));
 }
 
 }  // namespace vxr::bios

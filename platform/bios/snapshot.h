@@ -6,13 +6,18 @@
 // hex digits.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace vxr::bios {
 
 class TextScreen;
 
 std::string snapshot_text(const TextScreen& screen);
-// Writes dir/name.txt through a temporary file renamed into place. 0 or errno.
+// Writes a whole file through a private temporary beside it (created
+// exclusively, so nothing planted there is followed) renamed over path: a
+// failed write leaves the old file. 0 or errno.
+int replace_file(const std::string& path, std::string_view data);
+// Writes dir/name.txt that way. 0 or errno.
 int write_snapshot_file(const TextScreen& screen, const std::string& dir, const std::string& name);
 
 }  // namespace vxr::bios

@@ -66,7 +66,8 @@ struct ErrnoRow {
 };
 
 // EROFS and EIO are turned into critical errors by the caller before this
-// table is consulted; here they are the plain codes that remain.
+// table is consulted; here they are the plain codes that remain (EIO where
+// no critical error may be raised).
 constexpr ErrnoRow ERRNO_ROWS[] = {
     {ENOENT, ERR_FILE_NOT_FOUND},   {ENOTDIR, ERR_PATH_NOT_FOUND},   {ENAMETOOLONG, ERR_PATH_NOT_FOUND},
     {ELOOP, ERR_ACCESS_DENIED},     {EXDEV, ERR_ACCESS_DENIED},      {EACCES, ERR_ACCESS_DENIED},

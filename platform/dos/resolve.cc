@@ -270,6 +270,17 @@ uint16_t Dos::drive_ready(uint8_t drive, Access access, uint8_t area, bool no_cr
 uint16_t Dos::linux_error(uint8_t drive, int err, Access access, bool no_critical) {
   if (err == EROFS && (table_.drive(drive).flags & DRIVE_WRITE_PROTECT))
     return drive_ready(drive, access, CRIT_AREA_DATA, no_critical);
+  // The disk failed under us: DOS's "general failure", for the program's
+  // handler to answer. The call cannot be redone from here, so Fail or Abort.
+  if (err == EIO) {
+    if (no_critical) return ERR_FAIL_I24;
+    CritInfo ci;
+    ci.ah = uint8_t(CRIT_AREA_DATA | CRIT_ALLOW_FAIL | (access == Access::WRITE ? CRIT_WRITE : 0));
+    ci.drive = drive;
+    ci.code = CRIT_GEN_FAILURE;
+    ci.ext_error = uint16_t(0x13 + CRIT_GEN_FAILURE);
+    return critical_outcome(raise_critical(ci));
+  }
   return dos_error_from_errno(err);
 }
 

@@ -44,6 +44,28 @@ TEST_F(Critical, NotReadyTwiceThenRetrySucceeds) {
   EXPECT_EQ(seen.size(), 2u);  // the drive is ready now
 }
 
+// A Linux I/O error is DOS's general failure, raised into the handler.
+// /proc/self/mem fails reads of unmapped memory with EIO.
+TEST_F(Critical, AnIoErrorIsAGeneralFailure) {
+  start(config("P=/proc/self"));
+  dos->set_vector(0x24, {0xF000E100, [this](Dos&, const CritInfo& ci) {
+                           seen.push_back(ci);
+                           return CritAnswer::IGNORE;  // not allowed here: taken as Fail
+                         }});
+  auto h = dos->open("P:\\MEM", OPEN_READ);
+  ASSERT_TRUE(h.ok()) << h.error;
+  char buf[16];
+  auto n = dos->read(h.value, buf, sizeof buf);
+  EXPECT_EQ(n.error, ERR_FAIL_I24);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].code, CRIT_GEN_FAILURE);
+  EXPECT_EQ(seen[0].ext_error, ERR_GEN_FAILURE);
+  EXPECT_EQ(seen[0].drive, 'P' - 'A');
+  EXPECT_EQ(seen[0].ah & 0x06, CRIT_AREA_DATA);
+  EXPECT_EQ(seen[0].ah & (CRIT_ALLOW_FAIL | CRIT_ALLOW_RETRY | CRIT_ALLOW_IGNORE), CRIT_ALLOW_FAIL);
+  dos->close(h.value);
+}
+
 TEST_F(Critical, FailReturnsCarryOnEveryKindOfCall) {
   struct Case { const char* what; std::function<uint16_t(Dos&)> call; } cases[] = {
       {"open", [](Dos& d) { return d.open("A:\\FILE.TXT", OPEN_READ).error; }},
