@@ -223,6 +223,7 @@ class Dos {
     std::string last;       // the last component as the program gave it
     bool exists = false;
     bool is_dir = false;
+    bool blocked = false;   // the name is a link out of the drive: it is missing, and cannot be made
     std::string rel() const { return parent.empty() ? leaf : leaf.empty() ? parent : parent + "/" + leaf; }
   };
   enum class Access : uint8_t { READ, WRITE };
@@ -273,6 +274,7 @@ class Dos {
   struct Found {
     std::string name;
     bool is_dir = false;
+    bool hidden = false;  // not found because the name is a link out of the drive
   };
   bool lookup(uint8_t drive, const std::string& dir, std::string_view comp, Found& out);
   // DOS names of a Linux path's components ("A\LONGNA~1"); false when one is gone.

@@ -243,6 +243,9 @@ Result<uint16_t> Dos::create_at(const Located& loc, uint16_t attr, bool must_be_
     }
     return h;
   }
+  // A link there that leads out (or nowhere) holds the name: 5Bh finds it
+  // taken, 3Ch may not replace it.
+  if (loc.blocked) return failed<uint16_t>(must_be_new ? ERR_FILE_EXISTS : ERR_ACCESS_DENIED);
   Located fresh = loc;
   if (!creation_name(loc.last, fresh.leaf)) return failed<uint16_t>(ERR_PATH_NOT_FOUND);
   auto h = open_located(fresh, O_RDWR | O_CREAT | O_EXCL, OPEN_READ_WRITE, attr, true, kind);
@@ -546,7 +549,7 @@ Status Dos::rename(std::string_view from, std::string_view to) {
   auto lb = locate(b.value);
   if (!lb.ok()) return failed_status(lb.error);
   std::string name;
-  if (lb.value.exists || lb.value.last.empty() || !creation_name(lb.value.last, name))
+  if (lb.value.exists || lb.value.blocked || lb.value.last.empty() || !creation_name(lb.value.last, name))
     return failed_status(ERR_ACCESS_DENIED);
   int fa = parent_fd(la.value);
   int fb = parent_fd(lb.value);
@@ -738,7 +741,7 @@ Status Dos::mkdir(std::string_view path) {
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
-  if (loc.value.exists) return failed_status(ERR_ACCESS_DENIED);
+  if (loc.value.exists || loc.value.blocked) return failed_status(ERR_ACCESS_DENIED);
   std::string name;
   if (!creation_name(loc.value.last, name)) return failed_status(ERR_PATH_NOT_FOUND);
   int pfd = parent_fd(loc.value);

@@ -154,7 +154,10 @@ bool Dos::lookup(uint8_t drive, const std::string& dir, std::string_view comp, F
     return true;
   };
   if (fstatat(rfd, rel.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(st.st_mode) && !stays_inside(rel)) return false;
+    if (S_ISLNK(st.st_mode) && !stays_inside(rel)) {
+      out.hidden = true;
+      return false;
+    }
     out.name = std::move(linux_comp);
     out.is_dir = S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && is_dir_at(rel, DT_LNK));
     return true;
@@ -169,8 +172,10 @@ bool Dos::lookup(uint8_t drive, const std::string& dir, std::string_view comp, F
   if (!e) return false;
   std::string found = join(dir, e->linux_name);
   if ((e->dtype == DT_LNK || e->dtype == DT_UNKNOWN) && fstatat(rfd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(st.st_mode) && !stays_inside(found))
+      S_ISLNK(st.st_mode) && !stays_inside(found)) {
+    out.hidden = true;
     return false;
+  }
   out.name = e->linux_name;
   out.is_dir = is_dir_at(join(dir, e->linux_name), e->dtype);
   return true;
@@ -199,6 +204,7 @@ Result<Dos::Located> Dos::locate(const ParsedPath& p) {
     loc.exists = true;
     loc.is_dir = f.is_dir;
   }
+  loc.blocked = f.hidden;
   return {ERR_NONE, std::move(loc)};
 }
 
