@@ -16,6 +16,9 @@
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos_types.h"
 #include "platform/dos/drive_table.h"
+#include "platform/dos/fat_dir.h"
+#include "platform/dos/fat_volume.h"
+#include "platform/dos/image_sectors.h"
 #include "platform/dos/mcb_chain.h"
 #include "platform/dos/names.h"
 #include "platform/memory/arena.h"
@@ -86,6 +89,31 @@ struct ExtendedOpen {
   uint16_t handle = 0;
   uint16_t action = 0;  // EXT_OPENED, EXT_CREATED, EXT_REPLACED
 };
+// A far address as real-mode code holds it.
+struct FarPointer {
+  uint16_t segment = 0, offset = 0;
+  uint32_t linear() const { return uint32_t(segment) * 16 + offset; }
+};
+// The request packet of int 25h/26h with CX = FFFFh (DOS 3.31 and later).
+struct DiskPacket {
+  uint32_t sector = 0;
+  uint16_t count = 0;
+  uint8_t* buffer = nullptr;
+};
+// Offsets in the list of lists (52h) and the current directory structure.
+inline constexpr uint16_t LOL_FIRST_DPB = 0x00;
+inline constexpr uint16_t LOL_CDS = 0x16;
+inline constexpr uint16_t LOL_BLOCK_DEVICES = 0x20;
+inline constexpr uint16_t LOL_LASTDRIVE = 0x21;
+inline constexpr uint16_t CDS_FLAGS = 0x43;  // word: 4000h local, 5000h SUBST, 6000h JOIN, C000h network
+inline constexpr uint16_t CDS_DPB = 0x45;
+inline constexpr uint16_t CDS_START_CLUSTER = 0x49;
+inline constexpr uint16_t CDS_BACKSLASH = 0x4F;
+inline constexpr uint8_t CDS_ENTRY_DOS3 = 0x51;
+inline constexpr uint8_t CDS_ENTRY_DOS4 = 0x58;
+// 4409h bits.
+inline constexpr uint16_t IOCTL_REMOTE = 0x1000;
+inline constexpr uint16_t IOCTL_SUBST = 0x8000;
 
 class Dos {
  public:
@@ -156,8 +184,26 @@ class Dos {
   void disk_reset();                                                         // 0Dh
   Status delete_volume_label(uint8_t drive);                                 // FCB delete, attr 08h
   // Another disk in a drive (media change), with its label ("" = none);
-  // drops what was cached of the old one.
+  // drops what was cached of the old one. The root is a directory, a FAT
+  // image file, or "" for an empty drive.
   bool change_disk(uint8_t drive0, std::string_view root, std::string_view label = {});
+
+  // ---- Below the file system (FAT image drives; drive arguments 0 = A)
+  // int 25h/26h with the sector in DX and the count in CX: the int 25h code
+  // on failure, never a critical error. A drive served from a directory has
+  // no sectors (unknown unit); writes reach only the image files the run
+  // was given as drives.
+  SectorStatus absolute_read(uint8_t drive0, uint16_t sector, uint16_t count, void* buf);
+  SectorStatus absolute_write(uint8_t drive0, uint16_t sector, uint16_t count, const void* buf);
+  // The packet form (CX = FFFFh); below DOS 3.31 FFFFh is a sector count.
+  SectorStatus absolute_read(uint8_t drive0, const DiskPacket& p);
+  SectorStatus absolute_write(uint8_t drive0, const DiskPacket& p);
+  // 32h: the drive's parameter block (0 = current, 1 = A); fails (AL FFh)
+  // for a drive that is no FAT disk. Its next-free word steers allocation.
+  Result<FarPointer> drive_parameters(uint8_t drive);
+  // 52h: the list of lists, its drive parameter blocks and current directory
+  // structures brought up to date.
+  FarPointer list_of_lists();
 
   // ---- Find (DTA)
   void set_dta(uint8_t* dta) { dta_ = dta; }                                 // 1Ah
@@ -229,7 +275,7 @@ class Dos {
   enum class Access : uint8_t { READ, WRITE };
 
   struct Handle {
-    enum Kind : uint8_t { FREE, FILE, CONSOLE, NUL, PRINTER, LABEL } kind = FREE;
+    enum Kind : uint8_t { FREE, FILE, CONSOLE, NUL, PRINTER, LABEL, IMAGE } kind = FREE;
     Device device = Device::NONE;
     int fd = -1;
     bool own_fd = false;
@@ -238,6 +284,32 @@ class Dos {
     uint32_t pos = 0;
     bool written = false;
     std::string rel;
+    // IMAGE: the directory entry and what it will say.
+    uint16_t dir_cluster = 0;
+    uint16_t dir_index = 0;
+    uint16_t first_cluster = 0;
+    uint32_t size = 0;
+    uint8_t attr = 0;
+    bool time_set = false;  // 5701h: close keeps the time given
+    FileTime time{};
+  };
+  // A FAT image behind a drive letter, mounted for one disk (root_gen).
+  struct ImageDrive {
+    uint16_t gen = 0;
+    bool mounted = false;
+    std::string path;
+    ImageSectors dev;
+    FatVolume vol;
+  };
+  // A path on an image drive, looked up: the parent directory read whole and
+  // the leaf's entry in it.
+  struct ImagePath {
+    FatDirectory parent;
+    int32_t index = -1;   // -1: the leaf does not exist (or the path is the root)
+    FatDirEntry entry;
+    FcbName leaf{};
+    bool root = false;
+    std::string dos_dir;  // the parent's DOS names, "DIR\SUB"
   };
   struct SearchSlot {
     bool used = false;
@@ -269,6 +341,10 @@ class Dos {
   Result<Located> locate(const ParsedPath& p);
   int root_fd(uint8_t drive);
   bool root_is_slash(uint8_t drive) const;
+  // A drive with a Linux directory behind it (not an image, not empty).
+  bool serves_directory(uint8_t drive) const {
+    return table_.present(drive) && !(table_.drive(drive).flags & DRIVE_IMAGE) && !table_.root(drive).empty();
+  }
   int open_beneath(uint8_t drive, const std::string& rel, int flags, mode_t mode = 0);
   const DirListing* listing(uint8_t drive, const std::string& rel);
   struct Found {
@@ -317,6 +393,47 @@ class Dos {
   // find.cc
   Status find_step(uint8_t* dta);
 
+  // image_drive.cc: mounting, faults, the path walk on an image drive.
+  bool is_image(uint8_t drive) const { return table_.drive(drive).flags & DRIVE_IMAGE; }
+  // The mounted volume, or null with the int 24h code that says why not.
+  FatVolume* image_volume(uint8_t drive, uint8_t& code);
+  FatVolume& volume(uint8_t drive) { return images_[drive]->vol; }
+  uint16_t next_free_hint(uint8_t drive) const;
+  void set_next_free_hint(uint8_t drive, uint16_t cluster);
+  Result<ImagePath> image_locate(const ParsedPath& p, bool wild_leaf = false);
+  // A failed transfer after the critical-error answer: the call's error.
+  uint16_t image_fail() { return fail(ERR_FAIL_I24); }
+
+  // image_files.cc: the file functions on an image drive.
+  Result<uint16_t> image_open(const ParsedPath& p, uint8_t access);
+  Result<uint16_t> image_create(const ParsedPath& p, uint16_t attr, bool must_be_new, bool* created = nullptr);
+  Result<uint16_t> image_handle(uint8_t drive, const ImagePath& ip, uint32_t index, uint8_t access);
+  Result<uint32_t> image_read(Handle& h, uint8_t* out, uint32_t count);
+  Result<uint32_t> image_write(Handle& h, const uint8_t* buf, uint32_t count);
+  Status image_resize(Handle& h, uint32_t size);
+  Status image_store_entry(Handle& h);
+  Status image_close(Handle& h);
+  Status image_remove(const ParsedPath& p);
+  Status image_rename(const ParsedPath& a, const ParsedPath& b);
+  Result<uint16_t> image_get_attributes(const ParsedPath& p);
+  Status image_set_attributes(const ParsedPath& p, uint16_t attr);
+  Status image_mkdir(const ParsedPath& p);
+  Status image_rmdir(const ParsedPath& p);
+  Status image_chdir(const ParsedPath& p);
+  Result<DiskFree> image_disk_free(uint8_t drive);
+  Result<uint16_t> image_create_label(uint8_t drive, std::string_view text);
+  Status image_delete_label(uint8_t drive);
+  // A new entry in a directory's first free slot, growing a subdirectory.
+  Result<uint32_t> image_add_entry(uint8_t drive, FatDirectory& dir, const FatDirEntry& e);
+  Status image_find_first(const ParsedPath& p, uint8_t* dta, const FcbName& pattern, uint16_t attr);
+  Status image_find_step(uint8_t* dta);
+
+  // dos_tables.cc
+  void build_drive_parameters(uint8_t drive, const FatGeometry& g);
+  void build_cds(uint8_t drive);
+  void set_equipment_word();
+  SectorStatus absolute_io(uint8_t drive0, uint32_t sector, uint32_t count, uint8_t* buf, bool write, bool long_form);
+
   // clock.cc
   DosDateTime now_local();
   FileTime file_time_now();
@@ -336,6 +453,7 @@ class Dos {
   DirCache cache_;
   AliasRegistry aliases_;
   std::array<RootFd, 26> roots_{};
+  std::array<std::unique_ptr<ImageDrive>, 26> images_{};
   std::array<Handle, HANDLE_COUNT> handles_{};
   std::array<IntVector, 256> vectors_{};
   std::array<SearchSlot, 32> searches_{};

@@ -90,6 +90,24 @@ constexpr DriveOption DRIVE_OPTIONS[] = {
        return colon != std::string_view::npos && parse_number(v.substr(0, colon), s.sectors_per_cluster) &&
               parse_number(v.substr(colon + 1), s.bytes_per_sector) && s.sectors_per_cluster && s.bytes_per_sector;
      }},
+    {"network", [](DriveSpec& s, std::string_view, bool v) { return set_flag(s, DRIVE_NETWORK, v); }},
+    {"subst",
+     [](DriveSpec& s, std::string_view, bool v) {
+       s.mapping = MAP_SUBST;
+       return !v;
+     }},
+    {"joined",
+     [](DriveSpec& s, std::string_view, bool v) {
+       s.mapping = MAP_JOINED;
+       return !v;
+     }},
+    {"bad",
+     [](DriveSpec& s, std::string_view v, bool) {
+       uint32_t sector = 0;
+       if (s.bad.size() >= BAD_SECTORS_MAX || !parse_number(v, sector)) return false;
+       s.bad.push_back(sector);
+       return true;
+     }},
 };
 
 // What a drive's root may be on Linux, one row a kind: the file type that
@@ -103,6 +121,7 @@ struct DriveKindRow {
 
 constexpr DriveKindRow DRIVE_KINDS[] = {
     {DriveKind::DIRECTORY, S_IFDIR, 0, "a directory"},
+    {DriveKind::IMAGE, S_IFREG, DRIVE_IMAGE, "a FAT image file"},
 };
 
 }  // namespace
@@ -120,7 +139,7 @@ bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::
       DriveSpec s;
       s.drive = uint8_t(dos_upper(uint8_t(item[0])) - 'A');
       s.root = std::string(trim_root(item.substr(2)));
-      if (s.root.empty() || s.root[0] != '/') {
+      if (!s.root.empty() && s.root[0] != '/') {
         err = std::string(item);
         return false;
       }
@@ -143,11 +162,24 @@ bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::
       return false;
     }
   }
+  // Only a removable drive may be empty.
+  for (const DriveSpec& s : out) {
+    if (s.root.empty() && !(s.flags & DRIVE_REMOVABLE)) {
+      err = std::string(1, char('A' + s.drive)) + "=";
+      return false;
+    }
+  }
   return true;
+}
+
+bool DriveTable::is_image_file(std::string_view root) {
+  struct stat st;
+  return !root.empty() && ::stat(std::string(root).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool resolve_drive_roots(std::vector<DriveSpec>& specs, std::string& err) {
   for (DriveSpec& s : specs) {
+    if (s.root.empty()) continue;  // an empty floppy drive
     std::string item = std::string(1, char('A' + s.drive)) + "=" + s.root;
     char real[PATH_MAX];
     struct stat st;
@@ -199,6 +231,7 @@ bool DriveTable::put_text(std::string_view s, uint16_t& off, uint16_t& len) {
 
 bool DriveTable::init(const std::vector<DriveSpec>& specs, uint8_t dos_major, uint8_t dos_minor) {
   std::memset(arena_.at(mem::DOS_STATE), 0, mem::DOS_STATE_END - mem::DOS_STATE);
+  std::memset(arena_.at(mem::DOS_TABLES), 0, mem::DOS_TABLES_END - mem::DOS_TABLES);
   DosSystemHeader& h = header();
   h.version = STATE_VERSION;
   h.current_drive = 2;
@@ -219,6 +252,10 @@ bool DriveTable::init(const std::vector<DriveSpec>& specs, uint8_t dos_major, ui
     DosDriveRecord& r = drive(s.drive);
     std::memset(&r, 0, sizeof r);
     r.flags = uint8_t(s.flags | DRIVE_PRESENT);
+    DosMediaRecord& m = media(s.drive);
+    m.mapping = s.mapping;
+    m.bad_count = uint8_t(s.bad.size());
+    for (size_t i = 0; i < s.bad.size(); ++i) m.bad[i] = s.bad[i];
     r.not_ready = s.not_ready;
     std::memcpy(r.label, s.label, 11);
     r.sectors_per_cluster = s.sectors_per_cluster;
@@ -252,6 +289,7 @@ bool DriveTable::set_root(uint8_t d, std::string_view root) {
   if (!put_text(trim_root(root), r.root_off, r.root_len)) return false;
   r.root_gen = uint16_t(r.root_gen + 1);
   r.cwd[0] = 0;
+  r.flags = uint8_t(is_image_file(root) ? r.flags | DRIVE_IMAGE : r.flags & ~DRIVE_IMAGE);
   return true;
 }
 
@@ -292,6 +330,11 @@ std::string DriveTable::to_spec_text() const {
     if (r.flags & DRIVE_READ_ONLY) s += ",ro";
     if (r.flags & DRIVE_WRITE_PROTECT) s += ",wp";
     if (r.flags & DRIVE_REMOVABLE) s += ",removable";
+    if (r.flags & DRIVE_NETWORK) s += ",network";
+    const DosMediaRecord& m = media(d);
+    if (m.mapping == MAP_SUBST) s += ",subst";
+    if (m.mapping == MAP_JOINED) s += ",joined";
+    for (uint8_t i = 0; i < m.bad_count && i < BAD_SECTORS_MAX; ++i) s += ",bad=" + std::to_string(m.bad[i]);
     if (r.not_ready == NOT_READY_ALWAYS) s += ",notready";
     else if (r.not_ready) s += ",notready=" + std::to_string(r.not_ready);
     if (r.flags & DRIVE_LABEL) {

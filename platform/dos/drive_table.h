@@ -18,7 +18,8 @@ inline constexpr uint8_t DRIVE_WRITE_PROTECT = 0x04;  // writes raise the write-
 inline constexpr uint8_t DRIVE_REMOVABLE = 0x08;
 inline constexpr uint8_t DRIVE_LABEL = 0x10;
 inline constexpr uint8_t DRIVE_QUOTA = 0x20;  // free space counted in the record
-inline constexpr uint8_t DRIVE_IMAGE = 0x40;  // a FAT image file (not served yet)
+inline constexpr uint8_t DRIVE_IMAGE = 0x40;  // a FAT image file: the root names it
+inline constexpr uint8_t DRIVE_NETWORK = 0x80;  // reported remote (4409h) and in the CDS
 inline constexpr uint16_t NOT_READY_ALWAYS = 0xFFFF;
 inline constexpr size_t CWD_MAX = 63;  // DOS's 64-byte buffer, NUL included
 
@@ -37,6 +38,24 @@ struct DosDriveRecord {
   char cwd[64];             // without drive and leading "\", NUL-ended
 };
 static_assert(sizeof(DosDriveRecord) == mem::DOS_DRIVE_RECORD_SIZE);
+
+// What the current directory structure says a drive is.
+inline constexpr uint8_t MAP_LOCAL = 0;
+inline constexpr uint8_t MAP_SUBST = 1;   // a directory of another drive
+inline constexpr uint8_t MAP_JOINED = 2;  // joined into a directory of another drive
+inline constexpr size_t BAD_SECTORS_MAX = 8;
+
+// A drive's medium state beside its record: how the tables map it, the
+// sectors that fail, and which disk the parameter block was set up for.
+struct DosMediaRecord {
+  uint8_t mapping;
+  uint8_t bad_count;
+  uint16_t mounted_gen;  // root_gen + 1 of the disk the DPB describes (0 = none yet)
+  uint32_t bad[BAD_SECTORS_MAX];
+  uint8_t reserved[28];
+};
+static_assert(sizeof(DosMediaRecord) == mem::DOS_MEDIA_RECORD_SIZE);
+static_assert(mem::DOS_MEDIA + mem::DOS_DRIVE_COUNT * mem::DOS_MEDIA_RECORD_SIZE <= mem::DOS_TABLES_END);
 
 inline constexpr uint8_t PRN_NOT_READY = 0;
 inline constexpr uint8_t PRN_FILE = 1;
@@ -63,8 +82,8 @@ struct DosSystemHeader {
 static_assert(sizeof(DosSystemHeader) == 0x40);
 static_assert(mem::DOS_DRIVE_TABLE + mem::DOS_DRIVE_COUNT * mem::DOS_DRIVE_RECORD_SIZE <= mem::DOS_STATE_END);
 
-// What serves a drive: a Linux directory tree.
-enum class DriveKind : uint8_t { DIRECTORY };
+// What serves a drive: a Linux directory tree or a FAT image file.
+enum class DriveKind : uint8_t { DIRECTORY, IMAGE };
 
 // One drive of VXR_DRIVES.
 struct DriveSpec {
@@ -77,11 +96,16 @@ struct DriveSpec {
   uint64_t quota = 0;
   uint8_t sectors_per_cluster = 0;  // 0: not given
   uint16_t bytes_per_sector = 0;
+  uint8_t mapping = MAP_LOCAL;
+  std::vector<uint32_t> bad;  // image sectors that fail with a CRC error
 };
 
 // "C=/srv/c,ro,wp,notready=2,removable,label=TEXT,quota=BYTES,geom=spc:bps"
 // with drives separated by "," or ";": an item "X=path" starts a drive, the
 // others are options of the drive before them (a table in drive_table.cc).
+// The path is a directory or a FAT image file; "X=" with removable is a drive
+// with no disk in it. More options: network, subst, joined (what the drive
+// tables report it as), bad=SECTOR (an image sector that fails, up to 8).
 // False on an unknown option, a bad number or a relative root; err names the
 // item. Touches no file.
 bool parse_drive_specs(std::string_view text, std::vector<DriveSpec>& out, std::string& err);
@@ -116,6 +140,14 @@ class DriveTable {
     return *reinterpret_cast<const DosDriveRecord*>(arena_.at(mem::DOS_DRIVE_TABLE + d * mem::DOS_DRIVE_RECORD_SIZE));
   }
   bool present(uint8_t d) const { return d < mem::DOS_DRIVE_COUNT && (drive(d).flags & DRIVE_PRESENT); }
+  DosMediaRecord& media(uint8_t d) {
+    return *reinterpret_cast<DosMediaRecord*>(arena_.at(mem::DOS_MEDIA + d * mem::DOS_MEDIA_RECORD_SIZE));
+  }
+  const DosMediaRecord& media(uint8_t d) const {
+    return *reinterpret_cast<const DosMediaRecord*>(arena_.at(mem::DOS_MEDIA + d * mem::DOS_MEDIA_RECORD_SIZE));
+  }
+  // Whether a root names a FAT image file rather than a directory.
+  static bool is_image_file(std::string_view root);
 
   std::string_view root(uint8_t d) const;
   // Another root for a drive (a disk change); false when the text area is full.

@@ -203,6 +203,7 @@ Result<uint16_t> Dos::open(std::string_view path, uint8_t mode) {
   if (uint16_t e = drive_ready(p.value.drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
   if (access != OPEN_READ && (table_.drive(p.value.drive).flags & DRIVE_READ_ONLY))
     return failed<uint16_t>(ERR_ACCESS_DENIED);
+  if (is_image(p.value.drive)) return image_open(p.value, access);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<uint16_t>(loc.error);
   if (!loc.value.exists) return failed<uint16_t>(ERR_FILE_NOT_FOUND);
@@ -213,6 +214,7 @@ Result<uint16_t> Dos::open(std::string_view path, uint8_t mode) {
 
 Result<uint16_t> Dos::create_label(uint8_t drive, std::string_view text) {
   if (uint16_t e = drive_ready(drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
+  if (is_image(drive)) return image_create_label(drive, text);
   DosDriveRecord& r = table_.drive(drive);
   if (r.flags & DRIVE_LABEL) return failed<uint16_t>(ERR_ACCESS_DENIED);
   auto h = new_handle();
@@ -266,6 +268,7 @@ Result<uint16_t> Dos::create(std::string_view path, uint16_t attr) {
   }
   if (p.value.device != Device::NONE) return open_device(p.value.device, OPEN_READ_WRITE);
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
+  if (is_image(p.value.drive)) return image_create(p.value, attr, false);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<uint16_t>(loc.error);
   return create_at(loc.value, attr, false, NewFile::ORDINARY);
@@ -277,6 +280,7 @@ Result<uint16_t> Dos::create_new(std::string_view path, uint16_t attr, NewFile k
   if (!p.ok()) return failed<uint16_t>(p.error);
   if (p.value.device != Device::NONE) return failed<uint16_t>(ERR_FILE_EXISTS);
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
+  if (is_image(p.value.drive)) return image_create(p.value, attr, true);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<uint16_t>(loc.error);
   return create_at(loc.value, attr, true, kind);
@@ -325,6 +329,23 @@ Result<ExtendedOpen> Dos::extended_open(std::string_view path, uint16_t mode, ui
   bool writes = access != OPEN_READ || if_exists == EXT_IF_EXISTS_REPLACE || if_missing;
   if (uint16_t e = drive_ready(p.value.drive, writes ? Access::WRITE : Access::READ, CRIT_AREA_DIRECTORY, quiet))
     return failed<ExtendedOpen>(e);
+  if (is_image(p.value.drive)) {
+    auto ip = image_locate(p.value);
+    if (!ip.ok()) return failed<ExtendedOpen>(ip.error);
+    if (ip.value.index >= 0 || ip.value.root) {
+      if (if_exists == EXT_IF_EXISTS_FAIL) return failed<ExtendedOpen>(ERR_FILE_EXISTS);
+      if (if_exists == EXT_IF_EXISTS_REPLACE) {
+        auto h = image_create(p.value, attr, false);
+        return {h.error, {h.value, EXT_REPLACED}};
+      }
+      auto h = image_open(p.value, access);
+      return {h.error, {h.value, EXT_OPENED}};
+    }
+    if (!if_missing) return failed<ExtendedOpen>(ERR_FILE_NOT_FOUND);
+    auto h = image_create(p.value, attr, true);
+    if (h.ok()) handles_[h.value].access = access;
+    return {h.error, {h.value, EXT_CREATED}};
+  }
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<ExtendedOpen>(loc.error);
   const Located& l = loc.value;
@@ -348,6 +369,11 @@ Result<ExtendedOpen> Dos::extended_open(std::string_view path, uint16_t mode, ui
 Status Dos::close(uint16_t h) {
   Handle* e = handle(h);
   if (!e) return failed_status(ERR_INVALID_HANDLE);
+  if (e->kind == Handle::IMAGE) {
+    Status s = image_close(*e);
+    *e = Handle{};
+    return s;
+  }
   if (e->kind == Handle::FILE && e->written && xattr_ok_) {
     // DOS marks a written file for the next backup.
     uint8_t bits = 0;
@@ -388,6 +414,13 @@ Result<uint32_t> Dos::read(uint16_t h, void* buf, uint32_t count) {
       }
       e->pos += done;
       return {ERR_NONE, done};
+    }
+    case Handle::IMAGE: {
+      if (e->access == OPEN_WRITE) return failed<uint32_t>(ERR_ACCESS_DENIED);
+      uint16_t r = drive_ready(e->drive, Access::READ, CRIT_AREA_DATA);
+      if (r == IGNORED) return {ERR_NONE, count};
+      if (r) return failed<uint32_t>(r);
+      return image_read(*e, out, count);
     }
     case Handle::CONSOLE: {
       if (e->fd != 0) return {ERR_NONE, 0};
@@ -467,11 +500,13 @@ Result<uint32_t> Dos::write_file(Handle& h, const uint8_t* buf, uint32_t count) 
 Result<uint32_t> Dos::write(uint16_t h, const void* buf, uint32_t count) {
   Handle* e = handle(h);
   if (!e) return failed<uint32_t>(ERR_INVALID_HANDLE);
-  if (e->access == OPEN_READ && e->kind == Handle::FILE) return failed<uint32_t>(ERR_ACCESS_DENIED);
-  if (e->kind != Handle::FILE) return write_device(*e, static_cast<const uint8_t*>(buf), count);
+  bool file = e->kind == Handle::FILE || e->kind == Handle::IMAGE;
+  if (e->access == OPEN_READ && file) return failed<uint32_t>(ERR_ACCESS_DENIED);
+  if (!file) return write_device(*e, static_cast<const uint8_t*>(buf), count);
   uint16_t r = drive_ready(e->drive, Access::WRITE, CRIT_AREA_DATA);
   if (r == IGNORED) return {ERR_NONE, count};
   if (r) return failed<uint32_t>(r);
+  if (e->kind == Handle::IMAGE) return image_write(*e, static_cast<const uint8_t*>(buf), count);
   return write_file(*e, static_cast<const uint8_t*>(buf), count);
 }
 
@@ -479,7 +514,7 @@ Result<uint32_t> Dos::seek(uint16_t h, int32_t offset, uint8_t origin) {
   Handle* e = handle(h);
   if (!e) return failed<uint32_t>(ERR_INVALID_HANDLE);
   if (origin > SEEK_FROM_END) return failed<uint32_t>(ERR_INVALID_FUNCTION);
-  if (e->kind != Handle::FILE) return {ERR_NONE, 0};
+  if (e->kind != Handle::FILE && e->kind != Handle::IMAGE) return {ERR_NONE, 0};
   int64_t base = 0;
   if (origin == SEEK_FROM_START) {
     // From the start the offset is unsigned (CX:DX).
@@ -487,6 +522,7 @@ Result<uint32_t> Dos::seek(uint16_t h, int32_t offset, uint8_t origin) {
     return {ERR_NONE, e->pos};
   }
   if (origin == SEEK_FROM_CURRENT) base = e->pos;
+  else if (e->kind == Handle::IMAGE) base = e->size;
   else {
     struct stat st;
     if (fstat(e->fd, &st) != 0) return failed<uint32_t>(dos_error_from_errno(errno));
@@ -506,6 +542,7 @@ Status Dos::remove(std::string_view path) {
   if (!p.ok()) return failed_status(p.error);
   if (p.value.device != Device::NONE) return failed_status(ERR_ACCESS_DENIED);
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(p.value.drive)) return image_remove(p.value);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   const Located& l = loc.value;
@@ -542,6 +579,7 @@ Status Dos::rename(std::string_view from, std::string_view to) {
   if (a.value.device != Device::NONE || b.value.device != Device::NONE) return failed_status(ERR_ACCESS_DENIED);
   uint8_t drive = a.value.drive;
   if (uint16_t e = drive_ready(drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(drive)) return image_rename(a.value, b.value);
   auto la = locate(a.value);
   if (!la.ok()) return failed_status(la.error);
   if (!la.value.exists) return failed_status(ERR_FILE_NOT_FOUND);
@@ -577,6 +615,7 @@ Result<uint16_t> Dos::get_attributes(std::string_view path) {
   if (!p.ok()) return failed<uint16_t>(p.error);
   if (p.value.device != Device::NONE) return failed<uint16_t>(ERR_FILE_NOT_FOUND);
   if (uint16_t e = drive_ready(p.value.drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed<uint16_t>(e);
+  if (is_image(p.value.drive)) return image_get_attributes(p.value);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed<uint16_t>(loc.error);
   if (loc.value.leaf.empty() && loc.value.exists) return failed<uint16_t>(ERR_PATH_NOT_FOUND);
@@ -596,6 +635,7 @@ Status Dos::set_attributes(std::string_view path, uint16_t attr) {
   if (!p.ok()) return failed_status(p.error);
   if (p.value.device != Device::NONE) return failed_status(ERR_FILE_NOT_FOUND);
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(p.value.drive)) return image_set_attributes(p.value, attr);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   if (loc.value.leaf.empty()) return failed_status(ERR_PATH_NOT_FOUND);
@@ -622,6 +662,7 @@ Result<uint16_t> Dos::device_info(uint16_t h) {
   if (!e) return failed<uint16_t>(ERR_INVALID_HANDLE);
   switch (e->kind) {
     case Handle::FILE:
+    case Handle::IMAGE:
     case Handle::LABEL:
       return {ERR_NONE, uint16_t(e->drive | (e->written ? 0 : 0x40))};
     case Handle::CONSOLE:
@@ -642,7 +683,10 @@ Result<uint16_t> Dos::is_fixed(uint8_t drive) {
 Result<uint16_t> Dos::remote_info(uint8_t drive) {
   uint8_t d = drive ? uint8_t(drive - 1) : current_drive();
   if (!table_.present(d)) return failed<uint16_t>(ERR_INVALID_DRIVE);
-  return {ERR_NONE, 0};
+  uint16_t bits = 0;
+  if (table_.drive(d).flags & DRIVE_NETWORK) bits |= IOCTL_REMOTE;
+  if (table_.media(d).mapping == MAP_SUBST) bits |= IOCTL_SUBST;
+  return {ERR_NONE, bits};
 }
 
 FileTime Dos::file_time_now() {
@@ -656,6 +700,7 @@ FileTime Dos::file_time_now() {
 Result<FileTime> Dos::get_file_time(uint16_t h) {
   Handle* e = handle(h);
   if (!e) return failed<FileTime>(ERR_INVALID_HANDLE);
+  if (e->kind == Handle::IMAGE) return {ERR_NONE, e->time};
   if (e->kind != Handle::FILE) return {ERR_NONE, file_time_now()};
   struct stat st;
   if (fstat(e->fd, &st) != 0) return failed<FileTime>(dos_error_from_errno(errno));
@@ -665,10 +710,15 @@ Result<FileTime> Dos::get_file_time(uint16_t h) {
 Status Dos::set_file_time(uint16_t h, FileTime t) {
   Handle* e = handle(h);
   if (!e) return failed_status(ERR_INVALID_HANDLE);
-  if (e->kind != Handle::FILE) return {};
+  if (e->kind != Handle::FILE && e->kind != Handle::IMAGE) return {};
   uint16_t r = drive_ready(e->drive, Access::WRITE, CRIT_AREA_DATA);
   if (r == IGNORED) return {};
   if (r) return failed_status(r);
+  if (e->kind == Handle::IMAGE) {
+    e->time = t;
+    e->time_set = true;
+    return image_store_entry(*e);
+  }
   timespec ts[2];
   ts[0].tv_nsec = UTIME_OMIT;
   ts[1].tv_sec = time_t(unix_from_file_time(t));
@@ -681,6 +731,9 @@ Result<bool> Dos::same_file(uint16_t a, uint16_t b) {
   Handle* x = handle(a);
   Handle* y = handle(b);
   if (!x || !y) return failed<bool>(ERR_INVALID_HANDLE);
+  if (x->kind == Handle::IMAGE || y->kind == Handle::IMAGE)
+    return {ERR_NONE, x->kind == y->kind && x->drive == y->drive && x->dir_cluster == y->dir_cluster &&
+                          x->dir_index == y->dir_index};
   if (x->kind != Handle::FILE || y->kind != Handle::FILE)
     return {ERR_NONE, x->kind == y->kind && x->device == y->device && x->drive == y->drive};
   struct stat sx, sy;
@@ -700,6 +753,16 @@ Result<std::string> Dos::truename(std::string_view path) {
     return {ERR_NONE, out};
   }
   if (uint16_t e = drive_ready(p.value.drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed<std::string>(e);
+  if (is_image(p.value.drive)) {
+    // On a FAT disk the names are DOS names already.
+    out += '\\';
+    for (size_t i = 0; i < p.value.comps.size(); ++i) {
+      FcbName f;
+      if (!parse_component(p.value.comps[i], i + 1 == p.value.comps.size(), f)) return failed<std::string>(ERR_PATH_NOT_FOUND);
+      out += (i ? "\\" : "") + fcb_to_display(f);
+    }
+    return {ERR_NONE, out};
+  }
   bool wild = !p.value.comps.empty() && p.value.comps.back().find_first_of("*?") != std::string::npos;
   ParsedPath dirs = p.value;
   std::string last;
@@ -739,6 +802,7 @@ Status Dos::mkdir(std::string_view path) {
   if (!p.ok()) return failed_status(p.error == ERR_FILE_NOT_FOUND ? uint16_t(ERR_PATH_NOT_FOUND) : p.error);
   if (p.value.device != Device::NONE || p.value.comps.empty()) return failed_status(ERR_ACCESS_DENIED);
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(p.value.drive)) return image_mkdir(p.value);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   if (loc.value.exists || loc.value.blocked) return failed_status(ERR_ACCESS_DENIED);
@@ -759,6 +823,7 @@ Status Dos::rmdir(std::string_view path) {
   if (!p.ok()) return failed_status(p.error == ERR_FILE_NOT_FOUND ? uint16_t(ERR_PATH_NOT_FOUND) : p.error);
   if (p.value.device != Device::NONE) return failed_status(ERR_PATH_NOT_FOUND);
   if (uint16_t e = drive_ready(p.value.drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(p.value.drive)) return image_rmdir(p.value);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   const Located& l = loc.value;
@@ -783,6 +848,7 @@ Status Dos::chdir(std::string_view path) {
   if (!p.ok()) return failed_status(p.error == ERR_INVALID_DRIVE ? p.error : uint16_t(ERR_PATH_NOT_FOUND));
   if (p.value.device != Device::NONE) return failed_status(ERR_PATH_NOT_FOUND);
   if (uint16_t e = drive_ready(p.value.drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(p.value.drive)) return image_chdir(p.value);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   if (!loc.value.exists || !loc.value.is_dir) return failed_status(ERR_PATH_NOT_FOUND);
@@ -812,6 +878,7 @@ Result<DiskFree> Dos::disk_free(uint8_t drive) {
   f.sectors_per_cluster = 0xFFFF;
   if (!table_.present(d)) return {fail(ERR_INVALID_DRIVE), f};
   if (uint16_t e = drive_ready(d, Access::READ, CRIT_AREA_DOS)) return {fail(e), f};
+  if (is_image(d)) return image_disk_free(d);
   const DosDriveRecord& r = table_.drive(d);
   auto cap = [](uint64_t v) { return uint16_t(v > 0xFFFF ? 0xFFFF : v); };
   if (r.flags & DRIVE_QUOTA) {
@@ -833,12 +900,13 @@ Result<DiskFree> Dos::disk_free(uint8_t drive) {
   return {ERR_NONE, f};
 }
 
-void Dos::disk_reset() { cache_.clear(); }
+void Dos::disk_reset() { drop_caches(); }
 
 Status Dos::delete_volume_label(uint8_t drive) {
   uint8_t d = drive ? uint8_t(drive - 1) : current_drive();
   if (!table_.present(d)) return failed_status(ERR_INVALID_DRIVE);
   if (uint16_t e = drive_ready(d, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  if (is_image(d)) return image_delete_label(d);
   DosDriveRecord& r = table_.drive(d);
   if (!(r.flags & DRIVE_LABEL)) return failed_status(ERR_FILE_NOT_FOUND);
   r.flags &= uint8_t(~DRIVE_LABEL);
@@ -851,7 +919,8 @@ bool Dos::change_disk(uint8_t drive0, std::string_view root, std::string_view la
   DosDriveRecord& r = table_.drive(drive0);
   r.flags &= uint8_t(~DRIVE_LABEL);
   std::memset(r.label, 0, sizeof r.label);
-  if (!label.empty()) {
+  // An image holds its own label.
+  if (!label.empty() && !(r.flags & DRIVE_IMAGE)) {
     label_from_text(label, r.label);
     r.flags |= DRIVE_LABEL;
   }
@@ -859,6 +928,10 @@ bool Dos::change_disk(uint8_t drive0, std::string_view root, std::string_view la
   return true;
 }
 
-void Dos::drop_caches() { cache_.clear(); }
+void Dos::drop_caches() {
+  cache_.clear();
+  for (auto& img : images_)
+    if (img) img->mounted = false;
+}
 
 }  // namespace vxr::dos

@@ -1,6 +1,7 @@
 // Find first / find next through the DTA. The DTA's reserved 21 bytes keep
-// the search: drive, the 11-byte pattern, the attribute, the next entry and
-// the search slot that remembers the directory.
+// the search as DOS keeps it: drive, the 11-byte pattern, the attribute, the
+// next entry and the directory's first cluster (on a FAT drive; undelete
+// reads it there), then the search slot that remembers a Linux directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@ enum : size_t {
   DTA_PATTERN = 0x01,
   DTA_SEARCH_ATTR = 0x0C,
   DTA_INDEX = 0x0D,
-  DTA_SLOT = 0x0F,
+  DTA_CLUSTER = 0x0F,
+  DTA_SLOT = 0x11,
   DTA_ATTR = 0x15,
   DTA_TIME = 0x16,
   DTA_DATE = 0x18,
@@ -44,13 +46,6 @@ void fill_found(uint8_t* dta, uint8_t attr, FileTime t, uint64_t size, const std
   std::memcpy(dta + DTA_NAME, name.data(), name.size() > 12 ? 12 : name.size());
 }
 
-FcbName fcb_of(const char* s) {
-  FcbName f;
-  f.fill(' ');
-  std::memcpy(f.data(), s, std::strlen(s));
-  return f;
-}
-
 }  // namespace
 
 Status Dos::find_first(std::string_view pattern, uint16_t attr) {
@@ -71,6 +66,8 @@ Status Dos::find_first(std::string_view pattern, uint16_t attr) {
   if (p.value.comps.empty()) return failed_status(ERR_NO_MORE_FILES);
   FcbName pat;
   if (!parse_component(p.value.comps.back(), true, pat)) return failed_status(ERR_FILE_NOT_FOUND);
+  wr16(dta + DTA_CLUSTER, 0);
+  if (is_image(p.value.drive)) return image_find_first(p.value, dta, pat, attr);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   if (!listing(p.value.drive, loc.value.parent)) return failed_status(ERR_PATH_NOT_FOUND);
@@ -103,6 +100,9 @@ Status Dos::find_next() {
 }
 
 Status Dos::find_step(uint8_t* dta) {
+  if (dta[DTA_DRIVE] >= 1 && dta[DTA_DRIVE] <= mem::DOS_DRIVE_COUNT && is_image(uint8_t(dta[DTA_DRIVE] - 1)) &&
+      rd16(dta + DTA_SLOT) == NO_SLOT)
+    return image_find_step(dta);
   uint16_t slot = rd16(dta + DTA_SLOT);
   if (slot >= searches_.size() || !searches_[slot].used || searches_[slot].drive + 1 != dta[DTA_DRIVE])
     return failed_status(ERR_NO_MORE_FILES);
@@ -175,6 +175,48 @@ Status Dos::find_step(uint8_t* dta) {
   ::close(dirfd);
   if (!result.ok()) return failed_status(result.error);
   return result;
+}
+
+// ---- On a FAT image: the directory's own entries, in their order
+
+Status Dos::image_find_first(const ParsedPath& p, uint8_t* dta, const FcbName& pattern, uint16_t attr) {
+  ParsedPath dir = p;
+  dir.comps.pop_back();
+  dir.comps.emplace_back("X");  // a stand-in leaf: the walk stops at the parent
+  auto ip = image_locate(dir);
+  if (!ip.ok()) return failed_status(ip.error == ERR_FILE_NOT_FOUND ? uint16_t(ERR_PATH_NOT_FOUND) : ip.error);
+  dta[DTA_DRIVE] = uint8_t(p.drive + 1);
+  std::memcpy(dta + DTA_PATTERN, pattern.data(), 11);
+  dta[DTA_SEARCH_ATTR] = uint8_t(attr);
+  wr16(dta + DTA_INDEX, 0);
+  wr16(dta + DTA_CLUSTER, ip.value.parent.first_cluster());
+  wr16(dta + DTA_SLOT, NO_SLOT);
+  return image_find_step(dta);
+}
+
+Status Dos::image_find_step(uint8_t* dta) {
+  uint8_t drive = uint8_t(dta[DTA_DRIVE] - 1);
+  if (uint16_t e = drive_ready(drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  FatDirectory dir;
+  if (!dir.load(volume(drive), rd16(dta + DTA_CLUSTER)).ok()) return failed_status(image_fail());
+  FcbName pat;
+  std::memcpy(pat.data(), dta + DTA_PATTERN, 11);
+  const uint8_t attr = dta[DTA_SEARCH_ATTR];
+  for (uint32_t index = rd16(dta + DTA_INDEX); index < dir.count(); ++index) {
+    FatDirEntry e = dir.get(index);
+    if (e.end()) break;
+    wr16(dta + DTA_INDEX, uint16_t(index + 1));
+    if (!e.in_use()) continue;
+    uint8_t a = e.attr();
+    // A label is found only when asked for; a search for labels alone finds nothing else.
+    if ((a & ATTR_VOLUME) ? !(attr & ATTR_VOLUME) : attr == ATTR_VOLUME) continue;
+    if (!(a & ATTR_VOLUME) && (a & MATCH_BITS & ~attr)) continue;
+    FcbName n = e.name();
+    if (!fcb_match(pat, n)) continue;
+    fill_found(dta, a, {e.time(), e.date()}, (a & ATTR_DIRECTORY) ? 0 : e.size(), fcb_to_display(n));
+    return {};
+  }
+  return failed_status(ERR_NO_MORE_FILES);
 }
 
 }  // namespace vxr::dos

@@ -26,6 +26,14 @@ bool parse_component(std::string_view comp, bool allow_wild, FcbName& out);
 // extension is blank).
 std::string fcb_to_display(const FcbName& f);
 
+// Bytes as they stand, blank-filled: "." and ".." as a directory holds them.
+inline FcbName fcb_of(std::string_view s) {
+  FcbName f;
+  f.fill(' ');
+  for (size_t i = 0; i < s.size() && i < f.size(); ++i) f[i] = s[i];
+  return f;
+}
+
 bool fcb_has_wild(const FcbName& f);
 // "?" matches any byte, blank padding included; other bytes must be equal.
 bool fcb_match(const FcbName& pattern, const FcbName& name);

@@ -110,6 +110,7 @@ void Dos::init_state() {
     return;
   }
   place_working_directory(specs);
+  set_equipment_word();
   // The run's first day: given, fixed for a headless run so it repeats, else today.
   unsigned y = 0, m = 0, d = 0;
   if (std::sscanf(cfg_.date.c_str(), "%u-%u-%u", &y, &m, &d) == 3 && y >= 1980 && y <= 2099 && m >= 1 && m <= 12 &&
@@ -135,7 +136,7 @@ void Dos::place_working_directory(std::vector<DriveSpec>& specs) {
   uint8_t best = 0xFF;
   size_t best_len = 0;
   for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) {
-    if (!table_.present(d)) continue;
+    if (!serves_directory(d)) continue;
     std::string_view root = table_.root(d);
     std::string_view cwd = cfg_.linux_cwd;
     bool under = root == "/" ? !cwd.empty() && cwd[0] == '/'
@@ -176,7 +177,7 @@ void Dos::place_working_directory(std::vector<DriveSpec>& specs) {
 std::string Dos::dos_path_of_linux(const std::string& linux_path) {
   if (linux_path.empty() || linux_path[0] != '/') return {};
   for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d) {
-    if (!table_.present(d)) continue;
+    if (!serves_directory(d)) continue;
     std::string_view root = table_.root(d);
     std::string_view p = linux_path;
     if (root != "/" && (p.substr(0, root.size()) != root || (p.size() > root.size() && p[root.size()] != '/')))

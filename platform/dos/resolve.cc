@@ -57,7 +57,7 @@ Result<Dos::ParsedPath> Dos::parse_path_text(std::string_view path, bool allow_w
     p.drive = uint8_t(c - 'A');
     rest.remove_prefix(2);
   }
-  if (!table_.present(p.drive) || (table_.drive(p.drive).flags & DRIVE_IMAGE)) return {ERR_INVALID_DRIVE, {}};
+  if (!table_.present(p.drive)) return {ERR_INVALID_DRIVE, {}};
   if (path.empty()) return {ERR_PATH_NOT_FOUND, {}};
   auto push = [&p](std::string_view comp) -> bool {
     if (comp.empty() || comp == ".") return true;
@@ -246,14 +246,14 @@ bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) 
 uint16_t Dos::drive_ready(uint8_t drive, Access access, uint8_t area, bool no_critical) {
   for (;;) {
     DosDriveRecord& r = table_.drive(drive);
-    uint8_t code;
+    uint8_t code = CRIT_NOT_READY;
+    FatVolume* vol = nullptr;
     if (r.not_ready) {
-      code = CRIT_NOT_READY;
       if (r.not_ready != NOT_READY_ALWAYS) --r.not_ready;
-    } else if (root_fd(drive) < 0) {
-      if (!(r.flags & DRIVE_REMOVABLE)) return ERR_INVALID_DRIVE;
-      code = CRIT_NOT_READY;  // no disk in the drive
-    } else if (access == Access::WRITE && (r.flags & DRIVE_WRITE_PROTECT)) {
+    } else if ((r.flags & DRIVE_IMAGE) ? !(vol = image_volume(drive, code)) : root_fd(drive) < 0) {
+      // No disk in the drive, or one that holds no FAT volume.
+      if (!(r.flags & DRIVE_REMOVABLE) && code == CRIT_NOT_READY) return ERR_INVALID_DRIVE;
+    } else if (access == Access::WRITE && ((r.flags & DRIVE_WRITE_PROTECT) || (vol && !vol->device().writable()))) {
       code = CRIT_WRITE_PROTECT;
     } else if (access == Access::WRITE && (r.flags & DRIVE_READ_ONLY)) {
       return ERR_ACCESS_DENIED;

@@ -28,6 +28,7 @@ inline constexpr uint32_t ivt_slot(uint8_t n) { return IVT + uint32_t(n) * 4; }
 // ---- BIOS data area (segment 0040h) -- platform/bios -------------------------
 inline constexpr uint16_t BDA_SEG = 0x0040;
 inline constexpr uint32_t BDA = 0x00400;
+inline constexpr uint32_t BDA_EQUIPMENT = 0x00410;   // word: bit 0 diskettes, bits 6-7 their count - 1
 inline constexpr uint32_t BDA_KEY_HEAD = 0x0041A;     // word: offset of next key to read
 inline constexpr uint32_t BDA_KEY_TAIL = 0x0041C;     // word: offset of next free slot
 inline constexpr uint32_t BDA_KEY_BUFFER = 0x0041E;   // 16 words
@@ -65,6 +66,18 @@ inline constexpr uint32_t DOS_TEXT_END = 0xEC000;
 // Alias numbers once shown to a program, kept for the rest of the run.
 inline constexpr uint32_t DOS_ALIASES = 0xEC000;
 inline constexpr uint32_t DOS_ALIASES_END = 0xEE000;
+// DOS's own tables as programs read them: the list of lists (52h, at
+// EE00:0010), the drive parameter blocks (32h), the current directory
+// structures, and each drive's medium state behind them.
+inline constexpr uint32_t DOS_TABLES = 0xEE000;
+inline constexpr uint16_t DOS_TABLES_SEG = 0xEE00;
+inline constexpr uint32_t DOS_LIST_OF_LISTS = 0xEE010;
+inline constexpr uint32_t DOS_DPB = 0xEE080;       // 26 blocks of 21h bytes
+inline constexpr uint32_t DOS_DPB_SIZE = 0x21;
+inline constexpr uint32_t DOS_CDS = 0xEE400;       // 26 entries of 58h bytes (51h below DOS 4)
+inline constexpr uint32_t DOS_MEDIA = 0xEED00;     // 26 DosMediaRecord
+inline constexpr uint32_t DOS_MEDIA_RECORD_SIZE = 0x40;
+inline constexpr uint32_t DOS_TABLES_END = 0xEF400;
 
 // ---- Interface block, tables, configuration record -- host/ ------------------
 inline constexpr uint16_t IFACE_SEG = 0x1000;
@@ -112,7 +125,7 @@ inline constexpr uint32_t SCRIPT_TEXT_END = 0xD0000;
 inline constexpr uint32_t TAG_LIST = 0xD0000;          // 288-byte records
 inline constexpr uint32_t TAG_LIST_END = 0xE8000;       // room for 341 tags
 inline constexpr uint32_t EXTRA_STATE = 0xE8000;       // spare, claim a range here
-// E8000h-EDFFFh: DOS_TEXT, DOS_ALIASES (platform/dos)
+// E8000h-EF3FFh: DOS_TEXT, DOS_ALIASES, DOS_TABLES (platform/dos)
 inline constexpr uint32_t EXTRA_STATE_END = 0xF0000;
 
 // ---- "ROM" (F0000h-FFFFFh) ---------------------------------------------------
