@@ -38,6 +38,8 @@ inline constexpr int EXIT_BAD_DRIVES = 72;
 //   VXR_DOSMEM_PARAS  paragraphs of conventional memory (at most 8000h)
 //   VXR_EXEC_PARAS    what a child needs free to start (default 1000h)
 //   VXR_DOS_VERSION   "major.minor" a fresh state reports (default 5.0)
+//   VXR_LASTDRIVE     the last drive letter DOS has room for (default Z;
+//                     never before the last drive the drive list names)
 //   VXR_DATE          "YYYY-MM-DD": the first day of a run on the machine
 //                     clock (default: today; 1994-01-01 in a headless run)
 //   VXR_TAIL          the exact command tail (percent-escaped); without it
@@ -55,6 +57,7 @@ struct DosConfig {
   std::string linux_cwd;          // a fresh state's current directory
   std::string program;            // Linux path of this program
   uint8_t dos_major = 5, dos_minor = 0;
+  uint8_t last_drive = 26;        // LASTDRIVE as a count of letters
   std::string date;               // VXR_DATE
 
   static DosConfig from_environment(int argc = 0, char** argv = nullptr);

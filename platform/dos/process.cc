@@ -54,6 +54,10 @@ DosConfig DosConfig::from_environment(int argc, char** argv) {
       c.dos_minor = uint8_t(minor > 99 ? 99 : minor);
     }
   }
+  if (const char* s = std::getenv("VXR_LASTDRIVE")) {
+    uint8_t l = dos_upper(uint8_t(s[0]));
+    if (l >= 'A' && l <= 'Z' && !s[1]) c.last_drive = uint8_t(l - 'A' + 1);
+  }
   if (const char* s = std::getenv("VXR_DATE")) c.date = s;
   if (const char* s = std::getenv("VXR_TAIL")) c.tail = unescape_bytes(s);
   else if (argv) c.tail = tail_from_args(argc, argv);
@@ -111,6 +115,10 @@ void Dos::init_state() {
   }
   place_working_directory(specs);
   set_equipment_word();
+  uint8_t last = cfg_.last_drive ? cfg_.last_drive : uint8_t(mem::DOS_DRIVE_COUNT);
+  for (uint8_t d = 0; d < mem::DOS_DRIVE_COUNT; ++d)
+    if (table_.present(d) && d >= last) last = uint8_t(d + 1);
+  table_.header().last_drive = last > mem::DOS_DRIVE_COUNT ? uint8_t(mem::DOS_DRIVE_COUNT) : last;
   // The run's first day: given, fixed for a headless run so it repeats, else today.
   unsigned y = 0, m = 0, d = 0;
   if (std::sscanf(cfg_.date.c_str(), "%u-%u-%u", &y, &m, &d) == 3 && y >= 1980 && y <= 2099 && m >= 1 && m <= 12 &&
