@@ -248,8 +248,15 @@ TEST(DriveSpecs, RootsMustExistAsDirectories) {
   EXPECT_EQ(s[0].kind, DriveKind::DIRECTORY);
   EXPECT_FALSE(check_drive_text("C=" + d + "/missing", s, err));
   EXPECT_EQ(err, "C=" + d + "/missing: No such file or directory");
-  EXPECT_FALSE(check_drive_text("C=" + d + "/f", s, err));
-  EXPECT_EQ(err, "C=" + d + "/f: not a directory");
+  // A plain file is a FAT image; a device is neither.
+  ASSERT_TRUE(check_drive_text("A=" + d + "/f,removable", s, err)) << err;
+  EXPECT_EQ(s[0].kind, DriveKind::IMAGE);
+  EXPECT_TRUE(s[0].flags & DRIVE_IMAGE);
+  EXPECT_FALSE(check_drive_text("C=/dev/null", s, err));
+  EXPECT_EQ(err, "C=/dev/null: not a directory or a FAT image file");
+  // Only a floppy drive may be empty.
+  EXPECT_TRUE(check_drive_text("A=,removable", s, err)) << err;
+  EXPECT_FALSE(check_drive_text("A=", s, err));
   EXPECT_FALSE(check_drive_text("C=" + d + ",ro=1", s, err));
   EXPECT_EQ(err, "cannot use \"ro=1\"");
 }
