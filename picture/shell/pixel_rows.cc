@@ -23,21 +23,36 @@ void unpack_samples(const uint8_t* packed, int bits, int width, uint8_t* out) {
   }
 }
 
+namespace {
+
+// Byte k of entry b is bit 7 - k of b: one plane byte spread over eight pixels.
+struct SpreadTable {
+  uint8_t bytes[256][8];
+  constexpr SpreadTable() : bytes() {
+    for (int b = 0; b < 256; b++)
+      for (int k = 0; k < 8; k++) bytes[b][k] = uint8_t((b >> (7 - k)) & 1);
+  }
+};
+constexpr SpreadTable SPREAD;
+
+}  // namespace
+
 void gather_planes(const uint8_t* plane_rows, size_t stride, int planes, int width, uint8_t* out) {
   std::memset(out, 0, size_t(width));
+  const int whole = width / 8;
   for (int p = 0; p < planes; p++) {
     const uint8_t* row = plane_rows + size_t(p) * stride;
-    const uint8_t bit = uint8_t(1u << p);
-    // Eight pixels a source byte.
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-      unsigned b = row[x >> 3];
-      if (!b) continue;
-      for (int k = 0; k < 8; k++)
-        if (b & (0x80u >> k)) out[x + k] |= bit;
+    // Eight pixels at once: each pixel byte gains 0 or 1 << p, no carries.
+    for (int i = 0; i < whole; i++) {
+      if (!row[i]) continue;
+      uint64_t px, bits;
+      std::memcpy(&px, out + 8 * i, 8);
+      std::memcpy(&bits, SPREAD.bytes[row[i]], 8);
+      px |= bits << p;
+      std::memcpy(out + 8 * i, &px, 8);
     }
-    for (; x < width; x++)
-      if (row[x >> 3] & (0x80u >> (x & 7))) out[x] |= bit;
+    for (int x = whole * 8; x < width; x++)
+      if (row[x >> 3] & (0x80u >> (x & 7))) out[x] |= uint8_t(1u << p);
   }
 }
 
