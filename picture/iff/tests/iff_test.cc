@@ -24,20 +24,6 @@ std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 bool run(const std::string& cmd) { return std::system(("(" + cmd + ") 2>/dev/null").c_str()) == 0; }
 Decoded decode(const fs::path& p, size_t memory = size_t(1) << 22) { return decode_file(p, decode_ilbm, work(), memory); }
 
-Image pattern(int w, int h, int colours, uint32_t seed) {
-  Image img{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3)};
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      seed = seed * 1103515245u + 12345u;
-      int c = ((x / 3 + y / 2) + ((seed >> 16) % 3 == 0 ? int(seed >> 20) : 0)) % colours;
-      uint8_t* px = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-      px[0] = uint8_t(c * 37);
-      px[1] = uint8_t(255 - c * 11);
-      px[2] = uint8_t(c * 97 + 13);
-    }
-  return img;
-}
-
 // Ours against ilbmtoppm; two-colour pictures show colour 0 for set bits.
 void expect_matches_peer(const fs::path& iff, const std::string& what) {
   Decoded d = decode(iff);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "picture/shell/conversion.h"
@@ -73,6 +74,25 @@ inline void compare_with_peer(benchmark::State& state, const std::string& pictur
     state.counters["ratio"] = ours / peer;
   }
   state.counters["rss_self_MiB"] = double(self.ru_maxrss) / 1024;
+}
+
+// A PPM of `w` x `h` pixels of up to `colours` colours in blocks and noise,
+// the input a peer's writer turns into the benchmark's picture.
+inline void write_pattern_ppm(const std::string& path, int w, int h, int colours) {
+  std::ofstream f(path, std::ios::binary);
+  f << "P6\n" << w << " " << h << "\n255\n";
+  std::string row(size_t(w) * 3, '\0');
+  uint32_t seed = 1;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      seed = seed * 1103515245u + 12345u;
+      int c = (((x / 5) ^ (y / 7)) + ((seed >> 16) % 5 == 0 ? int(seed >> 27) : 0)) % colours;
+      row[size_t(x) * 3] = char(c);
+      row[size_t(x) * 3 + 1] = char(c * 11);
+      row[size_t(x) * 3 + 2] = char(255 - c * 5);
+    }
+    f.write(row.data(), std::streamsize(row.size()));
+  }
 }
 
 }  // namespace vxr::picture::bench

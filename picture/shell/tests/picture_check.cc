@@ -131,6 +131,42 @@ int run_viewer_from_host(const fs::path& dir, const std::string& viewer, const s
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+int pixel_index(const Decoded& d, int x, int y) {
+  const uint8_t* row = d.rows.data() + size_t(y) * size_t(d.header.bytes_per_row);
+  if (d.header.storage == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 1;
+  return row[x];
+}
+
+Image crop(const Image& img, int w, int h) {
+  Image out{w, h, {}};
+  for (int y = 0; y < h && y < img.height; y++) {
+    const uint8_t* row = img.rgb.data() + size_t(y) * size_t(img.width) * 3;
+    out.rgb.insert(out.rgb.end(), row, row + size_t(w) * 3);
+  }
+  return out;
+}
+
+Image pattern(int w, int h, int colours, uint32_t seed) {
+  Image img{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3)};
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      seed = seed * 1103515245u + 12345u;
+      int c = ((x / 3 + y / 2) + ((seed >> 16) % 3 == 0 ? int(seed >> 20) : 0)) % colours;
+      uint8_t* px = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      px[0] = uint8_t(c * 37);
+      px[1] = uint8_t(255 - c * 11);
+      px[2] = uint8_t(c * 97 + 13);
+    }
+  return img;
+}
+
+std::vector<std::string> screen_rows(const fs::path& snap) {
+  std::ifstream f(snap);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  return lines;
+}
+
 std::vector<uint8_t> slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
@@ -145,6 +181,19 @@ void write_ppm(const fs::path& p, const Image& img) {
   std::string head = "P6\n" + std::to_string(img.width) + " " + std::to_string(img.height) + "\n255\n";
   std::vector<uint8_t> b(head.begin(), head.end());
   b.insert(b.end(), img.rgb.begin(), img.rgb.end());
+  spit(p, b);
+}
+
+void write_pbm(const fs::path& p, const Image& img) {
+  std::string head = "P4\n" + std::to_string(img.width) + " " + std::to_string(img.height) + "\n";
+  std::vector<uint8_t> b(head.begin(), head.end());
+  size_t row_bytes = (size_t(img.width) + 7) / 8;
+  for (int y = 0; y < img.height; y++) {
+    std::vector<uint8_t> row(row_bytes, 0);
+    for (int x = 0; x < img.width; x++)
+      if (img.rgb[(size_t(y) * size_t(img.width) + size_t(x)) * 3] == 0) row[size_t(x) >> 3] |= uint8_t(0x80 >> (x & 7));
+    b.insert(b.end(), row.begin(), row.end());
+  }
   spit(p, b);
 }
 

@@ -51,9 +51,24 @@ Image read_png(const std::filesystem::path& p);
 int run_viewer_from_host(const std::filesystem::path& dir, const std::string& viewer, const std::string& picture,
                          const std::string& script);
 
+// The palette index of pixel (x, y); in 1-bit rows a set bit (ink) is index 0.
+int pixel_index(const Decoded& d, int x, int y);
+
+// The top-left `w` x `h` pixels of a picture.
+Image crop(const Image& img, int w, int h);
+
+// A picture of up to `colours` colours in runs and noise, so that rows both
+// repeat and vary.
+Image pattern(int w, int h, int colours, uint32_t seed);
+
+// The lines of a text screen snapshot: [0] is its header, [r] screen row r.
+std::vector<std::string> screen_rows(const std::filesystem::path& snap);
+
 std::vector<uint8_t> slurp(const std::filesystem::path& p);
 void spit(const std::filesystem::path& p, const std::vector<uint8_t>& bytes);
 // A PPM file of the given pixels.
 void write_ppm(const std::filesystem::path& p, const Image& img);
+// A PBM file of the given pixels: those with a red of 0 are ink.
+void write_pbm(const std::filesystem::path& p, const Image& img);
 
 }  // namespace vxr::picture::testing_support

@@ -27,21 +27,6 @@ bool run(const std::string& cmd) { return std::system(("(" + cmd + ") 2>/dev/nul
 
 Decoded decode(const fs::path& p, size_t memory = size_t(1) << 22) { return decode_file(p, decode_tiff, work(), memory); }
 
-// A picture of `colours` colours in runs and noise.
-Image pattern(int w, int h, int colours, uint32_t seed) {
-  Image img{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 3)};
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      seed = seed * 1103515245u + 12345u;
-      int c = ((x / 3 + y / 2) + ((seed >> 16) % 3 == 0 ? int(seed >> 20) : 0)) % colours;
-      uint8_t* px = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-      px[0] = uint8_t(c * 37);
-      px[1] = uint8_t(255 - c * 11);
-      px[2] = uint8_t(c * 97 + 13);
-    }
-  return img;
-}
-
 // The darker and the lighter colour of a two-colour peer picture: ink and paper.
 void ink_and_paper(const Image& peer, uint8_t ink[3], uint8_t paper[3]) {
   std::memcpy(ink, peer.rgb.data(), 3);

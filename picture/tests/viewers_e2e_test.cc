@@ -1,0 +1,74 @@
+// The picture viewer programs run by the host stand-in as a module's result
+// 4 has it: each shows a picture a peer wrote as the peer reads it, and a
+// file it cannot take gives the error screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picture/shell/tests/picture_check.h"
+#include "picture/shell/tests/test_dir.h"
+#include "tests/support/shell.h"
+
+using namespace vxr::picture::testing_support;
+using vxr::test_support::have_tool;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fresh() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name(), true); }
+
+struct Shown {
+  const char* viewer;
+  const char* file;
+  const char* make;  // writes `file` in the folder from src.ppm or src.pbm
+  const char* peer;  // reads it back
+  int screen_width;  // the VGA driver's mode for the picture
+};
+
+const Shown SHOWN[] = {
+    {"vxr_gbmp.vxp", "pic.bmp", "ppmtobmp -bpp=8 src.ppm > pic.bmp", "bmptopnm pic.bmp", 320},
+    {"vxr_gbmp.vxp", "mono.bmp", "ppmtobmp -bpp=1 src.pbm > mono.bmp", "bmptopnm mono.bmp", 640},
+    {"vxr_gpcx.vxp", "pic.pcx", "ppmtopcx src.ppm > pic.pcx", "pcxtoppm pic.pcx", 320},
+    {"vxr_gpcx.vxp", "mono.pcx", "ppmtopcx src.pbm > mono.pcx", "pcxtoppm mono.pcx", 640},
+};
+
+}  // namespace
+
+TEST(e2e, ViewersShowWhatThePeersRead) {
+  if (!have_tool("ppmtoppm")) GTEST_SKIP() << "needs netpbm";
+  if (!fs::exists(std::string(VXR_BIN_DIR) + "/vxr")) GTEST_SKIP() << "the host stand-in is not built";
+  for (const Shown& c : SHOWN) {
+    fs::path d = fresh();
+    write_ppm(d / "src.ppm", pattern(96, 64, 200, 1));
+    write_pbm(d / "src.pbm", pattern(100, 70, 2, 2));
+    ASSERT_EQ(std::system(("cd '" + d.string() + "' && " + c.make + " 2>/dev/null").c_str()), 0) << c.file;
+    Image peer = peer_image("cd '" + d.string() + "' && " + c.peer);
+    ASSERT_GT(peer.width, 0) << c.file;
+    ASSERT_EQ(run_viewer_from_host(d, c.viewer, c.file, "wait 20; snap pic; key Esc"), 0) << c.file;
+    Image shot = read_png(d / "snap" / "pic.png");
+    EXPECT_EQ(shot.width, c.screen_width) << c.file;
+    // A picture smaller than the screen stands at its top left corner.
+    EXPECT_EQ(first_difference(crop(shot, peer.width, peer.height), peer), "") << c.viewer << " " << c.file;
+    EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.file;
+  }
+}
+
+TEST(e2e, FilesTheViewersCannotTakeGiveTheErrorScreen) {
+  if (!fs::exists(std::string(VXR_BIN_DIR) + "/vxr")) GTEST_SKIP() << "the host stand-in is not built";
+  struct Refused { const char* viewer; std::string file; } cases[] = {
+      {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp/pal8rle.bmp"},
+      {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp-malformed/lo_CVE-2008-5870-1.bmp"},
+      {"vxr_gpcx.vxp", std::string(VXR_CORPUS_DIR) + "/pcx/kif_bw.pcx"},
+  };
+  for (const auto& c : cases) {
+    if (!fs::exists(c.file)) GTEST_SKIP() << "no corpus";
+    fs::path d = fresh();
+    ASSERT_EQ(run_viewer_from_host(d, c.viewer, c.file, "snap s; key Enter"), 0);
+    auto rows = screen_rows(d / "snap" / "s.txt");
+    ASSERT_GT(rows.size(), 25u) << c.file;
+    EXPECT_EQ(rows[23].rfind("Error: Unable to convert/display graphics file", 0), 0u) << c.file << ": " << rows[23];
+    EXPECT_EQ(rows[25].rfind("Strike any key . . . ", 0), 0u) << c.file;
+    EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.file;
+  }
+}
