@@ -1,10 +1,12 @@
 // The host's file, date and hook services: straight to the process's DOS, so
 // they share its handle table with the module's own DOS calls.
+#include <algorithm>
 #include <string>
 
-#include "platform/dos/dos.h"
 #include "host/host_strings.h"
 #include "host/local_host.h"
+#include "lib/number_text.h"
+#include "platform/dos/dos.h"
 
 namespace vxr::host {
 
@@ -106,26 +108,17 @@ HostDateTime LocalHost::host_get_date_time() {
   return t;
 }
 
-// The host's own date and time texts, in the order and clock the
-// configuration's international bits choose.
+// The host's date and time texts are the library's, in the forms the
+// configuration's international byte chooses.
 std::string LocalHost::host_format_date(const HostDateTime& w) {
-  uint8_t intl = config_byte(lib::CFG_INTERNATIONAL);
-  char b[16];
-  int first = intl & lib::INTL_DAY_FIRST ? w.day : w.month,
-      second = intl & lib::INTL_DAY_FIRST ? w.month : w.day;
-  std::snprintf(b, sizeof b, "%2d-%02d-%02d", first, second, w.year % 100);
-  return b;
+  unsigned year = std::clamp<unsigned>(w.year, 1980, 2107) - 1980;
+  return lib::format_dos_date(uint16_t(year << 9 | (w.month & 15) << 5 | (w.day & 31)),
+                              config_byte(lib::CFG_INTERNATIONAL));
 }
 
 std::string LocalHost::host_format_time(const HostDateTime& w) {
-  char b[16];
-  if (config_byte(lib::CFG_INTERNATIONAL) & lib::INTL_24_HOUR) {
-    std::snprintf(b, sizeof b, "%2d:%02d:%02d", w.hour, w.minute, w.second);
-  } else {
-    int h = w.hour % 12 == 0 ? 12 : w.hour % 12;
-    std::snprintf(b, sizeof b, "%2d:%02d:%02d %s", h, w.minute, w.second, w.hour < 12 ? "am" : "pm");
-  }
-  return b;
+  return lib::format_dos_time(uint16_t((w.hour & 31) << 11 | (w.minute & 63) << 5 | (w.second & 63) / 2),
+                              config_byte(lib::CFG_INTERNATIONAL));
 }
 
 // The hook routes the interrupt to the module's handler through the DOS
