@@ -264,6 +264,10 @@ void Machine::pump() {
         s.host_command = e.value;
         s.available_us = now + SCRIPT_STEP_US;
         break;
+      case ScriptOp::MEDIA:
+        s.media_event[e.row % 26] = s.next;  // 1 + the index of e
+        s.available_us = now + SCRIPT_STEP_US;
+        break;
     }
   }
 }
@@ -303,6 +307,16 @@ bool Machine::take_pick_directory(std::string* path) {
   if (s.pick_event == 0 || s.pick_event > events_.size()) return false;
   *path = events_[s.pick_event - 1].name;
   s.pick_event = 0;
+  return true;
+}
+
+bool Machine::take_media_change(uint8_t drive, std::string* disk) {
+  if (!headless() || drive >= 26) return false;
+  ScriptState& s = state_->script;
+  uint32_t at = s.media_event[drive];
+  if (at == 0 || at > events_.size()) return false;
+  s.media_event[drive] = 0;
+  *disk = events_[at - 1].name;
   return true;
 }
 

@@ -109,6 +109,9 @@ class Machine {
   // moves on to it, as a blocking read's does); false when the user gave none.
   uint16_t take_host_command();
   bool take_pick_directory(std::string* path);
+  // The disk an applied `insert` or `eject` put in a drive (0 = A), once;
+  // false when the script changed nothing there since the last call.
+  bool take_media_change(uint8_t drive, std::string* disk);
 
   // Wakes anyone waiting on input (the key ring or the mouse changed).
   void notify_input();

@@ -69,6 +69,7 @@ struct ScriptState {
   uint64_t exhausted_us;  // when the script ran out with the buffer empty (0 = not yet)
   uint32_t host_command;  // the host command poll's pending answer (0 = none)
   uint32_t pick_event;    // 1 + index of the applied pickdir not yet asked for (0 = none)
+  uint32_t media_event[26];  // per drive: 1 + index of the applied insert or eject DOS has not seen
 };
 
 struct MachineState {

@@ -288,6 +288,22 @@ bool parse_statement(std::vector<Token>& t, int line, std::vector<ScriptEvent>* 
     out->push_back(e);
     return true;
   }
+  if (cmd == "insert" || cmd == "eject") {
+    size_t want = cmd == "insert" ? 3 : 2;
+    std::string d = t.size() > 1 && !t[1].quoted ? t[1].text : "";
+    if (d.size() == 2 && d[1] == ':') d.pop_back();
+    char letter = d.size() == 1 ? char(std::toupper(uint8_t(d[0]))) : 0;
+    if (t.size() != want || letter < 'A' || letter > 'Z' || (want == 3 && t[2].text.empty())) {
+      *why = cmd == "insert" ? "insert takes a drive letter and a disk (an image file or a directory)"
+                             : "eject takes a drive letter";
+      return false;
+    }
+    ScriptEvent e = event(ScriptOp::MEDIA);
+    e.row = uint8_t(letter - 'A');
+    if (want == 3) e.name = t[2].text;
+    out->push_back(e);
+    return true;
+  }
   *why = "unknown command '" + t[0].text + "'";
   return false;
 }
@@ -308,6 +324,7 @@ constexpr StatementForm STATEMENTS[] = {
     {"mouse", Words::FIXED, 2},  {"click", Words::BUTTON, 2}, {"down", Words::BUTTON, 0},
     {"up", Words::BUTTON, 0},    {"shift", Words::FLAGS, 0},  {"wait", Words::FIXED, 1},
     {"snap", Words::FIXED, 1},   {"pickdir", Words::FIXED, 1}, {"hostcmd", Words::FIXED, 1},
+    {"insert", Words::FIXED, 2}, {"eject", Words::FIXED, 1},
 };
 
 const StatementForm* statement_form(const Token& t) {

@@ -15,6 +15,11 @@
 //   snap NAME             write the screen to $VXR_SNAP_DIR/NAME.txt
 //   pickdir C:\OUT        the user's answer when the host asks for a directory
 //   hostcmd stop          the host's command poll answers FFFFh, once
+//   insert A disk2.img    another disk in drive A: (a FAT image or a directory,
+//                         relative to where the run started); DOS sees it at
+//                         its next call on the drive. "insert" is a key name
+//                         too: after a key list it starts a line or follows ';'
+//   eject A               drive A: is left empty
 //
 // Each input event becomes available 20 ms of virtual time after the one
 // before it was taken, so drain loops see single keys one per wait and only
@@ -37,7 +42,7 @@ inline constexpr uint64_t SCRIPT_STEP_US = 20000;
 // to read ends the program as a blocked read would (a poll loop never blocks).
 inline constexpr uint64_t SCRIPT_IDLE_LIMIT_US = 30000000;
 
-enum class ScriptOp : uint8_t { KEY, AHEAD, MOVE, DOWN, UP, SHIFT, WAIT, SNAP, PICKDIR, HOSTCMD };
+enum class ScriptOp : uint8_t { KEY, AHEAD, MOVE, DOWN, UP, SHIFT, WAIT, SNAP, PICKDIR, HOSTCMD, MEDIA };
 
 inline constexpr uint16_t HOST_COMMAND_STOP = 0xFFFF;
 // The longest pickdir answer (bytes of code page 437).
@@ -46,10 +51,10 @@ inline constexpr size_t PICKDIR_MAX = 127;
 struct ScriptEvent {
   ScriptOp op;
   uint8_t button = 0;        // DOWN, UP: MouseButton
-  uint8_t row = 0, col = 0;  // MOVE: 0-based cell
+  uint8_t row = 0, col = 0;  // MOVE: 0-based cell; MEDIA: row is the drive (0 = A)
   uint32_t value = 0;        // KEY: the word; SHIFT: flags; WAIT: ticks; HOSTCMD: the answer
   std::vector<KeyWord> keys; // AHEAD
-  std::string name;          // SNAP; PICKDIR: the path in code page 437
+  std::string name;          // SNAP; PICKDIR: the path in code page 437; MEDIA: the disk ("" = none)
   int line = 0;
 };
 

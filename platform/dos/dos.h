@@ -77,6 +77,9 @@ struct DosHooks {
   // (0 = the child ran) and, when it ran, its return as 4Dh would give it.
   // Telling it does not use up the return 4Dh gives.
   std::function<void(std::string_view program, std::string_view tail, uint16_t error, ChildReturn child)> exec_done;
+  // Asked before a call reaches a drive (0 = A): true with the Linux path of
+  // another disk put in it ("" = taken out), as a key script's insert does.
+  std::function<bool(uint8_t drive, std::string& disk)> media_change;
 };
 
 struct FileTime {
@@ -362,6 +365,8 @@ class Dos {
   void shown(uint8_t drive, const std::string& dir, const DirEntry& e);
   // The last component to create: cut to 8.3, case kept; false if DOS refuses it.
   static bool creation_name(std::string_view comp, std::string& out);
+  // A disk the user (a key script) put in the drive since the last call.
+  void poll_media(uint8_t drive);
   // Drive readiness and write protection, raised as critical errors.
   uint16_t drive_ready(uint8_t drive, Access access, uint8_t area, bool no_critical = false);
   uint16_t linux_error(uint8_t drive, int err, Access access, bool no_critical = false);

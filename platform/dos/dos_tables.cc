@@ -168,6 +168,7 @@ void Dos::set_equipment_word() {
 
 SectorStatus Dos::absolute_io(uint8_t d, uint32_t sector, uint32_t count, uint8_t* buf, bool write, bool long_form) {
   if (d >= mem::DOS_DRIVE_COUNT || !table_.present(d)) return {CRIT_BAD_UNIT};
+  poll_media(d);
   DosDriveRecord& r = table_.drive(d);
   if (!is_image(d)) return {table_.root(d).empty() ? CRIT_NOT_READY : CRIT_BAD_UNIT};
   if (r.not_ready) {

@@ -23,6 +23,7 @@ void teletype(bios::Machine& m, const uint8_t* p, size_t n) {
 void connect_machine(Dos& dos, bios::Machine& m) {
   bios::Machine* mp = &m;
   dos.hooks().clock = [mp, &dos] { return machine_date_time(*mp, dos.drives().header()); };
+  dos.hooks().media_change = [mp](uint8_t drive, std::string& disk) { return mp->take_media_change(drive, &disk); };
   if (!m.headless()) {
     dos.hooks().console_out = [mp](const uint8_t* p, size_t n) { teletype(*mp, p, n); };
     dos.hooks().console_err = dos.hooks().console_out;
@@ -33,6 +34,9 @@ void connect_process_machine(Dos& dos) {
   mem::Arena& a = dos.arena();
   if (!a.has_header()) return;
   dos.hooks().clock = [&dos] { return machine_date_time(bios::Machine::process(), dos.drives().header()); };
+  dos.hooks().media_change = [](uint8_t drive, std::string& disk) {
+    return bios::Machine::process().take_media_change(drive, &disk);
+  };
   if (a.header().mode == uint8_t(mem::ArenaMode::INTERACTIVE)) {
     dos.hooks().console_out = [](const uint8_t* p, size_t n) { teletype(bios::Machine::process(), p, n); };
     dos.hooks().console_err = dos.hooks().console_out;

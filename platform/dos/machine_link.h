@@ -1,7 +1,8 @@
 // The DOS layer on the run's BIOS machine: DOS time from the machine's clock
 // (virtual when headless, so runs repeat), and console output as teletype on
 // the virtual screen when the run is interactive (the terminal belongs to
-// the top program). Without a run the Linux clock and stdout serve.
+// the top program), and the disks a key script puts in drives. Without a
+// run the Linux clock and stdout serve.
 #pragma once
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
@@ -12,7 +13,7 @@ namespace vxr::dos {
 // days and ticks the clock has counted.
 DosDateTime machine_date_time(bios::Machine& m, const DosSystemHeader& h);
 
-// Binds the clock and, for an interactive run, the console to m.
+// Binds the clock, the media changer and, for an interactive run, the console to m.
 void connect_machine(Dos& dos, bios::Machine& m);
 // The same for process_dos(): binds lazily to Machine::process() when the
 // arena belongs to a run; does nothing otherwise.

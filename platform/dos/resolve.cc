@@ -2,6 +2,8 @@
 // "..", devices), then a case-insensitive walk on Linux beneath the root.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,7 +245,19 @@ bool Dos::dos_names_of(uint8_t drive, const std::string& rel, std::string& out) 
   return true;
 }
 
+void Dos::poll_media(uint8_t drive) {
+  std::string disk;
+  if (!hooks_.media_change || !hooks_.media_change(drive, disk)) return;
+  if (!disk.empty()) {
+    // A disk that is not there leaves the drive empty.
+    char real[PATH_MAX];
+    disk = ::realpath(disk.c_str(), real) ? std::string(real) : std::string();
+  }
+  change_disk(drive, disk);
+}
+
 uint16_t Dos::drive_ready(uint8_t drive, Access access, uint8_t area, bool no_critical) {
+  poll_media(drive);
   for (;;) {
     DosDriveRecord& r = table_.drive(drive);
     uint8_t code = CRIT_NOT_READY;

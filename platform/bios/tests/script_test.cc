@@ -128,6 +128,11 @@ TEST(Script, ParseErrors) {
       {"hostcmd", "line 1: hostcmd takes one of: stop"},
       {"hostcmd halt", "line 1: hostcmd takes one of: stop"},
       {"hostcmd stop now", "line 1: hostcmd takes one of: stop"},
+      {"insert A", "line 1: insert takes a drive letter and a disk (an image file or a directory)"},
+      {"insert AB x.img", "line 1: insert takes a drive letter and a disk (an image file or a directory)"},
+      {"insert 1 x.img", "line 1: insert takes a drive letter and a disk (an image file or a directory)"},
+      {"eject", "line 1: eject takes a drive letter"},
+      {"eject A x.img", "line 1: eject takes a drive letter"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptEvent> ev;
@@ -155,6 +160,7 @@ TEST(Script, StatementsShareALine) {
         case ScriptOp::SNAP: std::snprintf(buf, sizeof buf, "snap %s", e.name.c_str()); break;
         case ScriptOp::PICKDIR: std::snprintf(buf, sizeof buf, "pickdir %s", e.name.c_str()); break;
         case ScriptOp::HOSTCMD: std::snprintf(buf, sizeof buf, "hostcmd %04X", e.value); break;
+        case ScriptOp::MEDIA: std::snprintf(buf, sizeof buf, "media %c %s", 'A' + e.row, e.name.c_str()); break;
       }
       s += (s.empty() ? "" : "; ") + std::string(buf);
     }
@@ -171,6 +177,7 @@ TEST(Script, StatementsShareALine) {
       {"click 1 2 key a", "move 0,1; down 0; up 0; key 1E61"},
       {"shift shift ctrl key a shift type \"b\"", "shift 06; key 1E61; shift 00; key 3062"},
       {"pickdir C:\\OUT hostcmd stop snap key", "pickdir C:\\OUT; hostcmd FFFF; snap key"},
+      {"insert b: disk2.img eject A snap x; key Esc\ninsert A d", "media B disk2.img; media A ; snap x; key 011B; media A d"},
       // Arrow keys in a key list; a button's up needs its own statement there.
       {"key Esc up Down; up", "key 011B; key 4800; key 5000; up 0"},
       {"snap a; key Esc wait 1\nkey b # snap c", "snap a; key 011B; wait 1; key 3062"},
@@ -199,8 +206,9 @@ TEST(Script, StatementsShareALine) {
     EXPECT_FALSE(parse_script(b.text, &ev, &err)) << b.text;
     EXPECT_EQ(err, b.error) << b.text;
   }
-  // No key name is a statement word, but for the arrows' up and down.
-  for (const char* word : {"type", "key", "ahead", "mouse", "click", "shift", "wait", "snap", "pickdir", "hostcmd"}) {
+  // No key name is a statement word, but for the arrows' up and down and Insert.
+  for (const char* word :
+       {"type", "key", "ahead", "mouse", "click", "shift", "wait", "snap", "pickdir", "hostcmd", "eject"}) {
     KeyWord k;
     EXPECT_FALSE(parse_key_name(word, &k)) << word;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/machine_link.h"
 #include "platform/dos/tests/dos_fixture.h"
 #include "tests/support/shell.h"
 
@@ -335,6 +336,14 @@ TEST_F(Image, WriteProtectOptionAndRetry) {
   uint8_t buf[512] = {};
   EXPECT_EQ(dos->absolute_write(0, 39, 1, buf).code, CRIT_WRITE_PROTECT);
   EXPECT_EQ(slurp("A:\\NONE.TXT").substr(0, 7), "<error ");
+  // A drive not ready once: Retry gets the call through.
+  start(config("A=" + img + ",notready=1"));
+  CritLog retry;
+  retry.answer = CritAnswer::RETRY;
+  retry.install(*dos);
+  EXPECT_EQ(dos->disk_free(1).value.total_clusters, 2847);
+  ASSERT_EQ(retry.seen.size(), 1u);
+  EXPECT_EQ(retry.seen[0].code, CRIT_NOT_READY);
 }
 
 TEST_F(Image, BadSectorInAFileIsACriticalError) {
@@ -370,6 +379,43 @@ TEST_F(Image, AbsoluteReadsInBothForms) {
   EXPECT_TRUE(dos->absolute_read(0, p).ok());
   DiskPacket past{81920, 1, buf};
   EXPECT_EQ(dos->absolute_read(0, past).code, CRIT_SECTOR_NOT_FOUND);
+}
+
+// A key script changes the disk while the program waits for a key, as a
+// user would at an "insert the next disk" prompt.
+TEST_F(Image, KeyScriptChangesTheDisk) {
+  NEED_PEERS();
+  format("-F 12", 1440);
+  mcopy_in("ONE.TXT", "one");
+  std::string second = c.at("b.img");
+  ASSERT_EQ(run("mkfs.fat -C -F 12 " + second + " 720"), 0);
+  img = second;
+  mcopy_in("TWO.TXT", "two");
+  c.mkdir("dir3");
+  c.put("dir3/THREE.TXT", "three");
+  bios::Machine m(arena);
+  bios::RunOptions o;
+  o.script = "insert A " + second + "\nkey Enter\ninsert A " + c.at("dir3") + "\nkey Esc\neject A\nkey Esc\n";
+  std::string err;
+  ASSERT_TRUE(m.start_run(o, &err)) << err;
+  connect_machine(*dos, m);
+  CritLog log;
+  log.install(*dos);
+  auto next_key = [&m] {
+    bios::KeyWord k;
+    for (int i = 0; i < 100000 && m.keyboard().empty(); ++i) m.poll();
+    m.keyboard().take(&k);
+  };
+  EXPECT_EQ(slurp("A:\\ONE.TXT"), "one");
+  next_key();
+  EXPECT_EQ(slurp("A:\\TWO.TXT"), "two");
+  EXPECT_EQ(open_error("A:\\ONE.TXT"), ERR_FILE_NOT_FOUND);
+  next_key();
+  EXPECT_EQ(slurp("A:\\THREE.TXT"), "three");  // a directory serves as a disk too
+  next_key();
+  EXPECT_EQ(open_error("A:\\THREE.TXT"), ERR_FAIL_I24);
+  ASSERT_EQ(log.seen.size(), 1u);
+  EXPECT_EQ(log.seen[0].code, CRIT_NOT_READY);
 }
 
 // The boot sector decides FAT12 and FAT16 as DOS does, by the highest cluster.
