@@ -23,7 +23,7 @@ namespace {
 
 // Variables a child gets from its parent's DOS, never from the Linux ones.
 constexpr std::string_view OWN_VARS[] = {"VXR_TAIL=", "VXR_DOSENV=", "VXR_ARENA_FD=", "VXR_DOSMEM_PARAS=",
-                                         "VXR_DRIVES=", "VXR_PRN="};
+                                         "VXR_DRIVES=", "VXR_PRN=", "VXR_PARENT_PID="};
 
 bool program_extension(std::string_view name) {
   size_t dot = name.rfind('.');
@@ -119,6 +119,7 @@ Status Dos::exec_child(std::string_view program, std::string_view tail, uint16_t
   else if (h.prn_state == PRN_FILE) env.push_back("VXR_PRN=" + std::string(table_.printer_target()));
   std::string arena_var = arena_.inheritable_env();
   if (!arena_var.empty()) env.push_back(arena_var);
+  env.push_back(mem::Arena::parent_env());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

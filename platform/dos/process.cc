@@ -339,6 +339,7 @@ void init_process_dos(int argc, char** argv) {
   ProcessDos& p = process_record();
   p.argc = argc;
   p.argv = argv;
+  mem::end_with_parent();
   // Started by our EXEC: the arguments are DOS text already.
   if (!argv || std::getenv("VXR_TAIL")) return;
   std::vector<int> by_alias;

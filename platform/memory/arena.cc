@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <string>
 
 namespace vxr::mem {
 
@@ -86,7 +89,10 @@ bool Arena::open_from_environment() {
   if (const char* s = std::getenv("VXR_ARENA_FD")) {
     char* end = nullptr;
     long n = std::strtol(s, &end, 10);
-    if (end != s && *end == 0 && n >= 0 && n < 65536 && attach_fd(int(n)) == 0 && has_header()) return true;
+    if (end != s && *end == 0 && n >= 0 && n < 65536 && attach_fd(int(n)) == 0 && has_header()) {
+      end_with_parent();
+      return true;
+    }
   }
   if (const char* p = std::getenv("VXR_ARENA")) {
     int fd = open(p, O_RDWR | O_CLOEXEC);
@@ -101,6 +107,19 @@ bool Arena::open_from_environment() {
   int fd = new_memfd();
   if (fd >= 0 && map_fd(fd) != 0) close(fd);
   return false;
+}
+
+std::string Arena::parent_env() { return "VXR_PARENT_PID=" + std::to_string(getpid()); }
+
+void end_with_parent() {
+  const char* s = std::getenv("VXR_PARENT_PID");
+  if (!s || !*s) return;
+  char* end = nullptr;
+  long parent = std::strtol(s, &end, 10);
+  if (*end || parent <= 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The parent may have ended before the line above took effect.
+  if (getppid() != pid_t(parent)) raise(SIGTERM);
 }
 
 std::string Arena::inheritable_env() {

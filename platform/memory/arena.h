@@ -40,7 +40,8 @@ class Arena {
   // Joins the run named by VXR_ARENA_FD or VXR_ARENA. When neither names a
   // valid arena, makes a private zeroed one (no header), as a program started
   // by hand sees: the interface signature then fails as it must.
-  // Returns true when a run's arena was joined.
+  // Returns true when a run's arena was joined. A program that joins one
+  // started by another program of the run ends with it (end_with_parent).
   bool open_from_environment();
   // Maps an existing arena file descriptor (dup'ed; the caller keeps its own).
   int attach_fd(int fd);
@@ -55,6 +56,8 @@ class Arena {
   // Clears close-on-exec on the arena descriptor so a child inherits it, and
   // returns the "VXR_ARENA_FD=n" entry to put in the child's environment.
   std::string inheritable_env();
+  // The "VXR_PARENT_PID=n" entry that names this process to a child.
+  static std::string parent_env();
 
   uint8_t* base() { return base_; }
   const uint8_t* base() const { return base_; }
@@ -84,6 +87,12 @@ class Arena {
   uint8_t* base_ = nullptr;
   int fd_ = -1;
 };
+
+// A program started by another program of the run (VXR_PARENT_PID names
+// it) gets SIGTERM when that one ends, however it ends: a killed host takes
+// its module along, and the module its children. When the parent is gone
+// already, this program ends at once.
+void end_with_parent();
 
 // The process's one arena (the per-process runtime record of this layer).
 // Opened from the environment on first use.
