@@ -75,7 +75,8 @@ std::string vxr_usage() {
          "       vxr [options] WORD [FILE]   (view, hex, zip, compress, menu, undelete, wash, search, batch, config)\n"
          "  --keys FILE | --keys-text SCRIPT   headless run fed by a key script\n"
          "  --screen OUT  --snap-dir DIR  --report FILE.json  --headless\n"
-         "  --rows 25|43|50|60  --mono  --adapter NAME  --no-mouse  --drive L=DIR|IMAGE[,OPT] (repeatable)\n"
+         "  --rows 25|43|50|60 (default: the most of 25, 43, 50 the terminal shows)\n"
+         "  --mono  --adapter NAME  --no-mouse  --drive L=DIR|IMAGE[,OPT] (repeatable)\n"
          "  --prog-dir DIR  --work-dir DIR|none  --cfg VEXRUM.CFG  --hst VEXRUM.HST\n"
          "  --tag FILE (repeatable)  --edit-text TEXT  --t1 TEXT  --t2 TEXT  --t3 HEX  --prn FILE\n"
          "  --max-hops N  --help\n";

@@ -24,7 +24,7 @@ struct VxrOptions {
   bool headless = false;
   std::optional<std::string> keys_file, keys_text;
   std::optional<std::string> screen_out, snap_dir, report;
-  int rows = 25;
+  int rows = 0;                              // 0: as the terminal allows
   bool mono = false;
   std::optional<std::string> adapter;        // the display adapters, a profile name (VXR_ADAPTER)
   bool no_mouse = false;

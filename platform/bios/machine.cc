@@ -1,6 +1,7 @@
 #include "platform/bios/machine.h"
 
 #include <linux/futex.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -161,7 +162,10 @@ bool Machine::start_run(const RunOptions& o, std::string* error) {
   s.video.ega = o.ega ? 1 : 0;
   s.video.mono = o.mono ? 1 : 0;
   s.video.ega_only = o.ega && o.ega_only ? 1 : 0;
-  s.video.run_rows = uint8_t(o.rows == 43 || o.rows == 50 || o.rows == 60 ? o.rows : 25);
+  int rows = o.rows;
+  winsize ws{};
+  if (rows == 0 && o.interactive && ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) rows = fitting_rows(ws.ws_row);
+  s.video.run_rows = uint8_t(rows == 43 || rows == 50 || rows == 60 ? rows : 25);
   screen_.set_mode(o.mono ? 7 : 3);
 
   s.clock.origin_ns = monotonic_ns();
@@ -336,6 +340,12 @@ void Machine::idle_wait() {
   if (script_done()) script_exhausted();
   clock_.advance_to_us(s.available_us);
   pump();
+}
+
+int fitting_rows(int terminal_lines) {
+  for (int rows : {50, 43})
+    if (terminal_lines >= rows) return rows;
+  return 25;
 }
 
 const char* no_terminal_text(NoTerminal why) {

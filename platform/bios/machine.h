@@ -36,9 +36,14 @@ enum class NoTerminal : uint8_t {
 // The one line that says so, without the program's name.
 const char* no_terminal_text(NoTerminal why);
 
+// The text rows a run takes by default: the largest of 50 (VGA) and 43 (EGA)
+// that a terminal of this many lines shows whole, else 25. Sixty rows only on
+// request: modules lay out at most 51 lines of them.
+int fitting_rows(int terminal_lines);
+
 struct RunOptions {
   bool interactive = false;  // the terminal owner serves keys and screen
-  int rows = 25;             // 25, 43, 50 or 60
+  int rows = 0;              // 25, 43, 50 or 60; 0: as the terminal allows (fitting_rows)
   bool mono = false;         // a monochrome adapter: mode 7 at B000h
   bool ega = true;           // int 10h 12h/BL=10h reports EGA/VGA
   bool ega_only = false;     // an EGA, not a VGA (VXR_EGA=ega)
@@ -59,7 +64,7 @@ class Machine {
   static Machine& process();
 
   // The options a program started on its own runs with: VXR_KEYS (script
-  // text) or VXR_KEYS_FILE, VXR_ROWS, VXR_MONO=1, VXR_MOUSE=none|iret|on,
+  // text) or VXR_KEYS_FILE, VXR_ROWS (else as the terminal allows), VXR_MONO=1, VXR_MOUSE=none|iret|on,
   // VXR_EGA=0 (no EGA/VGA) or VXR_EGA=ega (an EGA without VGA); interactive when no script is given and stdin and stdout are
   // terminals. Without a script, VXR_HEADLESS or terminals the run is
   // headless with NoTerminal::NOT_A_TERMINAL.

@@ -4,13 +4,48 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vxr::display {
 
-ColourDepth terminal_colour_depth() {
+namespace {
+
+// Terminal types that draw 24-bit colour whatever their entry says.
+constexpr const char* TRUE_COLOUR_TERMS[] = {"xterm-kitty", "alacritty", "foot", "wezterm", "xterm-ghostty",
+                                             "contour", "iterm2"};
+
+// xterm's default first sixteen colours.
+constexpr uint8_t ANSI_RGB[16][3] = {
+    {0, 0, 0},       {205, 0, 0},     {0, 205, 0},   {205, 205, 0}, {0, 0, 238},   {205, 0, 205},
+    {0, 205, 205},   {229, 229, 229}, {127, 127, 127}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
+    {92, 92, 255},   {255, 0, 255},   {0, 255, 255}, {255, 255, 255},
+};
+
+}  // namespace
+
+ColourDepth terminal_colour_depth(int colours, bool rgb) {
   const char* c = std::getenv("COLORTERM");
-  if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0)) return ColourDepth::TRUE_COLOUR;
-  return ColourDepth::C256;
+  const char* term = std::getenv("TERM");
+  const char* tmux = std::getenv("TMUX");
+  bool true_colour = rgb || (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0)) ||
+                     (tmux && *tmux);
+  if (term) {
+    std::string t = term;
+    true_colour = true_colour || t.ends_with("-direct");
+    for (const char* name : TRUE_COLOUR_TERMS) true_colour = true_colour || t.rfind(name, 0) == 0;
+  }
+  if (true_colour) return ColourDepth::TRUE_COLOUR;
+  return colours >= 256 ? ColourDepth::C256 : colours >= 16 ? ColourDepth::C16 : ColourDepth::C8;
+}
+
+int ansi_index(uint8_t r, uint8_t g, uint8_t b, int count) {
+  int best = 0, best_d = 1 << 30;
+  for (int i = 0; i < count && i < 16; ++i) {
+    int dr = ANSI_RGB[i][0] - r, dg = ANSI_RGB[i][1] - g, db = ANSI_RGB[i][2] - b;
+    int d = dr * dr + dg * dg + db * db;
+    if (d < best_d) best = i, best_d = d;
+  }
+  return best;
 }
 
 int xterm256_index(uint8_t r, uint8_t g, uint8_t b) {
@@ -32,10 +67,15 @@ namespace {
 
 void colour(std::string& out, bool fg, const uint8_t* c, ColourDepth depth) {
   char buf[32];
-  if (depth == ColourDepth::TRUE_COLOUR)
+  if (depth == ColourDepth::TRUE_COLOUR) {
     std::snprintf(buf, sizeof buf, "\x1b[%d;2;%d;%d;%dm", fg ? 38 : 48, c[0], c[1], c[2]);
-  else
+  } else if (depth == ColourDepth::C256) {
     std::snprintf(buf, sizeof buf, "\x1b[%d;5;%dm", fg ? 38 : 48, xterm256_index(c[0], c[1], c[2]));
+  } else {
+    // 30-37 / 40-47, and the bright eight as 90-97 / 100-107.
+    int i = ansi_index(c[0], c[1], c[2], depth == ColourDepth::C16 ? 16 : 8);
+    std::snprintf(buf, sizeof buf, "\x1b[%dm", (fg ? 30 : 40) + (i & 7) + (i >= 8 ? 60 : 0));
+  }
   out += buf;
 }
 

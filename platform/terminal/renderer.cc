@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "platform/bios/cp437.h"
@@ -59,6 +60,19 @@ std::string show_cursor_form(int mode) {
   return text ? text : "";
 }
 
+// A terminal too small for the screen shows what fits, and says so on its
+// last line, in reverse, every paint (cells written under it stay hidden).
+void note_small_terminal(int rows) {
+  char note[96];
+  std::snprintf(note, sizeof note, " Terminal %dx%d is smaller than the %dx%d screen: enlarge the window ", COLS,
+                LINES, TextScreen::COLUMNS, rows);
+  attr_set(A_REVERSE, 0, nullptr);
+  mvaddnstr(LINES - 1, 0, note, COLS);
+  attr_set(A_NORMAL, 0, nullptr);
+}
+
+bool terminal_has_rgb() { return tigetflag("RGB") > 0 || tigetflag("Tc") > 0; }
+
 }  // namespace
 
 Renderer::Renderer(Machine& m, bool utf8, FILE* out, const display::DisplayState& graphics)
@@ -66,7 +80,7 @@ Renderer::Renderer(Machine& m, bool utf8, FILE* out, const display::DisplayState
       utf8_(utf8),
       out_(out),
       graphics_(graphics),
-      depth_(display::terminal_colour_depth()),
+      depth_(display::terminal_colour_depth(has_colors() ? COLORS : 0, terminal_has_rgb())),
       pair_ready_(257, 0) {}
 
 void Renderer::invalidate() {
@@ -103,6 +117,14 @@ int Renderer::paint_graphics() {
     wnoutrefresh(stdscr);
   }
   doupdate();
+  // Curses still believes the cursor where it left it: put it back there, or
+  // its next clear (blanks, where the terminal cannot erase in colour) starts
+  // at the picture's end and leaves old cells behind after a shrink.
+  int cy = 0, cx = 0;
+  getyx(curscr, cy, cx);
+  const char* cup = tigetstr("cup");
+  if (cup && cup != reinterpret_cast<const char*>(-1))
+    if (const char* home = tiparm(cup, cy, cx)) text += home;
   std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);
   graphics_lines_ = LINES;
@@ -176,6 +198,7 @@ int Renderer::paint() {
       ++written;
     }
   }
+  if (LINES < rows || COLS < TextScreen::COLUMNS) note_small_terminal(rows);
   CursorState cur = s.cursor();
   int mode = !text || !cur.visible || cur.row >= vis_rows || cur.col >= vis_cols ? 0
              : ((cur.shape >> 8) & 0x1F) < 4                                     ? 2

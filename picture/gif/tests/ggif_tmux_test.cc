@@ -49,15 +49,25 @@ void shows_the_picture_then_ends_on_esc(const std::string& program) {
   // A program in a 100 x 30 pane, in the test's folder, with no script: an interactive run.
   t.start(program + " pic.gif vxr_view.tmp " + BIN + "/vxr_gdrv.vxp",
           {.cwd = d.string(), .env = "-u VXR_DISPLAY_FD -u VXR_ADAPTER -u COLORTERM", .after = ""});
-  // 100 x 30 cells: the 4:3 area is 80 x 30, every cell a half block; xterm
-  // colour 196 is FF0000h, 21 is 0000FFh: both halves, upper and lower pixels.
+  // 100 x 30 cells: the 4:3 area is 80 x 30, every cell a half block; tmux
+  // takes true colour: FF0000h and 0000FFh in both halves, upper and lower pixels.
   auto picture = [](const std::string& s) {
     if (count(s, "▀") != 80u * 30u) return false;
-    for (const char* c : {"38;5;196m", "48;5;196m", "38;5;21m", "48;5;21m"})
+    for (const char* c : {"38;2;255;0;0m", "48;2;255;0;0m", "38;2;0;0;255m", "48;2;0;0;255m"})
       if (s.find(c) == std::string::npos) return false;
     return true;
   };
   ASSERT_TRUE(t.wait_until(picture, true, 10)) << t.capture(true);
+  // A smaller window: the 4:3 area of 60 x 20 cells is 53 x 20, and no cell
+  // of the larger picture is left beside it.
+  t.run("resize-window -t pic -x 60 -y 20");
+  auto shrunk = [](const std::string& s) {
+    size_t rows = 0;
+    for (size_t start = 0, nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1, ++rows)
+      if (count(s.substr(start, nl - start), "▀") != (rows < 20 ? 53u : 0u)) return false;
+    return rows >= 20;
+  };
+  EXPECT_TRUE(t.wait_until(shrunk, false, 10)) << t.capture();
   t.send_keys("Escape");
   std::string status = t.status(10);
   EXPECT_EQ(status.substr(0, 2), "0\n") << status;

@@ -230,4 +230,47 @@ TEST(TerminalRender, HalfBlocksInBothDepths) {
   std::string t256 = render_half_blocks(*d, 80, 25, ColourDepth::C256);
   EXPECT_NE(t256.find("\x1b[48;5;196m"), std::string::npos);
   EXPECT_EQ(t256.find(";2;"), std::string::npos);
+  // Sixteen colours: red is bright red 91 / 101; eight: dark red 31 / 41.
+  std::string t16 = render_half_blocks(*d, 80, 25, ColourDepth::C16);
+  EXPECT_NE(t16.find("\x1b[101m"), std::string::npos);
+  EXPECT_NE(t16.find("\x1b[30m"), std::string::npos);
+  std::string t8 = render_half_blocks(*d, 80, 25, ColourDepth::C8);
+  EXPECT_NE(t8.find("\x1b[41m"), std::string::npos);
+  EXPECT_EQ(t8.find("\x1b[101m"), std::string::npos);
+}
+
+// True colour wherever the terminal has it, tmux included, else its palette.
+TEST(TerminalRender, ColourDepthOfTheTerminal) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    const char* tmux;
+    int colours;
+    bool rgb;
+    ColourDepth depth;
+  } cases[] = {
+      {"xterm-256color", nullptr, nullptr, 256, false, ColourDepth::C256},
+      {"xterm-256color", "truecolor", nullptr, 256, false, ColourDepth::TRUE_COLOUR},
+      {"xterm-256color", nullptr, nullptr, 256, true, ColourDepth::TRUE_COLOUR},
+      {"tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", 256, false, ColourDepth::TRUE_COLOUR},
+      {"xterm-kitty", nullptr, nullptr, 256, false, ColourDepth::TRUE_COLOUR},
+      {"xterm-direct", nullptr, nullptr, 256, false, ColourDepth::TRUE_COLOUR},
+      {"xterm", nullptr, nullptr, 8, false, ColourDepth::C8},
+      {"xterm-16color", nullptr, nullptr, 16, false, ColourDepth::C16},
+  };
+  auto put = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"TERM", "", false}, {"COLORTERM", "", false}, {"TMUX", "", false}};
+  for (Saved& v : saved)
+    if (const char* e = std::getenv(v.name)) v.value = e, v.set = true;
+  for (const Case& c : cases) {
+    put("TERM", c.term);
+    put("COLORTERM", c.colorterm);
+    put("TMUX", c.tmux);
+    EXPECT_EQ(terminal_colour_depth(c.colours, c.rgb), c.depth) << c.term << " " << (c.colorterm ? c.colorterm : "");
+  }
+  for (const Saved& v : saved) put(v.name, v.set ? v.value.c_str() : nullptr);
 }

@@ -112,6 +112,7 @@ TEST(Renderer, AsciiTerminalsGetLineDrawing) {
 // coming back is painted anew over a cleared screen.
 TEST(Renderer, GraphicsModeShowsThePictureAndTextComesBack) {
   unsetenv("COLORTERM");  // 256 colours
+  unsetenv("TMUX");
   PtyScreen pty(25);
   ASSERT_TRUE(pty.screen) << "no terminfo for xterm-256color (ncurses-base)";
   Rig r;

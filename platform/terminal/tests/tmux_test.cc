@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
@@ -112,4 +113,74 @@ TEST(e2e, DemoOnTerminalsItCannotOrMayNotUse) {
     EXPECT_EQ(pane.find("vxr-screen"), std::string::npos) << c.name << "\n" << pane;
     EXPECT_EQ(pane.find("╔"), std::string::npos) << c.name << "\n" << pane;
   }
+}
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& pane) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t nl; (nl = pane.find('\n', start)) != std::string::npos; start = nl + 1)
+    out.push_back(pane.substr(start, nl - start));
+  return out;
+}
+
+bool starts(const std::vector<std::string>& lines, size_t row, const std::string& text) {
+  return row < lines.size() && lines[row].rfind(text, 0) == 0;
+}
+
+}  // namespace
+
+// The screen takes the most rows of 25, 43 and 50 the terminal shows; a
+// smaller terminal shows what fits and says so on its last line; a resize
+// repaints to the new size with nothing left behind.
+TEST(e2e, DemoScreenSizeFollowsTheTerminal) {
+  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  struct Case {
+    int cols, rows;
+    int screen_rows;
+    const char* note;  // on the last line, or null
+  } cases[] = {
+      {60, 20, 25, " Terminal 60x20 is smaller than the 80x25 screen: enlarge the window"},
+      {80, 25, 25, nullptr},
+      {132, 50, 50, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string name = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+    TmuxSession t("vxr_demo_" + name, "size");
+    vxr::test_support::TmuxStart how;
+    how.cols = c.cols;
+    how.rows = c.rows;
+    t.start(DEMO, how);
+    ASSERT_TRUE(t.wait_for("vxr screen demo")) << name << "\n" << t.capture();
+    auto lines = lines_of(t.capture());
+    EXPECT_TRUE(starts(lines, 0, "╔═══")) << name;
+    if (c.note) {
+      EXPECT_TRUE(starts(lines, size_t(c.rows - 1), std::string(c.note).substr(0, size_t(c.cols)))) << name << "\n"
+                                                                                                    << t.capture();
+    } else {
+      EXPECT_TRUE(starts(lines, size_t(c.screen_rows - 1), "╚═══")) << name << "\n" << t.capture();
+      EXPECT_EQ(t.capture().find("smaller than"), std::string::npos) << name;
+    }
+    t.send_keys("Escape");
+    EXPECT_EQ(t.status().substr(0, 2), "0\n") << name;
+  }
+  // 50 rows, then the window shrinks to 80x25 and grows back.
+  TmuxSession t("vxr_demo_shrink", "shrink");
+  vxr::test_support::TmuxStart how;
+  how.cols = 132;
+  how.rows = 50;
+  t.start(DEMO, how);
+  ASSERT_TRUE(t.wait_for("vxr screen demo")) << t.capture();
+  t.run("resize-window -t shrink -x 80 -y 25");
+  ASSERT_TRUE(t.wait_for("Terminal 80x25 is smaller than the 80x50 screen")) << t.capture();
+  auto lines = lines_of(t.capture());
+  EXPECT_TRUE(starts(lines, 0, "╔═══"));
+  EXPECT_EQ(lines.size(), 25u);
+  t.run("resize-window -t shrink -x 132 -y 50");
+  EXPECT_TRUE(t.wait_until([](const std::string& s) { return s.find("smaller than") == std::string::npos; }, false, 5));
+  lines = lines_of(t.capture());
+  EXPECT_TRUE(starts(lines, 49, "╚═══")) << t.capture();
+  t.send_keys("Escape");
+  EXPECT_EQ(t.status().substr(0, 2), "0\n");
 }
