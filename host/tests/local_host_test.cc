@@ -9,42 +9,12 @@
 #include "platform/dos/tests/dos_fixture.h"
 #include "host/block_setup.h"
 #include "host/recording_host.h"
+#include "host/tests/host_rig.h"
 
 using namespace vxr;
 using namespace vxr::host;
 
-namespace {
-
-// A headless machine with the host's block and record in place.
-struct HostRig {
-  mem::Arena arena;
-  std::unique_ptr<bios::Machine> m;
-  std::unique_ptr<LocalHost> host;
-
-  std::unique_ptr<dos::Dos> dos;
-
-  explicit HostRig(int rows = 25, std::string script = "", const dos::DosConfig* dos_config = nullptr) {
-    EXPECT_EQ(arena.create(mem::ArenaMode::HEADLESS), 0);
-    m = std::make_unique<bios::Machine>(arena);
-    bios::RunOptions o;
-    o.rows = rows;
-    o.script = std::move(script);
-    std::string err;
-    EXPECT_TRUE(m->start_run(o, &err)) << err;
-    place_interface_block(arena, {}, lib::factory_configuration_record());
-    if (dos_config) dos = std::make_unique<dos::Dos>(arena, *dos_config);
-    host = std::make_unique<LocalHost>(*m, dos.get());
-    host->state().reset();
-  }
-  bios::TextScreen& screen() { return m->screen(); }
-  std::string row_text(int row) {  // 1-based
-    std::string s;
-    for (int c = 0; c < screen().columns(); ++c) s += char(screen().char_at(row - 1, c));
-    return s;
-  }
-};
-
-}  // namespace
+using vxr::host::testing::HostRig;
 
 TEST(LocalHost, GotoCountsFromTheBottom) {
   struct Case { int rows; uint8_t row, col; int want_row, want_col; } cases[] = {

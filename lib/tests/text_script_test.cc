@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "lib/script_image.h"
-#include "lib/tests/host_rig.h"
+#include "host/tests/host_rig.h"
 
 using namespace vxr;
 using namespace vxr::lib;
-using vxr::lib::testing::HostRig;
+using vxr::host::testing::HostRig;
 
 TEST(TextScript, GotoCountsFromTheBottom) {
   const std::vector<uint8_t> script = {0x06, 0x15, 0xFD, 0x00};

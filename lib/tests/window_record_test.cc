@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/tests/host_rig.h"
+#include "host/tests/host_rig.h"
 #include "platform/bios/keys.h"
 
 using namespace vxr;
 using namespace vxr::lib;
-using vxr::lib::testing::HostRig;
+using vxr::host::testing::HostRig;
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "host/recording_host.h"
 #include "lib/dos_wrappers.h"
 #include "lib/screen_wrappers.h"
-#include "lib/tests/host_rig.h"
+#include "host/tests/host_rig.h"
 #include "platform/dos/tests/dos_fixture.h"
 
 using namespace vxr;
 using namespace vxr::lib;
-using vxr::lib::testing::HostRig;
+using vxr::host::testing::HostRig;
 
 TEST(Wrappers, RectanglesGoRowByRow) {
   host::RecordingHost rec;
