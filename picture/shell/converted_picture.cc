@@ -152,6 +152,20 @@ int64_t ConvertedPictureStore::temp_seek(int64_t offset, int origin) {
   return file_seek(handle_, end + offset, 0);
 }
 
+size_t ConvertedPictureStore::temp_read_back(int64_t offset, void* buf, size_t count) {
+  if (offset < 0) return 0;
+  if (on_disk_ == 0) {
+    if (offset >= int64_t(high_water_)) return 0;
+    size_t n = high_water_ - size_t(offset) < count ? high_water_ - size_t(offset) : count;
+    std::memcpy(buf, block_ + offset, n);
+    position_ = size_t(offset) + n;
+    return n;
+  }
+  if (handle_ < 0 || file_seek(handle_, offset, 0) != offset) return 0;
+  long n = file_read(handle_, buf, count);
+  return n < 0 ? 0 : size_t(n);
+}
+
 void ConvertedPictureStore::temp_close() {
   // In memory there is nothing to close.
   if (handle_ >= 0) file_close(handle_);

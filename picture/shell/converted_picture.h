@@ -47,6 +47,10 @@ class ConvertedPictureStore {
   size_t temp_write(const void* buf, size_t count);         // count, or 0 on failure
   int64_t temp_seek(int64_t offset, int origin);            // the new offset, or -1
   int64_t temp_rewind() { return temp_seek(0, 0); }
+  // Bytes written before, read back at `offset` while the picture is being
+  // written (rows merged plane by plane); the position ends after them.
+  // The bytes read, fewer past the data.
+  size_t temp_read_back(int64_t offset, void* buf, size_t count);
   void temp_close();
 
   // Reading back for the display.
