@@ -314,8 +314,25 @@ bool Machine::take_pick_directory(std::string* path) {
   return true;
 }
 
+bool Machine::request_media_change(uint8_t drive, const std::string& disk) {
+  MediaRequest& r = state_->media;
+  if (drive >= 26 || disk.size() > MEDIA_PATH_MAX || disk.find('\0') != std::string::npos) return false;
+  std::memset(r.path, 0, sizeof r.path);
+  std::memcpy(r.path, disk.data(), disk.size());
+  r.drive = drive;
+  store_shared(r.pending, 1u);
+  return true;
+}
+
 bool Machine::take_media_change(uint8_t drive, std::string* disk) {
-  if (!headless() || drive >= 26) return false;
+  if (drive >= 26) return false;
+  MediaRequest& r = state_->media;
+  if (load_shared(r.pending) && r.drive == drive) {
+    *disk = std::string(r.path, strnlen(r.path, sizeof r.path));
+    store_shared(r.pending, 0u);
+    return true;
+  }
+  if (!headless()) return false;
   ScriptState& s = state_->script;
   uint32_t at = s.media_event[drive];
   if (at == 0 || at > events_.size()) return false;

@@ -114,9 +114,12 @@ class Machine {
   // moves on to it, as a blocking read's does); false when the user gave none.
   uint16_t take_host_command();
   bool take_pick_directory(std::string* path);
-  // The disk an applied `insert` or `eject` put in a drive (0 = A), once;
-  // false when the script changed nothing there since the last call.
+  // The disk the user put in a drive (0 = A): at the terminal's prompt, or
+  // by an applied `insert` or `eject` of the script. Once; false when
+  // nothing changed there since the last call.
   bool take_media_change(uint8_t drive, std::string* disk);
+  // The terminal's prompt answer; false for a path too long to keep.
+  bool request_media_change(uint8_t drive, const std::string& disk);
 
   // Wakes anyone waiting on input (the key ring or the mouse changed).
   void notify_input();

@@ -72,6 +72,15 @@ struct ScriptState {
   uint32_t media_event[26];  // per drive: 1 + index of the applied insert or eject DOS has not seen
 };
 
+// A disk the user named at the terminal's prompt, for DOS to put in a drive.
+inline constexpr uint32_t MEDIA_PATH_MAX = 247;
+struct MediaRequest {
+  uint32_t pending;  // 1 until DOS takes it
+  uint8_t drive;     // 0 = A
+  char path[MEDIA_PATH_MAX + 1];  // UTF-8 Linux path, NUL-ended; "" = empty the drive
+  uint8_t reserved[3];
+};
+
 struct MachineState {
   char magic[8];        // MACHINE_MAGIC once a run has set the machine up
   uint32_t owner_pid;   // the process that set it up (owns the terminal when interactive)
@@ -84,6 +93,7 @@ struct MachineState {
   ClockState clock;
   SpeakerState speaker;
   ScriptState script;
+  MediaRequest media;
 };
 static_assert(sizeof(MachineState) <= mem::MACHINE_STATE_END - mem::MACHINE_STATE);
 static_assert(mem::MACHINE_STATE % 64 == 0);

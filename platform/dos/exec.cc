@@ -63,6 +63,8 @@ Status Dos::exec_child(std::string_view program, std::string_view tail, uint16_t
   if (!p.ok()) return failed_status(p.error);
   if (p.value.device != Device::NONE) return failed_status(ERR_ACCESS_DENIED);
   if (uint16_t e = drive_ready(p.value.drive, Access::READ, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  // A program runs from a Linux file; one inside a disk image has none.
+  if (!serves_directory(p.value.drive)) return failed_status(ERR_FILE_NOT_FOUND);
   auto loc = locate(p.value);
   if (!loc.ok()) return failed_status(loc.error);
   if (!loc.value.exists && program_extension(p.value.comps.back())) {
@@ -125,18 +127,22 @@ Status Dos::exec_child(std::string_view program, std::string_view tail, uint16_t
   envp.push_back(nullptr);
 
   // The child starts in the current DOS directory, for a child that does
-  // not share the arena's state.
-  std::string cwd_rel;
-  if (auto here = parse_path(".", false); here.ok())
-    if (auto l = locate(here.value); l.ok() && l.value.exists) cwd_rel = l.value.rel();
-  std::string cwd = std::string(table_.root(current_drive()));
-  if (!cwd_rel.empty()) cwd += (cwd == "/" ? "" : "/") + cwd_rel;
+  // not share the arena's state; on a drive with no Linux directory behind
+  // it (an image, an empty floppy drive) it starts where this program is.
+  std::string cwd;
+  if (serves_directory(current_drive())) {
+    std::string cwd_rel;
+    if (auto here = parse_path(".", false); here.ok())
+      if (auto l = locate(here.value); l.ok() && l.value.exists) cwd_rel = l.value.rel();
+    cwd = std::string(table_.root(current_drive()));
+    if (!cwd_rel.empty()) cwd += (cwd == "/" ? "" : "/") + cwd_rel;
+  }
 
   posix_spawn_file_actions_t fa;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&fa);
   posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   struct sigaction ignore {}, old_int {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -39,8 +39,9 @@ bool all_dots(std::string_view s) { return s.find_first_not_of('.') == std::stri
 
 Result<Dos::ParsedPath> Dos::parse_path(std::string_view path, bool allow_wild_last) {
   auto p = parse_path_text(path, allow_wild_last);
-  if (!p.ok() || p.value.device == Device::NONE) return p;
-  // An existing Linux file named like a device ("aux.c") is that file.
+  if (!p.ok() || p.value.device == Device::NONE || !serves_directory(p.value.drive)) return p;
+  // An existing Linux file named like a device ("aux.c") is that file; on a
+  // FAT disk the device wins, as in DOS.
   ParsedPath file = p.value;
   file.device = Device::NONE;
   auto loc = locate(file);

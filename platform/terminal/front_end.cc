@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "platform/terminal/curses.h"
+#include "platform/terminal/disk_prompt.h"
 
 namespace vxr::terminal {
 
@@ -253,6 +254,11 @@ void FrontEnd::read_input() {
       }
       alt = true;
       continue;
+    }
+    if (ch == DISK_PROMPT_CHAR && !alt) {
+      ask_for_disk(m_);
+      renderer_->invalidate();
+      return;
     }
     take_key(KeyDecoder::from_char(uint32_t(ch), alt));
     return;

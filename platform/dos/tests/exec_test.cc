@@ -178,3 +178,29 @@ TEST(ExecStandalone, ShellArgumentsArePutInCodePage437) {
 
 }  // namespace
 }  // namespace vxr::dos::test
+
+namespace vxr::dos::test {
+namespace {
+
+// A child writes on the same FAT image while the parent holds a file open
+// there: the parent reads the FAT again after the child, so neither takes
+// the other's clusters.
+TEST_F(Exec, ChildAndParentShareAnImageDrive) {
+  if (std::system(("mkfs.fat -C -F 12 " + c.at("a.img") + " 360 >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mkfs.fat missing (Debian package dosfstools)";
+  start(config("A=" + c.at("a.img")));
+  auto h = dos->create("A:\\MINE.TXT", 0);
+  ASSERT_TRUE(h.ok());
+  std::string mine(5000, 'm');
+  ASSERT_EQ(dos->write(h.value, mine.data(), 2500).value, 2500u);
+  dos->select_drive(0);
+  ASSERT_TRUE(run(" 4096:0").code == 7);
+  ASSERT_EQ(dos->write(h.value, mine.data() + 2500, 2500).value, 2500u);
+  dos->close(h.value);
+  EXPECT_EQ(slurp("A:\\MINE.TXT"), mine);
+  EXPECT_EQ(slurp("A:\\REPORT.TXT").rfind("argc=2", 0), 0u);
+  if (std::system(("fsck.fat -n " + c.at("a.img") + " >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "fsck.fat finds faults";
+}
+
+}  // namespace
+}  // namespace vxr::dos::test

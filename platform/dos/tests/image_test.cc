@@ -416,6 +416,10 @@ TEST_F(Image, KeyScriptChangesTheDisk) {
   EXPECT_EQ(open_error("A:\\THREE.TXT"), ERR_FAIL_I24);
   ASSERT_EQ(log.seen.size(), 1u);
   EXPECT_EQ(log.seen[0].code, CRIT_NOT_READY);
+  // The terminal's prompt answer, for its drive only.
+  ASSERT_TRUE(m.request_media_change(0, second));
+  EXPECT_EQ(open_error("B:\\TWO.TXT"), ERR_INVALID_DRIVE);
+  EXPECT_EQ(slurp("A:\\TWO.TXT"), "two");
 }
 
 // The boot sector decides FAT12 and FAT16 as DOS does, by the highest cluster.
