@@ -37,6 +37,9 @@ inline void log_exec(mem::Arena& a, std::string_view program, std::string_view t
   if (n < 0xFFFF) a.wr16(mem::HOST_EXEC_LOG, uint16_t(n + 1));
 }
 
+// Programs logged, those past the log's end included (at most FFFFh).
+inline size_t exec_log_total(const mem::Arena& a) { return a.rd16(mem::HOST_EXEC_LOG); }
+
 inline std::vector<ExecEntry> read_exec_log(const mem::Arena& a) {
   std::vector<ExecEntry> v;
   size_t n = std::min<size_t>(a.rd16(mem::HOST_EXEC_LOG), EXEC_CAPACITY);

@@ -316,7 +316,8 @@ int HostRun::add_tags() {
       if (end.ok()) f.size = end.value;
       dos_->close(h.value);
     }
-    if (!host_->state().add_tag(make_tag_record(f))) return fail(VXR_EXIT_SETUP, "too many tagged files");
+    if (!host_->state().add_tag(make_tag_record(f)))
+      return fail(VXR_EXIT_SETUP, "too many tagged files: the host's list holds " + std::to_string(TAG_CAPACITY));
   }
   return 0;
 }
@@ -413,12 +414,15 @@ void HostRun::finish(int status) {
   if (arena_ && machine_ && host_) {
     report_.tables = read_block_tables(*arena_);
     HostState& hs = host_->state();
+    // The logs hold so many entries; the report says how many more there were.
     report_.files_changed = hs.changed_files();
+    report_.files_changed_cut = uint32_t(hs.changed_total() - report_.files_changed.size());
     for (size_t i = 0; i < hs.tag_count(); ++i)
       if (hs.untagged(i)) report_.untagged.push_back(parse_tag_record(hs.tag(i)).full_path);
     report_.beeps = machine_->speaker().beeps();
     for (const ExecEntry& e : read_exec_log(*arena_))
       report_.execs.push_back({e.program, e.tail, e.code == 0xFFFF ? -1 : int(e.code & 0xFF)});
+    report_.execs_cut = uint32_t(exec_log_total(*arena_) - report_.execs.size());
     const bios::TextScreen& s = machine_->screen();
     ScreenCapture cap;
     cap.rows = s.rows();

@@ -79,7 +79,9 @@ class HostState {
   void untag_current();
 
   void log_changed_file(std::string_view path);
+  // The log's entries; changed_total() counts the files told past its end too.
   std::vector<std::string> changed_files() const;
+  size_t changed_total() const { return header().changed_count; }
 
  private:
   std::string text(uint32_t at, size_t size) const;

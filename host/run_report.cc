@@ -99,6 +99,7 @@ std::string report_json(const RunReport& r) {
          hex(t.table2) + "\"},\n";
   }
   j += "  \"files_changed\": " + strings(r.files_changed, false) + ",\n";
+  j += "  \"files_changed_cut\": " + std::to_string(r.files_changed_cut) + ",\n";
   j += "  \"untagged\": " + strings(r.untagged, false) + ",\n";
   j += "  \"beeps\": " + std::to_string(r.beeps) + ",\n";
   j += "  \"execs\": [";
@@ -108,6 +109,7 @@ std::string report_json(const RunReport& r) {
          ", \"exit_code\": " + std::to_string(r.execs[i].exit_code) + "}";
   }
   j += "],\n";
+  j += "  \"execs_cut\": " + std::to_string(r.execs_cut) + ",\n";
   if (r.screen) {
     const ScreenCapture& s = *r.screen;
     j += "  \"screen\": {\"rows\": " + std::to_string(s.rows) + ", \"cols\": " + std::to_string(s.cols) +

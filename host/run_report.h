@@ -36,9 +36,11 @@ struct RunReport {
   std::vector<HopRecord> hops;
   std::optional<lib::ModuleTables> tables;
   std::vector<std::string> files_changed;
+  uint32_t files_changed_cut = 0;  // told to the host past what its log holds
   std::vector<std::string> untagged;
   uint32_t beeps = 0;
   std::vector<ExecRecord> execs;
+  uint32_t execs_cut = 0;          // programs started past what the log holds
   std::optional<ScreenCapture> screen;
   int exit_status = 0;
   std::string error;  // a harness error's text

@@ -111,7 +111,7 @@ TEST_F(HostStateTest, TextsAndChangedLog) {
   EXPECT_EQ(s.edit_text().size(), HOST_TEXT_SIZE - 1);
   for (size_t i = 0; i < CHANGED_CAPACITY + 3; ++i) s.log_changed_file("C:\\F" + std::to_string(i));
   EXPECT_EQ(s.changed_files().size(), CHANGED_CAPACITY);
-  EXPECT_EQ(s.header().changed_count, CHANGED_CAPACITY + 3);
+  EXPECT_EQ(s.changed_total(), CHANGED_CAPACITY + 3);  // what the report says was cut
   EXPECT_EQ(s.changed_files().front(), "C:\\F0");
 }
 
@@ -169,7 +169,11 @@ TEST(RunReport, Json) {
   set_table_text(t.table1, "C:\\\xE9");
   r.tables = t;
   r.screen = ScreenCapture{1, 2, 1, 1, {"┌─"}, {"1F1F"}};
+  r.files_changed_cut = 3;
+  r.execs_cut = 1;
   std::string j = report_json(r);
+  EXPECT_NE(j.find("\"files_changed_cut\": 3,"), std::string::npos) << j;
+  EXPECT_NE(j.find("\"execs_cut\": 1,"), std::string::npos) << j;
   EXPECT_NE(j.find("\"program\": \"testmod_a.vxp\""), std::string::npos);
   EXPECT_NE(j.find("\"result\": 3"), std::string::npos);
   EXPECT_NE(j.find("\"result\": null"), std::string::npos);

@@ -114,6 +114,22 @@ TEST_F(VxrRun, AModuleThatCouldNotStartIsAFailedHop) {
   EXPECT_TRUE(has(r.report, "\"exit_status\": 76")) << r.report;
 }
 
+// The host's list holds so many tags: one more refuses the run, never cut silently.
+TEST_F(VxrRun, TagsPastTheListsCapacityAreRefused) {
+  std::vector<std::string> args{"--keys-text", ""};
+  for (int i = 0; i < 342; ++i) {
+    std::string name = "F" + std::to_string(i);
+    std::ofstream(dir_ / name) << "x";
+    args.insert(args.end(), {"--tag", (dir_ / name).string()});
+  }
+  args.push_back("testmod_b.vxp");
+  RunResult r = vxr(args);
+  EXPECT_EQ(r.status, 72);
+  EXPECT_TRUE(has(r.err, "too many tagged files: the host's list holds 341")) << r.err;
+  args.erase(args.begin() + 2, args.begin() + 4);  // 341 fit
+  EXPECT_EQ(vxr(args).status, 0);
+}
+
 // Output files go through a private temporary: a link at the name is replaced,
 // never written through, and a file that cannot be written fails the run.
 TEST_F(VxrRun, OutputFilesAreWrittenWholeOrNotAtAll) {
