@@ -1,6 +1,7 @@
 #include "host/local_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "lib/text_script.h"
@@ -466,9 +467,30 @@ void LocalHost::host_box_done() {}
 void LocalHost::host_resume_dialog() {}
 uint16_t LocalHost::host_history_segment() { return mem::HISTORY_SEG; }
 
+// The host's gauge on the screen's last row: done and total, a bar of
+// twenty cells and the percent, in the text colour of the current set. The
+// cursor and the module's own drawing state are left as they are.
 void LocalHost::host_query_show_progress(const ProgressRecord& p) {
-  state_.header().progress_done = p.done;
-  state_.header().progress_total = p.total;
+  HostStateHeader& h = state_.header();
+  h.progress_done = p.done;
+  h.progress_total = p.total;
+  uint32_t done = p.total && p.done > p.total ? p.total : p.done;
+  unsigned percent = p.total ? unsigned(uint64_t(done) * 100 / p.total) : 100;
+  char numbers[40];
+  std::snprintf(numbers, sizeof numbers, " %lu of %lu ", static_cast<unsigned long>(p.done),
+                static_cast<unsigned long>(p.total));
+  std::string line = numbers;
+  constexpr unsigned BAR = 20;
+  unsigned full = percent * BAR / 100;
+  line.append(full, char(0xDB));
+  line.append(BAR - full, char(0xB0));
+  char tail[8];
+  std::snprintf(tail, sizeof tail, " %3u%% ", percent);
+  line += tail;
+  bios::TextScreen& s = machine_.screen();
+  int col = s.columns() - int(line.size());
+  if (col < 0) col = 0;
+  s.put_text(s.rows() - 1, col, line.c_str(), attribute_of(uint8_t(h.color_set + 1)));
 }
 // Headless, the key script's `pickdir` is the user's answer; without one
 // (and in a terminal, until the prompt is built) the user cancels.

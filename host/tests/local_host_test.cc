@@ -244,3 +244,20 @@ TEST(LocalHost, EachHopStartsWithTheHostsScreenState) {
   EXPECT_EQ(r.m->state().mouse.show_count, shown);
   EXPECT_EQ(r.screen().cursor().shape & bios::TextScreen::HIDDEN_SHAPE, 0);
 }
+
+// Progress (host command 26h item 0) is drawn on the last row: done, total,
+// the bar and the percent; the cursor stays where the module left it.
+TEST(LocalHost, ProgressIsDrawn) {
+  HostRig r;
+  r.host->host_goto(5, 7);
+  r.host->host_query_show_progress({2500, 10000, 0, 0});
+  std::string bar = std::string(5, '\xDB') + std::string(15, '\xB0');
+  std::string want = " 2500 of 10000 " + bar + "  25% ";
+  EXPECT_EQ(r.row_text(25).substr(80 - want.size()), want);
+  EXPECT_EQ(r.host->host_read_cursor(), (5 << 8) | 7);
+  r.host->host_query_show_progress({12000, 10000, 0, 0});  // more than all: full
+  EXPECT_EQ(r.row_text(25).substr(80 - 6), " 100% ");
+  r.host->host_query_show_progress({0, 0, 0, 0});
+  EXPECT_EQ(r.row_text(25).substr(80 - 6), " 100% ");
+  EXPECT_EQ(r.host->state().header().progress_done, 0u);
+}
