@@ -1,5 +1,8 @@
 #include "host/host_run.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +63,32 @@ bool read_file(const std::string& path, std::string& out) {
 // Through a private temporary renamed over the target: a failed write loses
 // nothing and a planted link is never followed.
 bool write_file(const std::string& path, const std::string& data) { return bios::replace_file(path, data) == 0; }
+// Every process below this one: orphans come back here (the run is their
+// subreaper), so the parent links of /proc find them all.
+std::vector<pid_t> descendants() {
+  std::vector<std::pair<pid_t, pid_t>> links;  // pid, parent
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      char* end = nullptr;
+      long pid = std::strtol(e->d_name, &end, 10);
+      if (*end || pid <= 0) continue;
+      std::string stat;
+      if (!read_file("/proc/" + std::string(e->d_name) + "/stat", stat)) continue;
+      size_t close = stat.rfind(')');  // the name may hold blanks and parentheses
+      int ppid = 0;
+      if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) continue;
+      links.emplace_back(pid_t(pid), pid_t(ppid));
+    }
+    closedir(d);
+  }
+  std::vector<pid_t> out{::getpid()};
+  for (size_t i = 0; i < out.size(); ++i)
+    for (const auto& [pid, parent] : links)
+      if (parent == out[i]) out.push_back(pid);
+  out.erase(out.begin());
+  return out;
+}
+
 // An argument with blanks goes into a tail in double quotes.
 std::string tail_of(const std::vector<std::string>& args) {
   std::string t;
@@ -71,7 +100,7 @@ std::string tail_of(const std::vector<std::string>& args) {
 
 HostRun::HostRun(VxrOptions options, std::string self_dir)
     : o_(std::move(options)), self_dir_(std::move(self_dir)) {}
-HostRun::~HostRun() = default;
+HostRun::~HostRun() { stop_watchdog(); }
 
 int HostRun::fail(int status, std::string message) {
   if (report_.error.empty()) report_.error = std::move(message);
@@ -91,9 +120,41 @@ std::string HostRun::dos_path(const std::string& path) {
 
 int HostRun::run() {
   int status = set_up();
-  if (status == 0) status = chain();
+  if (status == 0) {
+    start_watchdog();
+    status = chain();
+    stop_watchdog();
+    if (timed_out_) {
+      status = VXR_EXIT_TIME;
+      report_.error = "no end after " + std::to_string(o_.time_limit_s) + " s: the run was stopped";
+      if (!report_.hops.empty()) report_.hops.back().note = report_.error;
+    }
+  }
   finish(status);
   return report_.exit_status;
+}
+
+void HostRun::start_watchdog() {
+  if (!o_.headless || o_.time_limit_s == 0) return;
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  watchdog_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(watchdog_mutex_);
+    if (watchdog_wake_.wait_for(lock, std::chrono::seconds(o_.time_limit_s), [this] { return run_over_; })) return;
+    timed_out_ = true;
+    // The screen as the stuck program left it, as an exhausted script leaves it.
+    if (machine_->snapshot("timeout") != 0) std::fputs(bios::snapshot_text(machine_->screen()).c_str(), stderr);
+    for (pid_t p : descendants()) ::kill(p, SIGKILL);
+  });
+}
+
+void HostRun::stop_watchdog() {
+  if (!watchdog_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(watchdog_mutex_);
+    run_over_ = true;
+  }
+  watchdog_wake_.notify_one();
+  watchdog_.join();
 }
 
 int HostRun::set_up() {

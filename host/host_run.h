@@ -2,8 +2,12 @@
 // the options, the interface block built, the chain of programs run hop by
 // hop on their result words, and the report written at the end.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/run_report.h"
 #include "host/vxr_options.h"
@@ -49,6 +53,10 @@ class HostRun {
   void finish(int status);
   std::string dos_path(const std::string& path);  // a Linux or DOS path as DOS sees it
   int fail(int status, std::string message);
+  // The headless run's watchdog: past the time limit it snapshots the screen
+  // and ends every program the run started.
+  void start_watchdog();
+  void stop_watchdog();
 
   VxrOptions o_;
   std::string self_dir_;
@@ -63,6 +71,11 @@ class HostRun {
   std::unique_ptr<LocalHost> host_;
   std::unique_ptr<terminal::FrontEnd> front_end_;  // interactive runs: the terminal
   RunReport report_;
+  std::thread watchdog_;
+  std::mutex watchdog_mutex_;
+  std::condition_variable watchdog_wake_;
+  bool run_over_ = false;
+  std::atomic<bool> timed_out_{false};
 };
 
 }  // namespace vxr::host

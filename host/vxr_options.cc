@@ -66,6 +66,13 @@ const ValueOption VALUE_OPTIONS[] = {
      [](const std::string& v, VxrOptions& o) {
        return o.max_hops = unsigned(std::strtoul(v.c_str(), nullptr, 10)), std::string();
      }},
+    {"--time-limit",
+     [](const std::string& v, VxrOptions& o) {
+       char* end = nullptr;
+       unsigned long n = std::strtoul(v.c_str(), &end, 10);
+       if (v.empty() || *end || n > 86400) return std::string("--time-limit takes seconds, 0 to 86400");
+       return o.time_limit_s = unsigned(n), std::string();
+     }},
 };
 
 }  // namespace
@@ -79,7 +86,7 @@ std::string vxr_usage() {
          "  --mono  --adapter NAME  --no-mouse  --drive L=DIR|IMAGE[,OPT] (repeatable)\n"
          "  --prog-dir DIR  --work-dir DIR|none  --cfg VEXRUM.CFG  --hst VEXRUM.HST\n"
          "  --tag FILE (repeatable)  --edit-text TEXT  --t1 TEXT  --t2 TEXT  --t3 HEX  --prn FILE\n"
-         "  --max-hops N  --help\n";
+         "  --max-hops N  --time-limit SECONDS (headless; 0: none)  --help\n";
 }
 
 std::string parse_vxr_options(const std::vector<std::string>& argv, VxrOptions& o) {

@@ -18,6 +18,7 @@ inline constexpr int VXR_EXIT_NO_TERMINAL = 75; // a program waited for a key wi
 inline constexpr int VXR_EXIT_NOT_RUN = 76;    // a module ended without taking its block: it did not run
 inline constexpr int VXR_EXIT_SCRIPT = 77;     // a program waited on an exhausted key script
 inline constexpr int VXR_EXIT_CRASH = 78;      // a program was killed by a signal
+inline constexpr int VXR_EXIT_TIME = 79;       // a headless run went on past its time limit
 
 struct VxrOptions {
   bool help = false;                         // --help or -h: the usage on standard output
@@ -38,6 +39,9 @@ struct VxrOptions {
   std::optional<std::array<uint8_t, 16>> t3; // from up to 32 hex digits
   std::optional<std::string> prn;
   unsigned max_hops = 10000;
+  // A headless run still going after this many seconds is stopped (0: never):
+  // with no one to type, a program that neither ends nor reads keys would hang.
+  unsigned time_limit_s = 600;
 
   std::string program;                       // a program file or a convenience word
   std::vector<std::string> args;

@@ -15,6 +15,9 @@
 //   02h  EXEC straight through DOS: testmod_a with a tail that names no block
 //        (it ends with 1), then a program that is not there
 //   04h  change the history image, as the line editor does
+//   08h  hang: neither end nor read a key
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -92,6 +95,7 @@ static uint16_t testmod_b(lib::ModuleLink& link) {
     link.dos()->exec(dir + "testmod_a.vxp", " 1:0");
     link.dos()->exec(dir + "NOTHERE.VXP", " x");
   }
+  while (t.table3[4] & 0x08) ::usleep(50000);
   if (t.table3[4] & 0x04) link.arena().wr8(mem::linear(mem::HISTORY_SEG, 0), 'H');
   if (probes & 0x02) {
     // The block's signature, as a stray write would leave it.

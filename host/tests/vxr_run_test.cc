@@ -114,6 +114,18 @@ TEST_F(VxrRun, AModuleThatCouldNotStartIsAFailedHop) {
   EXPECT_TRUE(has(r.report, "\"exit_status\": 76")) << r.report;
 }
 
+// A headless module that neither ends nor reads keys is stopped by the
+// watchdog, with a snapshot and an exit code of its own.
+TEST_F(VxrRun, TheWatchdogStopsAHungRun) {
+  RunResult r = vxr({"--keys-text", "", "--time-limit", "1", "--snap-dir", dir_.string(), "--t3", "0000000008",
+                     "testmod_b.vxp"});
+  EXPECT_EQ(r.status, 79) << r.err;
+  EXPECT_TRUE(has(r.err, "no end after 1 s: the run was stopped")) << r.err;
+  EXPECT_TRUE(has(slurp(dir_ / "timeout.txt"), "vxr-screen rows=25"));
+  EXPECT_TRUE(has(r.report, "\"exit_status\": 79")) << r.report;
+  EXPECT_EQ(vxr({"--time-limit", "soon", "testmod_b.vxp"}).status, 70);
+}
+
 // The host's list holds so many tags: one more refuses the run, never cut silently.
 TEST_F(VxrRun, TagsPastTheListsCapacityAreRefused) {
   std::vector<std::string> args{"--keys-text", ""};

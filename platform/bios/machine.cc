@@ -385,6 +385,7 @@ void Machine::lose_terminal(NoTerminal why) {
 }
 
 void Machine::script_exhausted() {
+  for (auto& hook : exit_hooks_) hook();
   if (NoTerminal why = NoTerminal(state_->no_terminal); why != NoTerminal::NONE) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, no_terminal_text(why));
     std::fflush(nullptr);

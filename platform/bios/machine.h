@@ -101,6 +101,10 @@ class Machine {
   // short timeout. Callers loop: while (!condition) idle_wait();
   void idle_wait();
   [[noreturn]] void script_exhausted();
+  // Run before the program exits on a used-up script (or for want of a
+  // terminal), since nothing of the program's own clean-up runs then: the
+  // DOS layer removes the temporary files the program still has open.
+  void on_script_exit(std::function<void()> hook) { exit_hooks_.push_back(std::move(hook)); }
 
   // Writes $VXR_SNAP_DIR/NAME.txt (or NAME.png through the graphics hook in a
   // graphics mode). Returns 0, -1 without VXR_SNAP_DIR, or errno.
@@ -137,6 +141,7 @@ class Machine {
   uint32_t polls_ = 0;
   std::vector<ScriptEvent> events_;
   std::function<int(const std::string&)> graphics_snap_;
+  std::vector<std::function<void()>> exit_hooks_;
   TextScreen screen_;
   Keyboard keyboard_;
   Mouse mouse_;

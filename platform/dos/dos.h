@@ -143,6 +143,9 @@ class Dos {
   // A Linux (UTF-8) argument as a DOS program must get it: in 437, or the
   // DOS path of the file it names when 437 cannot say its name.
   std::string argument_from_linux(const std::string& arg);
+  // Closes and removes the private files this program made and still has
+  // open: for an exit that skips the program's own clean-up.
+  void remove_open_temporaries();
   // A new command tail for the PSP (text only), for arguments rewritten after start.
   void set_command_tail(std::string tail);
 
@@ -290,6 +293,7 @@ class Dos {
     uint32_t pos = 0;
     bool written = false;
     std::string rel;
+    bool temporary = false;  // made private here (5Ah, 5Bh): removed when the run stops the program
     // IMAGE: the directory entry and what it will say.
     uint16_t dir_cluster = 0;
     uint16_t dir_index = 0;

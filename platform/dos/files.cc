@@ -187,7 +187,23 @@ Result<uint16_t> Dos::open_located(const Located& loc, int flags, uint8_t access
   e.drive = loc.drive;
   e.access = access;
   e.rel = loc.rel();
+  e.temporary = created && kind == NewFile::PRIVATE;
   return h;
+}
+
+void Dos::remove_open_temporaries() {
+  for (Handle& h : handles_) {
+    if (h.kind != Handle::FILE || !h.temporary) continue;
+    if (h.own_fd && h.fd >= 0) ::close(h.fd);
+    size_t slash = h.rel.rfind('/');
+    std::string parent = slash == std::string::npos ? std::string() : h.rel.substr(0, slash);
+    int pfd = open_beneath(h.drive, parent, O_PATH | O_DIRECTORY);
+    if (pfd >= 0) {
+      ::unlinkat(pfd, h.rel.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0);
+      ::close(pfd);
+    }
+    h = Handle{};
+  }
 }
 
 Result<uint16_t> Dos::open(std::string_view path, uint8_t mode) {

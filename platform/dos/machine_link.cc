@@ -33,6 +33,7 @@ void connect_machine(Dos& dos, bios::Machine& m) {
 void connect_process_machine(Dos& dos) {
   mem::Arena& a = dos.arena();
   if (!a.has_header()) return;
+  bios::Machine::process().on_script_exit([&dos] { dos.remove_open_temporaries(); });
   dos.hooks().clock = [&dos] { return machine_date_time(bios::Machine::process(), dos.drives().header()); };
   dos.hooks().media_change = [](uint8_t drive, std::string& disk) {
     return bios::Machine::process().take_media_change(drive, &disk);

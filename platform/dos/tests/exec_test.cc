@@ -126,13 +126,14 @@ TEST_F(Exec, HookToldOfEveryExec) {
 // BIOS machine keeps a working DOS: the machine's run and the DOS state share
 // one arena, and the current directory is the Linux one.
 // The test child started as from a shell in d/SUB, outside any run; its exit status.
-int run_standalone(const TempDir& d, std::vector<std::string> args) {
+int run_standalone(const TempDir& d, std::vector<std::string> args, std::vector<std::string> more_env = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string s = *e;
     if (s.rfind("VXR_", 0) != 0) env.push_back(s);
   }
   env.push_back("VXR_HEADLESS=1");
+  env.insert(env.end(), more_env.begin(), more_env.end());
   args.insert(args.begin(), DOS_TEST_CHILD);
   std::vector<char*> ev, av;
   for (std::string& s : env) ev.push_back(s.data());
@@ -160,6 +161,16 @@ TEST(ExecStandalone, DosBeforeTheMachineKeepsItsState) {
   EXPECT_EQ(run_standalone(d, {"machine"}), 7);
   std::string rep = d.get("SUB/REPORT.TXT");
   EXPECT_NE(rep.find("\\SUB\n"), std::string::npos) << rep;
+}
+
+// A program stopped by its used-up key script leaves no private file it had
+// open; what it made as an ordinary file stays.
+TEST(ExecStandalone, AUsedUpScriptRemovesTheProgramsTemporaryFiles) {
+  TempDir d;
+  d.mkdir("SUB");
+  EXPECT_EQ(run_standalone(d, {"wait"}, {"VXR_KEYS="}), 77);
+  EXPECT_TRUE(d.has("SUB/KEEP.TXT"));
+  EXPECT_FALSE(d.has("SUB/WORK.TMP"));
 }
 
 // UTF-8 arguments from a shell reach the program in code page 437; a file

@@ -2,7 +2,8 @@
 // in the current DOS directory and ends with 7, or does what its first
 // argument asks: "exit=N", "signal", "abort" (on a write-protected A:), or
 // "machine": start the run's BIOS machine after the DOS, as a program started
-// on its own may, and report as usual.
+// on its own may, and report as usual; "wait": make KEEP.TXT (3Ch) and
+// WORK.TMP (5Bh), keep both open and wait for a key.
 #include <signal.h>
 
 #include <string>
@@ -25,6 +26,13 @@ int main(int argc, char** argv) {
   }
   if (first.rfind("exit=", 0) == 0) return std::stoi(first.substr(5));
   if (first == "machine") vxr::bios::Machine::process();
+  if (first == "wait") {
+    auto keep = dos.create("KEEP.TXT", 0);
+    auto work = dos.create_new("WORK.TMP", 0);
+    if (!keep.ok() || !work.ok()) return 98;
+    vxr::bios::Machine::process().keyboard().read();
+    return 97;  // not reached: the script is used up
+  }
   std::string report = "argc=" + std::to_string(argc) + "\n";
   for (int i = 1; i < argc; ++i) report += "arg=" + std::string(argv[i]) + "\n";
   report += "tail=[" + dos.command_tail() + "]\n";
