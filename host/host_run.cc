@@ -21,6 +21,7 @@
 #include "platform/display/video_bios.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/machine_link.h"
+#include "platform/dos/tail.h"
 #include "host/block_setup.h"
 #include "host/chain.h"
 #include "host/exec_log.h"

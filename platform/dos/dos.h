@@ -56,6 +56,7 @@ struct DosConfig {
   std::string environment;        // "NAME=value\0" strings
   std::string linux_cwd;          // a fresh state's current directory
   std::string program;            // Linux path of this program
+  std::string shell;              // the user's shell (Linux): COMSPEC in the block unless DOSENV_COMSPEC gave one
   uint8_t dos_major = 5, dos_minor = 0;
   uint8_t last_drive = 26;        // LASTDRIVE as a count of letters
   std::string date;               // VXR_DATE

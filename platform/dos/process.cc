@@ -63,6 +63,7 @@ DosConfig DosConfig::from_environment(int argc, char** argv) {
   else if (argv) c.tail = tail_from_args(argc, argv);
   if (const char* s = std::getenv("VXR_DOSENV")) c.environment = unescape_bytes(s);
   else c.environment = build_dos_environment(environ);
+  if (!std::getenv("VXR_DOSENV") && !std::getenv("DOSENV_COMSPEC")) c.shell = user_shell();
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf)) c.linux_cwd = buf;
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -210,8 +211,11 @@ std::string Dos::dos_path_of_linux(const std::string& linux_path) {
 
 void Dos::init_memory() {
   // The environment block: its strings, an empty one, a count word of 1 and
-  // the program's own path.
+  // the program's own path. COMSPEC names the user's shell where a drive holds it.
   std::string block = cfg_.environment;
+  std::string shell = cfg_.shell.empty() ? std::string() : dos_path_of_linux(cfg_.shell);
+  if (!shell.empty() && block.rfind("COMSPEC=", 0) == 0)
+    block.replace(0, block.find('\0'), "COMSPEC=" + shell);
   block += '\0';
   block += '\x01';
   block += '\0';
@@ -340,6 +344,9 @@ void init_process_dos(int argc, char** argv) {
   p.argc = argc;
   p.argv = argv;
   mem::end_with_parent();
+  // Programs that start the command interpreter (qdx's shell and editor
+  // keys) find it as DOS programs always do.
+  if (!std::getenv("COMSPEC")) ::setenv("COMSPEC", user_shell().c_str(), 0);
   // Started by our EXEC: the arguments are DOS text already.
   if (!argv || std::getenv("VXR_TAIL")) return;
   std::vector<int> by_alias;

@@ -1,5 +1,6 @@
 #include "platform/dos/tail.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vxr::dos {
@@ -126,6 +127,12 @@ std::string build_dos_environment(char** envp) {
   for (const char* name : AS_IS)
     if (const char* v = find(name)) add(name, v);
   return block;
+}
+
+std::string user_shell() {
+  for (const char* name : {"COMSPEC", "SHELL"})
+    if (const char* v = std::getenv(name); v && v[0] == '/') return v;
+  return "/bin/sh";
 }
 
 std::vector<std::string> environment_strings(std::string_view block) {

@@ -27,6 +27,9 @@ std::string unescape_bytes(std::string_view s);
 // DOSENV_<NAME> (their Linux values are Linux paths). COMSPEC defaults to
 // C:\COMMAND.COM. Each string "NAME=value" NUL-ended.
 std::string build_dos_environment(char** envp);
+// The user's shell as a Linux path: COMSPEC when it names one, else SHELL,
+// else /bin/sh. Programs that start "the command interpreter" start it.
+std::string user_shell();
 // The strings of an environment block, each NUL-ended, up to its empty string.
 std::vector<std::string> environment_strings(std::string_view block);
 

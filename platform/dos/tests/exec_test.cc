@@ -130,9 +130,10 @@ int run_standalone(const TempDir& d, std::vector<std::string> args, std::vector<
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string s = *e;
-    if (s.rfind("VXR_", 0) != 0) env.push_back(s);
+    if (s.rfind("VXR_", 0) != 0 && s.rfind("COMSPEC=", 0) != 0 && s.rfind("SHELL=", 0) != 0) env.push_back(s);
   }
   env.push_back("VXR_HEADLESS=1");
+  env.push_back("SHELL=/bin/sh");
   env.insert(env.end(), more_env.begin(), more_env.end());
   args.insert(args.begin(), DOS_TEST_CHILD);
   std::vector<char*> ev, av;
@@ -161,6 +162,9 @@ TEST(ExecStandalone, DosBeforeTheMachineKeepsItsState) {
   EXPECT_EQ(run_standalone(d, {"machine"}), 7);
   std::string rep = d.get("SUB/REPORT.TXT");
   EXPECT_NE(rep.find("\\SUB\n"), std::string::npos) << rep;
+  // COMSPEC names the user's shell, in the DOS block and for Linux children alike.
+  EXPECT_NE(rep.find("env=COMSPEC=C:\\BIN\\SH\n"), std::string::npos) << rep;
+  EXPECT_NE(rep.find("linux COMSPEC=/bin/sh\n"), std::string::npos) << rep;
 }
 
 // A program stopped by its used-up key script leaves no private file it had

@@ -6,6 +6,7 @@
 // WORK.TMP (5Bh), keep both open and wait for a key.
 #include <signal.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/bios/machine.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   for (const auto& e : environment_strings(block)) report += "env=" + e + "\n";
   report += "mem=" + std::to_string(dos.memory().end() - dos.memory().first()) + "\n";
   report += "cwd=" + dos.getcwd(0).value + "\n";
+  if (const char* c = std::getenv("COMSPEC")) report += std::string("linux COMSPEC=") + c + "\n";
   auto h = dos.create("REPORT.TXT", 0);
   if (!h.ok()) return 99;
   dos.write(h.value, report.data(), uint32_t(report.size()));
