@@ -128,15 +128,13 @@ TEST(CompareLaunch, ResponseFileWithPositions) {
 
 TEST(CompareLaunch, MessagesWhenNothingCanRun) {
   Launch l;
-  auto r = l.run("key F3; snap none; key x; snap back; key F5; snap shell; key x; key Esc", {"COMSPEC="});
+  // No editor. (COMSPEC is always there: the DOS layer gives the user's shell.)
+  auto r = l.run("key F3; snap none; key x; snap back; key Esc", {"COMSPEC="});
   EXPECT_EQ(r.exit_code, 3);
   Snap none = l.snap("none");
   EXPECT_EQ(none.at(1, 1, 54), "Both COMSPEC= and EDITOR= must be in the environment. ");
   EXPECT_EQ(none.at(2, 1, 17), "Strike any key...");
   EXPECT_EQ(l.snap("back").at(1, 71, 7), "F1=Help");
-  Snap shell = l.snap("shell");
-  EXPECT_EQ(shell.at(1, 1, 37), "COMSPEC= must be in the environment. ");
-  EXPECT_EQ(shell.at(2, 1, 17), "Strike any key...");
 
   Launch t;
   std::string long_editor = t.dir.file(std::string(100, 'e'));
