@@ -562,6 +562,13 @@ CommandRegs LocalHost::host_command(uint16_t command, uint16_t bx, uint16_t cx, 
     case CMD_POLL_COMMAND:
       r.ax = host_poll_command();
       break;
+    case CMD_BOX:
+      // Without a buffer: zones off (BX 0), the poll, the cursor to field BL.
+      if ((cx == BOX_SET_ZONES && bx == 0) || cx == BOX_POLL || cx == BOX_CURSOR_TO_FIELD)
+        r.ax = box_.box_function(cx, {{}, uint8_t(bx)});
+      else
+        r.ax = 0xFFFF;
+      break;
     case CMD_BOX_DONE:
       host_box_done();
       break;

@@ -187,3 +187,20 @@ TEST(CommandLine, RememberedTripleComesBack) {
   EXPECT_EQ(rc.poll(), bios::KW_ESC);
   EXPECT_EQ(rc.save().fields.offset, img.offset_of("fields"));
 }
+
+// call_host's numeric form of command 1Ah takes the functions that need no buffer.
+TEST(CommandLine, NumericHostCommand) {
+  ScriptImage img = prompt_image();
+  HostRig r;
+  host::HostServices& h = *r.host;
+  h.host_box(host::BOX_SET_ZONES, {img.at("zones"), 0});
+  h.host_box(host::BOX_SET_FIELDS, {img.at("fields"), 0});
+  r.m->mouse().move_to_cell(24, 61);
+  EXPECT_EQ(h.host_command(host::CMD_BOX, 0, host::BOX_POLL, 0).ax, bios::KW_F1);
+  EXPECT_EQ(h.host_command(host::CMD_BOX, 1, host::BOX_CURSOR_TO_FIELD, 0).ax, 0);
+  EXPECT_EQ(h.host_read_cursor(), (23 << 8) | 21);
+  EXPECT_EQ(h.host_command(host::CMD_BOX, 0, host::BOX_SET_ZONES, 0).ax, 0);
+  EXPECT_EQ(h.host_command(host::CMD_BOX, 0, host::BOX_POLL, 0).ax, 0);
+  EXPECT_EQ(h.host_command(host::CMD_BOX, 0x120, host::BOX_SET_ZONES, 0).ax, 0xFFFF);  // a table needs the typed form
+  EXPECT_EQ(h.host_command(host::CMD_BOX, 0, host::BOX_DRAW_SCRIPT, 0).ax, 0xFFFF);
+}

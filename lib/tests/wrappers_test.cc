@@ -5,6 +5,7 @@
 
 #include "host/recording_host.h"
 #include "lib/dos_wrappers.h"
+#include "lib/print_format.h"
 #include "lib/screen_wrappers.h"
 #include "host/tests/host_rig.h"
 #include "platform/dos/tests/dos_fixture.h"
@@ -139,4 +140,11 @@ TEST(Wrappers, HostDateAndTimeTexts) {
               INTL_DAY_FIRST | INTL_24_HOUR);
   EXPECT_EQ(r.host->host_format_date(t), " 02-01-00");
   EXPECT_EQ(r.host->host_format_time(t), " 13:05:08   ");
+}
+
+TEST_F(DosWrappers, FormattedOutputToStandardOutput) {
+  std::string out;
+  dos->hooks().console_out = [&](const uint8_t* p, size_t n) { out.append(reinterpret_cast<const char*>(p), n); };
+  print_stdout(*dos, "%s: %u\n%lX\n", {"size", 70000UL, 0xABCDEFUL});
+  EXPECT_EQ(out, "size: 4,464\r\nAB,CDEF\r\n");  // %u takes a word
 }
