@@ -31,6 +31,8 @@ const Shown SHOWN[] = {
     {"vxr_gbmp.vxp", "mono.bmp", "ppmtobmp -bpp=1 src.pbm > mono.bmp", "bmptopnm mono.bmp", 640},
     {"vxr_gpcx.vxp", "pic.pcx", "ppmtopcx src.ppm > pic.pcx", "pcxtoppm pic.pcx", 320},
     {"vxr_gpcx.vxp", "mono.pcx", "ppmtopcx src.pbm > mono.pcx", "pcxtoppm mono.pcx", 640},
+    {"vxr_gico.vxp", "mono.ico", "pamcut -width 32 -height 32 src.pbm | ppmtowinicon > mono.ico",
+     "winicontopam mono.ico | pamchannel -tupletype=RGB 0 1 2 | pamtopnm", 640},
 };
 
 }  // namespace
@@ -60,6 +62,7 @@ TEST(e2e, FilesTheViewersCannotTakeGiveTheErrorScreen) {
       {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp/pal8rle.bmp"},
       {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp-malformed/lo_CVE-2008-5870-1.bmp"},
       {"vxr_gpcx.vxp", std::string(VXR_CORPUS_DIR) + "/pcx/kif_bw.pcx"},
+      {"vxr_gico.vxp", std::string(VXR_CORPUS_DIR) + "/ico/python.ico"},
   };
   for (const auto& c : cases) {
     if (!fs::exists(c.file)) GTEST_SKIP() << "no corpus";
