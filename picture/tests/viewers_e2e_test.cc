@@ -33,6 +33,7 @@ const Shown SHOWN[] = {
     {"vxr_gpcx.vxp", "mono.pcx", "ppmtopcx src.pbm > mono.pcx", "pcxtoppm mono.pcx", 640},
     {"vxr_gico.vxp", "mono.ico", "pamcut -width 32 -height 32 src.pbm | ppmtowinicon > mono.ico",
      "winicontopam mono.ico | pamchannel -tupletype=RGB 0 1 2 | pamtopnm", 640},
+    {"vxr_gimg.vxp", "pic.img", "pbmtogem src.pbm > pic.img", "gemtopnm pic.img", 640},
 };
 
 }  // namespace
