@@ -3,6 +3,7 @@
 // file it cannot take gives the error screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,19 @@ using vxr::test_support::have_tool;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The part of a picture the viewer shows first: centred when it is larger
+// than the screen, else the whole picture at the top left.
+Image first_window(const Image& img, int screen_w, int screen_h) {
+  int w = std::min(img.width, screen_w), h = std::min(img.height, screen_h);
+  int x0 = (img.width - w) / 2, y0 = (img.height - h) / 2;
+  Image out{w, h, {}};
+  for (int y = 0; y < h; y++) {
+    const uint8_t* row = img.rgb.data() + (size_t(y0 + y) * size_t(img.width) + size_t(x0)) * 3;
+    out.rgb.insert(out.rgb.end(), row, row + size_t(w) * 3);
+  }
+  return out;
+}
 
 fs::path fresh() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name(), true); }
 
@@ -34,6 +48,7 @@ const Shown SHOWN[] = {
     {"vxr_gico.vxp", "mono.ico", "pamcut -width 32 -height 32 src.pbm | ppmtowinicon > mono.ico",
      "winicontopam mono.ico | pamchannel -tupletype=RGB 0 1 2 | pamtopnm", 640},
     {"vxr_gimg.vxp", "pic.img", "pbmtogem src.pbm > pic.img", "gemtopnm pic.img", 640},
+    {"vxr_gmac.vxp", "pic.mac", "pbmtomacp src.pbm > pic.mac", "macptopbm pic.mac", 640},
 };
 
 }  // namespace
@@ -50,9 +65,9 @@ TEST(e2e, ViewersShowWhatThePeersRead) {
     ASSERT_GT(peer.width, 0) << c.file;
     ASSERT_EQ(run_viewer_from_host(d, c.viewer, c.file, "wait 20; snap pic; key Esc"), 0) << c.file;
     Image shot = read_png(d / "snap" / "pic.png");
-    EXPECT_EQ(shot.width, c.screen_width) << c.file;
-    // A picture smaller than the screen stands at its top left corner.
-    EXPECT_EQ(first_difference(crop(shot, peer.width, peer.height), peer), "") << c.viewer << " " << c.file;
+    ASSERT_EQ(shot.width, c.screen_width) << c.file;
+    Image expected = first_window(peer, shot.width, shot.height);
+    EXPECT_EQ(first_difference(crop(shot, expected.width, expected.height), expected), "") << c.viewer << " " << c.file;
     EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.file;
   }
 }

@@ -1,0 +1,7 @@
+// Mutated MacPaint files through the whole conversion.
+#include "picture/macpaint/macpaint_decoder.h"
+#include "picture/shell/fuzz/fuzz_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return vxr::picture::fuzz_decoder(data, size, vxr::picture::macpaint::decode_macpaint);
+}
