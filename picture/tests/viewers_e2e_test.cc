@@ -33,6 +33,7 @@ Image first_window(const Image& img, int screen_w, int screen_h) {
 fs::path fresh() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name(), true); }
 
 struct Shown {
+  const char* needs;  // a command that fails when the peers are missing
   const char* viewer;
   const char* file;
   const char* make;  // writes `file` in the folder from src.ppm or src.pbm
@@ -41,14 +42,18 @@ struct Shown {
 };
 
 const Shown SHOWN[] = {
-    {"vxr_gbmp.vxp", "pic.bmp", "ppmtobmp -bpp=8 src.ppm > pic.bmp", "bmptopnm pic.bmp", 320},
-    {"vxr_gbmp.vxp", "mono.bmp", "ppmtobmp -bpp=1 src.pbm > mono.bmp", "bmptopnm mono.bmp", 640},
-    {"vxr_gpcx.vxp", "pic.pcx", "ppmtopcx src.ppm > pic.pcx", "pcxtoppm pic.pcx", 320},
-    {"vxr_gpcx.vxp", "mono.pcx", "ppmtopcx src.pbm > mono.pcx", "pcxtoppm mono.pcx", 640},
-    {"vxr_gico.vxp", "mono.ico", "pamcut -width 32 -height 32 src.pbm | ppmtowinicon > mono.ico",
+    {"true", "vxr_gbmp.vxp", "pic.bmp", "ppmtobmp -bpp=8 src.ppm > pic.bmp", "bmptopnm pic.bmp", 320},
+    {"true", "vxr_gbmp.vxp", "mono.bmp", "ppmtobmp -bpp=1 src.pbm > mono.bmp", "bmptopnm mono.bmp", 640},
+    {"true", "vxr_gpcx.vxp", "pic.pcx", "ppmtopcx src.ppm > pic.pcx", "pcxtoppm pic.pcx", 320},
+    {"true", "vxr_gpcx.vxp", "mono.pcx", "ppmtopcx src.pbm > mono.pcx", "pcxtoppm mono.pcx", 640},
+    {"true", "vxr_gico.vxp", "mono.ico", "pamcut -width 32 -height 32 src.pbm | ppmtowinicon > mono.ico",
      "winicontopam mono.ico | pamchannel -tupletype=RGB 0 1 2 | pamtopnm", 640},
-    {"vxr_gimg.vxp", "pic.img", "pbmtogem src.pbm > pic.img", "gemtopnm pic.img", 640},
-    {"vxr_gmac.vxp", "pic.mac", "pbmtomacp src.pbm > pic.mac", "macptopbm pic.mac", 640},
+    {"true", "vxr_gimg.vxp", "pic.img", "pbmtogem src.pbm > pic.img", "gemtopnm pic.img", 640},
+    {"true", "vxr_gmac.vxp", "pic.mac", "pbmtomacp src.pbm > pic.mac", "macptopbm pic.mac", 640},
+    {"/usr/bin/python3 -c 'import PIL'", "vxr_gmsp.vxp", "pic.msp",
+     "/usr/bin/python3 -c 'from PIL import Image; Image.open(\"src.pbm\").save(\"pic.msp\", \"MSP\")'",
+     "/usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(\"pic.msp\").convert(\"RGB\").save(sys.stdout.buffer, \"PPM\")'",
+     640},
 };
 
 }  // namespace
@@ -56,7 +61,12 @@ const Shown SHOWN[] = {
 TEST(e2e, ViewersShowWhatThePeersRead) {
   if (!have_tool("ppmtoppm")) GTEST_SKIP() << "needs netpbm";
   if (!fs::exists(std::string(VXR_BIN_DIR) + "/vxr")) GTEST_SKIP() << "the host stand-in is not built";
+  std::string missing;
   for (const Shown& c : SHOWN) {
+    if (std::system((std::string(c.needs) + " >/dev/null 2>&1").c_str()) != 0) {
+      missing += std::string(" ") + c.viewer;
+      continue;
+    }
     fs::path d = fresh();
     write_ppm(d / "src.ppm", pattern(96, 64, 200, 1));
     write_pbm(d / "src.pbm", pattern(100, 70, 2, 2));
@@ -70,6 +80,7 @@ TEST(e2e, ViewersShowWhatThePeersRead) {
     EXPECT_EQ(first_difference(crop(shot, expected.width, expected.height), expected), "") << c.viewer << " " << c.file;
     EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.file;
   }
+  if (!missing.empty()) GTEST_SKIP() << "needs python3-pil for" << missing;
 }
 
 TEST(e2e, FilesTheViewersCannotTakeGiveTheErrorScreen) {
