@@ -45,6 +45,8 @@ void Engine::exitConversion(int code) {
   throw ConversionExit{exitCode};
 }
 
+int Engine::finishedCode() const { return result.warning != 0 ? WARN_POSSIBLE_ERROR : CONVERSION_OK; }
+
 int Engine::isError() const { return result.code != 0 && !isWarning(result.code) ? 1 : 0; }
 
 void Engine::reportDebugError(int code) {

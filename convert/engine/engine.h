@@ -78,6 +78,10 @@ class Engine {
   int raiseError(int code);
   // Frees every recorded block and ends the conversion with the code.
   [[noreturn]] void exitConversion(int code);
+  // The code of a conversion that wrote the whole text: 0, or 12 when a
+  // warning was recorded on the way. The viewer shows the text after 12 but
+  // stops after 5, so a warning 5 that let the text through ends as 12.
+  int finishedCode() const;
   int isError() const;
 
   // ---- hooks (only the diagnostic build's reportDebugError does anything)

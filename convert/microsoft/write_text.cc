@@ -52,7 +52,7 @@ int convertWindowsWrite(Engine& eng, int argc, char** argv) {
   eng.files.closeFile(document);
   eng.progress.finishProgress();
   // Data that was cut off or out of range is not a plain success.
-  eng.exitConversion(eng.result.warning != 0 ? WARN_POSSIBLE_ERROR : CONVERSION_OK);
+  eng.exitConversion(eng.finishedCode());
 }
 
 // ---- input

@@ -45,7 +45,7 @@ int readPrefix(conv::FileLayer& files, int handle, uint32_t fileSize, Prefix& pr
   if (got < 0) return conv::ERR_READ;
   if (got < static_cast<int32_t>(HEADER_SIZE)) return conv::ERR_INVALID_DOCUMENT;
   if (std::memcmp(head, SIGNATURE, sizeof SIGNATURE) != 0 || head[HEADER_PRODUCT] != PRODUCT_WORDPERFECT ||
-      head[HEADER_FILE_TYPE] != FILE_TYPE_DOCUMENT)
+      head[HEADER_FILE_TYPE] != FILE_TYPE_DOCUMENT || head[HEADER_MAJOR_VERSION] == MAJOR_VERSION_WP6)
     return conv::ERR_INVALID_DOCUMENT;
   if (readWordAt(head + HEADER_KEY) != 0) return conv::ERR_ENCRYPTED;
   prefix.textOffset = longAt(head + HEADER_TEXT_OFFSET);

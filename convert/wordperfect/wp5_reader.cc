@@ -138,7 +138,7 @@ int convertWordPerfect5(conv::Engine& eng, int argc, char** argv) {
   eng.files.closeFile(target);
   eng.files.closeFile(document);
   descriptorFile.drop();
-  eng.exitConversion(eng.result.code);
+  eng.exitConversion(eng.finishedCode());
 }
 
 namespace wp5 {

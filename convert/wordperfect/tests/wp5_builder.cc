@@ -267,7 +267,7 @@ Bytes Wp5File::build() const {
   putLong(file, textOffset);
   file.push_back(product);
   file.push_back(fileType);
-  file.push_back(0);
+  file.push_back(major);
   file.push_back(static_cast<uint8_t>(minor));
   putWord(file, key);
   putWord(file, 0);

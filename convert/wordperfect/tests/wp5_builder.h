@@ -63,6 +63,7 @@ Bytes box(uint8_t kind, const Bytes& caption, int picture = -1);
 
 // ---- a whole document
 struct Wp5File {
+  uint8_t major = 0;              // 2 = WordPerfect 6
   int minor = 1;                  // 0 = WordPerfect 5.0
   uint8_t product = 1;
   uint8_t fileType = 0x0A;

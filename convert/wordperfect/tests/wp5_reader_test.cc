@@ -108,6 +108,7 @@ TEST(Wp5Reader, RefusedDocumentsLeaveNothingBehind) {
   } cases[] = {
       {"product type 2", 9, [](Wp5File& f) { f.product = 2; }},
       {"file type 2", 9, [](Wp5File& f) { f.fileType = 2; }},
+      {"WordPerfect 6 (major version 2)", 9, [](Wp5File& f) { f.major = 2; }},
       {"encryption key", 15, [](Wp5File& f) { f.key = 0x1234; }},
       {"text beyond the file", 9, [](Wp5File& f) { f.textOffsetOverride = 100000; }},
       {"text inside the header", 9, [](Wp5File& f) { f.textOffsetOverride = 8; }},
@@ -383,9 +384,11 @@ TEST(Wp5Reader, BoxesCarryTheirPictureAndCaption) {
             "JUSTIFY_LEFT\n");
 }
 
+// The whole text is there: the warning ends the run with 12, after which
+// the viewer shows it (after 5 it would not).
 TEST(Wp5Reader, AnEndMarkWithoutItsHeaderIsAWarning) {
   const Wp5Run run = convertBody(text("a") + Bytes{0xFF, 0x03} + text("b") + Bytes{0xFF, 'W', 'x'});
-  EXPECT_EQ(run.exitCode, 5);
+  EXPECT_EQ(run.exitCode, 12);
   ASSERT_TRUE(run.targetExists);
   EXPECT_EQ(bodyOf(run), "\"ab\"\nEXTENDED_CHAR FF\n\"Wx\"\nJUSTIFY_LEFT\n");
 }
