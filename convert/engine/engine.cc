@@ -21,6 +21,7 @@ int Engine::raiseError(int code) {
     return 0;
   }
   closeAllVirtualBuffers();
+  files.abandonReplacements();
   files.closeFile(io.inputHandle());
   files.closeFile(io.outputHandle());
   io.dropHandles();
@@ -34,6 +35,13 @@ int Engine::raiseError(int code) {
 
 void Engine::exitConversion(int code) {
   closeAllVirtualBuffers();
+  // A new file that replaces an old one takes its place only when the run
+  // succeeded; one that could not is a failed write.
+  if (code == CONVERSION_OK || isWarning(code)) {
+    if (files.commitReplacements() != 0) code = ERR_WRITE;
+  } else {
+    files.abandonReplacements();
+  }
   int exitCode = code;
   if (link.active && profile_.linkStores99) {
     if (link.resultWord != nullptr)

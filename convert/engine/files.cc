@@ -31,6 +31,8 @@ constexpr int FIRST_DEVICE_HANDLE = dos::HANDLE_COUNT;
 }  // namespace
 
 FileLayer::~FileLayer() {
+  // A run that never reached its end leaves the old files as they were.
+  if (!replacements_.empty()) abandonReplacements();
   for (size_t h = 0; h < entries_.size(); ++h) {
     if (entries_[h].kind == Kind::DOS) dos_->close(static_cast<uint16_t>(h));
     else if (entries_[h].kind == Kind::DEVICE) close(entries_[h].fd);
@@ -67,11 +69,53 @@ const FileLayer::Entry* FileLayer::entryOf(int handle) const {
   return &entries_[handle];
 }
 
-int FileLayer::adoptDos(uint16_t handle, const char* name) {
+int FileLayer::adoptDos(uint16_t handle, const char* name, bool recordName) {
   if (entries_.size() <= handle) entries_.resize(handle + 1u);
   entries_[handle] = {Kind::DOS, -1};
-  openedNames_.emplace_back(name);
+  if (recordName) openedNames_.emplace_back(name);
   return handle;
+}
+
+int FileLayer::createReplacement(const std::string& dosTarget, const char* name) {
+  const auto t = dos().create_temporary(splitPath(dosTarget, PathPart::DIRECTORY), 0);
+  if (!t.ok()) return -1;
+  replacements_.push_back({t.value.path, dosTarget, name, t.value.handle});
+  // The name is this run's only once the new file stands under it.
+  return adoptDos(t.value.handle, name, false);
+}
+
+int FileLayer::commitReplacement(size_t index) {
+  dos::Dos& d = dos();
+  const Replacement r = replacements_[index];
+  replacements_.erase(replacements_.begin() + static_cast<std::ptrdiff_t>(index));
+  // DOS renames onto no existing name: the old file goes just before.
+  d.remove(r.target);
+  if (!d.rename(r.temp, r.target).ok()) {
+    replaceFailed_ = true;
+    return -1;
+  }
+  openedNames_.push_back(r.given);
+  return 0;
+}
+
+int FileLayer::commitReplacements() {
+  while (!replacements_.empty()) {
+    if (replacements_.back().handle >= 0) closeFile(replacements_.back().handle);
+    else commitReplacement(replacements_.size() - 1);
+  }
+  return replaceFailed_ ? -1 : 0;
+}
+
+void FileLayer::abandonReplacements() {
+  dos::Dos& d = dos();
+  for (const Replacement& r : replacements_) {
+    if (r.handle >= 0 && entryOf(r.handle) != nullptr) {
+      entries_[r.handle] = Entry{};
+      d.close(static_cast<uint16_t>(r.handle));
+    }
+    d.remove(r.temp);
+  }
+  replacements_.clear();
 }
 
 bool FileLayer::isDevice(uint16_t handle) {
@@ -126,14 +170,13 @@ int FileLayer::openFile(const char* name, int mode) {
   } else if (mode == OPEN_CREATE) {
     h = d.create_new(n, 0);
     if (h.error == dos::ERR_FILE_EXISTS) {
-      // The old file goes first, so the new one is ours alone (a link in
-      // its place is removed, never written through). A device such as NUL
-      // is written, never deleted.
+      // The new file is written beside the old one and takes its place at
+      // the end (a link in its place is replaced, never written through).
+      // A device such as NUL is written, never replaced.
       h = d.open(n, dos::OPEN_WRITE);
       if (h.ok() && !isDevice(h.value)) {
         d.close(h.value);
-        h.error = d.remove(n).error;
-        if (h.ok()) h = d.create_new(n, 0);
+        return createReplacement(n, name);
       }
     }
   } else {
@@ -272,6 +315,12 @@ int FileLayer::closeFile(int handle) {
   if (handle == LINK_HANDLE && engine_.link.active) return 0;
   const Entry* e = entryOf(handle);
   if (e == nullptr) return -1;
+  for (size_t i = 0; i < replacements_.size(); ++i) {
+    if (replacements_[i].handle != handle) continue;
+    entries_[handle] = Entry{};
+    const bool closed = dos().close(static_cast<uint16_t>(handle)).ok();
+    return commitReplacement(i) == 0 && closed ? 0 : -1;
+  }
   const Entry closing = *e;
   entries_[handle] = Entry{};
   if (closing.kind == Kind::DEVICE) return close(closing.fd) == 0 ? 0 : -1;

@@ -20,7 +20,7 @@ class Engine;
 
 // openFile modes.
 inline constexpr int OPEN_READ = 1;     // an existing file, read only
-inline constexpr int OPEN_CREATE = 2;   // a new empty file; an existing one is deleted first
+inline constexpr int OPEN_CREATE = 2;   // a new empty file; an existing one is replaced at the end
 inline constexpr int OPEN_UPDATE = 3;   // read and write, created when missing
 inline constexpr int OPEN_APPEND = 4;   // as 3, positioned at the end
 
@@ -44,7 +44,8 @@ class FileLayer {
   int32_t writeFile(int handle, const void* buffer, uint32_t count);
   // The new position, or -1. Origin 0 start, 1 current, 2 end.
   int64_t seekFile(int handle, int64_t offset, int origin);
-  // 0 or -1; handle 0 in link mode is never closed.
+  // 0 or -1; handle 0 in link mode is never closed. A file that replaces
+  // another takes its place now (-1 when it cannot).
   int closeFile(int handle);
   int closeHandle(int handle) { return closeFile(handle); }
   int deleteFile(const char* name);
@@ -66,6 +67,15 @@ class FileLayer {
   // Whether this run opened a file of that name (any mode, still open or not).
   bool wasOpened(const char* name) const;
 
+  // A file created over an existing one is written under a private name
+  // beside it and takes the old one's place when it is closed, so a run that
+  // fails on the way (a full disk) leaves the old file whole. At the end of
+  // a run that succeeded, what is still open is closed so: 0, or -1 when a
+  // file could not take its place (its text is then under the private name).
+  int commitReplacements();
+  // The end of a run that failed: the new texts go, the old files stay.
+  void abandonReplacements();
+
  private:
   friend class Engine;
   // A handle is a DOS handle, or (numbered from 20 on) a character device
@@ -80,7 +90,9 @@ class FileLayer {
   dos::Dos& dos();
   void useDos(dos::Dos* d) { dos_ = d; }
   const Entry* entryOf(int handle) const;
-  int adoptDos(uint16_t handle, const char* name);
+  int adoptDos(uint16_t handle, const char* name, bool recordName = true);
+  int createReplacement(const std::string& dosTarget, const char* name);
+  int commitReplacement(size_t index);
   int openLinuxDevice(const char* name, int mode);
   bool isDevice(uint16_t handle);
   // Whether a name stands for a file that may be deleted: a regular file
@@ -95,6 +107,14 @@ class FileLayer {
   std::string shellDirectory_;            // see dosName
   std::vector<Entry> entries_;            // by handle
   std::vector<std::string> openedNames_;  // the names this run opened, as given
+  struct Replacement {
+    std::string temp;    // DOS name of the new text while it is written
+    std::string target;  // DOS name of the file it replaces
+    std::string given;   // the target's name as the caller gave it
+    int handle;          // -1 once closed
+  };
+  std::vector<Replacement> replacements_;
+  bool replaceFailed_ = false;
 };
 
 // Small helpers the readers share.

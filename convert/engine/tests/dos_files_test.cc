@@ -98,7 +98,7 @@ TEST_F(DosDrive, NothingBeyondTheRootIsReached) {
 
 // The program as the viewer runs it, its target on a drive of VXR_DRIVES
 // that has 4 KB free: the output does not fit.
-TEST(DosDriveProgram, AFullQuotaDriveIsTenAndLeavesNoTarget) {
+TEST(DosDriveProgram, AFullQuotaDriveIsTenAndLeavesNoHalfTarget) {
   test::TempDir docs, d;
   const std::string doc = docs.file("doc.txt");
   test::writeAll(doc, std::string(20000, 'x'));
@@ -113,8 +113,16 @@ TEST(DosDriveProgram, AFullQuotaDriveIsTenAndLeavesNoTarget) {
   const test::ProgramRun fits =
       test::runProgram({test::binPath("stubconv.vxp"), doc, "/B", "/V0", "/T=d:\\work.tmp"}, docs.file("out"), env);
   EXPECT_EQ(fits.status, CONVERSION_OK);
-  EXPECT_EQ(dumpIntermediate(test::bytesOf(test::readAll(d.file("work.tmp")))).text,
-            "DOCUMENT_HEADER 0\n\"" + std::string(1000, 'x') + "\"\n");
+  const std::string old = test::readAll(d.file("work.tmp"));
+  EXPECT_EQ(dumpIntermediate(test::bytesOf(old)).text, "DOCUMENT_HEADER 0\n\"" + std::string(1000, 'x') + "\"\n");
+
+  // A run that fills the disk over an existing target leaves that file as it was.
+  test::writeAll(doc, std::string(20000, 'y'));
+  const test::ProgramRun over =
+      test::runProgram({test::binPath("stubconv.vxp"), doc, "/B", "/V0", "/T=D:\WORK.TMP"}, docs.file("out"), env);
+  EXPECT_EQ(over.status, ERR_DISK_FULL);
+  EXPECT_EQ(test::readAll(d.file("work.tmp")), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), {}), 1);
 }
 
 // From a shell, relative names mean the working directory, also in a folder

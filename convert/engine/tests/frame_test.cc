@@ -126,8 +126,13 @@ TEST(Frame, StubConvertsAndAFatalErrorLeavesNoTarget) {
   EXPECT_EQ(dump.text,
             "DOCUMENT_HEADER 0\n\"Hello\"\nTAB\n\"world\"\nHNL\nEXTENDED_CHAR E9\n\"t\"\nEXTENDED_CHAR E9\nHNP\n");
 
-  // A NUL is no text: 9, and the half-written target is gone.
+  // A NUL is no text: 9; the half-written new target is gone, and the old
+  // one is as it was.
   test::writeAll(doc, std::string("text\0more", 9));
+  EXPECT_EQ(p.run(profile::CC59, {"stubconv", doc, "/T=" + target}, &convertStub), ERR_INVALID_DOCUMENT);
+  EXPECT_EQ(test::readAll(target), bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+  std::filesystem::remove(target);
   EXPECT_EQ(p.run(profile::CC59, {"stubconv", doc, "/T=" + target}, &convertStub), ERR_INVALID_DOCUMENT);
   EXPECT_FALSE(std::filesystem::exists(target));
 
