@@ -26,7 +26,6 @@ constexpr GlyphStandIn TEXT_GLYPHS[] = {
 
 constexpr uint16_t COURIER = 135, COURIER_BOLD = 165, COURIER_ITALIC = 240, COURIER_BOLD_ITALIC = 270;
 constexpr uint16_t PROPORTIONAL_SPACING = 12;
-constexpr int BASE_SIZE = 12;
 
 int foldCase(char c) { return toUpperAscii(static_cast<unsigned char>(c)); }
 }  // namespace
@@ -131,18 +130,6 @@ int FontSelection::selectFont(std::string_view fontName, uint16_t pointSize, int
   second = chosen->second[s];
   size = pointSize;
   return 0;
-}
-
-uint32_t FontSelection::unscaled(int character) const {
-  if (character < 0x20 || character > 0xFF) character = 'W';
-  return second >= FIXED_WIDTH_FROM || widths == nullptr ? second : widths[character - 0x20];
-}
-
-uint32_t FontSelection::getCharWidth(int character) const {
-  uint32_t width = unscaled(character);
-  if (size != BASE_SIZE) width = width * size / BASE_SIZE;
-  if (second < FIXED_WIDTH_FROM) width += second;
-  return width;
 }
 
 uint32_t FontSelection::getTextWidth(std::string_view text) const {

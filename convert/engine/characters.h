@@ -114,12 +114,22 @@ struct FontSelection {
   FontSelection();
   // The first row whose name occurs in the font name (any case), else the first row.
   int selectFont(std::string_view fontName, uint16_t pointSize, int style);
-  // Twips; characters below 20h are measured as "W".
-  uint32_t getCharWidth(int character) const;
+  // Twips; characters below 20h are measured as "W". Inline: a reader that
+  // finds its own line ends measures every character.
+  uint32_t getCharWidth(int character) const {
+    uint32_t width = unscaled(character);
+    if (size != BASE_SIZE) width = width * size / BASE_SIZE;
+    if (second < FIXED_WIDTH_FROM) width += second;
+    return width;
+  }
   uint32_t getTextWidth(std::string_view text) const;
 
  private:
-  uint32_t unscaled(int character) const;
+  static constexpr uint16_t BASE_SIZE = 12;
+  uint32_t unscaled(int character) const {
+    if (character < 0x20 || character > 0xFF) character = 'W';
+    return second >= FIXED_WIDTH_FROM || widths == nullptr ? second : widths[character - 0x20];
+  }
 };
 
 // ---- byte order (flag 1: the bytes are reversed, i.e. big-endian data)

@@ -87,7 +87,7 @@ std::string VirtualBuffers::nextSpillName(const std::string& directory) {
 }
 
 void VirtualBuffers::spillSecondPage(int slot, VirtualBufferHead& b) {
-  if (b.pagesSpilled == 0) {
+  if (b.spillName.empty()) {
     if (spillHandle_ >= 0) closeSpill();
     // Created new and exclusive: a name someone else holds is skipped, never
     // opened, and a directory we cannot write ends the run rather than a
@@ -134,9 +134,14 @@ void VirtualBuffers::dropSpillFile(int slot, VirtualBufferHead& b) {
   b.pagesSpilled = b.pagesReadBack = 0;
 }
 
+// Every spilled page is back: the file stays for the buffer's next spill,
+// which writes from its start again (a buffer that fills a page at a time,
+// such as a page of text, would otherwise make and delete a file each time).
+void VirtualBuffers::spillReadBack(VirtualBufferHead& b) { b.pagesSpilled = b.pagesReadBack = 0; }
+
 // ---- bytes
 
-int VirtualBuffers::putBufferByte(int byte, int slot) {
+int VirtualBuffers::putBufferByteSlow(int byte, int slot) {
   if (!checkSlot(slot)) return -1;
   VirtualBufferHead& b = slots_[slot];
   if (++b.writePosition < b.capacity) {
@@ -157,7 +162,7 @@ int VirtualBuffers::putBufferBytes(int slot, const void* memory, uint32_t count)
   return 0;
 }
 
-int VirtualBuffers::getBufferByte(int slot) {
+int VirtualBuffers::getBufferByteSlow(int slot) {
   if (!checkSlot(slot)) return -1;
   VirtualBufferHead& b = slots_[slot];
   if (b.hasOverflow) {
@@ -168,9 +173,8 @@ int VirtualBuffers::getBufferByte(int slot) {
     b.overflow = -1;
   }
   if (b.writePosition <= b.readPosition) {
-    if (!b.spillName.empty()) dropSpillFile(slot, b);
+    spillReadBack(b);
     b.writePosition = b.readPosition = 0;
-    b.pagesSpilled = b.pagesReadBack = 0;
     return -1;
   }
   if (++b.readPosition < b.pageSize) return b.data[b.readPosition];
@@ -185,7 +189,7 @@ int VirtualBuffers::getBufferByte(int slot) {
   readSpilledPage(slot, b, b.pagesReadBack, b.data);
   ++b.pagesReadBack;
   b.readPosition = 0;
-  if (b.pagesReadBack == b.pagesSpilled) dropSpillFile(slot, b);
+  if (b.pagesReadBack == b.pagesSpilled) spillReadBack(b);
   afterSpillAccess();
   return b.data[0];
 }
@@ -219,7 +223,7 @@ int VirtualBuffers::popBufferByte(int slot) {
     --b.pagesSpilled;
     readSpilledPage(slot, b, b.pagesSpilled, b.data + b.pageSize);
     b.writePosition = b.capacity - 1;
-    if (b.pagesSpilled == b.pagesReadBack) dropSpillFile(slot, b);
+    if (b.pagesSpilled == b.pagesReadBack) spillReadBack(b);
     afterSpillAccess();
   }
   return c;

@@ -30,7 +30,7 @@ struct VirtualBufferHead {
   uint32_t capacity = 0;
   bool hasOverflow = false;    // bytes given back wait in another buffer
   int overflow = -1;
-  std::string spillName;       // empty while nothing is spilled
+  std::string spillName;       // empty until the first spill; kept until the buffer is closed
 };
 
 class VirtualBuffers {
@@ -45,10 +45,29 @@ class VirtualBuffers {
   int openVirtualBuffer(uint32_t size) { return createVirtualBuffer(size); }
   int createVirtualBuffer(uint32_t size);
 
-  int putBufferByte(int byte, int slot);
+  // The common cases (room in the block; a byte waiting in the first page)
+  // are here, where the compiler can inline them: the output pass moves
+  // every byte of a document through several buffers.
+  int putBufferByte(int byte, int slot) {
+    if (static_cast<unsigned>(slot) < VIRTUAL_BUFFER_SLOTS) {
+      VirtualBufferHead& b = slots_[slot];
+      if (b.data != nullptr && b.writePosition + 1 < b.capacity) {
+        b.data[++b.writePosition] = static_cast<uint8_t>(byte);
+        return 0;
+      }
+    }
+    return putBufferByteSlow(byte, slot);
+  }
   int putBufferBytes(int slot, const void* memory, uint32_t count);
   // First in, first out; -1 when empty.
-  int getBufferByte(int slot);
+  int getBufferByte(int slot) {
+    if (static_cast<unsigned>(slot) < VIRTUAL_BUFFER_SLOTS) {
+      VirtualBufferHead& b = slots_[slot];
+      if (b.data != nullptr && !b.hasOverflow && b.readPosition < b.writePosition && b.readPosition + 1 < b.pageSize)
+        return b.data[++b.readPosition];
+    }
+    return getBufferByteSlow(slot);
+  }
   uint32_t getBufferBytes(int slot, void* memory, uint32_t count);
   // The newest byte; -1 when empty.
   int popBufferByte(int slot);
@@ -69,6 +88,8 @@ class VirtualBuffers {
   const VirtualBufferHead* head(int slot) const { return valid(slot) ? &slots_[slot] : nullptr; }
 
  private:
+  int putBufferByteSlow(int byte, int slot);
+  int getBufferByteSlow(int slot);
   bool valid(int slot) const { return slot >= 0 && slot < VIRTUAL_BUFFER_SLOTS && slots_[slot].data != nullptr; }
   // The diagnostic build says so on the console when a slot is not in use.
   bool checkSlot(int slot);
@@ -79,6 +100,7 @@ class VirtualBuffers {
   void seekSpill(uint64_t position);
   void closeSpill();
   void dropSpillFile(int slot, VirtualBufferHead& b);
+  void spillReadBack(VirtualBufferHead& b);
   void afterSpillAccess();
 
   Engine& engine_;

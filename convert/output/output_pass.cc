@@ -7,6 +7,11 @@ namespace vxr::conv {
 
 namespace {
 constexpr uint32_t IO_BUFFER_SIZE = 4000;
+// A page of text, or a paragraph collected for its line ends, is a few
+// kilobytes: held in memory whole, it never goes through a spill file. (The
+// first builds asked for 4000 bytes and spilled nearly every page.)
+constexpr uint32_t PAGE_TEXT_SIZE = 32000;
+constexpr uint32_t LINE_SIZE = 32000;
 }  // namespace
 
 OutputKind outputKindOf(std::string_view variant) {
@@ -31,7 +36,7 @@ const char* outputKindName(OutputKind kind) {
 OutputPass::OutputPass(Engine& engine, OutputKind kind)
     : engine_(engine), in_(engine.io), kind_(kind),
       table_({OWN_HANDLERS, OWN_HANDLER_COUNT}, &OutputPass::listCode), exceptions_(engine.files),
-      pageText_(engine, 4000), lineBuffer_(engine, 4000), headerFooter_(engine, 256), footnotes_(engine, 256),
+      pageText_(engine, PAGE_TEXT_SIZE), lineBuffer_(engine, LINE_SIZE), headerFooter_(engine, 256), footnotes_(engine, 256),
       endnotes_(engine, 256) {
   table_.sortByNumber();
 }

@@ -119,7 +119,7 @@ TEST(DosDriveProgram, AFullQuotaDriveIsTenAndLeavesNoHalfTarget) {
   // A run that fills the disk over an existing target leaves that file as it was.
   test::writeAll(doc, std::string(20000, 'y'));
   const test::ProgramRun over =
-      test::runProgram({test::binPath("stubconv.vxp"), doc, "/B", "/V0", "/T=D:\WORK.TMP"}, docs.file("out"), env);
+      test::runProgram({test::binPath("stubconv.vxp"), doc, "/B", "/V0", "/T=D:\\WORK.TMP"}, docs.file("out"), env);
   EXPECT_EQ(over.status, ERR_DISK_FULL);
   EXPECT_EQ(test::readAll(d.file("work.tmp")), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), {}), 1);

@@ -43,7 +43,7 @@ class VirtualBuffer : public ::testing::Test {
   Engine eng{profile::CC59};
 };
 
-TEST_F(VirtualBuffer, SpillsAtTheCapacityAndReadingBackDeletesTheFile) {
+TEST_F(VirtualBuffer, SpillsAtTheCapacityAndReusesTheFileUntilClosed) {
   const int b = eng.buffers.createVirtualBuffer(256);
   ASSERT_GE(b, 0);
   for (int i = 0; i < 255; ++i) eng.buffers.putBufferByte(i, b);
@@ -54,8 +54,16 @@ TEST_F(VirtualBuffer, SpillsAtTheCapacityAndReadingBackDeletesTheFile) {
   EXPECT_EQ(eng.buffers.bufferLength(b), 256u);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(eng.buffers.getBufferByte(b), i);
   EXPECT_EQ(eng.buffers.getBufferByte(b), -1);
-  EXPECT_FALSE(fs::exists(spill(0)));
+  // Read back, the file waits for the next spill, which writes over it.
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 400; ++i) eng.buffers.putBufferByte((i + round) & 0xFF, b);
+    EXPECT_EQ(fs::file_size(spill(0)), 256u);
+    EXPECT_FALSE(fs::exists(spill(1)));
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(eng.buffers.getBufferByte(b), (i + round) & 0xFF);
+    EXPECT_EQ(eng.buffers.getBufferByte(b), -1);
+  }
   EXPECT_EQ(eng.buffers.closeVirtualBuffer(b), 0);
+  EXPECT_FALSE(fs::exists(spill(0)));
 }
 
 TEST_F(VirtualBuffer, AnExistingNameIsSkippedAndLeftAlone) {
@@ -82,6 +90,9 @@ TEST_F(VirtualBuffer, TwoSpillingBuffersKeepTheirOwnFiles) {
     ASSERT_EQ(eng.buffers.getBufferByte(a), i & 0xFF);
     ASSERT_EQ(eng.buffers.getBufferByte(b), ~i & 0xFF);
   }
+  EXPECT_EQ(spillFiles(), 2);  // each kept for its buffer's next spill
+  eng.buffers.closeVirtualBuffer(a);
+  eng.buffers.closeVirtualBuffer(b);
   EXPECT_EQ(spillFiles(), 0);
 }
 
@@ -90,12 +101,13 @@ TEST_F(VirtualBuffer, PopGivesNewestFirstAcrossTheSpillFile) {
   for (int i = 0; i < 1000; ++i) eng.buffers.putBufferByte(i % 251, b);
   for (int i = 999; i >= 0; --i) ASSERT_EQ(eng.buffers.popBufferByte(b), i % 251);
   EXPECT_EQ(eng.buffers.popBufferByte(b), -1);
-  EXPECT_EQ(spillFiles(), 0);
   uint8_t four[4];
   eng.buffers.putBufferByte(7, b);
   eng.buffers.popBufferBytes(b, four, 4);
   EXPECT_EQ(four[0], 7);
   EXPECT_EQ(four[3], 255);  // an empty buffer gives 255
+  eng.buffers.closeVirtualBuffer(b);
+  EXPECT_EQ(spillFiles(), 0);
 }
 
 TEST_F(VirtualBuffer, GivingBackAtTheStartUsesAnOverflowBuffer) {
@@ -204,6 +216,7 @@ TEST_F(VirtualBuffer, LinkModeKeepsNoSpillHandleOpen) {
   for (int i = 0; i < 250; ++i) ASSERT_EQ(e.buffers.getBufferByte(b), i & 0xFF);
   for (int i = 500; i < 700; ++i) e.buffers.putBufferByte(i & 0xFF, b);
   for (int i = 250; i < 700; ++i) ASSERT_EQ(e.buffers.getBufferByte(b), i & 0xFF);
+  e.buffers.closeVirtualBuffer(b);
   e.link.active = false;
   EXPECT_EQ(spillFiles(), 0);
 }

@@ -1,12 +1,14 @@
 // Throughput of the Write converter on a large built document: 4 MB of text
 // in paragraphs of a few lines, a character run every 40 bytes, a
-// paragraph run per paragraph, so the property pages are read throughout.
+// paragraph run per paragraph, so the property pages are read throughout;
+// and both passes of the formatted view against wps2text.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,13 +25,6 @@ namespace {
 
 using namespace vxr::conv::ms::test;
 namespace fs = std::filesystem;
-
-// The document, written once into a directory of its own.
-struct BenchDocument {
-  fs::path dir;
-  std::string in, out;
-  size_t bytes = 0;
-};
 
 std::string largeDocument(size_t textBytes) {
   WriteFixture f;
@@ -51,19 +46,28 @@ std::string largeDocument(size_t textBytes) {
   return buildWrite(f);
 }
 
-const BenchDocument& benchDocument() {
-  static const BenchDocument d = [] {
-    BenchDocument b;
+// The document, written once into a folder of its own; the folder goes with
+// it when the benchmark ends.
+struct BenchDocument {
+  fs::path dir;
+  std::string in, out, asc;
+  size_t bytes = 0;
+  BenchDocument() {
     std::string pattern = (fs::temp_directory_path() / "vxr_write_bench_XXXXXX").string();
-    b.dir = mkdtemp(pattern.data());
-    b.in = (b.dir / "big.wri").string();
-    b.out = (b.dir / "big.int").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir = pattern;
+    in = (dir / "big.wri").string();
+    out = (dir / "big.int").string();
+    asc = (dir / "big.asc").string();
     const std::string document = largeDocument(size_t{4} << 20);
-    b.bytes = document.size();
-    std::ofstream(b.in, std::ios::binary) << document;
-    std::atexit([] { fs::remove_all(benchDocument().dir); });
-    return b;
-  }();
+    bytes = document.size();
+    std::ofstream(in, std::ios::binary) << document;
+  }
+  ~BenchDocument() { fs::remove_all(dir); }
+};
+
+const BenchDocument& benchDocument() {
+  static const BenchDocument d;
   return d;
 }
 
@@ -99,28 +103,44 @@ void BM_ConvertWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertWrite)->Unit(benchmark::kMillisecond);
 
-// Whole programs on the same file, one after the other: vxr_vwwr.vxp and
-// the peer wps2text (libwps-tools), which also reads the whole document.
-void BM_VwwrProgram(benchmark::State& state) {
-  const BenchDocument& d = benchDocument();
-  for (auto _ : state)
-    if (runProgram({std::string(VXR_BIN_DIR) + "/vxr_vwwr.vxp", d.in, "/B", "/V0", "/T=" + d.out}) != 0)
-      state.SkipWithError("vxr_vwwr failed");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.bytes));
+// Seconds a whole program took, or -1 when it failed.
+double timed(std::vector<std::string> args) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = runProgram(std::move(args));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0 ? seconds : -1;
 }
-BENCHMARK(BM_VwwrProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Wps2textProgram(benchmark::State& state) {
+// Both passes of the formatted view as whole programs, vxr_vwwr.vxp and
+// vxr_v_to.vxp, against the peer wps2text (libwps-tools) on the same file.
+// The counters give our seconds, the peer's and the ratio peer / ours
+// (above 1: we are faster).
+void BM_BothPassesAgainstWps2text(benchmark::State& state) {
   const BenchDocument& d = benchDocument();
-  if (!fs::exists("/usr/bin/wps2text")) {
-    state.SkipWithError("wps2text not installed (Debian package libwps-tools)");
-    return;
+  const std::string bin = VXR_BIN_DIR;
+  const bool havePeer = access("/usr/bin/wps2text", X_OK) == 0;
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    const double one = timed({bin + "/vxr_vwwr.vxp", d.in, "/B", "/V0", "/N", "/T=" + d.out});
+    const double two = timed({bin + "/vxr_v_to.vxp", d.asc, "/B", "/V1", "/N", "/T=" + d.out});
+    if (one < 0 || two < 0) {
+      state.SkipWithError("a pass failed");
+      return;
+    }
+    ours += one + two;
+    state.SetIterationTime(one + two);
+    if (havePeer) peer += timed({"/usr/bin/wps2text", d.in});
   }
-  for (auto _ : state)
-    if (runProgram({"/usr/bin/wps2text", d.in}) != 0) state.SkipWithError("wps2text failed");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.bytes));
+  state.counters["document_bytes"] = static_cast<double>(d.bytes);
+  state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
+  if (havePeer) {
+    state.counters["wps2text_s"] = peer / static_cast<double>(state.iterations());
+    state.counters["ratio_peer_over_ours"] = peer / ours;
+  } else {
+    state.SetLabel("wps2text not installed (Debian package libwps-tools)");
+  }
 }
-BENCHMARK(BM_Wps2textProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BothPassesAgainstWps2text)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
