@@ -22,7 +22,7 @@ namespace vxr::bios {
 
 inline constexpr int EXIT_NO_TERMINAL = 75;
 inline constexpr int EXIT_SCRIPT_EXHAUSTED = 77;
-inline constexpr int EXIT_SCRIPT_BAD = 78;
+inline constexpr int EXIT_SCRIPT_BAD = 70;  // as vxr ends on a bad script; 78 is only ever a crash
 
 // Why a run that was not asked to be headless has no terminal to serve it.
 // Such a run goes on headless; a program that then waits for a key ends with

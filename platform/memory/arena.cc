@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -85,6 +87,15 @@ bool Arena::has_header() const {
          header().version == ARENA_VERSION;
 }
 
+const char* arena_file_refusal(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_size != off_t(ARENA_SIZE)) return "not of the arena's size";
+  if (st.st_uid != geteuid()) return "not the user's own";
+  if (st.st_mode & S_IWOTH) return "writable by everyone";
+  return nullptr;
+}
+
 bool Arena::open_from_environment() {
   if (const char* s = std::getenv("VXR_ARENA_FD")) {
     char* end = nullptr;
@@ -95,11 +106,19 @@ bool Arena::open_from_environment() {
     }
   }
   if (const char* p = std::getenv("VXR_ARENA")) {
-    int fd = open(p, O_RDWR | O_CLOEXEC);
+    // A path anyone could have put there: only the user's own arena file,
+    // which not everyone may write, is mapped and written at detach.
+    int fd = open(p, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0) {
-      int e = attach_fd(fd);
+      const char* why = arena_file_refusal(fd);
+      if (!why && attach_fd(fd) == 0 && has_header()) {
+        close(fd);
+        return true;
+      }
       close(fd);
-      if (e == 0 && has_header()) return true;
+      std::fprintf(stderr, "VXR_ARENA: %s is %s\n", p, why ? why : "no arena of a run");
+    } else if (errno == ELOOP) {
+      std::fprintf(stderr, "VXR_ARENA: %s is a link\n", p);
     }
   }
   // No run to join: private zeros, still a memfd so EXEC can hand it on.

@@ -93,6 +93,10 @@ class Arena {
 // its module along, and the module its children. When the parent is gone
 // already, this program ends at once.
 void end_with_parent();
+// Why an arena file given by path must not be used (null when it may): it
+// must be a regular file of exactly the arena's size, the user's own, and
+// not writable by everyone.
+const char* arena_file_refusal(int fd);
 
 // The process's one arena (the per-process runtime record of this layer).
 // Opened from the environment on first use.

@@ -1,6 +1,8 @@
 #include "platform/memory/arena.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +69,46 @@ TEST(Arena, NoRunMeansPrivateZeros) {
   EXPECT_FALSE(a.has_header());
   EXPECT_EQ(a.rd32(IFACE_BLOCK), 0u);
   unsetenv("VXR_ARENA");
+}
+
+// An arena named by path is mapped only when it is the user's own regular
+// file of the exact size with the magic, not writable by everyone, and not
+// reached through a link.
+TEST(Arena, ArenaPathsAreChecked) {
+  unsetenv("VXR_ARENA_FD");
+  char dir[] = "/tmp/vxarXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string good = std::string(dir) + "/arena";
+  Arena made;
+  ASSERT_EQ(made.create(ArenaMode::HEADLESS), 0);
+  std::string bytes(ARENA_SIZE, '\0');
+  made.read(0, bytes.data(), bytes.size());
+  auto put = [&](const std::string& path, const std::string& data, mode_t mode) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size()));
+    fchmod(fd, mode);
+    close(fd);
+  };
+  put(good, bytes, 0600);
+  put(good + ".long", bytes + "x", 0600);
+  put(good + ".open", bytes, 0666);
+  put(good + ".none", std::string(ARENA_SIZE, '\0'), 0600);
+  symlink(good.c_str(), (good + ".link").c_str());
+  put(good + ".other", bytes, 0600);
+  bool as_root = geteuid() == 0 && chown((good + ".other").c_str(), 12345, 12345) == 0;
+  struct Case { std::string path; bool joins; } cases[] = {
+      {good, true}, {good + ".long", false}, {good + ".open", false}, {good + ".none", false},
+      {good + ".link", false}, {good + ".other", !as_root},
+  };
+  for (const auto& c : cases) {
+    setenv("VXR_ARENA", c.path.c_str(), 1);
+    Arena a;
+    EXPECT_EQ(a.open_from_environment(), c.joins) << c.path;
+  }
+  unsetenv("VXR_ARENA");
+  for (const char* ext : {"", ".long", ".open", ".none", ".link", ".other"}) unlink((good + ext).c_str());
+  rmdir(dir);
 }
 
 TEST(Arena, JoinsByInheritedDescriptor) {
