@@ -1,5 +1,8 @@
 #include "host/vxr_options.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -43,7 +46,11 @@ const ValueOption VALUE_OPTIONS[] = {
     {"--drive",
      [](const std::string& v, VxrOptions& o) {
        if (v.size() < 3 || v[1] != '=') return std::string("--drive takes L=DIR");
-       o.drives.push_back(v);
+       // A relative directory or image is the user's, from where vxr was started.
+       std::string item = v;
+       char cwd[PATH_MAX];
+       if (item[2] != '/' && item[2] != ',' && ::getcwd(cwd, sizeof cwd)) item.insert(2, std::string(cwd) + "/");
+       o.drives.push_back(item);
        return std::string();
      }},
     {"--prog-dir", [](const std::string& v, VxrOptions& o) { return o.prog_dir = v, std::string(); }},

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <iterator>
 #include <set>
@@ -198,6 +199,11 @@ TEST(VxrOptions, Parse) {
   VxrOptions v;
   EXPECT_EQ(parse_vxr_options({"view", "--not-an-option"}, v), "");
   EXPECT_EQ(v.args, std::vector<std::string>{"--not-an-option"});
+  VxrOptions d;
+  EXPECT_EQ(parse_vxr_options({"--drive", "A=floppy.img,removable", "--drive", "B=,removable", "--drive", "C=/c", "x"}, d), "");
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  EXPECT_EQ(d.drives, (std::vector<std::string>{"A=" + std::string(cwd) + "/floppy.img,removable", "B=,removable", "C=/c"}));
   struct { std::vector<std::string> argv; } bad[] = {
       {{}}, {{"--rows", "24", "x"}}, {{"--t3", "123", "x"}}, {{"--frob", "x"}}, {{"--keys"}}, {{"--drive", "C", "x"}}};
   for (const auto& b : bad) {

@@ -303,6 +303,13 @@ class Dos {
     uint8_t attr = 0;
     bool time_set = false;  // 5701h: close keeps the time given
     FileTime time{};
+    // IMAGE: the chain's length and last cluster, and where it was last
+    // walked to, so that sequential reads and writes walk it once.
+    bool chain_known = false;
+    uint32_t chain_count = 0;
+    uint16_t chain_last = 0;
+    uint32_t at_index = 0;
+    uint16_t at_cluster = 0;
   };
   // A FAT image behind a drive letter, mounted for one disk (root_gen).
   struct ImageDrive {
@@ -423,7 +430,9 @@ class Dos {
   Result<uint16_t> image_handle(uint8_t drive, const ImagePath& ip, uint32_t index, uint8_t access);
   Result<uint32_t> image_read(Handle& h, uint8_t* out, uint32_t count);
   Result<uint32_t> image_write(Handle& h, const uint8_t* buf, uint32_t count);
-  Status image_resize(Handle& h, uint32_t size);
+  void image_chain(Handle& h);
+  uint16_t image_cluster(Handle& h, uint32_t index);
+  Result<uint32_t> image_resize(Handle& h, uint32_t size, bool partial);
   Status image_store_entry(Handle& h);
   Status image_close(Handle& h);
   Status image_remove(const ParsedPath& p);

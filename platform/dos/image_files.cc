@@ -122,6 +122,32 @@ Status Dos::image_close(Handle& h) {
 
 // ---- Reading and writing
 
+void Dos::image_chain(Handle& h) {
+  if (h.chain_known) return;
+  FatVolume& vol = volume(h.drive);
+  h.chain_count = 0;
+  h.chain_last = 0;
+  for (uint16_t c = vol.valid_cluster(h.first_cluster) ? h.first_cluster : 0;
+       c && h.chain_count <= vol.geometry().highest_cluster; c = vol.next(c)) {
+    ++h.chain_count;
+    h.chain_last = c;
+  }
+  h.chain_known = true;
+}
+
+uint16_t Dos::image_cluster(Handle& h, uint32_t index) {
+  FatVolume& vol = volume(h.drive);
+  uint32_t i = 0;
+  uint16_t c = vol.valid_cluster(h.first_cluster) ? h.first_cluster : 0;
+  if (h.at_cluster && index >= h.at_index) i = h.at_index, c = h.at_cluster;
+  for (uint32_t steps = 0; c && i < index; ++i, ++steps) {
+    if (steps > vol.geometry().highest_cluster) return 0;  // a chain that loops
+    c = vol.next(c);
+  }
+  if (c) h.at_index = index, h.at_cluster = c;
+  return c;
+}
+
 Result<uint32_t> Dos::image_read(Handle& h, uint8_t* out, uint32_t count) {
   FatVolume& vol = volume(h.drive);
   const uint32_t cb = vol.geometry().cluster_bytes();
@@ -129,7 +155,7 @@ Result<uint32_t> Dos::image_read(Handle& h, uint8_t* out, uint32_t count) {
   count = std::min(count, h.size - h.pos);
   std::vector<uint8_t> sectors;
   uint32_t done = 0;
-  uint16_t c = vol.nth(h.first_cluster, h.pos / cb);
+  uint16_t c = image_cluster(h, h.pos / cb);
   while (done < count && c) {
     uint32_t pos = h.pos + done;
     uint32_t off = pos % cb;
@@ -142,42 +168,63 @@ Result<uint32_t> Dos::image_read(Handle& h, uint8_t* out, uint32_t count) {
     }
     std::memcpy(out + done, sectors.data() + (off - first * SECTOR_SIZE), n);
     done += n;
-    if (off + n == cb) c = vol.next(c);
+    if (off + n == cb && done < count) c = image_cluster(h, (pos + n) / cb);
   }
   h.pos += done;
   return {ERR_NONE, done};
 }
 
 // Makes the chain hold a size: clusters taken from the next-free search or
-// given back. False when the disk has too few free clusters (nothing taken).
-Status Dos::image_resize(Handle& h, uint32_t size) {
+// given back; the clusters it holds then. A disk too full for the size
+// gives what there is when partial, else nothing and access denied.
+Result<uint32_t> Dos::image_resize(Handle& h, uint32_t size, bool partial) {
   FatVolume& vol = volume(h.drive);
   const uint32_t cb = vol.geometry().cluster_bytes();
-  uint32_t want = clusters_for(size, cb);
-  uint32_t have = vol.chain_length(h.first_cluster);
+  image_chain(h);
+  const uint32_t want = clusters_for(size, cb), have = h.chain_count;
   if (want > have) {
-    if (vol.free_clusters() < want - have) return {ERR_ACCESS_DENIED};
-    uint16_t hint = next_free_hint(h.drive);
-    uint16_t last = have ? vol.nth(h.first_cluster, have - 1) : 0;
-    for (uint32_t i = have; i < want; ++i) {
+    const uint16_t hint_before = next_free_hint(h.drive);
+    uint16_t hint = hint_before;
+    uint16_t last = h.chain_last;
+    uint32_t got = have;
+    for (; got < want; ++got) {
       uint16_t c = vol.allocate(hint);
+      if (!c) break;
       if (last) vol.set_entry(last, c);
       else h.first_cluster = c;
       last = c;
     }
+    if (got < want && !partial) {
+      // All or nothing: what was taken goes back, the search start with it.
+      if (h.chain_last) {
+        vol.free_chain(vol.next(h.chain_last));
+        vol.set_entry(h.chain_last, FAT_EOC);
+      } else {
+        vol.free_chain(h.first_cluster);
+        h.first_cluster = 0;
+      }
+      if (!vol.flush().ok()) return {image_fail(), have};
+      return {ERR_ACCESS_DENIED, have};
+    }
     set_next_free_hint(h.drive, hint);
+    h.chain_count = got;
+    h.chain_last = last;
   } else if (want < have) {
     if (want == 0) {
       vol.free_chain(h.first_cluster);
       h.first_cluster = 0;
+      h.chain_last = 0;
     } else {
-      uint16_t keep = vol.nth(h.first_cluster, want - 1);
+      uint16_t keep = image_cluster(h, want - 1);
       vol.free_chain(vol.next(keep));
       vol.set_entry(keep, FAT_EOC);
+      h.chain_last = keep;
     }
+    h.chain_count = want;
+    if (h.at_index >= want) h.at_cluster = 0;
   }
-  if (!vol.flush().ok()) return failed_status(image_fail());
-  return {};
+  if (!vol.flush().ok()) return {image_fail(), h.chain_count};
+  return {ERR_NONE, h.chain_count};
 }
 
 Result<uint32_t> Dos::image_write(Handle& h, const uint8_t* buf, uint32_t count) {
@@ -187,9 +234,9 @@ Result<uint32_t> Dos::image_write(Handle& h, const uint8_t* buf, uint32_t count)
   if (count == 0) {
     // A 0-byte write sets the size to the position; a disk without room for
     // it leaves the file as it was.
-    Status s = image_resize(h, h.pos);
-    if (s.error == ERR_ACCESS_DENIED) return {ERR_NONE, 0};
-    if (!s.ok()) return {s.error, 0};
+    auto r = image_resize(h, h.pos, false);
+    if (r.error == ERR_ACCESS_DENIED) return {ERR_NONE, 0};
+    if (!r.ok()) return {r.error, 0};
     h.size = h.pos;
     Status st = image_store_entry(h);
     return {st.error, 0};
@@ -197,19 +244,16 @@ Result<uint32_t> Dos::image_write(Handle& h, const uint8_t* buf, uint32_t count)
   if (count > DOS_FILE_MAX - h.pos) count = DOS_FILE_MAX - h.pos;
   uint64_t end = uint64_t(h.pos) + count;
   if (end > h.size) {
-    // A full disk writes what fits: the clusters there are, then the rest.
-    uint32_t have = vol.chain_length(h.first_cluster);
-    uint32_t room = have + vol.free_clusters();
-    uint64_t limit = uint64_t(room) * cb;
-    if (end > limit) end = limit;
-    if (end <= h.pos) return {ERR_NONE, 0};
-    count = uint32_t(end - h.pos);
-    Status s = image_resize(h, std::max<uint32_t>(uint32_t(end), h.size));
-    if (!s.ok()) return {s.error == ERR_ACCESS_DENIED ? uint16_t(ERR_NONE) : s.error, 0};
+    // A full disk writes what fits and reports the short count.
+    auto r = image_resize(h, uint32_t(end), true);
+    if (!r.ok()) return {r.error, 0};
+    end = std::min<uint64_t>(end, uint64_t(r.value) * cb);
+    count = end > h.pos ? uint32_t(end - h.pos) : 0;
   }
   std::vector<uint8_t> sectors;
   uint32_t done = 0;
-  uint16_t c = vol.nth(h.first_cluster, h.pos / cb);
+  uint16_t c = count ? image_cluster(h, h.pos / cb) : 0;
+  bool failed_io = false;
   while (done < count && c) {
     uint32_t pos = h.pos + done;
     uint32_t off = pos % cb;
@@ -221,20 +265,25 @@ Result<uint32_t> Dos::image_write(Handle& h, const uint8_t* buf, uint32_t count)
     // Partial sectors at either end keep the bytes around the write.
     if (lead || (lead + n) % SECTOR_SIZE) {
       if (!vol.device().read(sector, 1, sectors.data()).ok() ||
-          (nsec > 1 && !vol.device().read(sector + nsec - 1, 1, sectors.data() + size_t(nsec - 1) * SECTOR_SIZE).ok()))
+          (nsec > 1 && !vol.device().read(sector + nsec - 1, 1, sectors.data() + size_t(nsec - 1) * SECTOR_SIZE).ok())) {
+        failed_io = true;
         break;
+      }
     }
     std::memcpy(sectors.data() + lead, buf + done, n);
-    if (!vol.device().write(sector, nsec, sectors.data()).ok()) break;
+    if (!vol.device().write(sector, nsec, sectors.data()).ok()) {
+      failed_io = true;
+      break;
+    }
     done += n;
-    if (off + n == cb) c = vol.next(c);
+    if (off + n == cb && done < count) c = image_cluster(h, (pos + n) / cb);
   }
   if (h.pos + done > h.size) h.size = h.pos + done;
   // Clusters taken for bytes that were not written go back.
-  if (done < count) image_resize(h, h.size);
+  if (h.chain_count > clusters_for(h.size, cb)) image_resize(h, h.size, false);
   h.pos += done;
   Status st = image_store_entry(h);
-  if (done == 0 && count) return failed<uint32_t>(image_fail());
+  if (failed_io && done == 0) return failed<uint32_t>(image_fail());
   return {st.error, done};
 }
 

@@ -1,7 +1,8 @@
 // A 20 MB FAT16 image with 2,000 files in 100 directories, read as undelete
 // reads a disk: the drive parameter block, the whole first FAT in 64 KB
 // pieces of absolute reads, and every directory sector by sector along its
-// cluster chain. Beside it, the same tree walked with find-first/next.
+// cluster chain. Beside it, the same tree walked with find-first/next, and
+// an 8 MB file written and read back in 4 KB pieces through the layer.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -142,8 +143,28 @@ void BM_TreeByFind(benchmark::State& state) {
   state.counters["entries"] = double(n);
 }
 
+void BM_SequentialFile(benchmark::State& state) {
+  Disk& d = disk();
+  if (!d.ok) {
+    state.SkipWithError("mkfs.fat missing (Debian package dosfstools)");
+    return;
+  }
+  constexpr uint32_t PIECE = 4096, PIECES = 2048;
+  std::vector<uint8_t> buf(PIECE, 0x5A);
+  for (auto _ : state) {
+    auto h = d.dos->create("D:\\BIG.BIN", 0);
+    for (uint32_t i = 0; i < PIECES; ++i) d.dos->write(h.value, buf.data(), PIECE);
+    d.dos->seek(h.value, 0, SEEK_FROM_START);
+    for (uint32_t i = 0; i < PIECES; ++i) d.dos->read(h.value, buf.data(), PIECE);
+    d.dos->close(h.value);
+    d.dos->remove("D:\\BIG.BIN");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * PIECE * PIECES);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SequentialFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FatAndTreeBySectors)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeByFind)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

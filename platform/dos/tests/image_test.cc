@@ -225,6 +225,35 @@ TEST_F(Image, LabelsAreRootEntries) {
   EXPECT_STREQ(reinterpret_cast<char*>(dta + 0x1E), "PKBACK#_.002");
 }
 
+// A spanned archive's first disk: FAT and root cleared by absolute writes,
+// then the spanning label; checkers see an empty, labelled disk.
+TEST_F(Image, WipedBySectorsThenLabelled) {
+  NEED_PEERS();
+  format("-F 12", 1440);
+  mcopy_in("OLD.BIN", bytes_of(20000, 8));
+  ASSERT_EQ(run("mlabel -i " + img + " ::OLDLABEL"), 0);
+  EXPECT_EQ(slurp("A:\\OLD.BIN").size(), 20000u);
+  Dpb d = dpb();
+  std::vector<uint8_t> fat(size_t(d.fat_sectors) * 512);
+  for (uint8_t copy = 0; copy < d.fats; ++copy) {
+    uint16_t at = uint16_t(d.first_fat + copy * d.fat_sectors);
+    ASSERT_TRUE(dos->absolute_read(0, at, d.fat_sectors, fat.data()).ok());
+    uint8_t media = fat[0];
+    std::fill(fat.begin(), fat.end(), 0);
+    fat[0] = media, fat[1] = 0xFF, fat[2] = 0xFF;
+    ASSERT_TRUE(dos->absolute_write(0, at, d.fat_sectors, fat.data()).ok());
+  }
+  std::vector<uint8_t> zero(512, 0);
+  for (uint16_t s = d.first_root; s < d.first_data; ++s) ASSERT_TRUE(dos->absolute_write(0, s, 1, zero.data()).ok());
+  auto h = dos->create("A:\\PKBACK#.001", ATTR_VOLUME);
+  ASSERT_TRUE(h.ok());
+  dos->close(h.value);
+  EXPECT_EQ(open_error("A:\\OLD.BIN"), ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos->disk_free(1).value.free_clusters, 2847);
+  EXPECT_NE(shell_output("mlabel -s -i " + img + " ::").find("Volume label is PKBACK# 001"), std::string::npos);
+  EXPECT_EQ(fsck(), "");
+}
+
 TEST_F(Image, FullRootAndFullDisk) {
   NEED_PEERS();
   format("-F 12 -r 16", 360);
