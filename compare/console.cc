@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/bios/machine.h"
 #include "platform/bios/text_screen.h"
 
 namespace vxr::compare {
@@ -18,6 +19,13 @@ void write_console(const Console& console, std::string_view text) {
   }
   if (console.screen) {
     for (char c : out) console.screen->teletype(uint8_t(c));
+    return;
+  }
+  // Under a host that owns the terminal: onto the run's screen, and kept for
+  // the host to leave on the terminal when the run ends.
+  bios::Machine& m = bios::Machine::process();
+  if (m.console_on_screen()) {
+    m.console_write(reinterpret_cast<const uint8_t*>(out.data()), out.size());
     return;
   }
   size_t done = 0;

@@ -1,5 +1,6 @@
 // Standard output as DOS character output: "\n" goes out as CR LF. Once the
-// compare screen is up, DOS output lands on that screen at the BIOS cursor.
+// compare screen is up, DOS output lands on that screen at the BIOS cursor;
+// under a host that owns the terminal, on the run's screen from the start.
 #pragma once
 #include <string_view>
 

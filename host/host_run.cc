@@ -90,6 +90,19 @@ std::vector<pid_t> descendants() {
   return out;
 }
 
+// Code page 437 text to the terminal: line controls kept, other controls
+// (the bell) dropped.
+void print_console_log(const std::string& log) {
+  std::string text;
+  for (char c : log) {
+    uint8_t b = uint8_t(c);
+    if (b == '\r' || b == '\n' || b == '\t' || b == '\b') text += c;
+    else if (b >= 0x20) bios::append_cp437(text, b);
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 // An argument with blanks goes into a tail in double quotes.
 std::string tail_of(const std::vector<std::string>& args) {
   std::string t;
@@ -471,7 +484,12 @@ int HostRun::chain() {
 }
 
 void HostRun::finish(int status) {
-  front_end_.reset();  // the terminal as it was, before anything is printed
+  // The terminal as it was, before anything is printed; then what the
+  // programs wrote to DOS standard output, which a program run on its own
+  // leaves on the terminal too.
+  bool had_terminal = front_end_ != nullptr;
+  front_end_.reset();
+  if (had_terminal && machine_) print_console_log(machine_->console_log());
   report_.exit_status = status;
   if (arena_ && machine_ && host_) {
     report_.tables = read_block_tables(*arena_);

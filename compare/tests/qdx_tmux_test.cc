@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "compare/tests/test_files.h"
@@ -72,6 +73,58 @@ TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
   // The terminal is back in its cooked mode.
   EXPECT_NE(got.find(" icanon"), std::string::npos) << got;
   EXPECT_NE(got.find(" echo "), std::string::npos) << got;
+}
+
+// Under vxr, qdx looks as it does on its own, row for row, and what it
+// prints to standard output stays on the terminal after the run, as its
+// own: the differences counted, a missing file, equal files.
+TEST(e2e, QdxUnderVxrLooksAsOnItsOwn) {
+  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  testing::TempDir d;
+  std::string a, b;
+  for (int i = 1; i <= 60; ++i) {
+    a += "alpha line " + std::to_string(i) + "\n";
+    b += (i == 37 ? std::string("beta changed") : "alpha line " + std::to_string(i)) + "\n";
+  }
+  d.write("a.txt", a);
+  d.write("b.txt", b);
+  d.write("c.txt", a);
+  const std::string vxr = std::string(VXR_BIN_DIR) + "/vxr ";
+  auto run = [&](const std::string& program, const std::string& name) {
+    mkdir((d.path() + "/" + name).c_str(), 0755);
+    auto t = std::make_unique<TmuxSession>("qdx_" + name, "qdx", d.path() + "/" + name);
+    t->start(program, {.cols = 80, .rows = 25, .cwd = d.path(), .env = "-u QDX", .after = "; sleep 5"});
+    return t;
+  };
+  auto alone = run(QDX + " a.txt b.txt", "alone");
+  auto hosted = run(vxr + "qdx a.txt b.txt", "hosted");
+  ASSERT_TRUE(alone->wait_for("F1=Help")) << alone->capture();
+  ASSERT_TRUE(hosted->wait_for("F1=Help")) << hosted->capture();
+  std::string own = alone->capture(), under = hosted->capture();
+  EXPECT_EQ(under, own);
+  EXPECT_EQ(under.rfind("┌───", 0), 0u) << under;  // the top frame row is whole
+  alone->send_keys("Escape");
+  hosted->send_keys("Escape");
+  EXPECT_EQ(hosted->status().substr(0, 2), "3\n");
+  EXPECT_EQ(alone->status().substr(0, 2), "3\n");
+  EXPECT_EQ(hosted->capture().rfind("a.txt  b.txt  .1 diffs\n", 0), 0u) << hosted->capture();
+  EXPECT_EQ(alone->capture().rfind("a.txt  b.txt  .1 diffs\n", 0), 0u) << alone->capture();
+
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* shows;
+    const char* status;
+  } cases[] = {
+      {"missing", "a.txt nope.txt", "QDX: Can't open file 2: nope.txt", "2\n"},
+      {"equal", "a.txt c.txt", "a.txt  c.txt  okay", "0\n"},
+  };
+  for (const Case& c : cases) {
+    auto t = run(vxr + "qdx " + c.args, c.name);
+    std::string status = t->status();
+    EXPECT_EQ(status.substr(0, status.find('\n') + 1), c.status) << c.name;
+    EXPECT_TRUE(t->wait_for(c.shows)) << c.name << "\n" << t->capture();
+  }
 }
 
 }  // namespace

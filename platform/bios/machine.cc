@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,7 @@ bool Machine::start_run(const RunOptions& o, std::string* error) {
 
   s.speaker.port61 = 0x30;
 
+  arena_.wr32(CONSOLE_LOG, 0);
   arena_.write(SCRIPT_TEXT, o.script.data(), o.script.size());
   arena_.wr8(SCRIPT_TEXT + uint32_t(o.script.size()), 0);
   s.script.loaded = 1;
@@ -363,6 +365,33 @@ int fitting_rows(int terminal_lines) {
   for (int rows : {50, 43})
     if (terminal_lines >= rows) return rows;
   return 25;
+}
+
+void Machine::console_write(const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) screen_.teletype(p[i]);
+  constexpr uint32_t CAPACITY = CONSOLE_LOG_END - CONSOLE_LOG - 4;
+  uint32_t have = std::min(arena_.rd32(CONSOLE_LOG), CAPACITY);
+  if (n >= CAPACITY) {
+    arena_.write(CONSOLE_LOG + 4, p + n - CAPACITY, CAPACITY);
+    have = CAPACITY;
+  } else {
+    if (have + n > CAPACITY) {
+      // Keep the latest: the oldest bytes make room.
+      uint32_t drop = have + uint32_t(n) - CAPACITY;
+      std::memmove(arena_.at(CONSOLE_LOG + 4), arena_.at(CONSOLE_LOG + 4 + drop), have - drop);
+      have -= drop;
+    }
+    arena_.write(CONSOLE_LOG + 4 + have, p, n);
+    have += uint32_t(n);
+  }
+  arena_.wr32(CONSOLE_LOG, have);
+}
+
+std::string Machine::console_log() const {
+  uint32_t have = std::min(arena_.rd32(CONSOLE_LOG), CONSOLE_LOG_END - CONSOLE_LOG - 4);
+  std::string text(have, '\0');
+  arena_.read(CONSOLE_LOG + 4, text.data(), have);
+  return text;
 }
 
 const char* no_terminal_text(NoTerminal why) {

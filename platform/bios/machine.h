@@ -125,6 +125,14 @@ class Machine {
   // The terminal's prompt answer; false for a path too long to keep.
   bool request_media_change(uint8_t drive, const std::string& disk);
 
+  // DOS standard output in a run whose terminal another process owns: the
+  // text goes onto the run's screen at the cursor, as DOS puts it there, and
+  // into the console log. console_log() gives the log (code page 437), which
+  // the owner prints once the screen is gone, so the words stay readable.
+  bool console_on_screen() const { return !headless() && !owner_; }
+  void console_write(const uint8_t* p, size_t n);
+  std::string console_log() const;
+
   // Wakes anyone waiting on input (the key ring or the mouse changed).
   void notify_input();
   // Called when a key was taken from the buffer: lets the script go on.

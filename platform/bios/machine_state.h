@@ -95,7 +95,7 @@ struct MachineState {
   ScriptState script;
   MediaRequest media;
 };
-static_assert(sizeof(MachineState) <= mem::MACHINE_STATE_END - mem::MACHINE_STATE);
+static_assert(sizeof(MachineState) <= mem::CONSOLE_LOG - mem::MACHINE_STATE);
 static_assert(mem::MACHINE_STATE % 64 == 0);
 
 }  // namespace vxr::bios

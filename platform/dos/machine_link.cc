@@ -39,7 +39,11 @@ void connect_process_machine(Dos& dos) {
     return bios::Machine::process().take_media_change(drive, &disk);
   };
   if (a.header().mode == uint8_t(mem::ArenaMode::INTERACTIVE)) {
-    dos.hooks().console_out = [](const uint8_t* p, size_t n) { teletype(bios::Machine::process(), p, n); };
+    dos.hooks().console_out = [](const uint8_t* p, size_t n) {
+      bios::Machine& m = bios::Machine::process();
+      if (m.console_on_screen()) m.console_write(p, n);
+      else teletype(m, p, n);
+    };
     dos.hooks().console_err = dos.hooks().console_out;
   }
 }

@@ -116,6 +116,11 @@ inline constexpr uint32_t TEXT_BUFFER_SIZE = 0x8000;   // 32 KiB each
 // follows it. host/ keeps the tag list at TAG_LIST.
 inline constexpr uint32_t MACHINE_STATE = 0xC0000;     // platform/bios records
 inline constexpr uint32_t MACHINE_STATE_END = 0xC1000;
+// What the programs of an interactive run wrote to DOS standard output: a
+// dword count, then the latest bytes, for the terminal owner to leave on
+// the terminal once the run's screen is gone.
+inline constexpr uint32_t CONSOLE_LOG = 0xC0800;
+inline constexpr uint32_t CONSOLE_LOG_END = 0xC0FE0;
 // The byte an installed int 33h vector points at (C000:0FF0): an IRET (CFh)
 // models a vector with no driver behind it.
 inline constexpr uint16_t MOUSE_ENTRY_SEG = 0xC000;

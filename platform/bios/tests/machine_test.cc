@@ -235,3 +235,26 @@ TEST(Headless, ChainSharesTheScript) {
   EXPECT_EQ(m.state().script.next, 4u);
   EXPECT_GT(m.clock().now_us(), 4 * SCRIPT_STEP_US);  // the virtual clock went on too
 }
+
+// Console text lands on the screen at the cursor and in the log, which keeps
+// the latest bytes when it fills; a new run starts it empty.
+TEST(Console, WritesTheScreenAndKeepsTheLatestText) {
+  Rig r;
+  const std::string hello = "QDX: okay\r\n";
+  r->console_write(reinterpret_cast<const uint8_t*>(hello.data()), hello.size());
+  EXPECT_EQ(r->console_log(), hello);
+  EXPECT_EQ(r->screen().char_at(0, 0), 'Q');
+  EXPECT_EQ(r->screen().cursor().row, 1);
+  std::string lots;
+  for (int i = 0; i < 400; ++i) lots += "line " + std::to_string(i) + "\r\n";
+  r->console_write(reinterpret_cast<const uint8_t*>(lots.data()), lots.size());
+  std::string log = r->console_log();
+  const size_t capacity = vxr::mem::CONSOLE_LOG_END - vxr::mem::CONSOLE_LOG - 4;
+  EXPECT_EQ(log.size(), capacity);
+  EXPECT_EQ(log, (hello + lots).substr(hello.size() + lots.size() - capacity));
+  for (int i = 0; i < 3; ++i) r->console_write(reinterpret_cast<const uint8_t*>("ab"), 2);
+  EXPECT_EQ(r->console_log().substr(capacity - 6), "ababab");
+  std::string err;
+  ASSERT_TRUE(r->start_run(RunOptions{}, &err)) << err;
+  EXPECT_EQ(r->console_log(), "");
+}
