@@ -23,8 +23,9 @@ class DriveTables : public ::testing::Test {
     std::filesystem::create_directories(dir.path() + "/c/TREE/SUB");
     std::filesystem::create_directories(dir.path() + "/net");
     dos::DosConfig cfg;
+    std::filesystem::create_directories(dir.path() + "/c/JOIN");
     cfg.drives = "C=" + dir.path() + "/c;A=,removable;D=" + dir.path() + "/c/TREE,subst;E=" + dir.path() +
-                 "/net,network";
+                 "/net,network;F=" + dir.path() + "/c/JOIN,joined";
     cfg.linux_cwd = dir.path() + "/c";
     cfg.dos_major = major;
     cfg.dos_minor = minor;
@@ -51,6 +52,7 @@ TEST_F(DriveTables, EachDriveIsWhatTheTablesSay) {
       {2, DriveKind::LOCAL, "C:\\", 1, 0},
       {3, DriveKind::SUBSTITUTED, "C:\\TREE", 1, dos::IOCTL_SUBST},
       {4, DriveKind::NETWORK, "E:\\", 1, dos::IOCTL_REMOTE},
+      {5, DriveKind::JOINED, "C:\\JOIN", 1, 0},
   };
   for (const Row& r : rows) {
     auto e = drive_cds_entry(*dos, r.drive);
@@ -60,10 +62,9 @@ TEST_F(DriveTables, EachDriveIsWhatTheTablesSay) {
     EXPECT_EQ(dos->is_fixed(uint8_t(r.drive + 1)).value, r.fixed) << int(r.drive);
     EXPECT_EQ(dos->remote_info(uint8_t(r.drive + 1)).value, r.ioctl) << int(r.drive);
   }
-  // B: and F: are no drives: the entry is there, with no kind; G: lies past LASTDRIVE.
+  // B: is no drive: the entry is there, with no kind; G: lies past LASTDRIVE.
   EXPECT_EQ(drive_kind_of(flags_of(*drive_cds_entry(*dos, 1))), DriveKind::UNKNOWN);
   EXPECT_EQ(dos->remote_info(2).error, dos::ERR_INVALID_DRIVE);
-  EXPECT_TRUE(drive_cds_entry(*dos, 5));
   EXPECT_FALSE(drive_cds_entry(*dos, 6));
   dos::FarPointer lol = dos->list_of_lists();
   EXPECT_EQ(arena.rd8(lol.linear() + dos::LOL_LASTDRIVE), 6);

@@ -288,6 +288,25 @@ TEST_F(Image, FullRootAndFullDisk) {
   EXPECT_EQ(fsck(), "");
 }
 
+// Below DOS 4 the parameter block's sectors-per-FAT is a byte and every word
+// after it sits one lower, the next-free word at 1Ch.
+TEST_F(Image, Dos3ParameterBlock) {
+  NEED_PEERS();
+  format("-F 12", 1440);
+  dos->set_version(3, 30);
+  auto r = dos->drive_parameters(1);
+  ASSERT_TRUE(r.ok());
+  const uint8_t* b = arena.at(r.value.linear());
+  EXPECT_EQ(b[0x0F], 9);
+  EXPECT_EQ(le16(b + 0x10), 19);
+  EXPECT_EQ(b[0x16], 0xF0);  // the media byte
+  arena.wr16(r.value.linear() + 0x1C, 40);
+  EXPECT_EQ(write_file("A:\\AT41.BIN", "x"), "");
+  dos->set_version(5, 0);  // root_entries() reads the DOS 4 layout
+  EXPECT_EQ(le16(&root_entries()[26]), 41);
+  EXPECT_EQ(fsck(), "");
+}
+
 TEST_F(Image, ClustersFrom8000h) {
   NEED_PEERS();
   format("-F 16 -s 1", 20480);
