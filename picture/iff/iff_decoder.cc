@@ -5,6 +5,7 @@
 
 #include "picture/shell/packbits.h"
 #include "picture/shell/pixel_rows.h"
+#include "picture/shell/row_output.h"
 
 namespace vxr::picture::iff {
 
@@ -19,7 +20,7 @@ bool is_id(const uint8_t id[4], const char* name) { return std::memcmp(id, name,
 
 class IlbmDecoder {
  public:
-  explicit IlbmDecoder(ConversionServices& s) : s_(s), in_(s.input) {}
+  explicit IlbmDecoder(ConversionServices& s) : s_(s), in_(s.input), out_(s) {}
   int run();
 
  private:
@@ -37,6 +38,7 @@ class IlbmDecoder {
 
   ConversionServices& s_;
   PictureInput& in_;
+  RowOutput out_;
   int error_ = 0;
   bool escaped_ = false;
   uint8_t form_type_[4] = {};
@@ -73,13 +75,7 @@ bool IlbmDecoder::read_bmhd() {
   const int packed = row_bytes_for_bits(width_);
   const int row_bytes = planes_ == 1 ? packed : width_;
   if (packed * planes_ + packed > IFF_MAX_ROW_BYTES || row_bytes > IFF_MAX_ROW_BYTES) return fail(IFF_TOO_WIDE);
-  ConvertedPictureHeader& h = s_.header;
-  h.width = int16_t(width_);
-  h.height = int16_t(height_);
-  h.bytes_per_row = int16_t(row_bytes);
-  h.storage = planes_ == 1 ? 1 : 8;
-  h.colour_bits = uint16_t(planes_);
-  h.total_bytes = uint32_t(height_) * uint32_t(row_bytes);
+  out_.begin(width_, height_, planes_, row_bytes);
   have_bmhd_ = true;
   return true;
 }
@@ -93,9 +89,8 @@ bool IlbmDecoder::read_body() {
   const size_t file_planes = size_t(planes_) + (masking_ == MASK_HAS_PLANE ? 1 : 0);
   // Chunky rows carry no pad byte, odd widths too.
   const size_t file_row = chunky ? size_t(width_) : plane_row * file_planes;
-  const size_t out_bytes = size_t(s_.header.bytes_per_row);
+  const size_t out_bytes = size_t(out_.bytes_per_row());
   std::vector<uint8_t> data(file_row), row(out_bytes);
-  s_.progress.show_progress(0, uint32_t(height_));
   for (int y = 0; y < height_; y++) {
     if (read_bytes(data.data(), file_row) != file_row) return fail(IFF_END_OF_FILE);
     const uint8_t* out = row.data();
@@ -108,7 +103,7 @@ bool IlbmDecoder::read_body() {
     } else {
       gather_planes(data.data(), plane_row, planes_, width_, row.data());
     }
-    if (s_.store.temp_write(out, out_bytes) != out_bytes) return fail(IFF_WRITE_FAILED);
+    if (!out_.append_row(out)) return fail(IFF_WRITE_FAILED);
     if (s_.progress.progress_step(uint32_t(y + 1))) {
       escaped_ = true;
       return false;
@@ -143,13 +138,8 @@ int IlbmDecoder::run() {
     if (next >= in_.size()) break;  // the last chunk
     if (in_.input_seek(next, 0) < 0) return IFF_END_OF_FILE;
   }
-  if (have_bmhd_ && !body_done_) {
-    // A picture without its BODY shows blank rather than stale rows.
-    std::vector<uint8_t> blank(size_t(s_.header.bytes_per_row), 0);
-    for (int y = 0; y < height_; y++)
-      if (s_.store.temp_write(blank.data(), blank.size()) != blank.size()) return IFF_WRITE_FAILED;
-  }
-  return 0;
+  // A picture without its BODY shows blank rather than stale rows.
+  return out_.complete() ? 0 : IFF_WRITE_FAILED;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture/shell/pixel_rows.h"
+#include "picture/shell/row_output.h"
 
 namespace vxr::picture::pictor {
 
@@ -20,7 +21,7 @@ enum class Layout { MONO, CHUNKY, PACKED, PLANES };
 
 class PictorDecoder {
  public:
-  explicit PictorDecoder(ConversionServices& s) : s_(s), in_(s.input) {}
+  explicit PictorDecoder(ConversionServices& s) : s_(s), in_(s.input), out_(s) {}
   int run();
 
  private:
@@ -29,11 +30,11 @@ class PictorDecoder {
   int decode_block();
   int place_row(const uint8_t* data);
   bool read_back_row(uint8_t* buf, int row);
-  bool write_row_at(const uint8_t* buf, int row);
 
   ConversionServices& s_;
   PictureInput& in_;
-  int width_ = 0, height_ = 0, bits_ = 0, planes_ = 0;
+  RowOutput out_;
+  int width_ = 0, height_ = 0, bits_ = 0, planes_ = 0, colour_bits_ = 0;
   Layout layout_ = Layout::MONO;
   size_t row_bytes_ = 0;     // a converted row
   size_t stream_row_ = 0;    // a row (or plane row) of the packed stream
@@ -77,13 +78,8 @@ int PictorDecoder::read_header() {
                                             : row_bytes_;
   rows_expected_ = uint32_t(height_) * uint32_t(layout_ == Layout::PLANES ? planes_ : 1);
 
+  colour_bits_ = colour_bits;
   ConvertedPictureHeader& ch = s_.header;
-  ch.width = int16_t(width_);
-  ch.height = int16_t(height_);
-  ch.bytes_per_row = int16_t(row_bytes_);
-  ch.storage = layout_ == Layout::MONO ? 1 : 8;
-  ch.colour_bits = uint16_t(colour_bits);
-  ch.total_bytes = uint32_t(height_) * uint32_t(row_bytes_);
 
   uint8_t palette[PICTOR_MAX_PALETTE] = {};
   if (in_.input_read(palette, size_t(palette_length)) != size_t(palette_length)) return PIC_END_OF_FILE;
@@ -102,17 +98,12 @@ bool PictorDecoder::read_back_row(uint8_t* buf, int row) {
   return s_.store.temp_read_back(at, buf, row_bytes_) == row_bytes_;
 }
 
-bool PictorDecoder::write_row_at(const uint8_t* buf, int row) {
-  int64_t at = int64_t(CP_HEADER_SIZE) + int64_t(row) * int64_t(row_bytes_);
-  return s_.store.temp_seek(at, 0) == at && s_.store.temp_write(buf, row_bytes_) == row_bytes_;
-}
-
 // Every row blank first (colour 0; set bits in two-colour rows), so rows the
 // blocks never reach stay blank.
 int PictorDecoder::prefill() {
   std::vector<uint8_t> blank(row_bytes_, layout_ == Layout::MONO ? 0xFF : 0x00);
   for (int y = 0; y < height_; y++)
-    if (s_.store.temp_write(blank.data(), blank.size()) != blank.size()) return PIC_WRITE_FAILED;
+    if (!out_.append_row(blank.data())) return PIC_WRITE_FAILED;
   return 0;
 }
 
@@ -140,7 +131,7 @@ int PictorDecoder::place_row(const uint8_t* data) {
       break;
     }
   }
-  return write_row_at(row_.data(), row) ? 0 : PIC_WRITE_FAILED;
+  return out_.write_row(row, row_.data()) ? 0 : PIC_WRITE_FAILED;
 }
 
 int PictorDecoder::decode_block() {
@@ -195,11 +186,12 @@ int PictorDecoder::run() {
   uint8_t count[2];
   if (in_.input_read(count, 2) != 2) return PIC_END_OF_FILE;
   const uint32_t blocks = uint32_t(count[0] | count[1] << 8);
+  // The progress counts blocks.
+  out_.begin(width_, height_, colour_bits_, int(row_bytes_), blocks ? blocks : 1);
   if (int r = prefill(); r != 0) return r;
   buffer_.assign(PICTOR_ROW_BUFFER, 0);
   row_.assign(row_bytes_, 0);
   merged_.assign(size_t(width_), 0);
-  s_.progress.show_progress(0, blocks);
   for (uint32_t b = 0; b < blocks; b++) {
     if (int r = decode_block(); r != 0) return r;
     if (s_.progress.progress_step(b + 1)) return PV_ESCAPE;

@@ -2,7 +2,7 @@
 
 namespace vxr::picture {
 
-void RowOutput::begin(int width, int height, int colour_bits, int bytes_per_row) {
+void RowOutput::begin(int width, int height, int colour_bits, int bytes_per_row, uint32_t progress_total) {
   ConvertedPictureHeader& h = s_.header;
   h.width = int16_t(width);
   h.height = int16_t(height);
@@ -12,7 +12,7 @@ void RowOutput::begin(int width, int height, int colour_bits, int bytes_per_row)
   h.total_bytes = uint32_t(height) * uint32_t(bytes_per_row);
   bytes_per_row_ = bytes_per_row;
   position_ = int64_t(CP_HEADER_SIZE);  // the store stands right after the header
-  s_.progress.show_progress(0, uint32_t(height));
+  s_.progress.show_progress(0, progress_total ? progress_total : uint32_t(height));
 }
 
 bool RowOutput::write_row(int row, const uint8_t* data) {

@@ -13,8 +13,9 @@ class RowOutput {
   explicit RowOutput(ConversionServices& s) : s_(s) {}
 
   // Fills the header's geometry (storage 1 for one colour bit, else 8) and
-  // starts the progress over `height` rows.
-  void begin(int width, int height, int colour_bits, int bytes_per_row);
+  // starts the progress over `height` rows (over `progress_total` steps of
+  // the decoder's own, blocks for one, when that is not 0).
+  void begin(int width, int height, int colour_bits, int bytes_per_row, uint32_t progress_total = 0);
   // Writes a row of bytes_per_row bytes at row `row` (0 = top); false when the
   // store fails.
   bool write_row(int row, const uint8_t* data);

@@ -54,6 +54,9 @@ const Shown SHOWN[] = {
      "/usr/bin/python3 -c 'from PIL import Image; Image.open(\"src.pbm\").save(\"pic.msp\", \"MSP\")'",
      "/usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(\"pic.msp\").convert(\"RGB\").save(sys.stdout.buffer, \"PPM\")'",
      640},
+    {"true", "vxr_gtif.vxp", "pic.tif", "pamtotiff -indexbits=8 -packbits src.ppm > pic.tif", "tifftopnm pic.tif", 320},
+    {"true", "vxr_gtif.vxp", "mono.tif", "pamtotiff -miniswhite src.pbm > mono.tif", "tifftopnm mono.tif", 640},
+    {"true", "vxr_glbm.vxp", "pic.iff", "ppmtoilbm -compress -maxplanes 8 src.ppm > pic.iff", "ilbmtoppm pic.iff", 320},
 };
 
 }  // namespace
@@ -90,6 +93,11 @@ TEST(e2e, FilesTheViewersCannotTakeGiveTheErrorScreen) {
       {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp-malformed/lo_CVE-2008-5870-1.bmp"},
       {"vxr_gpcx.vxp", std::string(VXR_CORPUS_DIR) + "/pcx/kif_bw.pcx"},
       {"vxr_gico.vxp", std::string(VXR_CORPUS_DIR) + "/ico/python.ico"},
+      {"vxr_gtif.vxp", std::string(VXR_CORPUS_DIR) + "/tiff/imagetiff_fax4.tiff"},
+      {"vxr_gtif.vxp", std::string(VXR_CORPUS_DIR) + "/tiff-malformed/lo_CVE-2006-3459-1.tiff"},
+      {"vxr_glbm.vxp", std::string(VXR_CORPUS_DIR) + "/tiff/hopper.tif"},
+      {"vxr_gwpg.vxp", std::string(VXR_CORPUS_DIR) + "/wpg/lo_WPG1.wpg"},
+      {"vxr_gpic.vxp", std::string(VXR_CORPUS_DIR) + "/wpg/gm_input1_1.wpg"},
   };
   for (const auto& c : cases) {
     if (!fs::exists(c.file)) GTEST_SKIP() << "no corpus";

@@ -5,6 +5,7 @@
 
 #include "picture/shell/packbits.h"
 #include "picture/shell/pixel_rows.h"
+#include "picture/shell/row_output.h"
 
 namespace vxr::picture::tiff {
 
@@ -41,7 +42,7 @@ struct TiffEntry {
 
 class TiffDecoder {
  public:
-  explicit TiffDecoder(ConversionServices& s) : s_(s), in_(s.input) {}
+  explicit TiffDecoder(ConversionServices& s) : s_(s), in_(s.input), out_(s) {}
   int run();
 
  private:
@@ -66,10 +67,11 @@ class TiffDecoder {
   bool geometry();
   size_t read_tiff_row(uint8_t* row);
   int write_rows();
-  bool put_row(const uint8_t* row);
+  bool put_row(uint32_t y, const uint8_t* row);
 
   ConversionServices& s_;
   PictureInput& in_;
+  RowOutput out_;
   int error_ = 0;
   bool big_endian_ = false;
   int64_t base_ = 0;
@@ -209,18 +211,11 @@ bool TiffDecoder::geometry() {
   if (samples_ != 1 || bits_count_ != 1 || bits_ < 1 || bits_ > 8) return fail(TIFF_UNSUPPORTED);
   if (compression_ != TIFF_NONE && compression_ != TIFF_PACKBITS) return fail(TIFF_UNSUPPORTED);
   if (width_ == 0 || height_ == 0 || height_ > 0x7FFF || strips_.count == 0) return fail(TIFF_EMPTY_IMAGE);
-  ConvertedPictureHeader& h = s_.header;
-  h.storage = bits_ == 1 ? 1 : 8;
-  h.colour_bits = uint16_t(bits_);
   row_bytes_ = bits_ == 1 ? size_t(row_bytes_for_bits(int(width_))) : width_;
-  const size_t per_pixel = row_bytes_ / h.storage;
+  const size_t per_pixel = bits_ == 1 ? row_bytes_ : row_bytes_ / 8;
   if (row_bytes_ > TIFF_MAX_ROW_BYTES || per_pixel * 4 + row_bytes_ + row_bytes_ / 8 > TIFF_MAX_ROW_BYTES)
     return fail(TIFF_TOO_WIDE);
   file_row_bytes_ = (size_t(width_) * bits_ + 7) / 8;
-  h.width = int16_t(width_);
-  h.height = int16_t(height_);
-  h.bytes_per_row = int16_t(row_bytes_);
-  h.total_bytes = uint32_t(height_ * row_bytes_);
   packed_.assign(file_row_bytes_, 0);
   row_.assign(row_bytes_, 0);
   return true;
@@ -234,8 +229,8 @@ size_t TiffDecoder::read_tiff_row(uint8_t* row) {
   return in_.input_read(row, file_row_bytes_);
 }
 
-bool TiffDecoder::put_row(const uint8_t* row) {
-  if (s_.store.temp_write(row, row_bytes_) != row_bytes_) return fail(TIFF_WRITE_FAILED);
+bool TiffDecoder::put_row(uint32_t y, const uint8_t* row) {
+  if (!out_.write_row(int(y), row)) return fail(TIFF_WRITE_FAILED);
   rows_done_++;
   if (s_.progress.progress_step(rows_done_)) {
     escaped_ = true;
@@ -252,30 +247,23 @@ int TiffDecoder::write_rows() {
   size_t needed = (height_ + per_strip - 1) / per_strip;
   std::vector<uint32_t> offsets;
   if (!read_array(strips_, needed, offsets)) return error_;
-  s_.progress.show_progress(0, height_);
-  std::vector<uint8_t> zeros(row_bytes_, 0);
-  for (size_t j = 0; j < offsets.size() && rows_done_ < height_; j++) {
-    bool data = in_.input_seek(base_ + int64_t(offsets[j]), 0) >= 0;
-    for (uint32_t k = 0; k < per_strip && rows_done_ < height_; k++) {
-      // After a row that cannot be read the rest of the strip is blank.
-      if (data && read_tiff_row(packed_.data()) == 0) data = false;
-      if (!data) {
-        if (!put_row(zeros.data())) return escaped_ ? PV_ESCAPE : error_;
-        continue;
-      }
+  out_.begin(int(width_), int(height_), int(bits_), int(row_bytes_));
+  for (size_t j = 0; j < offsets.size(); j++) {
+    if (in_.input_seek(base_ + int64_t(offsets[j]), 0) < 0) continue;
+    // After a row that cannot be read the rest of the strip stays blank.
+    for (uint32_t y = uint32_t(j) * per_strip; y < (uint32_t(j) + 1) * per_strip && y < height_; y++) {
+      if (read_tiff_row(packed_.data()) == 0) break;
       if (bits_ == 1) {
         std::memcpy(row_.data(), packed_.data(), row_bytes_);
         if (invert_) invert_bytes(row_.data(), row_bytes_);
       } else {
         unpack_samples(packed_.data(), int(bits_), int(width_), row_.data());
       }
-      if (!put_row(row_.data())) return escaped_ ? PV_ESCAPE : error_;
+      if (!put_row(y, row_.data())) return escaped_ ? PV_ESCAPE : error_;
     }
   }
   // Strips that do not cover the picture leave blank rows, never stale ones.
-  while (rows_done_ < height_)
-    if (!put_row(zeros.data())) return escaped_ ? PV_ESCAPE : error_;
-  return 0;
+  return out_.complete() ? 0 : TIFF_WRITE_FAILED;
 }
 
 int TiffDecoder::run() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture/shell/pixel_rows.h"
+#include "picture/shell/row_output.h"
 
 namespace vxr::picture::wpg {
 
@@ -23,7 +24,7 @@ constexpr uint8_t EGA_COLOURS[16][3] = {
 
 class WpgDecoder {
  public:
-  explicit WpgDecoder(ConversionServices& s) : s_(s), in_(s.input) {}
+  explicit WpgDecoder(ConversionServices& s) : s_(s), in_(s.input), out_(s) {}
   int run();
 
  private:
@@ -34,11 +35,11 @@ class WpgDecoder {
   int read_wpg_record();
   bool read_colour_map();
   size_t unpack_wpg_row(uint8_t* row);
-  bool geometry();
   int write_rows();
 
   ConversionServices& s_;
   PictureInput& in_;
+  RowOutput out_;
   int width_ = 0, height_ = 0, depth_ = 0;
   int64_t bitmap_at_ = 0;  // the first bitmap's row data
   bool have_bitmap_ = false, have_map_ = false;
@@ -131,23 +132,11 @@ size_t WpgDecoder::unpack_wpg_row(uint8_t* row) {
   return file_row_;
 }
 
-bool WpgDecoder::geometry() {
-  ConvertedPictureHeader& h = s_.header;
-  h.colour_bits = uint16_t(depth_);
-  h.storage = depth_ == 1 ? 1 : 8;
-  const int row_bytes = depth_ == 1 ? row_bytes_for_bits(width_) : width_;
-  h.width = int16_t(width_);
-  h.height = int16_t(height_);
-  h.bytes_per_row = int16_t(row_bytes);
-  h.total_bytes = uint32_t(height_) * uint32_t(row_bytes);
-  // Rows are whole bytes in the file; two 4-bit pixels a byte.
-  file_row_ = (size_t(width_) * size_t(depth_) + 7) / 8;
-  return true;
-}
-
 int WpgDecoder::write_rows() {
   ConvertedPictureHeader& h = s_.header;
-  const size_t row_bytes = size_t(h.bytes_per_row);
+  const size_t row_bytes = depth_ == 1 ? size_t(row_bytes_for_bits(width_)) : size_t(width_);
+  // Rows are whole bytes in the file; two 4-bit pixels a byte.
+  file_row_ = (size_t(width_) * size_t(depth_) + 7) / 8;
   // Two-colour rows keep set bits for the darker colour: colour 0 unless
   // the map makes colour 1 the darker.
   auto lum = [&](int i) { return 30 * h.palette[3 * i] + 59 * h.palette[3 * i + 1] + 11 * h.palette[3 * i + 2]; };
@@ -157,7 +146,7 @@ int WpgDecoder::write_rows() {
     for (int i = 0; i < 256; i++) std::memset(h.palette + 3 * i, i, 3);
   std::vector<uint8_t> row(file_row_, 0), out(row_bytes);
   if (in_.input_seek(bitmap_at_, 0) < 0) return WPG_BAD_ROW;
-  s_.progress.show_progress(0, uint32_t(height_));
+  out_.begin(width_, height_, depth_, int(row_bytes));
   for (int y = 0; y < height_; y++) {
     if (unpack_wpg_row(row.data()) == 0) {
       // A picture that ends early is shown as far as it goes.
@@ -172,7 +161,7 @@ int WpgDecoder::write_rows() {
       std::memcpy(out.data(), row.data(), row_bytes);
       if (invert) invert_bytes(out.data(), row_bytes);
     }
-    if (s_.store.temp_write(out.data(), row_bytes) != row_bytes) return WPG_WRITE_FAILED;
+    if (!out_.append_row(out.data())) return WPG_WRITE_FAILED;
     if (s_.progress.progress_step(uint32_t(y + 1))) return PV_ESCAPE;
   }
   return 0;
@@ -199,7 +188,6 @@ int WpgDecoder::run() {
   if (width_ > MAX_WIDTH || width_ > WPG_MAX_ROW_BYTES) return WPG_TOO_WIDE;
   if (height_ > 0x7FFF) return WPG_BAD_ROW;
   if (depth_ != 1 && depth_ != 4 && depth_ != 8) return WPG_UNSUPPORTED;
-  geometry();
   return write_rows();
 }
 

@@ -1,53 +1,7 @@
-// Mutated GIF files through the whole conversion: no crash, no hang, and a
-// failed conversion leaves no temporary file behind.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
+// Mutated GIF files through the whole conversion.
 #include "picture/gif/gif_decoder.h"
-#include "picture/shell/conversion.h"
-#include "picture/shell/host_file.h"
-
-using namespace vxr::picture;
+#include "picture/shell/fuzz/fuzz_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One folder for the run, removed at exit.
-  static const struct Dir {
-    std::string path;
-    Dir() {
-      char tmpl[] = "/tmp/fuzz_gif.XXXXXX";
-      if (!mkdtemp(tmpl)) std::abort();
-      path = tmpl;
-    }
-    ~Dir() {
-      std::remove((path + "/in.gif").c_str());
-      std::remove((path + "/vxr_view.tmp").c_str());
-      rmdir(path.c_str());
-    }
-  } dir_record;
-  const std::string& dir = dir_record.path;
-  const std::string pic = dir + "/in.gif", tmp = dir + "/vxr_view.tmp";
-  FILE* f = std::fopen(pic.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  // The store's memory follows the size, so small inputs also take the spill path.
-  size_t memory = (size & 3) == 0 ? 0 : (size & 3) == 1 ? 2048 : size_t(1) << 20;
-  ConsoleHooks hooks;
-  ProgressBox box(hooks, 7);
-  ConvertedPictureStore store;
-  int r = convert_picture(pic, tmp, gif::decode_picture, store, box, memory);
-  if (r != 0 && file_exists(tmp)) std::abort();
-  if (r == 0) {
-    if (store.temp_open_for_display(tmp) == 0) {
-      uint8_t buf[4096];
-      while (store.temp_read(buf, sizeof buf) > 0) {
-      }
-      store.temp_finish();
-    }
-    file_delete(tmp);
-  }
-  return 0;
+  return vxr::picture::fuzz_decoder(data, size, vxr::picture::gif::decode_picture);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/iff/iff_decoder.h"
+#include "picture/shell/tests/decoder_test.h"
 #include "picture/shell/tests/picture_check.h"
 #include "picture/shell/tests/test_dir.h"
 #include "tests/support/shell.h"
@@ -19,9 +20,7 @@ using vxr::test_support::have_tool;
 
 namespace {
 
-fs::path work() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name()); }
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
-bool run(const std::string& cmd) { return std::system(("(" + cmd + ") 2>/dev/null").c_str()) == 0; }
 Decoded decode(const fs::path& p, size_t memory = size_t(1) << 22) { return decode_file(p, decode_ilbm, work(), memory); }
 
 // Ours against ilbmtoppm; two-colour pictures show colour 0 for set bits.
@@ -138,6 +137,9 @@ TEST(IffDecoder, HandBuiltPictures) {
       {"LIST", form("ILBM", {{"FORM", form("ILBM", {{"BMHD", bmhd(4, 2, 2)}})}}, "LIST"), 0},
       {"no BODY", form("ILBM", {{"BMHD", bmhd(4, 2, 2)}}), 4},
   };
+  spit(work() / "tall.iff", form("ILBM", {{"BMHD", bmhd(40, 100, 2)}, {"BODY", std::vector<uint8_t>(100 * 12, 5)}}));
+  expect_escape_leaves_nothing(decode_ilbm, work() / "tall.iff");
+
   for (const auto& e : empties) {
     spit(work() / "e.iff", e.bytes);
     Decoded d = decode(work() / "e.iff");

@@ -6,6 +6,7 @@
 
 #include "picture/pictor/pictor_decoder.h"
 #include "picture/pictor/tests/pictor_fixture.h"
+#include "picture/shell/tests/decoder_test.h"
 #include "picture/shell/tests/picture_check.h"
 #include "picture/shell/tests/test_dir.h"
 
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name()); }
 Decoded decode(const fs::path& p, size_t memory = size_t(1) << 22) {
   return decode_file(p, decode_pictor, work(), memory);
 }
@@ -80,6 +80,9 @@ TEST(PictorDecoder, FourPlanesMergeIntoPixelValues) {
     EXPECT_EQ(Bytes(d.header.palette + 18, d.header.palette + 21), (Bytes{128, 64, 0}));
     EXPECT_EQ(Bytes(d.header.palette + 45, d.header.palette + 48), (Bytes{192, 192, 192}));
   }
+  // The progress counts blocks: Esc is taken after the first.
+  spit(work() / "esc.pic", build(p));
+  expect_escape_leaves_nothing(decode_pictor, work() / "esc.pic");
 }
 
 TEST(PictorDecoder, ChunkyMonoAndPackedPictures) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/shell/tests/decoder_test.h"
 #include "picture/shell/tests/picture_check.h"
 #include "picture/shell/tests/test_dir.h"
 #include "picture/tiff/tiff_decoder.h"
@@ -20,10 +21,8 @@ using vxr::test_support::have_tool;
 
 namespace {
 
-fs::path work() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name()); }
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
-bool run(const std::string& cmd) { return std::system(("(" + cmd + ") 2>/dev/null").c_str()) == 0; }
 
 Decoded decode(const fs::path& p, size_t memory = size_t(1) << 22) { return decode_file(p, decode_tiff, work(), memory); }
 
@@ -258,6 +257,10 @@ TEST(TiffDecoder, HandBuiltDirectories) {
   EXPECT_EQ(e.rows, px);
   spit(work() / "z.eps", eps_around(tif, 0));
   EXPECT_EQ(decode(work() / "z.eps").result, TIFF_BAD_EPS);
+
+  std::vector<uint8_t> tall(size_t(40) * 100, 3);
+  spit(work() / "t.tif", build_tiff(false, {{256, SHORT, {40}}, {257, SHORT, {100}}, {258, SHORT, {8}}, {273, LONG, {8}}}, tall));
+  expect_escape_leaves_nothing(decode_tiff, work() / "t.tif");
 }
 
 TEST(TiffDecoder, RefusalsAndLimits) {

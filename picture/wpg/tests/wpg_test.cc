@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/shell/tests/decoder_test.h"
 #include "picture/shell/tests/picture_check.h"
 #include "picture/shell/tests/test_dir.h"
 #include "picture/wpg/wpg_decoder.h"
@@ -19,7 +20,6 @@ using vxr::test_support::have_tool;
 
 namespace {
 
-fs::path work() { return test_dir(testing::UnitTest::GetInstance()->current_test_info()->name()); }
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 Decoded decode(const fs::path& p, size_t memory = size_t(1) << 22) { return decode_file(p, decode_wpg, work(), memory); }
 
@@ -203,6 +203,8 @@ TEST(WpgDecoder, RowsRepeatsAndEarlyEnds) {
   EXPECT_EQ(e.header.total_bytes, 160u);
   EXPECT_EQ(e.rows[159], 39);
   EXPECT_EQ(e.header.palette[3 * 200], 200) << "eight bits without a map: a grey ramp";
+
+  expect_escape_leaves_nothing(decode_wpg, work() / "e.wpg");
 
   // 80h m gives m bytes of FFh; 4-bit pixels come high nibble first and,
   // without a map, in the EGA's colours.
