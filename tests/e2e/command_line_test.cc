@@ -51,4 +51,16 @@ TEST(CommandLine, EveryToolAnswersHelpAndRefusesAWrongArgument) {
   }
 }
 
+// Programs whose wrong command line has a meaning of their own (a
+// converter's exit code, a viewer's message) still answer --help.
+TEST(CommandLine, ConvertersAndViewersAnswerHelp) {
+  for (const char* name : {"vxr_vwp5.vxp", "vxr_vwwr.vxp", "vxr_v_to.vxp", "vxr_ggif.vxp", "vxr_gbmp.vxp"}) {
+    const std::string exe = std::string(VXR_BIN_DIR) + "/" + name;
+    if (!std::filesystem::exists(exe)) continue;
+    auto r = run(exe, "--help");
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << name << ": " << r.out;
+  }
+}
+
 }  // namespace
