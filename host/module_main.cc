@@ -11,9 +11,9 @@
 namespace vxr::host {
 
 int module_main(int argc, char** argv, const lib::StartupOptions& options, const lib::ModuleMain& work) {
-  dos::init_process_dos(argc, argv);
-  dos::Dos& d = dos::process_dos();
-  bios::Machine& m = bios::Machine::process();
+  dos::ProcessParts run = dos::start_process(argc, argv);
+  dos::Dos& d = run.dos;
+  bios::Machine& m = run.machine;
   LocalHost host(m, &d);
   // Every program the module starts, through the library or straight through
   // DOS, goes into the run's log for the host's report.

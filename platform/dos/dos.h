@@ -23,6 +23,10 @@
 #include "platform/dos/names.h"
 #include "platform/memory/arena.h"
 
+namespace vxr::bios {
+class Machine;
+}
+
 namespace vxr::dos {
 
 inline constexpr int HANDLE_COUNT = 20;
@@ -497,6 +501,19 @@ Dos& process_dos();
 // existing file becomes that file's DOS path (its alias), so argv and the
 // tail hold what DOS programs read.
 void init_process_dos(int argc, char** argv);
+
+// The process's part of the run, started in the one order that works: the
+// arena (joined from VXR_ARENA_FD or VXR_ARENA, else private), the machine
+// over it (joining the run, or starting one of the program's own, which makes
+// the arena shareable), then the arguments and the DOS state in that same
+// arena, linked to the machine. A program's main calls this first; the parts
+// live as long as the process, reached after that by the accessors above.
+struct ProcessParts {
+  mem::Arena& arena;
+  bios::Machine& machine;
+  Dos& dos;
+};
+ProcessParts start_process(int argc, char** argv);
 
 // DOS date and time words (2-second steps) and Linux times, in local time.
 FileTime file_time_from_unix(int64_t seconds);

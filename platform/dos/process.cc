@@ -364,6 +364,13 @@ void init_process_dos(int argc, char** argv) {
   d.set_command_tail(tail_from_args(argc, argv));
 }
 
+ProcessParts start_process(int argc, char** argv) {
+  mem::Arena& arena = mem::process_arena();
+  bios::Machine& machine = bios::Machine::process();
+  init_process_dos(argc, argv);
+  return {arena, machine, process_dos()};
+}
+
 Dos& process_dos() {
   ProcessDos& p = process_record();
   if (!p.dos) {
