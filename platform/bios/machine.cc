@@ -148,6 +148,7 @@ bool Machine::start_run(const RunOptions& o, std::string* error) {
   MachineState& s = *state_;
   std::memset(&s, 0, sizeof s);
   s.owner_pid = uint32_t(getpid());
+  if (!::getcwd(s.run_dir, sizeof s.run_dir)) s.run_dir[0] = 0;
   s.interactive = o.interactive ? 1 : 0;
   s.no_terminal = uint8_t(o.interactive ? NoTerminal::NONE : o.no_terminal);
   owner_ = true;
@@ -340,6 +341,10 @@ bool Machine::take_media_change(uint8_t drive, std::string* disk) {
   if (at == 0 || at > events_.size()) return false;
   s.media_event[drive] = 0;
   *disk = events_[at - 1].name;
+  // Programs of the run stand in other directories: a relative name means
+  // the run's own.
+  if (!disk->empty() && (*disk)[0] != '/' && state_->run_dir[0])
+    *disk = std::string(state_->run_dir, strnlen(state_->run_dir, sizeof state_->run_dir)) + "/" + *disk;
   return true;
 }
 

@@ -94,6 +94,7 @@ struct MachineState {
   SpeakerState speaker;
   ScriptState script;
   MediaRequest media;
+  char run_dir[256];  // where the run started: a script's relative disk paths start there ("" = too long)
 };
 static_assert(sizeof(MachineState) <= mem::CONSOLE_LOG - mem::MACHINE_STATE);
 static_assert(mem::MACHINE_STATE % 64 == 0);

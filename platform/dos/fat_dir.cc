@@ -10,8 +10,9 @@ SectorStatus FatDirectory::load(FatVolume& vol, uint16_t first_cluster) {
     for (uint16_t i = 0; i < g.root_sectors; ++i) sectors_.push_back(uint32_t(g.first_root_sector) + i);
   } else {
     uint32_t steps = 0;
-    for (uint16_t c = vol.valid_cluster(first_cluster) ? first_cluster : 0; c && steps < g.highest_cluster;
-         c = vol.next(c), ++steps)
+    const size_t most = size_t(DIR_ENTRIES_MAX) * DIR_ENTRY_SIZE / SECTOR_SIZE;
+    for (uint16_t c = vol.valid_cluster(first_cluster) ? first_cluster : 0;
+         c && steps < g.highest_cluster && sectors_.size() < most; c = vol.next(c), ++steps)
       for (uint32_t i = 0; i < g.sectors_per_cluster; ++i) sectors_.push_back(vol.cluster_sector(c) + i);
   }
   bytes_.assign(sectors_.size() * SECTOR_SIZE, 0);
@@ -67,7 +68,7 @@ int32_t FatDirectory::first_free() const {
 
 bool FatDirectory::grow(FatVolume& vol, uint16_t& hint, SectorStatus& s) {
   s = {};
-  if (first_ == 0) return false;
+  if (first_ == 0 || count() >= DIR_ENTRIES_MAX) return false;
   uint16_t last = 0;
   for (uint16_t c = first_, steps = 0; c && steps < vol.geometry().highest_cluster; c = vol.next(c), ++steps) last = c;
   uint16_t c = vol.allocate(hint);

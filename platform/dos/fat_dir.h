@@ -17,6 +17,9 @@ inline constexpr uint8_t DIR_ENTRY_SIZE = 32;
 inline constexpr uint8_t DIR_END = 0x00;     // first byte: no entry here or after
 inline constexpr uint8_t DIR_ERASED = 0xE5;  // first byte of an erased entry
 inline constexpr uint8_t ATTR_LONG_NAME = 0x0F;
+// DOS numbers a directory's entries in a word: a chain longer than that is
+// read no further (and a damaged disk costs no more than 2 MB to read).
+inline constexpr uint32_t DIR_ENTRIES_MAX = 0x10000;
 
 // One directory entry as it lies on the disk.
 struct FatDirEntry {

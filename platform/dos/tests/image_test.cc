@@ -443,7 +443,9 @@ TEST_F(Image, KeyScriptChangesTheDisk) {
   c.put("dir3/THREE.TXT", "three");
   bios::Machine m(arena);
   bios::RunOptions o;
-  o.script = "insert A " + second + "\nkey Enter\ninsert A " + c.at("dir3") + "\nkey Esc\neject A\nkey Esc\n";
+  // A relative name is taken from where the run started (here the test's own directory).
+  std::string relative = std::filesystem::relative(second).string();
+  o.script = "insert A " + relative + "\nkey Enter\ninsert A " + c.at("dir3") + "\nkey Esc\neject A\nkey Esc\n";
   std::string err;
   ASSERT_TRUE(m.start_run(o, &err)) << err;
   connect_machine(*dos, m);
