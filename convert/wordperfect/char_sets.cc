@@ -63,6 +63,9 @@ constexpr CodePageList CODE_PAGE_LISTS[] = {
     {819, CODE_PAGE_819_ROWS},
     {9999, CODE_PAGE_9999_ROWS},
     {9998, CODE_PAGE_9998_ROWS},
+    // Last, so that it takes only what the others lack: without it the
+    // letters of central Europe would show as "_" where 437 has a near one.
+    {8592, CODE_PAGE_8592_ROWS},
 };
 
 std::span<const CodePageRow> rowsUntilEnd(const CodePageRow* rows) {
@@ -91,8 +94,18 @@ uint8_t wordPerfectTo437(uint8_t set, uint8_t number) {
   return ' ';
 }
 
+namespace {
+// A character that 437 has but the set tables leave out, or a blank.
+uint8_t moreOf437(uint8_t set, uint8_t number) {
+  for (const CodePageRow* row = IN_437_ROWS; row->byte != 0; ++row)
+    if (row->set == set && row->number == number) return row->byte;
+  return ' ';
+}
+}  // namespace
+
 MappedChar mapWordPerfectChar(uint8_t set, uint8_t number) {
-  const uint8_t fallback = wordPerfectTo437(set, number);
+  uint8_t fallback = wordPerfectTo437(set, number);
+  if (fallback == ' ') fallback = moreOf437(set, number);
   MappedChar mapped{437, fallback, fallback};
   for (const CodePageList& list : CODE_PAGE_LISTS) {
     for (const CodePageRow* row = list.rows; row->byte != 0; ++row) {

@@ -29,8 +29,9 @@ struct MappedChar {
 // The character of set 0 (ASCII) or 1-8 in code page 437, or a blank.
 uint8_t wordPerfectTo437(uint8_t set, uint8_t number);
 
-// The whole mapping: 437 first, then the code page lists in the order 850,
-// 819, 9999, 9998; the first list that holds the character wins.
+// The whole mapping: 437 first (the set tables, then the characters of 437
+// they leave out), then the code page lists in the order 850, 819, 9999,
+// 9998, 8592; the first list that holds the character wins.
 MappedChar mapWordPerfectChar(uint8_t set, uint8_t number);
 
 // Searches count rows {result, source} for the first whose source equals

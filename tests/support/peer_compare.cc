@@ -79,8 +79,10 @@ std::string fold_peer_utf8(std::string_view utf8) {
     const char32_t cp = bios::next_utf8(s, i);
     if (cp == '\t' || cp == '\n' || cp == '\r' || cp == '\f' || cp == 0x0B || cp == 0xA0) {
       out.push_back(' ');
-    } else if (cp < 0x20 || cp == 0xAD || cp == 0xFEFF) {
-      // Controls and invisible marks (soft hyphen, byte order mark) show nothing.
+    } else if (cp < 0x20 || cp == 0xAD || cp == 0xFEFF || (cp >= 0x300 && cp < 0x370)) {
+      // Controls and invisible marks (soft hyphen, byte order mark) show
+      // nothing; an accent written as a combining mark beside its letter is
+      // dropped, as 437's stand-ins drop accents.
     } else if (const int pc = bios::unicode_to_cp437(cp); pc > 0) {
       append_shown(out, pc);
     } else {

@@ -16,7 +16,8 @@ namespace vxr::test_support {
 // A peer's UTF-8 as code page 437 shows it: each character as 437's own,
 // else the near character or stand-in text the engine writes for it, else
 // "_"; a glyph that the output pass shows by a near character (a tab's
-// circle, a form feed's sign) is folded to that character too.
+// circle, a form feed's sign) is folded to that character too; combining
+// accents are dropped.
 std::string fold_peer_utf8(std::string_view utf8);
 
 // Both sides: every run of blanks, tabs, line and page ends and hard spaces

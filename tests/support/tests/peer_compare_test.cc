@@ -23,6 +23,7 @@ TEST(PeerCompare, UnicodeFoldsToWhatCodePage437Shows) {
       {"\xE2\x80\xA2\xE2\x97\x8B", "\x07o"},  // a bullet as 437 has it; the white circle of 09h shows as o
       {"a\tb\xC2\xA0" "c", "a b c"},         // tab and hard space are blanks
       {"soft\xC2\xADhyphen", "softhyphen"},  // an invisible soft hyphen
+      {"\xCC\x84" "D", "D"},                  // a combining accent goes
   };
   for (const Case& c : cases) EXPECT_EQ(fold_peer_utf8(c.utf8), c.pc) << c.utf8;
 }
