@@ -73,6 +73,12 @@ void OutputPass::onColumnsOn(PassBuffer&) {
     }
     const int32_t number = readCodeName();
     if (number == -2) continue;
+    // Characters go with their column's text, whole; other codes go.
+    if (isOneOf(number, {Code::EXTENDED_CHAR, Code::CONTROL_CHAR, Code::HARD_SPACE, Code::REQUIRED_SPACE,
+                         Code::HARD_HYPHEN})) {
+      copyCode(number, columns[current]);
+      continue;
+    }
     skipCode(in_);
     if (number == codeNumber(Code::COLUMNS_OFF)) break;
     if (isOneOf(number, {Code::HCB, Code::SOFT_COLUMN_BREAK})) {
@@ -98,7 +104,22 @@ void OutputPass::onColumnsOn(PassBuffer&) {
       bool ended = false;
       for (int c; !ended && (c = columns[k].getByte()) >= 0;) {
         mixed.putByte(static_cast<uint8_t>(c));
-        ended = c == IDF_RS;
+        if (c != IDF_ESC) continue;
+        // A code in a column's text: a character, or the TAB or HNL that
+        // ends the column's line. Its GS and name follow, then the rest up
+        // to its RS.
+        char letters[3] = {};
+        for (int i = -1; i < 3; ++i) {
+          const int b = columns[k].getByte();
+          mixed.putByte(static_cast<uint8_t>(b));
+          if (i >= 0) letters[i] = static_cast<char>(b);
+        }
+        for (int b; (b = columns[k].getByte()) >= 0;) {
+          mixed.putByte(static_cast<uint8_t>(b));
+          if (b == IDF_RS) break;
+        }
+        const int32_t number = packCodeName(letters);
+        ended = number == codeNumber(Code::TAB) || number == codeNumber(Code::HNL);
       }
       if (!ended) writeCode(mixed, columnLineEnd(k, count));
     }
@@ -108,6 +129,24 @@ void OutputPass::onColumnsOn(PassBuffer&) {
   const auto off = codeLetters(codeNumber(Code::COLUMNS_OFF));
   for (const int b : {int{IDF_RS}, int{off[2]}, int{off[1]}, int{off[0]}, int{IDF_GS}, int{IDF_ESC}}) in_.ungetByte(b);
   for (int c; (c = mixed.popByte()) >= 0;) in_.ungetByte(c);
+}
+
+// A code whose name has been read, from its parameters up to its RS, into
+// a column's text as a whole code.
+void OutputPass::copyCode(int32_t number, PassBuffer& into) {
+  into.putByte(IDF_ESC);
+  into.putByte(IDF_GS);
+  for (const char letter : codeLetters(static_cast<uint16_t>(number))) into.putByte(static_cast<uint8_t>(letter));
+  for (int b; (b = getByte()) >= 0;) {
+    if (b == IDF_ESC || b == 0) {
+      // Not a character's parameter: the code ends here.
+      in_.ungetByte(b);
+      break;
+    }
+    into.putByte(static_cast<uint8_t>(b));
+    if (b == IDF_RS) return;
+  }
+  into.putByte(IDF_RS);
 }
 
 void OutputPass::onColumnsOff(PassBuffer&) {

@@ -201,6 +201,7 @@ class OutputPass {
   void onColumnDefinition(PassBuffer& b);
   void onColumnsOn(PassBuffer& b);
   void onColumnsOff(PassBuffer& b);
+  void copyCode(int32_t number, PassBuffer& into);
 
   Engine& engine_;
   Streams& in_;

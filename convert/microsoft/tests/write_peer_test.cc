@@ -3,7 +3,10 @@
 // character in order, for built documents and the real one of the corpus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "convert/microsoft/tests/write_builder.h"
 #include "convert/microsoft/tests/write_support.h"
@@ -148,6 +151,53 @@ TEST(peer, RealWriteDocumentsShowTheTextOfWps2text) {
     ++documents;
   }
   EXPECT_GT(documents, 0);
+}
+
+// Every byte from 20h on, a line each ("XX:" and the byte): each shows as
+// what code page 437 shows for the Windows ANSI character wps2text reads,
+// its own character or the engine's stand-in, "_" only where neither
+// exists. A table names the telling cases.
+std::map<std::string, std::string> byKey(const std::string& text) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.erase(0, line.find_first_not_of(' '));
+    if (line.size() >= 3 && line[2] == ':') out[line.substr(0, 2)] = line.substr(3);
+  }
+  return out;
+}
+
+TEST(peer, EveryWriteByteShowsAs437ShowsIt) {
+  SKIP_WITHOUT_PEER();
+  WriteFixture f;
+  for (int b = 0x20; b <= 0xFF; ++b) {
+    char key[4];
+    std::snprintf(key, sizeof key, "%02X", b);
+    f.text += std::string(key) + ":" + std::string(1, static_cast<char>(b)) + "\r\n";
+  }
+  f.characters = {{size(f.text), chp({})}};
+  f.paragraphs = {{size(f.text), pap({})}};
+  const test_support::PeerCheck c = againstPeer(buildWrite(f));
+  ASSERT_EQ(c.ours.converter, 0);
+  const std::map<std::string, std::string> ours = byKey(c.ours.text), peer = byKey(c.peer_text);
+  const struct {
+    const char* key;
+    const char* shown;
+  } telling[] = {{"41", "A"}, {"E9", "\x82"}, {"C1", "A"}, {"93", "\""}, {"96", "-"}, {"A9", "(c)"},
+                 {"99", "TM"}, {"80", "EUR"}, {"85", "..."}, {"FF", " "}};  // FFh: Write's hard space
+  for (const auto& t : telling) EXPECT_EQ(ours.at(t.key), t.shown) << t.key;
+  std::string differ;
+  size_t compared = 0;
+  for (const auto& [k, v] : peer) {
+    const std::string folded = test_support::fold_peer_utf8(v);
+    if (k == "FF" || folded.empty() || folded == " ") continue;
+    ++compared;
+    const auto it = ours.find(k);
+    if (it == ours.end() || it->second != folded) differ += k + " peer " + v + " ours " + (it == ours.end() ? "-" : it->second) + "\n";
+  }
+  EXPECT_GT(compared, 200u);
+  EXPECT_EQ(differ, "");
 }
 
 }  // namespace

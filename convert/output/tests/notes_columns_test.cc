@@ -74,6 +74,17 @@ TEST(Columns, TwoColumnsOfThreeLinesSideBySide) {
                                  4));
 }
 
+// Characters written as codes stay in their column's text, in their place.
+TEST(Columns, CharacterCodesStayInTheirColumn) {
+  TempDir dir;
+  const PassRun run = runPass(dir, TWO_COLUMNS +
+                                       "COLUMNS_ON\n\"caf\"\nEXTENDED_CHAR 82\nHARD_SPACE\n\"1\"\nHNL\nHCB\n"
+                                       "\"x\"\nHARD_HYPHEN\n\"y\"\nCONTROL_CHAR 07\nHNL\nCOLUMNS_OFF\n");
+  EXPECT_EQ(run.code, 0);
+  // (A character code does not move the current column: one blank more.)
+  EXPECT_EQ(run.out, defaultPage("caf\x82 1" + blanks(35) + "x-y\x07\r\n", 1));
+}
+
 TEST(Columns, ShorterColumnsAndPageCodes) {
   TempDir dir;
   // The second column has one line; a page code inside the columns goes
