@@ -3,6 +3,8 @@
 // the viewer's memory budget, so it spills to the temporary file as it does
 // in the program. Counters: time ratio ours / giftopnm, our peak resident memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,11 +65,22 @@ double convert_once() {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// The peer started directly, as ours runs in process: a shell in between
+// would be timed with it.
 double giftopnm_once() {
+  std::string program = "/usr/bin/giftopnm", file = GIF;
+  char* argv[] = {program.data(), file.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   auto t0 = std::chrono::steady_clock::now();
-  int st = std::system(("giftopnm '" + GIF + "' > /dev/null 2>&1").c_str());
+  pid_t pid;
+  int st = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0) waitpid(pid, &st, 0);
   auto t1 = std::chrono::steady_clock::now();
-  if (st != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) std::abort();
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
