@@ -119,7 +119,7 @@ const char* viewer_message(int code) {
 }
 
 void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf("usage: %s PICTURE CONVERTED-FILE DRIVER\n"
                 "Shows PICTURE on the graphics screen through the display driver file DRIVER\n"
                 "(vxr_gdrv.vxp, or the adapter's default driver beside it); CONVERTED-FILE is\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,27 @@ TEST(e2e, ViewersShowWhatThePeersRead) {
     EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.file;
   }
   if (!missing.empty()) GTEST_SKIP() << "needs python3-pil for" << missing;
+}
+
+// A wrong command line gets the viewers' own error screen (exit code 0, as
+// every path of theirs); --help and -h the usage.
+TEST(e2e, ViewersAnswerHelp) {
+  int seen = 0;
+  for (const auto& e : fs::directory_iterator(VXR_BIN_DIR)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("vxr_g", 0) != 0 || e.path().extension() != ".vxp" || name == "vxr_gdrv.vxp") continue;
+    for (const char* help : {"--help", "-h"}) {
+      std::string out;
+      FILE* p = popen(("'" + e.path().string() + "' " + help + " 2>&1 </dev/null").c_str(), "r");
+      ASSERT_TRUE(p);
+      char buf[512];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+      EXPECT_EQ(pclose(p), 0) << name;
+      EXPECT_EQ(out.rfind("usage: ", 0), 0u) << name << " " << help << ": " << out;
+    }
+    seen++;
+  }
+  EXPECT_GE(seen, 4);
 }
 
 TEST(e2e, FilesTheViewersCannotTakeGiveTheErrorScreen) {
