@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 #include "lib/text_script.h"
 #include "platform/bios/keys.h"
@@ -513,115 +515,60 @@ std::string LocalHost::host_query_file_description(std::string_view) { return {}
 
 // Numeric host commands, as `call_host` sends them. Commands whose argument
 // is a buffer in DX:BX have no numeric form here and answer AX = FFFFh.
+namespace {
+
+// Where a plain command's answer goes: a flag or a word in AX, a register
+// set as it is, "is there one" of a text in AX (0 yes, FFFFh no).
+void answer(CommandRegs& r, bool v) { r.ax = v ? 1 : 0; }
+void answer(CommandRegs& r, uint16_t v) { r.ax = v; }
+void answer(CommandRegs& r, const CommandRegs& v) { r = v; }
+void answer(CommandRegs& r, const std::optional<std::string>& v) { r.ax = v ? 0 : 0xFFFF; }
+
+// A host command or query item called with registers alone: every row of
+// the service table whose method takes no arguments, found by its number.
+// False for the rest, which need their typed form or the few register
+// arguments host_command reads itself.
+template <class H>
+bool call_plain(H& h, ServiceKind kind, uint16_t number, CommandRegs& r) {
+#define VXR_CALL_PLAIN(kind_, number_, ret, name, params, args)             \
+  if constexpr (ServiceKind::kind_ != ServiceKind::SERVICE) {              \
+    if constexpr (requires { h.name(); }) {                                \
+      if (kind == ServiceKind::kind_ && number == number_) {               \
+        if constexpr (std::is_void_v<decltype(h.name())>) h.name();        \
+        else answer(r, h.name());                                          \
+        return true;                                                       \
+      }                                                                    \
+    }                                                                      \
+  }
+  VXR_HOST_SERVICES(VXR_CALL_PLAIN)
+#undef VXR_CALL_PLAIN
+  return false;
+}
+
+}  // namespace
+
 CommandRegs LocalHost::host_command(uint16_t command, uint16_t bx, uint16_t cx, uint16_t dx) {
   CommandRegs r{0, bx, cx, dx};
-  auto flag = [](bool b) { return uint16_t(b ? 1 : 0); };
   switch (command) {
-    case CMD_MODULE_BEGIN:
-      host_module_begin();
-      break;
-    case CMD_MODULE_END:
-      host_module_end();
-      break;
-    case CMD_UNTAG_CURRENT:
-      host_untag_current();
-      break;
-    case CMD_IDLE:
-      host_idle();
-      break;
-    case CMD_WORK_END:
-      host_work_end();
-      break;
-    case CMD_WORK_BEGIN:
-      host_work_begin();
-      break;
-    case CMD_REFRESH_FILES:
-      host_refresh_files();
-      break;
-    case CMD_KEY_WAITING:
-      r.ax = flag(host_key_waiting());
-      break;
-    case CMD_READ_KEY:
-      r.ax = host_read_key();
-      break;
-    case CMD_MOUSE_STATE:
-      return host_mouse_state();
-    case CMD_POINTER_HIDE:
-      host_pointer_hide();
-      break;
-    case CMD_TICK_ELAPSED:
-      r.ax = flag(host_tick_elapsed());
-      break;
-    case CMD_MOUSE_POSITION:
-      return host_mouse_position();
-    case CMD_MOUSE_STATE_OTHER:
-      return host_mouse_state_other();
-    case CMD_WAIT_BUTTON_RELEASE:
-      host_wait_button_release();
-      break;
-    case CMD_POLL_COMMAND:
-      r.ax = host_poll_command();
-      break;
     case CMD_BOX:
       // Without a buffer: zones off (BX 0), the poll, the cursor to field BL.
       if ((cx == BOX_SET_ZONES && bx == 0) || cx == BOX_POLL || cx == BOX_CURSOR_TO_FIELD)
         r.ax = box_.box_function(cx, {{}, uint8_t(bx)});
       else
         r.ax = 0xFFFF;
-      break;
-    case CMD_BOX_DONE:
-      host_box_done();
-      break;
-    case CMD_RESUME_DIALOG:
-      host_resume_dialog();
-      break;
+      return r;
     case CMD_MOUSE_INFO:
-      r.ax = host_mouse_info().ax;
-      break;
-    case CMD_SCREEN_BEGIN:
-      host_screen_begin();
-      break;
-    case CMD_SCREEN_END:
-      host_screen_end();
-      break;
-    case CMD_POINTER_SHOW:
-      host_pointer_show();
-      break;
-    case CMD_MOUSE_EVENT_DONE:
-      host_mouse_event_done();
-      break;
-    case CMD_HISTORY_SEGMENT:
-      r.ax = host_history_segment();
-      break;
+      r.ax = host_mouse_info().ax;  // BX, CX and DX come back as they went
+      return r;
     case CMD_QUERY:
-      switch (cx) {
-        case QUERY_CHILD_RUN:
-          host_query_child_run(uint8_t(dx));
-          break;
-        case QUERY_MENU_HELP_SETTING:
-          r.ax = host_query_menu_help_setting();
-          break;
-        case QUERY_HELP_LINE:
-          host_query_help_line(bx);
-          break;
-        case QUERY_MENU_FLASH:
-          r.ax = host_query_menu_flash();
-          break;
-        case QUERY_WORK_DIRECTORY:
-          // The text itself comes through the typed form; here only whether there is one.
-          r.ax = state_.work_directory() ? 0 : 0xFFFF;
-          break;
-        case QUERY_PRINT_END:
-          host_query_print_end();
-          break;
-        default:
-          r.ax = 0xFFFF;
-      }
-      break;
+      if (cx == QUERY_CHILD_RUN) host_query_child_run(uint8_t(dx));
+      else if (cx == QUERY_HELP_LINE) host_query_help_line(bx);
+      else if (!call_plain(*this, ServiceKind::QUERY, cx, r)) r.ax = 0xFFFF;
+      return r;
     default:
-      r.ax = 0xFFFF;
+      if (!call_plain(*this, ServiceKind::COMMAND, command, r)) r.ax = 0xFFFF;
+      return r;
   }
-  return r;
 }
 
 }  // namespace vxr::host

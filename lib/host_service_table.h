@@ -1,8 +1,9 @@
 // The host's numbered services, host commands and host_query items as one
 // table: kind, number (BP of a service, AX of a command, CX of a query item),
 // return, name, parameters and the names passed on. HostServices declares its
-// methods from it, and the hosts take their declarations, their logging and
-// their names by number from it, so a service is added in one place.
+// methods from it, and the hosts take their declarations, the recording
+// host its logging and the local host its numeric dispatch (host_command)
+// from it, so a service is added in one place.
 // Register conventions: a service's registers in are its parameters, its
 // registers out its result (a carry flag becomes the error of HostResult).
 #pragma once

@@ -261,3 +261,20 @@ TEST(LocalHost, ProgressIsDrawn) {
   EXPECT_EQ(r.row_text(25).substr(80 - 6), " 100% ");
   EXPECT_EQ(r.host->state().header().progress_done, 0u);
 }
+
+// Numeric host commands go through the service table: a command without
+// arguments answers by number, one that needs a buffer or no command at all
+// answers FFFFh.
+TEST(LocalHost, NumericCommandsFromTheTable) {
+  HostRig r;
+  r.host->host_command(CMD_SCREEN_BEGIN, 0, 0, 0);
+  EXPECT_EQ(r.host->state().header().screen_nesting, 1);
+  r.host->host_command(CMD_SCREEN_END, 0, 0, 0);
+  EXPECT_EQ(r.host->state().header().screen_nesting, 0);
+  EXPECT_EQ(r.host->host_command(CMD_KEY_WAITING, 0, 0, 0).ax, 0);
+  EXPECT_EQ(r.host->host_command(CMD_MOUSE_INFO, 7, 8, 9), (CommandRegs{r.host->host_mouse_info().ax, 7, 8, 9}));
+  EXPECT_NE(r.host->host_command(CMD_QUERY, 0, QUERY_MENU_FLASH, 0).ax, 0xFFFF);
+  EXPECT_EQ(r.host->host_command(CMD_QUERY, 0, QUERY_PICK_DIRECTORY, 0).ax, 0xFFFF);  // a buffer: typed form
+  EXPECT_EQ(r.host->host_command(CMD_FIRST_TAGGED, 0, 0, 0).ax, 0xFFFF);
+  EXPECT_EQ(r.host->host_command(0x06, 0, 0, 0).ax, 0xFFFF);
+}
