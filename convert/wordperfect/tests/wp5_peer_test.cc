@@ -101,8 +101,28 @@ TEST(Wp5EndToEnd, EveryRealDocumentGivesThePeersWords) {
   }
 }
 
+
 const test_support::ConverterUnderTest WP5 = {
     "vxr_vwp5.vxp", conv::withConverterVersion(conv::profile::CC57, "12"), &convertWordPerfect5, {"/B", "/V1"}};
+
+// The test kit's documents character by character: in wpd2text's order
+// where ours keeps it; where the page moves text (the foot under the body,
+// notes below it numbered "(1)" where wpd2text writes "[1]", columns side
+// by side) most of it still is.
+TEST(Wp5EndToEnd, TestKitDocumentsHoldThePeersCharactersInOrder) {
+  SKIP_WITHOUT_PEER();
+  for (const Wp5Fixture& f : wp5Fixtures()) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const Bytes doc = f.make();
+    conv::test::writeAll(dir.file("doc.wp"), std::string(doc.begin(), doc.end()));
+    const test_support::PeerCheck c = test_support::check_against_peer(WP5, dir.file("doc.wp"), {wpd2textPath()});
+    ASSERT_EQ(c.ours.converter, 0);
+    ASSERT_EQ(c.peer_status, 0);
+    EXPECT_GE(c.in_order.coverage(), f.sameOrder ? 0.99 : 0.6)
+        << c.in_order.matched << " of " << c.in_order.peer_chars << "\n" << c.in_order.first_difference;
+  }
+}
 
 // Every character of the peer's text, folded to what 437 can show, is in
 // ours in the same order.
