@@ -332,9 +332,18 @@ void run_child(Ui& u, const std::string& message, const std::vector<std::string>
     return;
   }
 #endif
-  (void)u;
-  write_console(u.s.console, message);
-  spawn_program(argv);
+  bios::Machine& m = machine(u);
+  if (m.console_on_screen()) {
+    // Under a host that owns the terminal: borrowed from it meanwhile.
+    m.borrow_terminal();
+    std::fwrite(message.data(), 1, message.size(), stdout);
+    std::fflush(stdout);
+    spawn_program(argv);
+    m.give_back_terminal();
+  } else {
+    write_console(u.s.console, message);
+    spawn_program(argv);
+  }
   files_changed_outside();
 }
 

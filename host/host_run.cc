@@ -421,6 +421,7 @@ int HostRun::run_hop(const std::string& program, const std::string& tail, bool m
   dos::Status st = dos_->exec(program, tail);
   if (!st.ok())
     return -fail(VXR_EXIT_NOT_FOUND, "cannot start " + program + ": DOS error " + std::to_string(st.error));
+  machine_->give_back_terminal();  // a program that ended while it had it borrowed
   dos::ChildReturn cr = dos_->child_return();
   if (cr.type != dos::TERM_NORMAL) return -fail(VXR_EXIT_CRASH, program + " was ended abnormally");
   return cr.code;

@@ -19,8 +19,9 @@ const std::string QDX = std::string(VXR_BIN_DIR) + "/qdx";
 using vxr::test_support::read_file;
 using vxr::test_support::TmuxSession;
 
-TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
-  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+// `qdx`: the command line that starts it, on its own or under vxr, which
+// lends it the terminal for the editor.
+void shows_the_difference_and_edits(const std::string& qdx) {
   testing::TempDir d;
   std::string a, b;
   for (int i = 1; i <= 60; ++i) {
@@ -36,7 +37,7 @@ TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
                                               "\necho \"stub editor on $*\"\nread answer\n");
   chmod(stub.c_str(), 0755);
   TmuxSession t("qdx_e2e", "qdx", d.path());
-  t.start(QDX + " a.txt b.txt", {.cols = 80, .rows = 25, .cwd = d.path(),
+  t.start(qdx + " a.txt b.txt", {.cols = 80, .rows = 25, .cwd = d.path(),
                                   .env = "-u QDX EDITOR=" + stub + " COMSPEC=/bin/sh", .after = "; sleep 5"});
   ASSERT_TRUE(t.wait_for("F1=Help")) << t.capture(false);
   std::string plain = t.capture(false);
@@ -73,6 +74,16 @@ TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
   // The terminal is back in its cooked mode.
   EXPECT_NE(got.find(" icanon"), std::string::npos) << got;
   EXPECT_NE(got.find(" echo "), std::string::npos) << got;
+}
+
+TEST(e2e, QdxInTmuxShowsBothFilesAndTheFirstDifference) {
+  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  shows_the_difference_and_edits(QDX);
+}
+
+TEST(e2e, QdxUnderVxrBorrowsTheTerminalForTheEditor) {
+  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  shows_the_difference_and_edits(std::string(VXR_BIN_DIR) + "/vxr qdx");
 }
 
 // Under vxr, qdx looks as it does on its own, row for row, and what it

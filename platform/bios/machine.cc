@@ -53,6 +53,16 @@ constexpr uint32_t SCRIPT_CAPACITY = SCRIPT_TEXT_END - SCRIPT_TEXT - 1;
 constexpr long WAIT_SLICE_NS = 20000000;     // interactive idle wait
 constexpr long THROTTLE_NS = 1000000;        // interactive poll loops
 constexpr uint32_t THROTTLE_EVERY = 256;
+constexpr int LOAN_WAIT_SLICES = 150;        // of WAIT_SLICE_NS: three seconds
+
+// Waits until *word holds `want`, a slice at a time, at most `slices` slices.
+void wait_for_word(uint32_t* word, uint32_t want, int slices) {
+  for (int i = 0; i < slices; ++i) {
+    uint32_t seen = __atomic_load_n(word, __ATOMIC_ACQUIRE);
+    if (seen == want) return;
+    futex_wait(word, seen, WAIT_SLICE_NS);
+  }
+}
 
 }  // namespace
 
@@ -370,6 +380,26 @@ int fitting_rows(int terminal_lines) {
   for (int rows : {50, 43})
     if (terminal_lines >= rows) return rows;
   return 25;
+}
+
+void Machine::borrow_terminal() {
+  if (headless() || owner_) return;
+  store_shared(state_->loan.wanted, 1u);
+  notify_input();  // the owner's front end looks between reads
+  wait_for_word(&state_->loan.lent, 1, LOAN_WAIT_SLICES);
+}
+
+void Machine::give_back_terminal() {
+  if (headless() || !load_shared(state_->loan.wanted)) return;
+  store_shared(state_->loan.wanted, 0u);
+  if (!owner_) wait_for_word(&state_->loan.lent, 0, LOAN_WAIT_SLICES);
+}
+
+bool Machine::terminal_wanted() const { return load_shared(state_->loan.wanted) != 0; }
+
+void Machine::terminal_lent(bool lent) {
+  store_shared(state_->loan.lent, lent ? 1u : 0u);
+  futex_wake(&state_->loan.lent);
 }
 
 void Machine::console_write(const uint8_t* p, size_t n) {

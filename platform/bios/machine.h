@@ -133,6 +133,17 @@ class Machine {
   void console_write(const uint8_t* p, size_t n);
   std::string console_log() const;
 
+  // A program that starts a Linux program on the terminal while another
+  // process owns it: borrow_terminal() asks the owner to give the terminal
+  // up and waits until it has (at most a few seconds), give_back_terminal()
+  // lets the owner take it again and repaint (the owner calls it too, after a
+  // program that may have ended with the terminal borrowed). The owner's side:
+  // terminal_wanted() and terminal_lent(bool) once it has done as asked.
+  void borrow_terminal();
+  void give_back_terminal();
+  bool terminal_wanted() const;
+  void terminal_lent(bool lent);
+
   // Wakes anyone waiting on input (the key ring or the mouse changed).
   void notify_input();
   // Called when a key was taken from the buffer: lets the script go on.

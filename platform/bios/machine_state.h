@@ -81,6 +81,13 @@ struct MediaRequest {
   uint8_t reserved[3];
 };
 
+// A program of the run that starts a Linux program on the terminal (an
+// editor, a shell) borrows the terminal from its owner for that time.
+struct TerminalLoan {
+  uint32_t wanted;  // 1 while a program wants the terminal (futex word)
+  uint32_t lent;    // 1 while the owner has given it up (futex word)
+};
+
 struct MachineState {
   char magic[8];        // MACHINE_MAGIC once a run has set the machine up
   uint32_t owner_pid;   // the process that set it up (owns the terminal when interactive)
@@ -95,6 +102,7 @@ struct MachineState {
   ScriptState script;
   MediaRequest media;
   char run_dir[256];  // where the run started: a script's relative disk paths start there ("" = too long)
+  TerminalLoan loan;
 };
 static_assert(sizeof(MachineState) <= mem::CONSOLE_LOG - mem::MACHINE_STATE);
 static_assert(mem::MACHINE_STATE % 64 == 0);

@@ -265,8 +265,22 @@ void FrontEnd::read_input() {
   }
 }
 
+void FrontEnd::serve_terminal_loan() {
+  bool wanted = m_.terminal_wanted();
+  if (wanted && !lent_) {
+    suspend();
+    lent_ = true;
+    m_.terminal_lent(true);
+  } else if (!wanted && lent_) {
+    resume();
+    lent_ = false;
+    m_.terminal_lent(false);
+  }
+}
+
 void FrontEnd::loop() {
   while (!stop_) {
+    serve_terminal_loan();
     if (suspended_ || waiting_) {
       usleep(waiting_ ? 1000 : FRAME_MS * 1000);
       continue;

@@ -39,6 +39,9 @@ class FrontEnd {
 
  private:
   void loop();
+  // Gives the terminal up while a program of the run has borrowed it, and
+  // takes it back when that program is done.
+  void serve_terminal_loan();
   void read_input();
   void take_key(bios::KeyWord k);
   void take_mouse();
@@ -56,6 +59,7 @@ class FrontEnd {
   uint32_t painted_generation_ = 0;
   std::chrono::steady_clock::time_point graphics_painted_{};
   uint32_t beeps_ = 0;
+  bool lent_ = false;  // suspended for a program that borrowed the terminal
 };
 
 // Starts the front end when this process owns an interactive run; null when
