@@ -240,8 +240,14 @@ void OutputPass::onHyphenAtLineEnd(PassBuffer& b) {
 
 // Tab, CR, LF, form feed and ESC carry structure in the layout's buffers
 // and in the text file (tabs, line and page ends, the page number place
-// holder): as characters they are shown by a near one.
-void OutputPass::putCharacter(PassBuffer& into, int value) { into.putByte(textGlyph(static_cast<uint8_t>(value))); }
+// holder): as characters they are shown by a near one. A character takes a
+// column like any other, so what follows it (a tab, a centred line) stands
+// where it would after a plain letter.
+void OutputPass::putCharacter(PassBuffer& into, int value) {
+  into.putByte(textGlyph(static_cast<uint8_t>(value)));
+  ++line_.column;
+  line_.hasText = true;
+}
 
 void OutputPass::onExtendedChar(PassBuffer& b) {
   for (int32_t v; (v = readHexParam(in_)) > 0;) putCharacter(b, v);

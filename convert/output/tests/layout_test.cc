@@ -196,6 +196,10 @@ TEST(Layout, LineEndsHyphensAndCharacters) {
       // A soft hyphen shows only where the stored line ends at it.
       {"soft hyphens", "\"hy\"\nSOFT_HYPHEN\n\"phen \"\n\"ends\"\nSOFT_HYPHEN\nSNL\n\"here\"\nSOFT_HYPHEN\nHNL",
        "hyphen ends-\r\nhere\r\n"},
+      // A character written as a code takes its column: the tab after it
+      // stops where it would after a plain letter.
+      {"character codes take a column", "\"caf\"\nEXTENDED_CHAR 82\nTAB\n\"x\"\nHNL\n\"cafe\"\nTAB\n\"x\"\nHNL",
+       "caf\x82 x\r\ncafe x\r\n"},
       {"hard spaces are blanks", "\"Mr.\"\nHARD_SPACE\n\"Smith paid\"\nREQUIRED_SPACE\n\"$5\"\nHNL",
        "Mr. Smith paid $5\r\n"},
       {"extended characters end at 0", "EXTENDED_CHAR 82 84 00 41\nCONTROL_CHAR 03\nHNL", "\x82\x84\x03\r\n"},

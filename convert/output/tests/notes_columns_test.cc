@@ -81,8 +81,7 @@ TEST(Columns, CharacterCodesStayInTheirColumn) {
                                        "COLUMNS_ON\n\"caf\"\nEXTENDED_CHAR 82\nHARD_SPACE\n\"1\"\nHNL\nHCB\n"
                                        "\"x\"\nHARD_HYPHEN\n\"y\"\nCONTROL_CHAR 07\nHNL\nCOLUMNS_OFF\n");
   EXPECT_EQ(run.code, 0);
-  // (A character code does not move the current column: one blank more.)
-  EXPECT_EQ(run.out, defaultPage("caf\x82 1" + blanks(35) + "x-y\x07\r\n", 1));
+  EXPECT_EQ(run.out, defaultPage("caf\x82 1" + blanks(34) + "x-y\x07\r\n", 1));
 }
 
 TEST(Columns, ShorterColumnsAndPageCodes) {
