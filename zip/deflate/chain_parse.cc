@@ -5,7 +5,7 @@ namespace vxr::deflate {
 namespace {
 
 struct Match {
-  unsigned len;   // 1: none
+  uint32_t len;   // 1: none
   uint32_t dist;
 };
 constexpr Match NONE{1, 0};
@@ -15,6 +15,7 @@ class ChainParser {
   ChainParser(DeflateWork& w, const LevelParams& lp, bool text)
       : w_(w),
         delta_(w.delta),
+        fine_(w.fine),
         chain_(text ? lp.chain_text : lp.chain_binary),
         lazy_(lp.lazy),
         history_(lp.history) {
@@ -37,11 +38,16 @@ class ChainParser {
     uint32_t left = end_ - pos;
     return left < MAX_MATCH ? left : MAX_MATCH;
   }
-  Match longest(uint32_t p) const;
-  Match longer(uint32_t q, Match cur) const;
+  // Inlined into the parse: returned through the stack, a match costs more
+  // than the search on data with few candidates.
+  [[gnu::always_inline]] inline Match longest(uint32_t p) const;
+  [[gnu::always_inline]] inline Match longer(uint32_t q, Match cur) const;
+  uint32_t fine_previous(uint32_t e) const;
+  unsigned links_between(uint32_t from, uint32_t e) const;
 
   DeflateWork& w_;
   const uint16_t* delta_;
+  const FineLink* fine_;
   const unsigned chain_;
   const unsigned lazy_;
   const uint32_t history_;
@@ -50,12 +56,25 @@ class ChainParser {
   bool more_ = false;
 };
 
+// The search walks a position's chain through the fine links, which skip
+// the candidates that cannot repeat its first three bytes. The chain budget
+// still counts every link of the whole chain: a candidate is looked at only
+// when it lies within the budget's number of links from where the walk
+// started (the ordinals of the two positions tell how many links that is).
+uint32_t ChainParser::fine_previous(uint32_t e) const {
+  const uint32_t d = fine_[e & RING_MASK].delta;
+  return d ? e - d : 0;
+}
+
+unsigned ChainParser::links_between(uint32_t from, uint32_t e) const {
+  return uint16_t(fine_[from & RING_MASK].ordinal - fine_[e & RING_MASK].ordinal);
+}
+
 // The longest match at p among the candidates of its chain, nearest first.
-Match ChainParser::longest(uint32_t p) const {
+inline Match ChainParser::longest(uint32_t p) const {
   const unsigned maxlen = max_len(p);
   if (maxlen < MIN_MATCH) return NONE;
-  uint32_t d = delta_[p & RING_MASK];
-  if (d == 0) return NONE;
+  if (delta_[p & RING_MASK] == 0) return NONE;
 
   const uint8_t* s = at(p);
   const uint16_t s_head = load16(s);
@@ -64,11 +83,12 @@ Match ChainParser::longest(uint32_t p) const {
   uint16_t s_tail = load16(s + best - 1);
   unsigned budget = chain_;
   uint32_t shift = 0;  // candidates on a borrowed chain are its positions moved back
+  uint32_t from = p;   // where the walk on the current chain started
   bool own = true;
-  uint32_t e = p - d;
-  for (;;) {
-    if (e < base_ + shift || budget == 0) break;
-    --budget;
+  for (uint32_t e = fine_previous(p);; e = fine_previous(e)) {
+    if (e < base_ + shift) break;  // also the end of the chain (0)
+    const unsigned links = links_between(from, e);
+    if (links > budget) break;
     const uint32_t c = e - shift;
     const uint8_t* m = at(c);
     // Only a candidate that agrees at the first two bytes and at the two
@@ -92,17 +112,16 @@ Match ChainParser::longest(uint32_t p) const {
             uint32_t next = e - dn;
             if (next >= base_ && p - dx < next) {
               own = false;
+              budget -= links;
               shift = best - 2;
-              e = p + shift - dx;
+              from = p + shift;
+              e = from;  // the loop steps to its fine predecessor
               continue;
             }
           }
         }
       }
     }
-    uint32_t dn = delta_[e & RING_MASK];
-    if (dn == 0) break;
-    e -= dn;
   }
   if (best < MIN_MATCH) return NONE;
   // A long run of one byte found far back is better coded at distance 1 from
@@ -116,7 +135,7 @@ Match ChainParser::longest(uint32_t p) const {
 // A match at q longer than cur, or NONE. Every such match repeats the three
 // bytes at each offset 0..cur-2 of q; the offset whose latest earlier
 // occurrence lies farthest back gives the shortest chain to walk.
-Match ChainParser::longer(uint32_t q, Match cur) const {
+inline Match ChainParser::longer(uint32_t q, Match cur) const {
   const unsigned maxlen = max_len(q);
   if (maxlen <= cur.len) return NONE;
   uint32_t far = 0;
@@ -135,13 +154,11 @@ Match ChainParser::longer(uint32_t q, Match cur) const {
   unsigned best = cur.len;
   uint32_t best_dist = cur.dist;
   uint16_t s_tail = load16(s + best - 1);
-  unsigned budget = chain_;
   const uint32_t shift = k_far;
+  const uint32_t from = q + k_far;
   bool found = false;
-  uint32_t e = q + k_far - far;
-  for (;;) {
-    if (e < base_ + shift || budget == 0) break;
-    --budget;
+  for (uint32_t e = fine_previous(from);; e = fine_previous(e)) {
+    if (e < base_ + shift || links_between(from, e) > chain_) break;
     const uint32_t c = e - shift;
     const uint8_t* m = at(c);
     if (load16(m + best - 1) == s_tail && load16(m) == s_head) {
@@ -155,9 +172,6 @@ Match ChainParser::longer(uint32_t q, Match cur) const {
         s_tail = load16(s + best - 1);
       }
     }
-    uint32_t dn = delta_[e & RING_MASK];
-    if (dn == 0) break;
-    e -= dn;
   }
   return found ? Match{best, best_dist} : NONE;
 }

@@ -18,6 +18,7 @@ std::unique_ptr<Deflater> Deflater::create() {
   }
   // Compares may read the slack past the data: keep it defined.
   std::memset(work->buffer, 0, sizeof work->buffer);
+  work->fine_heads_valid = false;
   d->work_ = work;
   return d;
 }

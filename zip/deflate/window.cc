@@ -39,11 +39,22 @@ void insert_hashes(DeflateWork& w) {
   if (w.win.end < w.win.base + 2) return;
   const uint32_t upto = w.win.end - 2;
   const uint8_t* s = w.win.at(w.inserted);
+  // Locals, so that the stores into the tables need not reload them.
+  uint32_t* head = w.head;
+  uint32_t* fine_head = w.fine_head;
+  uint16_t* delta = w.delta;
+  FineLink* fine = w.fine;
+  uint16_t* hash_count = w.hash_count;
   for (uint32_t j = w.inserted; j < upto; ++j, ++s) {
-    unsigned h = hash3(s);
-    uint32_t d = j - w.head[h];
-    w.delta[j & RING_MASK] = d < LINK_RING ? uint16_t(d) : 0;
-    w.head[h] = j;
+    const unsigned h = hash3(s);
+    const unsigned f = fine_hash3(s, h);
+    const uint32_t r = j & RING_MASK;
+    const uint32_t d = j - head[h];
+    const uint32_t fd = j - fine_head[f];
+    head[h] = j;
+    fine_head[f] = j;
+    delta[r] = d < LINK_RING ? uint16_t(d) : 0;
+    fine[r] = FineLink{fd < LINK_RING ? uint16_t(fd) : uint16_t(0), ++hash_count[h]};
   }
   if (upto > w.inserted) w.inserted = upto;
 }
@@ -60,6 +71,7 @@ void rebase(DeflateWork& w, uint32_t& pos) {
   pos -= REBASE_BY;
   auto lower = [](uint32_t& x) { x = x > REBASE_BY ? x - REBASE_BY : 0; };
   for (auto& h : w.head) lower(h);
+  for (auto& h : w.fine_head) lower(h);
   for (auto& b : w.buckets) lower(b[0]), lower(b[1]);
 }
 
@@ -69,7 +81,16 @@ int window_begin(DeflateWork& w, DeflateInput& in, uint64_t file_size, uint32_t 
   Window& v = w.win;
   v.in = &in;
   v.buf = w.buffer;
-  v.origin = v.base = v.have = POS_START;
+  // A file's positions start past the last file's, far enough that no link
+  // reaches back into it, so the large fine table needs no clearing between
+  // files; it is cleared when the positions start over.
+  uint32_t start = v.have + LINK_RING;
+  if (!w.fine_heads_valid || v.have == 0 || start >= REBASE_BY) {
+    std::memset(w.fine_head, 0, sizeof w.fine_head);
+    w.fine_heads_valid = true;
+    start = POS_START;
+  }
+  v.origin = v.base = v.have = v.start = start;
   v.step = step;
   v.input_done = false;
   v.status = 0;
@@ -77,7 +98,7 @@ int window_begin(DeflateWork& w, DeflateInput& in, uint64_t file_size, uint32_t 
   v.slid = 0;
   v.rebased = 0;
   w.chains = chains;
-  w.inserted = POS_START;
+  w.inserted = start;
   if (chains) std::memset(w.head, 0, sizeof w.head);
   else std::memset(w.buckets, 0, sizeof w.buckets);
   fill(v, v.base + WINDOW_BYTES + 1);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the Deflate writer beside Info-ZIP zip on the same files, in one run:
 # a text tree of about 70 MB and about 20 MB of binaries, gathered from this
-# machine into a temporary directory (removed afterwards, never committed).
+# machine into a temporary directory (removed afterwards, never committed),
+# 20 MB of random bytes, and 20 MB mixed from 64 KB pieces of all three.
 # Each level is set against zip's matching level; the table gives the median
 # wall time of RUNS runs, the time ratio (ours / zip) and both compressed sizes.
 #
@@ -38,6 +39,17 @@ gather() {
   find /usr/bin -maxdepth 1 -type f | sort
 } | gather "$work/bin" 20971520 2097152 || true
 
+mkdir -p "$work/rand" "$work/mixed"
+head -c 20000000 /dev/urandom >"$work/rand/rand.bin"
+find "$work/text" -type f | sort | xargs cat >"$work/text.all"
+find "$work/bin" -type f | sort | xargs cat >"$work/bin.all"
+for ((i = 0; i < 102; i++)); do
+  for f in "$work/text.all" "$work/bin.all" "$work/rand/rand.bin"; do
+    dd if="$f" bs=65536 skip=$i count=1 status=none
+  done
+done >"$work/mixed/mixed.bin"
+rm -f "$work/text.all" "$work/bin.all"
+
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # seconds CMD...: wall time of one run of CMD, output discarded.
@@ -50,7 +62,7 @@ zip_tree() { (cd "$1" && zip -q -r -X -D "-$2" - .); }
 
 printf '%-5s %-9s %-4s %9s %9s %7s %12s %12s %7s %9s\n' \
   corpus level zip ours_s zip_s time_x ours_bytes zip_bytes size_x rss_kb
-for corpus in text bin; do
+for corpus in rand text bin mixed; do
   dir="$work/$corpus"
   cat $(find "$dir" -type f) >/dev/null  # warm the cache
   for pair in normal:6 maximum:9 fast:3 superfast:1; do

@@ -62,6 +62,23 @@ TEST(RoundTrip, RealFiles) {
 // Sizes on either side of the first window (history + step + 258), of the
 // window after each level's first slides, of 64 KB, and of the sub-block and
 // five-sub-block block of random data (3617 literals fill a sub-block).
+// One compressor's memory serves every file of a run: a file gives the same
+// stream after others, at any level, as on a fresh compressor.
+TEST(RoundTrip, FilesAfterFilesAreUnchanged) {
+  const Bytes files[] = {english_like(300000, 21), mixed(200000, 22), english_like(70000, 21),
+                         random_bytes(50000, 23), binary_like(400000, 24), {}, english_like(5000, 21)};
+  auto shared = Deflater::create();
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < std::size(files); ++i) {
+      const DeflateLevel level = ALL_LEVELS[(i + size_t(round)) % std::size(ALL_LEVELS)];
+      MemoryInput in(files[i], 0);
+      VectorSink sink;
+      ASSERT_EQ(shared->deflate_file(level, files[i].size(), i % 2 == 0, in, sink).status, 0);
+      EXPECT_EQ(sink.bytes, compress(files[i], level, i % 2 == 0).stream) << "file " << i << " round " << round;
+    }
+  }
+}
+
 TEST(RoundTrip, SizesAroundEdges) {
   std::vector<size_t> sizes = {3616, 3617, 3618, 18084, 18085, 18086, 36170, 65535, 65536, 65537};
   for (size_t step : {2048u, 10240u, 20480u})
