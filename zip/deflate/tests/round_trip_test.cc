@@ -160,93 +160,114 @@ TEST(RoundTrip, OutputGoesOutIn2048BytePieces) {
   EXPECT_LE(sink.pieces.back(), 2048u);
 }
 
-// 1 GB of mixed data at every level, streamed in and out; memory stays flat.
-// Opt-in (VXR_DEFLATE_LONG=1): it takes minutes.
+// 1 GB of mixed data at each level, streamed in and out; memory stays flat.
+// The input is made of 1 MB pieces of mixed data taken from a small pool in a
+// fixed order (the window is 32 KB, so repeats a megabyte apart compress as
+// new data); the inflated stream is checked by its length and CRC-32.
+constexpr size_t PIECE = size_t(1) << 20;
+constexpr unsigned POOL = 8;
+
+const std::vector<Bytes>& piece_pool() {
+  static const std::vector<Bytes> pool = [] {
+    std::vector<Bytes> p;
+    for (uint32_t i = 0; i < POOL; ++i) p.push_back(mixed(PIECE, i + 1));
+    return p;
+  }();
+  return pool;
+}
+
 class GeneratedInput : public DeflateInput {
  public:
   explicit GeneratedInput(uint64_t size) : left_(size) {}
   long read(uint8_t* buf, size_t n) override {
     size_t done = 0;
     while (done < n && left_) {
-      if (pos_ == piece_.size()) {
-        piece_ = mixed(1 << 20, seed_++);
+      if (pos_ == PIECE) {
         pos_ = 0;
+        ++piece_;
       }
-      size_t k = std::min({n - done, piece_.size() - pos_, size_t(left_)});
-      std::memcpy(buf + done, piece_.data() + pos_, k);
+      const Bytes& p = piece_pool()[(piece_ * 5 + piece_ / POOL) % POOL];
+      size_t k = std::min({n - done, PIECE - pos_, size_t(left_)});
+      std::memcpy(buf + done, p.data() + pos_, k);
+      crc = crc32(crc, buf + done, uInt(k));
       pos_ += k;
       done += k;
       left_ -= k;
     }
     return long(done);
   }
+  uLong crc = crc32(0, nullptr, 0);
 
  private:
   uint64_t left_;
-  Bytes piece_;
+  uint64_t piece_ = 0;
   size_t pos_ = 0;
-  uint32_t seed_ = 1;
 };
 
 class InflatingSink : public DeflateSink {
  public:
-  InflatingSink();
-  ~InflatingSink() override;
-  int write(const uint8_t* data, size_t n) override;
-  bool done() const { return ended_ && !bad_; }
+  InflatingSink() { inflateInit2(&z_, -15); }
+  ~InflatingSink() override { inflateEnd(&z_); }
+  int write(const uint8_t* data, size_t n) override {
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = uInt(n);
+    while (z_.avail_in && !ended && !bad) {
+      z_.next_out = buf_;
+      z_.avail_out = sizeof buf_;
+      int rc = inflate(&z_, Z_NO_FLUSH);
+      size_t got = sizeof buf_ - z_.avail_out;
+      crc = crc32(crc, buf_, uInt(got));
+      out_bytes += got;
+      if (rc == Z_STREAM_END) ended = true;
+      else if (rc != Z_OK && rc != Z_BUF_ERROR) bad = true;
+    }
+    return 0;
+  }
   uint64_t out_bytes = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  bool ended = false, bad = false;
 
  private:
-  struct Z;
-  std::unique_ptr<Z> z_;
-  GeneratedInput expect_;
-  bool ended_ = false, bad_ = false;
+  z_stream z_{};
+  uint8_t buf_[65536];
 };
 
-struct InflatingSink::Z {
-  z_stream s{};
-};
-
-InflatingSink::InflatingSink() : z_(std::make_unique<Z>()), expect_(UINT64_MAX) { inflateInit2(&z_->s, -15); }
-InflatingSink::~InflatingSink() { inflateEnd(&z_->s); }
-
-int InflatingSink::write(const uint8_t* data, size_t n) {
-  z_->s.next_in = const_cast<Bytef*>(data);
-  z_->s.avail_in = uInt(n);
-  uint8_t buf[65536], want[65536];
-  while (z_->s.avail_in && !ended_ && !bad_) {
-    z_->s.next_out = buf;
-    z_->s.avail_out = sizeof buf;
-    int rc = inflate(&z_->s, Z_NO_FLUSH);
-    size_t got = sizeof buf - z_->s.avail_out;
-    if (expect_.read(want, got) != long(got) || std::memcmp(buf, want, got) != 0) bad_ = true;
-    out_bytes += got;
-    if (rc == Z_STREAM_END) ended_ = true;
-    else if (rc != Z_OK && rc != Z_BUF_ERROR) bad_ = true;
-  }
-  return 0;
+long max_rss_kb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
 }
 
-TEST(RoundTrip, OneGigabyteOfMixedData) {
-  const char* on = std::getenv("VXR_DEFLATE_LONG");
-  if (!on || std::string(on) != "1") GTEST_SKIP() << "set VXR_DEFLATE_LONG=1 to run";
-  const uint64_t size = uint64_t(1) << 30;
+class OneGigabyte : public ::testing::TestWithParam<DeflateLevel> {};
+
+TEST_P(OneGigabyte, RoundTripsInFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+  GTEST_SKIP() << "the 1 GB round trip runs in the optimised build";
+#endif
+  const DeflateLevel level = GetParam();
   auto d = Deflater::create();
-  for (DeflateLevel level : ALL_LEVELS) {
-    GeneratedInput in(size);
+  {
+    GeneratedInput warm(PIECE);
     InflatingSink sink;
-    DeflateResult r = d->deflate_file(level, size, false, in, sink);
-    ASSERT_EQ(r.status, 0) << level_name(level);
-    EXPECT_EQ(r.consumed, size);
-    EXPECT_TRUE(sink.done()) << level_name(level);
-    EXPECT_EQ(sink.out_bytes, size) << level_name(level);
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("%s: %llu -> %llu, max RSS %ld KB\n", level_name(level), (unsigned long long)size,
-                (unsigned long long)r.compressed, ru.ru_maxrss);
-    EXPECT_LT(ru.ru_maxrss, 64 * 1024) << "memory grew with the input";
+    ASSERT_EQ(d->deflate_file(level, PIECE, false, warm, sink).status, 0);
   }
+  const long before = max_rss_kb();
+  const uint64_t size = uint64_t(1) << 30;
+  GeneratedInput in(size);
+  InflatingSink sink;
+  DeflateResult r = d->deflate_file(level, size, false, in, sink);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.consumed, size);
+  EXPECT_TRUE(sink.ended && !sink.bad);
+  EXPECT_EQ(sink.out_bytes, size);
+  EXPECT_EQ(sink.crc, in.crc);
+  std::printf("%s: %llu -> %llu, max RSS %ld KB\n", level_name(level), (unsigned long long)size,
+              (unsigned long long)r.compressed, max_rss_kb());
+  EXPECT_LT(max_rss_kb() - before, 4 * 1024) << "memory grew with the input";
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, OneGigabyte, ::testing::ValuesIn(ALL_LEVELS),
+                         [](const auto& info) { return std::string(level_name(info.param)); });
 
 }  // namespace
 }  // namespace vxr::deflate::test
