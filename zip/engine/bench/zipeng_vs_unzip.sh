@@ -6,8 +6,8 @@
 #
 #   zip/engine/bench/zipeng_vs_unzip.sh [build-dir] [runs]
 #
-# Prints median wall times, the ratios (unzip / zipeng: above 1 means zipeng
-# is faster) and the maximum resident memory of zipeng on the big archive and
+# Prints median wall times (extraction into a new directory and over the
+# tree a run left), the ratios (unzip / zipeng: above 1 means zipeng is faster) and the maximum resident memory of zipeng on the big archive and
 # on a small one (it should not grow with the archive).
 set -euo pipefail
 build=${1:-build}
@@ -62,8 +62,12 @@ ut=$(median : unzip -tq "$work/big.zip")
 zt=$(median : "$zipeng" test "$work/big.zip")
 ux=$(median 'rm -rf "$work/out"' unzip -o -q "$work/big.zip" -d "$work/out")
 zx=$(median 'rm -rf "$work/out"' "$zipeng" extract "$work/big.zip" "$work/out")
+# Over the tree the last run left: every member replaces a file.
+uo=$(median : unzip -o -q "$work/big.zip" -d "$work/out")
+zo=$(median : "$zipeng" extract "$work/big.zip" "$work/out")
 rm -rf "$work/out"
 printf 'test:    unzip -tq %6.2f s   zipeng test    %6.2f s   ratio %.2f\n' "$ut" "$zt" "$(awk "BEGIN{print $ut / $zt}")"
 printf 'extract: unzip -o -q %4.2f s   zipeng extract %6.2f s   ratio %.2f\n' "$ux" "$zx" "$(awk "BEGIN{print $ux / $zx}")"
+printf 'over an existing tree: unzip -o -q %4.2f s   zipeng extract %6.2f s   ratio %.2f\n' "$uo" "$zo" "$(awk "BEGIN{print $uo / $zo}")"
 printf 'zipeng max RSS: %s KB on the big archive, %s KB on a 1 MB one\n' \
   "$(rss "$zipeng" test "$work/big.zip")" "$(rss "$zipeng" test "$work/small.zip")"
