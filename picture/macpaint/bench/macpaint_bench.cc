@@ -19,7 +19,7 @@ std::vector<std::string> make_pictures() {
   for (int i = 0; i < PICTURES; i++) {
     std::string mac = DIR.path + "/p" + std::to_string(i) + ".mac";
     std::string cmd = "ppmtopgm '" + ppm + "' | pamthreshold -simple -threshold=0." + std::to_string(2 + i % 7) +
-                      " | pbmtomacp > '" + mac + "' 2>/dev/null";
+                      " | pamtopnm | pbmtomacp > '" + mac + "' 2>/dev/null";
     if (std::system(cmd.c_str()) != 0) return {};
     pictures.push_back(mac);
   }
