@@ -96,6 +96,18 @@ TEST(GemDecoder, RunsPatternsAndReplication) {
   EXPECT_EQ(d.rows, (std::vector<uint8_t>{0xFF, 0, 0, 0}));
 }
 
+TEST(GemDecoder, AStoreThatFailsPartWayIsAFailure) {
+  // 100 rows of 100 bytes by replication, more than the memory block, and no
+  // spill file can be made: a failure, not a picture of the rows that fitted.
+  spit(work() / "tall.img", hand_img(800, 100, 1, {0x00, 0x00, 0xFF, 100, 0xE4, 0xA4}));
+  ConsoleHooks hooks;
+  ProgressBox box(hooks, 7);
+  ConvertedPictureStore store;
+  std::string tmp = (work() / "no such folder" / "vxr_view.tmp").string();
+  EXPECT_EQ(convert_picture((work() / "tall.img").string(), tmp, decode_gem_img, store, box, 4096), GEM_WRITE_FAILED);
+  EXPECT_FALSE(fs::exists(tmp));
+}
+
 TEST(GemDecoder, BadHeadersFailCleanly) {
   struct Case { const char* what; std::vector<uint8_t> bytes; int code; } cases[] = {
       {"short header", std::vector<uint8_t>(10, 0), GEM_NOT_AN_IMAGE},
