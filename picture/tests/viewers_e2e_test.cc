@@ -110,25 +110,36 @@ TEST(e2e, ViewersAnswerHelp) {
 
 TEST(e2e, FilesTheViewersCannotTakeGiveTheErrorScreen) {
   if (!fs::exists(std::string(VXR_BIN_DIR) + "/vxr")) GTEST_SKIP() << "the host stand-in is not built";
+  const std::string corpus = VXR_CORPUS_DIR;
+  // A picture of another format ("" below: a PPM), and real files each viewer refuses.
   struct Refused { const char* viewer; std::string file; } cases[] = {
-      {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp/pal8rle.bmp"},
-      {"vxr_gbmp.vxp", std::string(VXR_CORPUS_DIR) + "/bmp-malformed/lo_CVE-2008-5870-1.bmp"},
-      {"vxr_gpcx.vxp", std::string(VXR_CORPUS_DIR) + "/pcx/kif_bw.pcx"},
-      {"vxr_gico.vxp", std::string(VXR_CORPUS_DIR) + "/ico/python.ico"},
-      {"vxr_gtif.vxp", std::string(VXR_CORPUS_DIR) + "/tiff/imagetiff_fax4.tiff"},
-      {"vxr_gtif.vxp", std::string(VXR_CORPUS_DIR) + "/tiff-malformed/lo_CVE-2006-3459-1.tiff"},
-      {"vxr_glbm.vxp", std::string(VXR_CORPUS_DIR) + "/tiff/hopper.tif"},
-      {"vxr_gwpg.vxp", std::string(VXR_CORPUS_DIR) + "/wpg/lo_WPG1.wpg"},
-      {"vxr_gpic.vxp", std::string(VXR_CORPUS_DIR) + "/wpg/gm_input1_1.wpg"},
+      {"vxr_gbmp.vxp", corpus + "/bmp/pal8rle.bmp"},
+      {"vxr_gbmp.vxp", corpus + "/bmp-malformed/lo_CVE-2008-5870-1.bmp"},
+      {"vxr_gpcx.vxp", corpus + "/pcx/kif_bw.pcx"},
+      {"vxr_gico.vxp", corpus + "/ico/python.ico"},
+      {"vxr_gtif.vxp", corpus + "/tiff/imagetiff_fax4.tiff"},
+      {"vxr_gtif.vxp", corpus + "/tiff-malformed/lo_CVE-2006-3459-1.tiff"},
+      {"vxr_glbm.vxp", corpus + "/tiff/hopper.tif"},
+      {"vxr_gwpg.vxp", corpus + "/wpg/lo_WPG1.wpg"},
+      {"vxr_gpic.vxp", corpus + "/wpg/gm_input1_1.wpg"},
+      {"vxr_gbmp.vxp", ""}, {"vxr_gpcx.vxp", ""}, {"vxr_gico.vxp", ""},
+      {"vxr_gimg.vxp", ""}, {"vxr_gmac.vxp", ""}, {"vxr_gmsp.vxp", ""},
   };
+  bool corpus_missing = false;
   for (const auto& c : cases) {
-    if (!fs::exists(c.file)) GTEST_SKIP() << "no corpus";
+    if (!c.file.empty() && !fs::exists(c.file)) {
+      corpus_missing = true;
+      continue;
+    }
     fs::path d = fresh();
-    ASSERT_EQ(run_viewer_from_host(d, c.viewer, c.file, "snap s; key Enter"), 0);
+    write_ppm(d / "src.ppm", pattern(20, 10, 5, 1));
+    std::string file = c.file.empty() ? "src.ppm" : c.file;
+    ASSERT_EQ(run_viewer_from_host(d, c.viewer, file, "snap s; key Enter"), 0);
     auto rows = screen_rows(d / "snap" / "s.txt");
-    ASSERT_GT(rows.size(), 25u) << c.file;
-    EXPECT_EQ(rows[23].rfind("Error: Unable to convert/display graphics file", 0), 0u) << c.file << ": " << rows[23];
-    EXPECT_EQ(rows[25].rfind("Strike any key . . . ", 0), 0u) << c.file;
-    EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.file;
+    ASSERT_GT(rows.size(), 25u) << c.viewer << " " << file;
+    EXPECT_EQ(rows[23].rfind("Error: Unable to convert/display graphics file", 0), 0u) << c.viewer << " " << file << ": " << rows[23];
+    EXPECT_EQ(rows[25].rfind("Strike any key . . . ", 0), 0u) << c.viewer << " " << file;
+    EXPECT_FALSE(fs::exists(d / "vxr_view.tmp")) << c.viewer << " " << file;
   }
+  if (corpus_missing) GTEST_SKIP() << "no corpus for some cases";
 }
