@@ -11,11 +11,11 @@ namespace vxr::host {
 namespace {
 
 // Started by the host with the block; every other program gets its arguments.
-constexpr std::array<const char*, 18> HOST_MODULES = {
+constexpr std::array<const char*, 19> HOST_MODULES = {
     "vxr_view.vxp", "vxr_hexx.vxp", "vxr_vwks.vxp", "vxr_vwke.vxp",  "vxr_vpdx.vxp",  "vxr_vdbf.vxp",
     "vxr_zip1.vxp", "vxr_zip2.vxp", "vxr_zipf.vxp", "vxr_menu.vxp",  "vxr_undel.vxp", "vxr_batf.vxp",
     "vxr_srch.vxp", "vxr_wash.vxp", "vxr_help.vxp", "testmod_a.vxp", "testmod_b.vxp",
-    "testmod_screens.vxp",
+    "testmod_screens.vxp", "testmod_keys.vxp",
 };
 
 constexpr ConvenienceWord WORDS[] = {

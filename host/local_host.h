@@ -48,9 +48,6 @@ class LocalHost : public HostServices {
   dos::Dos* dos_;
   HostState state_;
   uint16_t print_handle_ = 0xFFFF;
-  // The vector a hook replaced, put back by the unhook.
-  dos::IntVector hooked_old_;
-  bool hooked_ = false;
   // The command line that host command 1Ah drives.
   lib::CommandLine box_;
 };

@@ -123,19 +123,23 @@ std::string LocalHost::host_format_time(const HostDateTime& w) {
 
 // The hook routes the interrupt to the module's handler through the DOS
 // layer's vector, remembering the old one in the record, as the host does.
+// The record keeps what its hook replaced, so hooks nest: a probe's quiet
+// handler over the module's box handler comes off in the reverse order.
 void LocalHost::host_hook_interrupt(InterruptHookRecord& record) {
-  if (!dos_) return;
+  if (!dos_ || record.hooked) return;
   uint8_t n = uint8_t(record.interrupt_number);
-  hooked_old_ = dos_->get_vector(n);
-  hooked_ = true;
-  record.old_vector = hooked_old_.far;
+  dos::IntVector old = dos_->get_vector(n);
+  record.old_vector = old.far;
+  record.old_handler = old.handler;
+  record.hooked = true;
   dos_->set_vector(n, dos::IntVector{uint32_t(record.handler_offset), record.handler});
 }
 
 void LocalHost::host_unhook_interrupt(InterruptHookRecord& record) {
-  if (!dos_ || !hooked_) return;
-  dos_->set_vector(uint8_t(record.interrupt_number), hooked_old_);
-  hooked_ = false;
+  if (!dos_ || !record.hooked) return;
+  dos_->set_vector(uint8_t(record.interrupt_number), dos::IntVector{record.old_vector, record.old_handler});
+  record.old_handler = nullptr;
+  record.hooked = false;
 }
 
 void LocalHost::host_set_hook_segment(uint16_t) {}

@@ -172,6 +172,8 @@ struct InterruptHookRecord {
   uint16_t handler_offset = 0;
   uint16_t interrupt_number = 0x24;
   dos::CritHandler handler;
+  dos::CritHandler old_handler;  // kept by the host with old_vector, put back by the unhook
+  bool hooked = false;
 };
 
 class HostServices {

@@ -21,6 +21,8 @@ class Dos;
 
 namespace vxr::lib {
 
+class CriticalErrorHandler;
+
 // The DOS command tail as the PSP holds it at 80h: a length byte, then the
 // text, normally ended by CR.
 struct CommandTail {
@@ -105,6 +107,8 @@ class ModuleLink {
   // the host's drive and directory.
   uint16_t history_segment = 0;
   std::string host_directory;
+  // The gate form's critical-error box, installed for the module's work.
+  CriticalErrorHandler* critical_errors = nullptr;
 
  private:
   bool signature_ok() const;

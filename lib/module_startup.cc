@@ -1,6 +1,8 @@
 #include "lib/module_startup.h"
 
+#include "lib/critical_error.h"
 #include "platform/dos/dos.h"
+#include "platform/memory/memory_map.h"
 
 namespace vxr::lib {
 
@@ -42,11 +44,19 @@ int run_module(ModuleLink& link, const StartupOptions& options, const ModuleArgs
     if (int rc = link.attach_interface_block(*text)) return rc;
     if (options.announce) link.host().host_module_begin();
     link.get_configuration_record(link.config().bytes);
+    CriticalErrorHandler critical(link.host());
     if (options.form == StartupForm::GATE) {
+      // Ctrl-C does nothing: its vector points at an IRET byte and runs no handler.
+      if (dos::Dos* d = link.dos())
+        d->set_vector(0x23, dos::IntVector{uint32_t(mem::MOUSE_ENTRY_SEG) << 16 | mem::MOUSE_ENTRY_OFF, {}});
       link.history_segment = link.call_host(host::CMD_HISTORY_SEGMENT);
+      critical.install_critical_error_handler();
+      link.critical_errors = &critical;
       link.host_directory = link.host().host_get_current_dir();
     }
     uint16_t result = work(link);
+    critical.remove_critical_error_handler();
+    link.critical_errors = nullptr;
     if (options.announce) link.host().host_module_end();
     return link.detach_interface_block(result);
   } catch (const ModuleExit& e) {

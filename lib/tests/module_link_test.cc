@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/critical_error.h"
 #include "lib/module_startup.h"
 #include "host/block_setup.h"
 #include "host/recording_host.h"
@@ -127,11 +128,20 @@ TEST(ModuleStartup, CallOrder) {
             (std::vector<std::string>{"host_module_begin", "host_write_string", "host_command", "host_module_end"}));
   EXPECT_EQ(f.host.count_command(host::CMD_IDLE), 1u);
 
-  // The gate form asks for the history segment and the host's directory.
+  // The gate form asks for the history segment, installs its critical-error
+  // handler for the work, keeps the host's directory and removes the handler.
   Fixture g;
   g.place(mem::IFACE_SEG, 0);
-  ASSERT_EQ(run_module(g.link, {StartupForm::GATE, false}, tail_args(" 4096:0"), [](ModuleLink&) { return uint16_t(0); }), 0);
-  EXPECT_EQ(g.host.names(), (std::vector<std::string>{"host_command", "host_get_current_dir"}));
+  bool installed = false;
+  ASSERT_EQ(run_module(g.link, {StartupForm::GATE, false}, tail_args(" 4096:0"),
+                       [&](ModuleLink& l) {
+                         installed = l.critical_errors && l.critical_errors->installed();
+                         return uint16_t(0);
+                       }),
+            0);
+  EXPECT_TRUE(installed);
+  EXPECT_EQ(g.host.names(), (std::vector<std::string>{"host_command", "host_hook_interrupt", "host_set_hook_segment",
+                                                      "host_get_current_dir", "host_unhook_interrupt"}));
   EXPECT_EQ(g.host.count_command(host::CMD_HISTORY_SEGMENT), 1u);
 }
 
