@@ -122,9 +122,9 @@ std::string LocalHost::host_format_time(const HostDateTime& w) {
 }
 
 // The hook routes the interrupt to the module's handler through the DOS
-// layer's vector, remembering the old one in the record, as the host does.
-// The record keeps what its hook replaced, so hooks nest: a probe's quiet
-// handler over the module's box handler comes off in the reverse order.
+// layer's vector, remembering the old one in the record, as the host does;
+// so hooks nest: a probe's quiet handler over the module's box handler
+// comes off in the reverse order.
 void LocalHost::host_hook_interrupt(InterruptHookRecord& record) {
   if (!dos_ || record.hooked) return;
   uint8_t n = uint8_t(record.interrupt_number);
