@@ -55,9 +55,19 @@ bool replace_file(int dir, const char* tmp, const char* name) {
 
 bool member_name_refused(const uint8_t* name, unsigned length) {
   if (member_path_refused(name, length)) return true;
+  for (unsigned i = 0; i < length; ++i)
+    if (name[i] == 0) return true;
   for (const std::string& part : split_name(name, length))
     if (!part.empty() && dos::device_of(part) != dos::Device::NONE) return true;
   return false;
+}
+
+std::string linux_member_name(const uint8_t* entry, std::string_view unicode_name) {
+  const char* name = reinterpret_cast<const char*>(entry + CEN_FIXED_SIZE);
+  const std::string_view raw(name, get16(entry + CEN_NAME_LENGTH));
+  if (!unicode_name.empty()) return std::string(unicode_name);
+  if (get16(entry + CEN_FLAGS) & FLAG_UTF8_NAME) return std::string(raw);
+  return dos::dos_name_to_linux(raw);
 }
 
 SafeExtractor::~SafeExtractor() {
@@ -98,12 +108,15 @@ int SafeExtractor::directory(const std::string& path) {
   return fd;
 }
 
-uint16_t SafeExtractor::extract(const uint8_t* entry) {
+uint16_t SafeExtractor::extract(const uint8_t* entry, std::string_view unicode_name) {
   const unsigned length = get16(entry + CEN_NAME_LENGTH);
-  const uint8_t* name = entry + CEN_FIXED_SIZE;
   if (destination_ < 0) return MSG_INVALID_PATH;
-  if (member_name_refused(name, length)) return ZIP_MSG_BAD_DIRECTORY_SIZE;
-  std::vector<std::string> parts = split_name(name, length);
+  // Both the stored name and the one it becomes must stay inside.
+  const std::string linux_name = linux_member_name(entry, unicode_name);
+  const uint8_t* name = reinterpret_cast<const uint8_t*>(linux_name.data());
+  if (member_name_refused(entry + CEN_FIXED_SIZE, length) || member_name_refused(name, unsigned(linux_name.size())))
+    return ZIP_MSG_BAD_DIRECTORY_SIZE;
+  std::vector<std::string> parts = split_name(name, unsigned(linux_name.size()));
   // DOS archivers mark a directory by its attribute, without a closing slash.
   const bool is_directory = parts.back().empty() || (entry[CEN_EXTERNAL_ATTR] & 0x10);
   std::string path;

@@ -8,13 +8,20 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "zip/engine/zip_engine.h"
 
 namespace vxr::zip {
 
-// A member name that would leave the destination or reach a device.
+// A member name that would leave the destination or reach a device, or that
+// holds a NUL byte (which would cut it short).
 bool member_name_refused(const uint8_t* name, unsigned length);
+
+// The Linux (UTF-8) name of a member: its Unicode path when it has one
+// (ZipEngine::unicode_name after the entry was read), its own bytes when
+// flag bit 11 marks them UTF-8, else its code page 437 name translated.
+std::string linux_member_name(const uint8_t* entry, std::string_view unicode_name);
 
 class SafeExtractor {
  public:
@@ -28,10 +35,11 @@ class SafeExtractor {
   uint16_t open_destination(const char* path);
 
   // One member, by its central directory entry (46 fixed bytes and the name,
-  // as commands 3 and 4 deliver it; the engine's command 8 works on a copy).
-  // Returns 0, 58 for a refused name, 4 "Unable to make directory", 2
-  // "Unable to create file", 8 "Unable to rename file", or command 8's status.
-  uint16_t extract(const uint8_t* entry);
+  // as commands 3 and 4 deliver it; the engine's command 8 works on a copy)
+  // and the Unicode path read with it. Returns 0, 58 for a refused name, 4
+  // "Unable to make directory", 2 "Unable to create file", 8 "Unable to
+  // rename file", or command 8's status.
+  uint16_t extract(const uint8_t* entry, std::string_view unicode_name = {});
 
  private:
   int directory(const std::string& path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zip/engine/crc32.h"
 #include "zip/engine/zip_internal.h"
 #include "zip/engine/zip_layout.h"
 
@@ -55,6 +56,23 @@ bool reader_read(ZipEngine& e, uint8_t* dst, uint32_t n) {
   return true;
 }
 
+// The name in a Unicode path record of the extra field; empty when there is
+// none, or when its CRC shows it was made for another name (a tool that
+// renamed the entry without knowing the record).
+std::string unicode_path(const std::vector<uint8_t>& extra, const uint8_t* name, uint32_t name_length) {
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    const uint16_t tag = get16(&extra[at]);
+    const size_t size = get16(&extra[at + 2]);
+    if (at + 4 + size > extra.size()) break;
+    const uint8_t* data = &extra[at + 4];
+    if (tag == EXTRA_UNICODE_PATH && size > 5 && data[0] == 1 &&
+        get32(data + 1) == ~crc32_update(0xFFFFFFFFu, name, name_length))
+      return std::string(reinterpret_cast<const char*>(data + 5), size - 5);
+    at += 4 + size;
+  }
+  return {};
+}
+
 // Where the directory's part on the current volume ends: the declared end
 // (offset + size) on a volume that holds it whole, the end record on the last
 // volume of a set, the volume's end elsewhere.
@@ -89,8 +107,12 @@ uint16_t read_one_entry(ZipEngine& e, uint8_t* buffer, uint32_t size) {
   std::memcpy(buffer, fixed, CEN_FIXED_SIZE);
   if (!reader_read(e, buffer + CEN_FIXED_SIZE, name_length)) return ZIP_MSG_END_OF_FILE;
   if (e.reader_position > limit) return ZIP_MSG_BAD_DIRECTORY_SIZE;
-  uint32_t skip = uint32_t(get16(fixed + CEN_EXTRA_LENGTH)) + get16(fixed + CEN_COMMENT_LENGTH);
-  if (!reader_read(e, nullptr, skip) || e.reader_position > limit) return ZIP_MSG_BAD_DIRECTORY_SIZE;
+  const uint32_t extra_length = get16(fixed + CEN_EXTRA_LENGTH);
+  std::vector<uint8_t> extra(extra_length);
+  if (!reader_read(e, extra.data(), extra_length) ||
+      !reader_read(e, nullptr, get16(fixed + CEN_COMMENT_LENGTH)) || e.reader_position > limit)
+    return ZIP_MSG_BAD_DIRECTORY_SIZE;
+  e.unicode_name = unicode_path(extra, buffer + CEN_FIXED_SIZE, name_length);
   return ZIP_OK;
 }
 
@@ -181,6 +203,7 @@ uint16_t zip_cmd_first_entry(ZipEngine& e, ZipArgs& a) {
 
 uint16_t zip_cmd_next_entry(ZipEngine& e, ZipArgs& a) {
   e.member_data_mode = false;
+  e.unicode_name.clear();
   if (e.entries_remaining == 0) return ZIP_CANCELLED;
   for (;;) {
     uint16_t st = read_one_entry(e, a.pointer, a.length);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "zip/engine/decoders.h"
@@ -87,6 +88,9 @@ struct ZipEngine {
   uint32_t archive_shift = 0;
   // Where each entry of the walk keeps its member, for the overlap check.
   std::vector<MemberSpan> member_spans;
+  // The UTF-8 name of the entry just read (commands 3 and 4) from its
+  // Unicode path extra field, when it has one that belongs to its name.
+  std::string unicode_name;
 
   // Decryption.
   char password[PASSWORD_MAX + 1] = {};

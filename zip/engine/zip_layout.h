@@ -56,11 +56,17 @@ inline constexpr unsigned END_DIRECTORY_OFFSET = 16;
 inline constexpr unsigned END_COMMENT_LENGTH = 20;
 inline constexpr unsigned END_FIXED_SIZE = 22;
 
+// Extra field records: a 2-byte tag, a 2-byte length, the data. The Unicode
+// path record holds a version (1), the CRC-32 of the entry's name and the
+// name in UTF-8.
+inline constexpr uint16_t EXTRA_UNICODE_PATH = 0x7075;
+
 // General purpose flag bits.
 inline constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
 inline constexpr uint16_t FLAG_IMPLODE_8K = 0x0002;
 inline constexpr uint16_t FLAG_IMPLODE_3_TREES = 0x0004;
 inline constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
+inline constexpr uint16_t FLAG_UTF8_NAME = 0x0800;
 
 // Compression methods.
 inline constexpr uint16_t METHOD_STORED = 0;

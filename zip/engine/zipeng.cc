@@ -44,6 +44,13 @@ void report(const char* what, uint16_t status) {
 
 uint16_t run(ZipEngine& e, uint16_t cmd, ZipArgs& a) { return zip_interface(e, cmd, a); }
 
+// A directory entry as commands 3 and 4 give it, and its Unicode path.
+struct Entry {
+  std::vector<uint8_t> bytes;
+  std::string unicode_name;
+  const uint8_t* data() const { return bytes.data(); }
+};
+
 struct Archive {
   PosixZipIo io;
   ZipEngine engine{io};
@@ -91,8 +98,8 @@ struct Archive {
   template <typename Fn>
   bool for_each_entry(Fn fn) {
     const bool spanned = get16(end_record + END_THIS_DISK) != 0;
-    std::vector<std::vector<uint8_t>> kept;
-    if (!walk([&](std::vector<uint8_t>& entry) {
+    std::vector<Entry> kept;
+    if (!walk([&](Entry& entry) {
           if (spanned) kept.push_back(std::move(entry));
         }))
       return false;
@@ -101,7 +108,7 @@ struct Archive {
       for (const auto& entry : kept) fn(entry);
       return true;
     }
-    return walk([&](std::vector<uint8_t>& entry) { fn(entry); });
+    return walk([&](Entry& entry) { fn(entry); });
   }
 
   template <typename Fn>
@@ -114,19 +121,20 @@ struct Archive {
       uint16_t st = run(engine, cmd, w);
       if (st == ZIP_CANCELLED && engine.entries_remaining == 0) break;
       if (st) return report(path, st), false;
-      std::vector<uint8_t> entry(buffer.begin(), buffer.begin() + CEN_FIXED_SIZE + get16(&buffer[CEN_NAME_LENGTH]));
+      Entry entry{{buffer.begin(), buffer.begin() + CEN_FIXED_SIZE + get16(&buffer[CEN_NAME_LENGTH])},
+                  engine.unicode_name};
       fn(entry);
     }
     return true;
   }
 };
 
-std::string entry_name(const std::vector<uint8_t>& entry) {
+std::string entry_name(const Entry& entry) {
   return std::string(reinterpret_cast<const char*>(entry.data() + CEN_FIXED_SIZE),
                      get16(entry.data() + CEN_NAME_LENGTH));
 }
 
-bool refused(const std::vector<uint8_t>& entry) {
+bool refused(const Entry& entry) {
   return member_name_refused(entry.data() + CEN_FIXED_SIZE, get16(entry.data() + CEN_NAME_LENGTH));
 }
 
@@ -136,7 +144,7 @@ int cmd_list(Archive& ar) {
               unsigned(get32(ar.end_record + END_DIRECTORY_OFFSET)),
               unsigned(get16(ar.end_record + END_THIS_DISK)),
               unsigned(get16(ar.end_record + END_DIRECTORY_DISK)));
-  bool ok = ar.walk([&](const std::vector<uint8_t>& en) {
+  bool ok = ar.walk([&](const Entry& en) {
     const uint8_t* p = en.data();
     std::printf("%u %u %08x %u %u %u %04x %s %s\n", unsigned(get32(p + CEN_LOCAL_OFFSET)),
                 unsigned(get16(p + CEN_METHOD)), unsigned(get32(p + CEN_CRC)),
@@ -148,8 +156,8 @@ int cmd_list(Archive& ar) {
 }
 
 // Command 8 into an open handle; the entry is a copy, since command 8 may change it.
-uint16_t extract_to(Archive& ar, const std::vector<uint8_t>& entry, int fd) {
-  std::vector<uint8_t> copy = entry;
+uint16_t extract_to(Archive& ar, const Entry& entry, int fd) {
+  std::vector<uint8_t> copy = entry.bytes;
   ZipArgs a;
   a.pointer = copy.data();
   a.handle = uint16_t(fd);
@@ -160,7 +168,7 @@ int cmd_test(Archive& ar) {
   int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0) return 2;
   unsigned failed = 0, total = 0;
-  bool ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
+  bool ok = ar.for_each_entry([&](const Entry& en) {
     ++total;
     uint16_t st = extract_to(ar, en, null_fd);
     if (st) {
@@ -180,8 +188,8 @@ int cmd_extract(Archive& ar, const char* out) {
     return 2;
   }
   unsigned failed = 0;
-  bool ok = ar.for_each_entry([&](const std::vector<uint8_t>& en) {
-    if (uint16_t st = x.extract(en.data())) {
+  bool ok = ar.for_each_entry([&](const Entry& en) {
+    if (uint16_t st = x.extract(en.data(), en.unicode_name)) {
       ++failed;
       report(entry_name(en).c_str(), st);
     }

@@ -477,3 +477,32 @@ TEST(peer, UnadjustedSelfExtractorMatchesUnzip) {
   ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(sfx) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
   EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
 }
+
+// Names in UTF-8, by flag bit 11 or by a Unicode path record, reach Linux as
+// unzip writes them.
+TEST(peer, Utf8NamesMatchUnzip) {
+  REQUIRE_TOOL("unzip", "unzip");
+  auto record = [](const std::string& stored, const std::string& utf8) {
+    Bytes r = {0x75, 0x70, 0, 0, 1, 0, 0, 0, 0};
+    put16(&r[2], uint16_t(5 + utf8.size()));
+    put32(&r[5], zlib_crc(to_bytes(stored)));
+    r.insert(r.end(), utf8.begin(), utf8.end());
+    return r;
+  };
+  FixtureArchive fa;
+  FixtureMember flagged = stored("d\xC3\xA9j\xC3\xA0/\xE6\x97\xA5\xE6\x9C\xAC.txt", to_bytes("one"));
+  flagged.flags = FLAG_UTF8_NAME;
+  flagged.version_made = 0x0314;  // Unix
+  fa.members.push_back(flagged);
+  FixtureMember recorded = stored("NAIVE.TXT", to_bytes("two"));
+  recorded.central_extra = recorded.local_extra = record("NAIVE.TXT", "na\xC3\xAFve-\xC3\xBC.txt");
+  fa.members.push_back(recorded);
+  fa.members.push_back(stored("plain.txt", to_bytes("three")));
+  TempDir dir;
+  const std::string path = dir.write("names.zip", fa.build());
+  std::string out;
+  ASSERT_EQ(run("LC_ALL=C.UTF-8 unzip -q -o -d " + quote(dir.path() + "/theirs") + " " + quote(path), &out), 0) << out;
+  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(path) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
+  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+  EXPECT_TRUE(fs::exists(fs::u8path(dir.path() + "/ours/na\xC3\xAFve-\xC3\xBC.txt")));
+}

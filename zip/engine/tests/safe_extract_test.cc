@@ -29,18 +29,26 @@ size_t files_below(const fs::path& p) {
   return n;
 }
 
-// Walks the archive and extracts every entry; the statuses by name.
+// Walks the archive and extracts every entry as it is read, with its
+// Unicode path; the statuses by stored name.
 std::vector<std::pair<std::string, uint16_t>> extract_archive(const TempDir& dir, const FixtureArchive& fa,
                                                               const std::string& destination) {
   EngineRun run;
   std::vector<std::pair<std::string, uint16_t>> st;
   if (run.open(dir.write("a.zip", fa.build())) != 0) return st;
-  std::vector<Bytes> entries;
-  if (run.walk(&entries, 0xFFFF) != 0) return st;
   SafeExtractor x(run.engine);
   if (x.open_destination(destination.c_str()) != 0) return st;
-  for (const Bytes& e : entries)
-    st.emplace_back(std::string(e.begin() + CEN_FIXED_SIZE, e.end()), x.extract(e.data()));
+  Bytes buffer(0xFFFF);
+  for (uint16_t cmd = ZIP_CMD_FIRST_ENTRY;; cmd = ZIP_CMD_NEXT_ENTRY) {
+    ZipArgs a;
+    a.pointer = buffer.data();
+    a.length = 0xFFFF;
+    if (run.command(cmd, a) != 0) break;
+    const std::string unicode = run.engine.unicode_name;
+    st.emplace_back(std::string(buffer.begin() + CEN_FIXED_SIZE,
+                                buffer.begin() + CEN_FIXED_SIZE + get16(&buffer[CEN_NAME_LENGTH])),
+                    x.extract(buffer.data(), unicode));
+  }
   return st;
 }
 
@@ -132,4 +140,55 @@ TEST(SafeExtract, DirectoryInTheWayIsAFailure) {
   EXPECT_EQ(st[0].second, 8);  // "Unable to rename file"
   EXPECT_TRUE(fs::is_directory(target + "/name/inside"));
   EXPECT_EQ(files_below(target), 0u);
+}
+
+// A Unicode path extra field record for a stored name.
+Bytes unicode_path_record(const std::string& stored, const std::string& utf8, uint32_t crc_change = 0) {
+  Bytes r = {0x75, 0x70, 0, 0, 1};
+  put16(&r[2], uint16_t(5 + utf8.size()));
+  Bytes crc(4);
+  put32(crc.data(), zlib_crc(to_bytes(stored)) ^ crc_change);
+  r.insert(r.end(), crc.begin(), crc.end());
+  r.insert(r.end(), utf8.begin(), utf8.end());
+  return r;
+}
+
+// Names reach Linux as UTF-8: a Unicode path or a name flagged UTF-8 as it
+// is, a code page 437 name translated; a Unicode path made for another name
+// is passed by, and one that would leave the destination is refused.
+TEST(SafeExtract, MemberNamesBecomeUtf8) {
+  struct Case {
+    std::string stored;
+    uint16_t flags;
+    Bytes extra;
+    std::string linux_name;  // empty: refused
+  } cases[] = {
+      {"caf\x82.txt", 0, {}, "caf\xC3\xA9.txt"},
+      {"\xA5" "and\xA3\\se\xA4" "al.txt", 0, {}, "\xC3\x91" "and\xC3\xBA/se\xC3\xB1" "al.txt"},
+      {"\xC3\xBCn\xC3\xAF-\xE6\x97\xA5.txt", FLAG_UTF8_NAME, {}, "\xC3\xBCn\xC3\xAF-\xE6\x97\xA5.txt"},
+      {"CAFE.TXT", 0, unicode_path_record("CAFE.TXT", "Caf\xC3\xA9.txt"), "Caf\xC3\xA9.txt"},
+      {"OTHER.TXT", 0, unicode_path_record("RENAMED.TXT", "Wrong.txt"), "OTHER.TXT"},
+      {"FINE.TXT", 0, unicode_path_record("FINE.TXT", "../escape.txt"), ""},
+      {"NULL.TXT", 0, unicode_path_record("NULL.TXT", std::string("a\0b", 3)), ""},
+  };
+  FixtureArchive fa;
+  for (const auto& c : cases) {
+    FixtureMember m = stored(c.stored, to_bytes("payload"));
+    m.flags = c.flags;
+    m.central_extra = c.extra;
+    fa.members.push_back(m);
+  }
+  TempDir dir;
+  const std::string target = dir.path() + "/target";
+  auto st = extract_archive(dir, fa, target);
+  ASSERT_EQ(st.size(), std::size(cases));
+  size_t kept = 0;
+  for (size_t i = 0; i < st.size(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(st[i].second, c.linux_name.empty() ? ZIP_MSG_BAD_DIRECTORY_SIZE : 0) << c.stored;
+    if (c.linux_name.empty()) continue;
+    ++kept;
+    EXPECT_EQ(slurp(target + "/" + c.linux_name), to_bytes("payload")) << c.linux_name;
+  }
+  EXPECT_EQ(files_below(dir.path()), kept + 1);  // and the archive
 }

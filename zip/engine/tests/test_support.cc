@@ -145,7 +145,7 @@ Bytes FixtureArchive::build() const {
   for (size_t i = 0; i < members.size(); ++i) {
     const auto& m = members[i];
     add(out, Bytes{'P', 'K', 1, 2});
-    add16(out, 20);
+    add16(out, m.version_made);
     add16(out, m.version_needed);
     add16(out, m.flags);
     add16(out, m.method);

@@ -29,6 +29,7 @@ struct FixtureMember {
   uint32_t uncompressed = 0;
   uint16_t flags = 0;
   uint16_t version_needed = 20;
+  uint16_t version_made = 20;  // high byte: the system (0 DOS, 3 Unix)
   uint16_t time = 0x6B8A, date = 0x5A21;
   uint16_t disk = 0;
   Bytes local_extra, central_extra;
