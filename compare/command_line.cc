@@ -125,6 +125,8 @@ StartResult start_compare(const std::vector<std::string>& args, const char* qdx_
 
   for (size_t n = 1; n < args.size(); ++n) {
     const std::string& a = args[n];
+    // The Linux spelling of a help request: the whole help, and success.
+    if (a == "--help") return stop(0, usage_text() + key_help_text());
     if (!a.empty() && a[0] == '?') return stop(EXIT_HELP_OR_SYNTAX, usage_text() + key_help_text());
     if (is_option_word(a)) {
       for (size_t i = 1; i < a.size(); ++i) {

@@ -58,6 +58,10 @@ TEST(CompareProgram, HelpAndPause) {
   EXPECT_EQ(help.exit_code, 1);
   EXPECT_EQ(help.output, crlf(usage_text() + key_help_text()));
   EXPECT_NE(help.output.find(" \r\n         ESC cancel  F1 more help\r\n"), std::string::npos);
+  // --help gives the same page and ends with success.
+  auto long_help = run_program({QDX, "--help"}, {"QDX="});
+  EXPECT_EQ(long_help.exit_code, 0);
+  EXPECT_EQ(long_help.output, help.output);
   // Option p: the pause before the exit takes a key.
   auto paused = run_program({QDX, "-p", a, b}, {"QDX=", "VXR_KEYS=key a"});
   EXPECT_EQ(paused.exit_code, 0);
