@@ -27,6 +27,7 @@
 #include "host/exec_log.h"
 #include "host/host_strings.h"
 #include "host/local_host.h"
+#include "lib/history.h"
 #include "platform/memory/arena.h"
 #include "platform/terminal/front_end.h"
 
@@ -352,7 +353,11 @@ void HostRun::load_history() {
   if (!history_path_.empty()) read_file(history_path_, image);
   image.resize(HISTORY_IMAGE_SIZE, '\0');
   history_image_ = image;
-  arena_->write(mem::linear(mem::HISTORY_SEG, 0), image.data(), image.size());
+  // A damaged file loads bounded, as the library's own load does.
+  std::vector<uint8_t> area(lib::HISTORY_AREA_SIZE, 0);
+  std::copy(image.begin(), image.end(), area.begin());
+  lib::History(area).sanitize_loaded();
+  arena_->write(mem::linear(mem::HISTORY_SEG, 0), area.data(), area.size());
 }
 
 // Written back only to the file named by --hst, and only when it changed.

@@ -457,11 +457,6 @@ uint16_t LocalHost::host_box(uint16_t function, const BoxArgument& argument) {
   return box_.box_function(function, argument);
 }
 
-// Dialogs and line input run on the library's line editor; until that is
-// linked here they answer as a user who cancels.
-uint16_t LocalHost::host_input_dialog(ScriptRef, ScriptRef) { return 1; }
-uint16_t LocalHost::host_line_input(const LineInputParams&) { return bios::KW_ESC; }
-
 void LocalHost::host_file_changed(std::string_view full_path) {
   state_.log_changed_file(until_nul(full_path));
 }
@@ -493,14 +488,6 @@ void LocalHost::host_query_show_progress(const ProgressRecord& p) {
   int col = s.columns() - int(line.size());
   if (col < 0) col = 0;
   s.put_text(s.rows() - 1, col, line.c_str(), attribute_of(uint8_t(h.color_set + 1)));
-}
-// Headless, the key script's `pickdir` is the user's answer; without one
-// (and in a terminal, until the prompt is built) the user cancels.
-bool LocalHost::host_query_pick_directory(std::span<char> path) {
-  std::string answer;
-  if (path.empty() || !machine_.take_pick_directory(&answer)) return false;
-  copy_text(answer, path);
-  return true;
 }
 void LocalHost::host_query_child_run(uint8_t) {}
 uint16_t LocalHost::host_query_menu_help_setting() {

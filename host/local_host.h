@@ -43,6 +43,9 @@ class LocalHost : public HostServices {
   // past the last cell the cursor stays there and nothing more is written.
   void put_at_cursor(uint8_t c);
   void clear_from_cursor(int cells);
+  // The library's line editor at the cursor, over this host's keys and the
+  // shared history: the key that ended it (Enter, Esc or F1).
+  uint16_t edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key);
 
   bios::Machine& machine_;
   dos::Dos* dos_;

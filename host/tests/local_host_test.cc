@@ -200,13 +200,13 @@ TEST(LocalHost, FilesHookAndPrinter) {
 
 // The host-only script words: the pick-directory answer and the command poll.
 TEST(LocalHost, PickdirAndHostcmdFromTheScript) {
-  HostRig r(25, "pickdir C:\\WORK\\OUT; hostcmd stop; key Esc");
+  HostRig r(25, "pickdir C:\\WORK\\OUT; key Esc; hostcmd stop; key Esc");
   RecordingHost rec(r.host.get());
   char small[8];
   char dir[64];
   EXPECT_TRUE(rec.host_query_pick_directory(small));
   EXPECT_STREQ(small, "C:\\WORK");  // cut to the caller's buffer
-  EXPECT_FALSE(rec.host_query_pick_directory(dir));  // answered once
+  EXPECT_FALSE(rec.host_query_pick_directory(dir));  // answered once: then asked, the user cancels
   int polls = 0, stops = 0;
   for (; polls < 2000; ++polls) stops += rec.host_command(CMD_POLL_COMMAND, 0, 0, 0).ax == 0xFFFF;
   EXPECT_EQ(stops, 1);

@@ -270,7 +270,8 @@ TEST_F(VxrRun, ChainOnItself) {
 }
 
 // The host answers a module's pick-directory question and command poll from
-// the script's pickdir and hostcmd words; without them the user cancels.
+// the script's pickdir and hostcmd words; without a pickdir the user types
+// the directory on the bottom line, or cancels with Esc.
 TEST_F(VxrRun, PickdirAndHostcmdReachTheModule) {
   struct Case {
     const char* script;
@@ -278,7 +279,8 @@ TEST_F(VxrRun, PickdirAndHostcmdReachTheModule) {
   } cases[] = {
       {"pickdir C:\\OUT; hostcmd stop", "pick=C:\\\\OUT stops=1"},
       {"pickdir \"C:\\\\MY DIR\"", "pick=C:\\\\MY DIR stops=0"},
-      {"", "pick=none stops=0"},
+      {"key Esc", "pick=none stops=0"},
+      {"type \"C:\\\\TYPED\" key Enter", "pick=C:\\\\TYPED stops=0"},
   };
   for (const auto& c : cases) {
     RunResult r = vxr({"--keys-text", c.script, "--t3", "0000000001", "testmod_b.vxp"});

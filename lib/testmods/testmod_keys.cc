@@ -2,7 +2,8 @@
 // returns on the top rows and acts on a few letters. h gives it a help
 // context (F1 then runs the help module), y asks a yes/no question, p
 // pushes 65 keys into the ring, o opens A:\X.TXT (the critical-error box
-// answers for a drive that is not ready), q ends.
+// answers for a drive that is not ready), l asks for a line through host
+// command 1Ch and d through the input dialog 1Bh, q ends.
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "lib/critical_error.h"
 #include "lib/help_handoff.h"
 #include "lib/key_ring.h"
+#include "lib/script_image.h"
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
 
@@ -71,6 +73,33 @@ uint16_t testmod_keys(lib::ModuleLink& link) {
         int n = 0;
         while (keys.pop_key()) ++n;
         log.show("ring " + std::to_string(n));
+        break;
+      }
+      case 'l': {
+        lib::ScriptBuilder b;
+        b.label("prompt").go(1, 0xFE).label_color().text("FILE SPEC: ").end();
+        b.label("field").go(12, 0xFE).end();
+        lib::ScriptImage img = b.build();
+        char answer[64] = "*.*";
+        host::LineInputParams p;
+        p.answer = answer;
+        p.history_list = "fs";
+        p.prompt = img.at("prompt");
+        p.field = img.at("field");
+        p.max_length = 20;
+        uint16_t end = h.host_line_input(p);
+        log.show("line " + hex4(end) + " " + answer, RESULT_ROW + 1);
+        break;
+      }
+      case 'd': {
+        lib::ScriptBuilder b;
+        b.label("box").go(5, 0xFD).label_color().text("Search for text:").end();
+        b.label("hint").go(22, 0xFD).end();
+        lib::ScriptImage img = b.build();
+        uint16_t end = h.host_input_dialog(img.at("box"), img.at("hint"));
+        char text[256];
+        h.host_get_edit_text(text);
+        log.show("dialog " + hex4(end) + " " + text, RESULT_ROW + 2);
         break;
       }
       case 'o': {

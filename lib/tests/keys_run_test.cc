@@ -117,3 +117,22 @@ TEST(LibKeysRun, CriticalErrorCancelReturnsCarry) {
   ASSERT_EQ(r.result.status, 0) << r.result.err;
   EXPECT_TRUE(has(r.rows("after")[20], "open error 0053 cancelled")) << r.rows("after")[20];
 }
+
+TEST(LibKeysRun, HostLineInputAndDialogUseTheEditorAndTheSharedHistory) {
+  ModuleRun r;
+  std::string hst = r.tmp.file("VEXRUM.HST");
+  std::string old = std::string("fs=*.OLD") + '\0' + "\x11" "gone" + '\0';
+  r.tmp.write("VEXRUM.HST", old);
+  r.go("type \"l\"; key End Ctrl+Backspace; type \"*.TXT\"; key Enter; "
+       "type \"l\"; key Up Up Enter Enter; type \"d\"; type \"needle\"; key Enter; wait 2; snap done; type \"q\"",
+       {"--hst", hst});
+  ASSERT_EQ(r.result.status, 0) << r.result.err;
+  std::vector<std::string> s = r.rows("done");
+  EXPECT_TRUE(has(s[21], "line 1C0D *.OLD")) << s[21];  // the list window: Up from the newest
+  EXPECT_TRUE(has(s[22], "dialog 1C0D needle")) << s[22];
+  // The host wrote the history back: the key 11h entry dropped, the two
+  // answers in order (the second moved to the newest place), then zeros.
+  std::string want = std::string("fs=*.TXT") + '\0' + "fs=*.OLD" + '\0' + "ed=needle" + '\0';
+  want.resize(4094, '\0');
+  EXPECT_EQ(read_file(hst), want);
+}
