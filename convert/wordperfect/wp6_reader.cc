@@ -50,6 +50,7 @@ std::string cleanFontName(std::string name) {
 
 struct Header {
   uint32_t documentArea = 0;
+  uint32_t index = wp6::HEADER_SIZE;
 };
 
 // The header test, every field in order, the last failure winning. 0 or the code.
@@ -63,6 +64,8 @@ int testHeader(const uint8_t h[wp6::HEADER_SIZE], uint32_t fileSize, Header& out
   // 6.1 (minor 1) is read the same way; what it adds is skipped by length.
   if (h[10] != 2) result = conv::ERR_INVALID_DOCUMENT;
   if (readWordAt(h + 12) != 0) result = conv::ERR_ENCRYPTED;
+  // 6.0 puts the index right after the header; 6.1 says where it starts.
+  out.index = std::max<uint32_t>(readWordAt(h + 14), wp6::HEADER_SIZE);
   return result;
 }
 
@@ -73,7 +76,7 @@ class Reader {
   }
 
   // The fonts of the packet index. Fails through the engine (2, 8, 16).
-  void readPacketIndex(int document);
+  void readPacketIndex(int document, uint32_t at);
   void writeOpening();
   void run();
 
@@ -129,8 +132,9 @@ class Reader {
 
 // ---- the packet index
 
-void Reader::readPacketIndex(int document) {
+void Reader::readPacketIndex(int document, uint32_t at) {
   conv::FileLayer& files = eng_.files;
+  if (files.seekFile(document, at, 0) != at) eng_.raiseError(conv::ERR_SEEK);
   uint8_t head[wp6::INDEX_HEADER_SIZE];
   if (files.readFile(document, head, sizeof head) != static_cast<int32_t>(sizeof head)) eng_.raiseError(conv::ERR_READ);
   const uint32_t count = readWordAt(head + 2);
@@ -616,8 +620,12 @@ void Reader::writeTabDefinition() {
     while (first < tabCount_ && stops_[first] < 0) ++first;
   if (first < tabCount_) {
     std::array<uint16_t, wp6::MAX_TAB_STOPS> widths{};
-    for (int i = first; i < tabCount_; ++i) widths[i - first] = static_cast<uint16_t>(stops_[i]);
-    conv::writeColumnDefinition(eng_, relativeTabs_ ? 1 : 0, tabCount_ - first, widths.data(), kinds_.data() + first,
+    std::array<uint8_t, wp6::MAX_TAB_STOPS> letters{};
+    for (int i = first; i < tabCount_; ++i) {
+      widths[i - first] = static_cast<uint16_t>(stops_[i]);
+      letters[i - first] = kinds_[i] == 0 ? 'L' : kinds_[i];
+    }
+    conv::writeColumnDefinition(eng_, relativeTabs_ ? 1 : 0, tabCount_ - first, widths.data(), letters.data(),
                                 leaders_.data() + first, nullptr);
   }
   conv::TabStopTable& t = eng_.tabs;
@@ -760,7 +768,7 @@ int convertWordPerfect6(conv::Engine& eng, int argc, char** argv) {
   eng.tabs.twips = 1;
 
   Reader reader(eng);
-  reader.readPacketIndex(document);
+  reader.readPacketIndex(document, header.index);
   if (eng.files.seekFile(document, header.documentArea, 0) != header.documentArea) eng.raiseError(conv::ERR_SEEK);
   const int target = eng.files.openFile(eng.options.targetName.c_str(), conv::OPEN_CREATE);
   if (target < 0) {

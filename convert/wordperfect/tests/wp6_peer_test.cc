@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/engine/tests/test_support.h"
 #include "convert/wordperfect/tests/peer_support.h"
+#include "convert/wordperfect/tests/wp6_fixtures.h"
 #include "convert/wordperfect/wp6_reader.h"
 #include "tests/support/peer_compare.h"
 
@@ -62,6 +64,25 @@ std::string joined(const std::vector<std::string>& words) {
   std::string s;
   for (const std::string& w : words) s += w + " ";
   return s;
+}
+
+// The test kit's documents are real ones: wpd2text reads them as meant, and
+// through both passes each gives exactly wpd2text's words.
+TEST(Wp6EndToEnd, EveryTestKitDocumentGivesThePeersWords) {
+  SKIP_WITHOUT_PEER();
+  for (const Wp6Fixture& f : wp6Fixtures()) {
+    SCOPED_TRACE(f.name);
+    conv::test::TempDir dir;
+    const Bytes doc = f.make();
+    conv::test::writeAll(dir.file("doc.wpd"), std::string(doc.begin(), doc.end()));
+    const test_support::PeerCheck c = test_support::check_against_peer(WP6, dir.file("doc.wpd"), {wpd2textPath()});
+    ASSERT_EQ(c.ours.converter, 0);
+    ASSERT_EQ(c.ours.output_pass, 0);
+    ASSERT_EQ(c.peer_status, 0);
+    const std::vector<std::string> peer = wordsOfUtf8(c.peer_text);
+    for (const char* w : f.peerWords) EXPECT_NE(std::find(peer.begin(), peer.end(), w), peer.end()) << w;
+    EXPECT_EQ(joined(wordsOfCp437(c.ours.text)), joined(peer));
+  }
 }
 
 // Both sample documents are 6.1 files; the reader takes them, and what it
