@@ -14,7 +14,7 @@
 
 namespace vxr::lib {
 
-class KeyRing;
+struct KeyRing;
 
 inline constexpr std::array<std::string_view, 21> CRITICAL_ERROR_TEXTS = {
     "Disk is write-protected", "Invalid device name", "Device not ready", "Invalid command received",
