@@ -1,0 +1,266 @@
+#include "viewer/view_modes.h"
+
+#include <cstring>
+
+#include "viewer/converter_table.h"
+
+namespace vxr::viewer {
+
+namespace {
+
+constexpr uint8_t NUL_GLYPH = 0xFA;  // stands for bytes a dump cannot show
+constexpr int DUMP_BYTES = 64, HEX_BYTES = 16, OFFSET_COLUMN = 10;
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+// Builds lines into the table. A line is refused when the table is full or
+// its longest text would not fit the text area, so no line is ever cut by
+// the area's end.
+class LineMaker {
+ public:
+  LineMaker(LineTable& table, int longest) : table_(table), longest_(longest) {}
+
+  bool open() const { return open_; }
+  int length() const { return length_; }
+  char last(int back = 1) const { return length_ >= back ? line()[length_ - back] : '\0'; }
+  char* line() const { return table_.text + table_.lines[table_.count].text; }
+
+  bool begin(int offset) {
+    if (table_.count >= LINE_TABLE_SIZE || used_ + longest_ + 1 > LINE_TEXT_BYTES) return false;
+    table_.lines[table_.count] = LineEntry{used_, offset, -1, -1};
+    open_ = true;
+    length_ = 0;
+    return true;
+  }
+  void append(char c) { table_.text[used_ + length_++] = c; }
+  void restart() { length_ = 0; }
+  void end() {
+    if (!open_) return;
+    table_.text[used_ + length_] = '\0';
+    used_ += length_ + 1;
+    ++table_.count;
+    open_ = false;
+  }
+
+ private:
+  LineTable& table_;
+  int longest_;
+  int used_ = 0;
+  int length_ = 0;
+  bool open_ = false;
+};
+
+bool ends_line(uint8_t v) { return v == 0x00 || v == 0x0A || v == 0x0C || v == 0x0E; }
+
+// Each formatter returns true when it walked the whole window.
+bool format_ascii(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  for (int i = 0; i < w.length; ++i) {
+    uint8_t v = w.buffer[i] & s.mask;
+    if (!out.open() && !out.begin(i)) return false;
+    if (v >= 0x20) {
+      out.append(char(v));
+    } else if (ends_line(v)) {
+      out.end();
+      continue;
+    } else if (v == 0x0D) {
+      out.end();
+      if (i + 1 < w.length && w.buffer[i + 1] == 0x0A) ++i;
+      continue;
+    } else if (v == 0x09) {
+      do out.append(' ');
+      while (out.length() % s.ascii_tab != 0 && out.length() < ASCII_LINE_MAX);
+    } else if (v != 0x1A && s.mask != MASK_7BIT) {
+      out.append(char(v));
+    }
+    if (out.length() >= ASCII_LINE_MAX) out.end();
+  }
+  out.end();
+  return true;
+}
+
+bool format_wrap(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  const int threshold = s.width - 13;
+  for (int i = 0; i < w.length; ++i) {
+    uint8_t v = w.buffer[i] & s.mask;
+    if (!out.open() && !out.begin(i)) return false;
+    if (v > 0x20) {
+      out.append(char(v));
+    } else if (v == 0x09) {
+      do out.append(' ');
+      while (out.length() % s.wrap_tab != 0 && out.length() < s.width);
+    } else if (v == 0x0A || v == 0x0C || v == 0x0E) {
+      out.end();
+      continue;
+    } else if (v == 0x0D) {
+      out.end();
+      if (i + 1 < w.length && w.buffer[i + 1] == 0x0A) ++i;
+      continue;
+    } else {
+      // Another control byte is a blank unless a blank or the line's start is before it.
+      if (v != 0x20 && (out.length() == 0 || out.last() == ' ')) continue;
+      if (out.length() >= threshold) {
+        out.end();
+        continue;
+      }
+      out.append(' ');
+    }
+    if (out.length() >= s.width) out.end();
+  }
+  out.end();
+  return true;
+}
+
+bool format_pack(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  const int threshold = s.width - 10;
+  for (int i = 0; i < w.length; ++i) {
+    uint8_t c = w.buffer[i];
+    if (c < 0x20) {
+      if (c != 0x00 && c != 0x09) continue;
+      c = ' ';
+    }
+    if (s.mask == MASK_7BIT && c > 0x7F) c = ' ';
+    if (!out.open() && !out.begin(i)) return false;
+    if (c == ' ') {
+      if (out.length() == 0 || out.last() == ' ') continue;
+      if (out.length() >= threshold) {
+        out.end();
+        continue;
+      }
+    } else if (out.length() >= 2 && out.last() == char(c) && out.last(2) == char(c)) {
+      continue;
+    }
+    out.append(char(c));
+    if (out.length() >= s.width) {
+      int blanks = 0;
+      for (int k = 0; k < out.length(); ++k) blanks += out.line()[k] == ' ';
+      // A line mostly of blanks is thrown away and made again.
+      if (2 * blanks > out.length() - blanks) out.restart();
+      else out.end();
+    }
+  }
+  out.end();
+  return true;
+}
+
+void append_offset(LineMaker& out, uint64_t position) {
+  out.append(' ');
+  for (int shift = 20; shift >= 0; shift -= 4) out.append(HEX_DIGITS[(position >> shift) & 0xF]);
+  out.append(' ');
+  out.append(' ');
+  out.append(' ');
+}
+
+char dump_char(uint8_t b, uint8_t mask) {
+  if (b == 0 || (mask == MASK_7BIT && (b < 0x20 || b > 0x7F))) return char(NUL_GLYPH);
+  return char(b);
+}
+
+bool format_dump(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  for (int i = 0; i < w.length; i += DUMP_BYTES) {
+    if (!out.begin(i)) return false;
+    append_offset(out, w.start + uint64_t(i));
+    for (int k = i; k < i + DUMP_BYTES && k < w.length; ++k) out.append(dump_char(w.buffer[k], s.mask));
+    out.end();
+  }
+  return true;
+}
+
+bool format_hex(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  for (int i = 0; i < w.length; i += HEX_BYTES) {
+    if (!out.begin(i)) return false;
+    append_offset(out, w.start + uint64_t(i));
+    for (int k = 0; k < HEX_BYTES; ++k) {
+      if (i + k < w.length) {
+        out.append(HEX_DIGITS[w.buffer[i + k] >> 4]);
+        out.append(HEX_DIGITS[w.buffer[i + k] & 0xF]);
+      } else {
+        out.append(' ');
+        out.append(' ');
+      }
+      out.append(' ');
+      if (k % 4 == 3) out.append(' ');
+    }
+    out.append(' ');
+    for (int k = i; k < i + HEX_BYTES && k < w.length; ++k) out.append(dump_char(w.buffer[k], s.mask));
+    out.end();
+  }
+  return true;
+}
+
+struct Formatter {
+  bool (*run)(const FormatSettings&, const FileWindow&, LineMaker&);
+  int (*longest)(const FormatSettings&);
+};
+
+constexpr Formatter FORMATTERS[] = {
+    {format_ascii, [](const FormatSettings&) { return ASCII_LINE_MAX; }},
+    {format_wrap, [](const FormatSettings& s) { return s.width; }},
+    {format_dump, [](const FormatSettings&) { return OFFSET_COLUMN + DUMP_BYTES; }},
+    {format_hex, [](const FormatSettings&) { return OFFSET_COLUMN + HEX_BYTES * 3 + HEX_BYTES / 4 + 1 + HEX_BYTES; }},
+    {format_pack, [](const FormatSettings& s) { return s.width; }},
+};
+
+constexpr const char* MODE_NAMES[] = {" ASCII", " WRAP ", " DUMP ", " HEX  ", " PACK "};
+
+}  // namespace
+
+int window_bytes_for(ViewMode mode) { return mode == VIEW_HEX ? HEX_WINDOW_BYTES : WINDOW_BYTES; }
+
+void format_lines(ViewMode mode, const FormatSettings& settings, FileWindow& window, LineTable& table) {
+  for (LineEntry& e : table.lines) e = LineEntry{};
+  table.count = 0;
+  if (window.length < 0) window.length = 0;
+  if (window.length > WINDOW_BYTES) window.length = WINDOW_BYTES;
+  window.buffer[window.length] = 0;
+  FormatSettings s = settings;
+  if (s.ascii_tab < 1) s.ascii_tab = 1;
+  if (s.wrap_tab < 1) s.wrap_tab = 1;
+  if (s.width < 14) s.width = 14;
+  if (s.width > ASCII_LINE_MAX) s.width = ASCII_LINE_MAX;
+  const Formatter& f = FORMATTERS[unsigned(mode) < 5 ? mode : VIEW_ASCII];
+  LineMaker out(table, f.longest(s));
+  bool whole = f.run(s, window, out);
+  window.end_shown = whole && window.at_end;
+}
+
+const char* mode_status_text(ViewMode mode) { return MODE_NAMES[unsigned(mode) < 5 ? mode : VIEW_ASCII]; }
+
+std::string status_text(ViewMode mode, uint8_t mask, bool formatted_view) {
+  if (formatted_view) return " FORMATTED VIEW  ";
+  return std::string(mode_status_text(mode)) + (mask == MASK_7BIT ? " (masked ) " : " (no mask) ");
+}
+
+ModeChoice choose_view_mode(std::string_view extension, const uint8_t* bytes, int count, bool whole_file,
+                            ModeChoice current) {
+  if (is_binary_extension(extension)) return {VIEW_DUMP, MASK_7BIT};
+  if (is_plain_text_extension(extension)) return {VIEW_ASCII, current.mask};
+  if (!bytes || count <= 0) return current;
+  if (count > HEX_WINDOW_BYTES) count = HEX_WINDOW_BYTES;
+  long n = count, p = 0, p7 = 0, f = 0, z = 0, u = 0, r = 0, r7 = 0, e = n;
+  for (int i = 0; i < count; ++i) {
+    uint8_t b = bytes[i], low = b & 0x7F;
+    if ((b >= 0x20 && b <= 0x7E) || (b >= 0xB0 && b <= 0xDF)) ++p;
+    if (low >= 0x20 && low <= 0x7E) ++p7;
+    f += b == 0x0C;
+    z += b == 0x1A;
+    u += b == 0x00;
+    if (i > 0 && b == 0x0A && bytes[i - 1] == 0x0D) ++r;
+    if (i > 0 && low == 0x0A && (bytes[i - 1] & 0x7F) == 0x0D) ++r7;
+    if (b == 0x00 || b == 0x0A || b == 0x0C || b == 0x1A) --e;
+  }
+  if (whole_file && z != 0) {
+    // The end-of-file padding of a whole small file is no evidence.
+    long tail = 0;
+    while (tail < count && bytes[count - 1 - tail] == 0x1A) ++tail;
+    if (tail <= z) z -= tail;
+  }
+  long t = 2 * r7 + p7;
+  long l = r7 > 0 ? p7 / (r7 + 1) : 0;
+  uint8_t mask_rule = p + 33 < p7 ? MASK_7BIT : MASK_NONE;
+  if (z == 0 && r == 0 && u < e) return {VIEW_WRAP, mask_rule};
+  if (r7 == 0 || p7 / 100 < f || u > e) return {VIEW_DUMP, MASK_7BIT};
+  if (n - n / 8 > t) return {u > 2 ? VIEW_WRAP : current.mode, current.mask};
+  if (t < n - 2 && (l >= 80 || u > 2)) return {VIEW_WRAP, mask_rule};
+  return {VIEW_ASCII, mask_rule};
+}
+
+}  // namespace vxr::viewer
