@@ -1,12 +1,14 @@
 // A history image and a help-line file from outside: the load's repair, the
 // walks over entries and the adds that follow, and the help-line index and
-// section walks, must stay inside their bytes whatever they hold.
+// section walks, must stay inside their bytes whatever they hold; wildcard
+// names typed by a user give an 8.3 name at most.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "lib/help_lines.h"
 #include "lib/history.h"
+#include "lib/wildcard_name.h"
 
 using namespace vxr;
 
@@ -27,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lib::help_line_section(file, id, 4096, &section))
       for (uint16_t item : {uint16_t(1), uint16_t(0x4464), uint16_t(0xFFFF)}) (void)lib::help_line_text(section, item);
   }
+  // Typed names: a pattern and a source split at the first NUL.
+  std::string_view text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));
+  size_t nul = text.find('\0');
+  std::string_view pattern = text.substr(0, nul);
+  std::string_view source = nul == std::string_view::npos ? std::string_view() : text.substr(nul + 1);
+  (void)lib::check_wildcard_spec(pattern);
+  if (lib::expand_wildcard_name(source, pattern).size() > 12) __builtin_trap();
   return 0;
 }
