@@ -229,5 +229,25 @@ TEST(Wp6Reader, CutAndMutatedDocumentsEndCleanly) {
   }
 }
 
+// The sample folder of damaged WordPerfect files: refused by the header
+// test (its bytes give 15 when the key word is not 0, the last test), or
+// ended with one of the reader's codes; nothing is left behind.
+TEST(Wp6Reader, MalformedSamplesEndWithTheReadersCode) {
+  const std::filesystem::path corpus = std::filesystem::path(VXR_CORPUS_DIR) / "wp-malformed";
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no sample documents in " << corpus;
+  for (const auto& e : std::filesystem::directory_iterator(corpus)) {
+    if (e.path().filename() == "MANIFEST.tsv") continue;
+    SCOPED_TRACE(e.path().string());
+    TempDir dir;
+    const std::string bytes = conv::test::readAll(e.path().string());
+    const Wp6Run run = runWp6(dir, Bytes(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(run.exitCode == 2 || run.exitCode == 9 || run.exitCode == 12 || run.exitCode == 15 ||
+                run.exitCode == 16)
+        << run.exitCode;
+    EXPECT_EQ(run.targetExists, run.exitCode == 12);
+    EXPECT_TRUE(run.leftOver.empty());
+  }
+}
+
 }  // namespace
 }  // namespace vxr::wp::test
