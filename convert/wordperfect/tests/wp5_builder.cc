@@ -3,7 +3,6 @@
 #include <algorithm>
 
 namespace vxr::wp::test {
-namespace {
 
 void putWord(Bytes& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));
@@ -13,6 +12,8 @@ void putLong(Bytes& b, uint32_t v) {
   putWord(b, v & 0xFFFF);
   putWord(b, v >> 16);
 }
+
+namespace {
 Bytes words(std::initializer_list<uint16_t> values) {
   Bytes b;
   for (uint16_t v : values) putWord(b, v);

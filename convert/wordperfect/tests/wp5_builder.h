@@ -19,6 +19,9 @@ namespace vxr::wp::test {
 using Bytes = std::vector<uint8_t>;
 
 Bytes operator+(Bytes a, const Bytes& b);
+// 16- and 32-bit values low byte first, as every WordPerfect file stores them.
+void putWord(Bytes& b, uint32_t v);
+void putLong(Bytes& b, uint32_t v);
 Bytes& operator+=(Bytes& a, const Bytes& b);
 
 inline constexpr uint8_t ATTR_VERY_LARGE = 1, ATTR_SMALL = 3, ATTR_SUPERSCRIPT = 5, ATTR_ITALIC = 8,

@@ -3,15 +3,6 @@
 namespace vxr::wp::test {
 namespace {
 
-void putWord(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void putLong(Bytes& b, uint32_t v) {
-  putWord(b, static_cast<uint16_t>(v));
-  putWord(b, static_cast<uint16_t>(v >> 16));
-}
-
 constexpr uint32_t HEADER = 16, ENTRY = 14;
 
 }  // namespace
