@@ -1,6 +1,7 @@
 // Dot commands: a full stop and two letters at the start of a line.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -85,6 +86,10 @@ int Reader::dotCommand() {
   } else if (key == "OP") {
     code(roleCode("omit-page-numbers"));
     omitPageNumbers_ = true;
+  } else if (key == "MT" || key == "MB") {
+    topOrBottomMargin(key == "MT");
+  } else if (key == "PL") {
+    pageLength();
   } else if (key == "PG") {
     code(roleCode("untranslated-command"));
     omitPageNumbers_ = false;
@@ -113,6 +118,89 @@ void Reader::lineSpacing() {
   end();
   lineSpacing_ = spacing;
   lineCounter_ = 0;
+}
+
+int Reader::readMeasure(int current, int kind) {
+  int c = next();
+  while (c == ' ') c = next();
+  int sign = 0;
+  if (c == '+' || c == '-') {
+    sign = c == '+' ? 1 : -1;
+    c = next();
+  }
+  bool any = false, point = false;
+  long whole = 0;
+  int decimals = 0, tenths = 0, hundredths = 0;
+  for (;; c = next()) {
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (!point) whole = std::min(whole * 10 + (c - '0'), 100000L);
+      else if (decimals == 0) tenths = c - '0', decimals = 1;
+      else if (decimals == 1) hundredths = c - '0', decimals = 2;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!any) {
+    io_.ungetByte(c);
+    return -1;
+  }
+  const int unit = c >= 0 ? std::tolower(c & 0x7F) : 0;
+  const long inches = whole * 1440 + tenths * 144 + hundredths * 14 + hundredths * 2 / 5;
+  long value;
+  if (unit == '"' || unit == 'i') value = inches;
+  else if (unit == 'c') value = inches * 13 / 33;
+  else if (unit == 'p') value = whole * 20;
+  else if (unit == 'l' || (kind == 2 && unit != 'r')) value = whole * 240;
+  else value = whole * 144;
+  const bool unitLetter = unit == '"' || unit == 'i' || unit == 'c' || unit == 'p' || unit == 'l' || unit == 'r';
+  if (!unitLetter) io_.ungetByte(c);
+  const bool columns = kind == 1 && (!unitLetter || unit == 'r');
+  if (columns && !oldVersion() && value >= 144) value -= 144;
+  if (sign != 0) value = (kind == 1 ? long{current} * 144 : 0) + sign * value;
+  return static_cast<int>(std::clamp(value, 0L, 32000L));
+}
+
+void Reader::writePageLength(int oldLines, int oldText) {
+  int text = pageLines_ - bottomLines_ - topLines_;
+  if (text < 1) text = 1;
+  textLines_ = text;
+  int textTwips = pageTwips_ - bottomTwips_ - topTwips_;
+  if (textTwips <= 0) textTwips = 240;
+  begin(roleCode("page-length"));
+  for (int v : {oldLines, oldText, pageLines_, textLines_, pageTwips_, textTwips}) dec(static_cast<uint32_t>(v));
+  end();
+}
+
+// .MT and .MB: the margin, then the page length again with it.
+void Reader::topOrBottomMargin(bool top) {
+  const int twips = readMeasure(0, 2);
+  if (twips < 0) return;
+  const int lines = (twips + 120) / 240;
+  if (top) {
+    topLines_ = lines, topTwips_ = twips;
+    begin(roleCode("top-margin"));
+    dec(0);
+  } else {
+    bottomLines_ = lines, bottomTwips_ = twips;
+    begin(roleCode("bottom-margin"));
+  }
+  dec(static_cast<uint32_t>(lines));
+  dec(static_cast<uint32_t>(twips));
+  end();
+  writePageLength(pageLines_, textLines_);
+}
+
+void Reader::pageLength() {
+  int twips = readMeasure(0, 2);
+  if (twips < 0) return;
+  if (twips <= 0) twips = 240;
+  const int oldLines = pageLines_, oldText = textLines_;
+  pageTwips_ = twips;
+  pageLines_ = (twips + 120) / 240;
+  writePageLength(oldLines, oldText);
 }
 
 }  // namespace vxr::conv::doswp::ws

@@ -80,6 +80,16 @@ class Reader {
   int dotCommand();
   void skipLine();
   void lineSpacing();
+  void topOrBottomMargin(bool top);
+  void pageLength();
+  void writePageLength(int oldLines, int oldText);
+
+ public:
+  // A measurement in 1/1440 inch (kind 1 across, in columns by default;
+  // kind 2 down, in lines), from 0 to 32000; -1 when nothing was read.
+  int readMeasure(int current, int kind);
+
+ private:
 
   Engine& eng_;
   Streams& io_;
@@ -92,6 +102,8 @@ class Reader {
   int lineSpacing_ = 2, lineCounter_ = 0;
   int column_ = 0, tabsOnLine_ = 0;
   int pitch_ = 10, fontNumber_ = 5;
+  int pageTwips_ = 15840, topLines_ = 3, topTwips_ = 720, bottomLines_ = 8, bottomTwips_ = 1920;
+  int pageLines_ = 66, textLines_ = 55;
   uint8_t strikeChar_ = '-';
   bool omitPageNumbers_ = false, footDefined_ = false, textOnPage_ = false, pageBreakWritten_ = false;
   bool indexOpen_ = false, columnsActive_ = false;

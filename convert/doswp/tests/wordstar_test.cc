@@ -130,6 +130,31 @@ TEST(WordStar, LineSpacingCountsTheStoredBlankLines) {
   EXPECT_EQ(count(half.dump, "HNL\n") - 1, 2u);
 }
 
+TEST(WordStar, PageMarginsAndLengthInEachUnit) {
+  struct Case {
+    const char* line;
+    const char* codes;
+  };
+  const Case cases[] = {
+      {".MT 6", "TOP_MARGIN 0 6 1440\nPAGE_SIZE 66 55 66 52 15840 12480\n"},
+      {".MB 4", "BOTTOM_MARGIN 4 960\nPAGE_SIZE 66 55 66 59 15840 14160\n"},
+      {".PL 60", "PAGE_SIZE 66 55 60 49 14400 11760\n"},
+      {".MT 1i", "TOP_MARGIN 0 6 1440\nPAGE_SIZE 66 55 66 52 15840 12480\n"},
+      {".MT 1.5\"", "TOP_MARGIN 0 9 2160\nPAGE_SIZE 66 55 66 49 15840 11760\n"},
+      {".MT 2.54c", "TOP_MARGIN 0 6 1440\nPAGE_SIZE 66 55 66 52 15840 12480\n"},
+      {".MT 12p", "TOP_MARGIN 0 1 240\nPAGE_SIZE 66 55 66 57 15840 13680\n"},
+      {".MT 2l", "TOP_MARGIN 0 2 480\nPAGE_SIZE 66 55 66 56 15840 13440\n"},
+      {".MT 99999", "TOP_MARGIN 0 133 32000\nPAGE_SIZE 66 55 66 1 15840 240\n"},
+      {".MT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Converted r = convert(std::string(c.line) + "\r\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(body(r.dump), c.codes);
+  }
+}
+
 TEST(WordStar, ASoftSpacePutsTheJustifyStartBeforeItsParagraph) {
   const Converted r = convert("first\r\nsecond \xa0line\x8d\nend \xa0x\r\n");
   EXPECT_EQ(body(r.dump), "\"first\"\nHNL\nJUSTIFY_FULL\n\"second line\"\nSNL\n\"end x\"\nHNL\n");
