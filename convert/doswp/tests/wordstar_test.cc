@@ -78,7 +78,7 @@ TEST(WordStar, ControlCharactersLineEndsAndMergeFields) {
       {"other ampersands stay text", "&x& &", "\"&x& &\"\n"},
       {"unknown control byte", "a\x1c", "\"a\"\nCONTROL_CHAR 1C;\n"},
       {"soft hyphen swallows its line end", "ab\x1e\x8d\ncd", "\"ab\"\nSOFT_HYPHEN\n\"cd\"\n"},
-      {"a known dot line goes", ".MT 3\r\ntext", "\"text\"\n"},
+      {"a known dot line goes", ".XE 1\r\ntext", "\"text\"\n"},
       {"an unknown one stays text", ".ZZ 1\r\n", "\".ZZ 1\"\nHNL\n"},
       {"a full stop later in a line is text", "a. b", "\"a. b\"\n"},
   };
