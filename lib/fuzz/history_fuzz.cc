@@ -1,4 +1,4 @@
-// A history image and a help-line file from outside: the load's repair, the
+// A history image, a help-line file and a help file from outside: the load's repair, the
 // walks over entries and the adds that follow, and the help-line index and
 // section walks, must stay inside their bytes whatever they hold; wildcard
 // names typed by a user give an 8.3 name at most.
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/help_lines.h"
+#include "lib/help_viewer.h"
 #include "lib/history.h"
 #include "lib/wildcard_name.h"
 
@@ -29,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lib::help_line_section(file, id, 4096, &section))
       for (uint16_t item : {uint16_t(1), uint16_t(0x4464), uint16_t(0xFFFF)}) (void)lib::help_line_text(section, item);
   }
+  // A help file: its header, its pages found by name, their links' commands.
+  std::vector<uint8_t> help(data, data + size);
+  if (lib::check_help_header(help) == 0)
+    if (auto page = lib::find_window_record(help, "D1"))
+      for (uint8_t i = 1; i <= page->item_count(); ++i) (void)lib::help_link_commands(page->item_commands(i));
+
   // Typed names: a pattern and a source split at the first NUL.
   std::string_view text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));
   size_t nul = text.find('\0');
