@@ -90,6 +90,8 @@ int Reader::dotCommand() {
     topOrBottomMargin(key == "MT");
   } else if (key == "PL") {
     pageLength();
+  } else if (key == "OJ") {
+    justification();
   } else if (key == "PG") {
     code(roleCode("untranslated-command"));
     omitPageNumbers_ = false;
@@ -161,6 +163,31 @@ int Reader::readMeasure(int current, int kind) {
   if (columns && !oldVersion() && value >= 144) value -= 144;
   if (sign != 0) value = (kind == 1 ? long{current} * 144 : 0) + sign * value;
   return static_cast<int>(std::clamp(value, 0L, 32000L));
+}
+
+// .OJ ON or OFF; version 6 also takes C (centred) and R (flush right).
+void Reader::justification() {
+  int c = next();
+  while (c == ' ') c = next();
+  const int first = c >= 0 ? std::toupper(c & 0x7F) : 0;
+  const int second = first == 'O' ? std::toupper(next() & 0x7F) : 0;
+  if (level_ == LEVEL_6) {
+    if (centring_) code(roleCode("centre-end"));
+    if (flushRight_) code(roleCode("flush-right-end"));
+    centring_ = flushRight_ = false;
+    if (first == 'C' || first == 'R') {
+      code(first == 'C' ? roleCode("centre-start") : roleCode("flush-right-start"));
+      (first == 'C' ? centring_ : flushRight_) = true;
+      return;
+    }
+  }
+  if (first == 'O' && second == 'N') {
+    code(roleCode("justify-start"));
+    justifying_ = true;
+  } else if (first == 'O' && second == 'F') {
+    code(roleCode("justify-end"));
+    justifying_ = false;
+  }
 }
 
 void Reader::writePageLength(int oldLines, int oldText) {

@@ -82,6 +82,7 @@ class Reader {
   void lineSpacing();
   void topOrBottomMargin(bool top);
   void pageLength();
+  void justification();
   void writePageLength(int oldLines, int oldText);
 
  public:

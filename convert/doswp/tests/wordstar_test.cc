@@ -155,6 +155,15 @@ TEST(WordStar, PageMarginsAndLengthInEachUnit) {
   }
 }
 
+TEST(WordStar, JustificationOnAndOff) {
+  EXPECT_EQ(body(convert(".OJ ON\r\n.oj off\r\n.OJ X\r\n").dump), "JUSTIFY_FULL\nJUSTIFY_LEFT\n");
+  // After an explicit off, a soft space turns it on again in front of its paragraph.
+  EXPECT_EQ(body(convert(".OJ OFF\r\na \xa0" "b\r\n").dump), "JUSTIFY_LEFT\nJUSTIFY_FULL\n\"a b\"\nHNL\n");
+  // Version 6 centres with C.
+  EXPECT_EQ(body(convert(".OJ C\r\n", "/V6").dump), "CENTER\nEND_CENTER\n");  // closed at the end
+  EXPECT_EQ(body(convert(".OJ C\r\n", "/V2").dump), "");
+}
+
 TEST(WordStar, ASoftSpacePutsTheJustifyStartBeforeItsParagraph) {
   const Converted r = convert("first\r\nsecond \xa0line\x8d\nend \xa0x\r\n");
   EXPECT_EQ(body(r.dump), "\"first\"\nHNL\nJUSTIFY_FULL\n\"second line\"\nSNL\n\"end x\"\nHNL\n");
