@@ -1,0 +1,159 @@
+// The Word for DOS reader on built documents: the header and its version
+// rule, the control-character table, runs, notes, and damaged files.
+#include <gtest/gtest.h>
+
+#include "convert/microsoft/tests/worddos_builder.h"
+#include "convert/microsoft/tests/worddos_support.h"
+
+namespace vxr::conv::ms::test {
+namespace {
+
+uint32_t size(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+
+WordDosFixture plain(std::string text) {
+  WordDosFixture f;
+  f.text = std::move(text);
+  return f;
+}
+
+TEST(WordDos, HeaderVersionAndBoundaryWithWrite) {
+  struct Case {
+    const char* what;
+    int version;
+    bool writeLike;  // names empty, a page count at 106
+    const char* expect;
+  } cases[] = {
+      {"no page count A: version 3", 3, false, "WORD_SETTING 5 NORMAL.STY"},
+      {"version 4 writes the revision settings", 4, false, "WORD_SETTING 30 0"},
+      {"version 5", 5, false, "WORD_SETTING 30 0"},
+  };
+  for (const Case& c : cases) {
+    WordDosFixture f = plain("Text.\r\n");
+    f.version = c.version;
+    const Conversion r = convertWordDosDocument(buildWordDos(f));
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    EXPECT_NE(r.dump.find(c.expect), std::string::npos) << c.what << "\n" << r.dump;
+    if (c.version == 3) {
+      EXPECT_EQ(r.dump.find("WORD_SETTING 30 "), std::string::npos) << c.what;
+    }
+  }
+  // Bytes 30-105 empty and a page count at 106: the Write reader's file.
+  WordDosFixture w = plain("Text.\r\n");
+  w.styleSheet.clear();
+  w.printer.clear();
+  EXPECT_EQ(convertWordDosDocument(buildWordDos(w)).code, 9);
+  // ...but the same with a 0 word at 106 is version 3 of Word.
+  w.version = 3;
+  EXPECT_EQ(convertWordDosDocument(buildWordDos(w)).code, 0);
+}
+
+TEST(WordDos, ControlCharactersAndText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* present;
+    const char* absent;
+  } cases[] = {
+      {"CR LF ends one paragraph", "one\r\ntwo\r\n", "\"one\"\nHNL\n\"two\"\nHNL", "HNL\nHNL"},
+      {"a lone LF ends a paragraph", "one\ntwo\r\n", "\"one\"\nHNL\n\"two\"", nullptr},
+      {"byte 5 is dropped", "a\x05" "b\r\n", "\"ab\"", nullptr},
+      {"byte 4 is a control character before version 5", "a\x04" "b\r\n", "CONTROL_CHAR 04", nullptr},
+      {"an unmarked 1 is a control character", "p\x01\r\n", "CONTROL_CHAR 01", "PAGE_NUMBER"},
+      {"tab, line break and page break", "a\tb\x0B" "c\x0C" "d\r\n", "TAB", nullptr},
+      {"non-breaking and optional hyphens, hard space", "a\x0F" "b\x1F" "c\xC4" "d\xFF" "e\r\n", "HARD_SPACE", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertWordDosDocument(buildWordDos(plain(c.text)));
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    EXPECT_NE(r.dump.find(c.present), std::string::npos) << c.what << "\n" << r.dump;
+    if (c.absent != nullptr) {
+      EXPECT_EQ(r.dump.find(c.absent), std::string::npos) << c.what << "\n" << r.dump;
+    }
+  }
+  WordDosFixture v5 = plain("a\x04" "b\r\n");
+  v5.version = 5;
+  EXPECT_NE(convertWordDosDocument(buildWordDos(v5)).dump.find("\"ab\""), std::string::npos);
+}
+
+TEST(WordDos, SpecialCharactersInAMarkedRun) {
+  WordDosFixture f = plain("Page \x01 of \x08 on \x02 at \x03.\r\n");
+  f.characters = {{5, std::nullopt}, {size(f.text), dosChp({.special = true})}};
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  for (const char* code : {"PAGE_NUMBER", "PAGE_COUNT", "DATE_TIME"})
+    EXPECT_NE(r.dump.find(code), std::string::npos) << code << "\n" << r.dump;
+  EXPECT_EQ(r.dump.find("CONTROL_CHAR"), std::string::npos) << r.dump;
+}
+
+TEST(WordDos, CharacterRunsOpenAndCloseAttributes) {
+  WordDosFixture f = plain("plain bold italic tiny hidden.\r\n");
+  f.characters = {{6, std::nullopt},
+                  {11, dosChp({.bold = true})},
+                  {18, dosChp({.italic = true, .font = 24})},
+                  {23, dosChp({.halfPoints = 16, .vertical = 3})},
+                  {29, dosChp({.hidden = true})},
+                  {size(f.text), std::nullopt}};
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  for (const char* s : {"BOLD_ON", "BOLD_OFF", "ITALIC_ON", "Times Roman", "SUPERSCRIPT_ON", "hidden"})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+}
+
+TEST(WordDos, AccentedCharactersKeepTheirText) {
+  const Conversion r = convertWordDosDocument(buildWordDos(plain("caf\x82 na\x8Bve\r\n")));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_NE(r.dump.find("caf"), std::string::npos);
+  EXPECT_NE(r.dump.find("ve"), std::string::npos);
+}
+
+TEST(WordDos, FootnotesComeAtTheirReferences) {
+  WordDosFixture f;
+  f.text = "Main text\x05 ends.\r\n\x05 The note.\r\n";
+  f.notes = {{9, 18}};
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  const std::string note = between(r.dump, "NOTE ", "\" ends.\"");
+  EXPECT_NE(note.find("The note."), std::string::npos) << r.dump;
+  // The note's text is not read again as main text.
+  EXPECT_EQ(r.dump.find("The note.", r.dump.find("ends.")), std::string::npos) << r.dump;
+}
+
+TEST(WordDos, DamagedTablesGiveTheirCodes) {
+  const std::string good = buildWordDos(plain("Some text here.\r\n"));
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t value;
+    int expect;
+  } cases[] = {
+      {"wrong signature", 1, 0x00, 9},
+      {"paragraph pages past the file", 20, 0xF0, 9},
+      {"text end past the file", 17, 0x10, 12},
+      {"entry count beyond a page", 256 + 127, 0x7F, 12},
+      {"property offset into the count", 256 + 8, 0x7E, 12},
+  };
+  for (const Case& c : cases) {
+    std::string doc = good;
+    doc[c.at] = static_cast<char>(c.value);
+    const Conversion r = convertWordDosDocument(doc);
+    EXPECT_EQ(r.code, c.expect) << c.what;
+    if (c.expect == 9) {
+      EXPECT_TRUE(r.raw.empty()) << c.what;
+    } else {
+      EXPECT_TRUE(r.wellFormed) << c.what;
+    }
+  }
+}
+
+TEST(WordDos, QueryAndVersionOption) {
+  const Conversion r = convertWordDosDocument(buildWordDos(plain("x\r\n")), {"/B", "/V2"});
+  EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace
+}  // namespace vxr::conv::ms::test
