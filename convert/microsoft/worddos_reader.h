@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,24 @@ struct RunCursor {
   uint32_t firstPosition() const;
 };
 
+// One style of the sheet, by code.
+struct DosStyle {
+  bool known = false;
+  std::string name;
+  DosProperty property;  // default when the sheet has none for it
+};
+
+struct AttributeRow {
+  uint16_t bit;
+  Code start;
+  Code end;
+};
+// The written attributes of a character property, and the rows of those
+// with a start and end code of their own.
+uint16_t characterAttributes(const DosProperty& p);
+std::span<const AttributeRow> attributeRows();
+const char* fontName(uint8_t font);
+
 struct DosFootnote {
   uint32_t reference = 0;  // document offsets
   std::string text;
@@ -79,6 +98,15 @@ class WordDosReader {
   void writeFontChange(uint8_t font, uint8_t size);
   void hiddenText(bool on);
 
+  // ---- style sheet (worddos_style.cc)
+  int openStyleSheet(const std::string& document);
+  void readStyleSheet(const std::string& document);
+  void writeStyleDefinitions();
+  void writeStyleName(const DosStyle& style, int code);
+  void writeSpaceCode(Code code, uint16_t twips);
+  const DosProperty& styled(const DosProperty& p, int& code);
+  void useStyle(int& inUse, int code);
+
   Engine& eng;
   SharedReader shared;
   WordDosHeader header;
@@ -101,6 +129,9 @@ class WordDosReader {
   int leftColumn = 12, rightColumn = 72;  // the section's margins in columns
   int column = 0;                // characters on the line
   int lineCount = 0;
+  std::array<DosStyle, 128> styles{};
+  uint32_t sheetSize = 0;
+  int characterStyle = -1, paragraphStyle = -1;  // styles in use
 };
 
 }  // namespace vxr::conv::ms

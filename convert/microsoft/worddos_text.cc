@@ -27,11 +27,6 @@ constexpr std::string_view WORD_TIME_PICTURE = "8:9 0";
 constexpr uint16_t A_BOLD = 1, A_ITALIC = 2, A_UNDERLINE = 4, A_STRIKE = 8, A_DOUBLE = 16, A_CAPS = 32,
                    A_SMALL_CAPS = 64, A_SUPER = 128, A_SUB = 256, A_HIDDEN = 1024, A_REVISION = 4096;
 
-struct AttributeRow {
-  uint16_t bit;
-  Code start;
-  Code end;
-};
 // Hidden text and revision marks have codes of their own.
 constexpr AttributeRow ATTRIBUTES[] = {
     {A_BOLD, roleCode("bold-start"), roleCode("bold-end")},
@@ -56,7 +51,9 @@ constexpr const char* FONT_NAMES[WORDDOS_FONT_COUNT] = {
     "narrator", "emphasis", "Zapf Chancery", "decor d", "old english", "decor f", "decor g", "cooper black",
     "Symbol", "linedraw", "math7", "math8", "ZapfDingbats", "EAN", "pcline"};
 
-uint16_t attributesOf(const DosProperty& p) {
+}  // namespace
+
+uint16_t characterAttributes(const DosProperty& p) {
   if (p.isDefault) return 0;
   const uint8_t b1 = p.at(1), b3 = p.at(3);
   const auto vertical = static_cast<int8_t>(p.at(5));
@@ -74,6 +71,8 @@ uint16_t attributesOf(const DosProperty& p) {
   return a;
 }
 
+namespace {
+
 // The revision style from the settings word: bits 4-5 choose the group,
 // bits 1-4 the kind.
 uint8_t revisionStyle(uint16_t settings) {
@@ -90,6 +89,9 @@ uint8_t revisionStyle(uint16_t settings) {
 
 }  // namespace
 
+std::span<const AttributeRow> attributeRows() { return ATTRIBUTES; }
+const char* fontName(uint8_t font) { return font < WORDDOS_FONT_COUNT ? FONT_NAMES[font] : ""; }
+
 int convertMsWordDos(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   WordDosReader reader(eng);
@@ -104,6 +106,7 @@ int convertMsWordDos(Engine& eng, int argc, char** argv) {
     eng.files.closeFile(document);
     eng.exitConversion(code);
   }
+  reader.readStyleSheet(eng.options.document);
   eng.noteOutputName(eng.options.targetName);
   const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
   if (target < 0) {
@@ -175,6 +178,7 @@ void WordDosReader::convert() {
     writeHexByteParam(io, 0);
   }
   endCode(io);
+  writeStyleDefinitions();
 
   charBoundary = characters.firstPosition();
   paraBoundary = paragraphs.firstPosition();
@@ -224,9 +228,12 @@ void WordDosReader::applyBoundaries() {
 
 // ---- character runs
 
-void WordDosReader::applyCharacterRun(const DosProperty& p) {
+void WordDosReader::applyCharacterRun(const DosProperty& run) {
   Streams& io = eng.io;
-  const uint16_t want = attributesOf(p);
+  int code = -1;
+  const DosProperty& p = styled(run, code);
+  useStyle(characterStyle, code);
+  const uint16_t want = characterAttributes(p);
   hiddenText((want & A_HIDDEN) != 0);
   for (const AttributeRow& row : ATTRIBUTES)
     if (!(want & row.bit)) shared.endAttribute(row.bit, row.end);
@@ -251,6 +258,7 @@ void WordDosReader::applyCharacterRun(const DosProperty& p) {
   if (size == 0) size = 4;
   const uint8_t font = p.isDefault ? 0 : static_cast<uint8_t>(p.at(1) >> 2);
   if (font != fontNumber || size != fontSize) writeFontChange(font, size);
+  if (code >= 0) writeCode(io, roleCode("style-properties-end"));
 }
 
 void WordDosReader::endAllAttributes() {
@@ -269,7 +277,7 @@ void WordDosReader::writeFontChange(uint8_t font, uint8_t size) {
   writeDecimalParam(io, static_cast<uint16_t>(240 / size));
   writeDecimalParam(io, font);
   writeDecimalParam(io, static_cast<uint16_t>(size * 10));
-  writeTextParam(io, font < WORDDOS_FONT_COUNT ? FONT_NAMES[font] : "");
+  writeTextParam(io, fontName(font));
   endCode(io);
   fontNumber = font;
   fontSize = size;
@@ -290,9 +298,12 @@ void WordDosReader::hiddenText(bool on) {
 
 // ---- paragraphs
 
-void WordDosReader::applyParagraph(const DosProperty& p) {
+void WordDosReader::applyParagraph(const DosProperty& run) {
   Streams& io = eng.io;
   paragraphStart = false;
+  int code = -1;
+  const DosProperty& p = styled(run, code);
+  if (!inFootnote) useStyle(paragraphStyle, code);
   const int align = p.at(1) & 3;
   if (align == 3 && !justified) writeCode(io, roleCode("justify-start"));
   if (align != 3 && justified) writeCode(io, roleCode("justify-end"));
@@ -340,6 +351,7 @@ void WordDosReader::endAlignment() {
 void WordDosReader::paragraphEnd() {
   Streams& io = eng.io;
   hiddenText(false);
+  if (!inFootnote) useStyle(paragraphStyle, -1);
   endAlignment();
   writeCode(io, roleCode("hard new-line"));
   if (headPlacement != 0 && !inFootnote) {

@@ -110,4 +110,31 @@ std::string buildWordDos(const WordDosFixture& f) {
   return doc;
 }
 
+std::string buildStyleSheet(const std::vector<DosStyleEntry>& styles) {
+  std::string sheet(PAGE, '\0');
+  for (const DosStyleEntry& s : styles) {
+    std::string entry(32, '\0');
+    entry[0] = static_cast<char>(s.code);
+    std::copy(s.key.begin(), s.key.begin() + std::min<size_t>(2, s.key.size()), entry.begin() + 1);
+    std::string name = s.name.substr(0, 28);
+    name.resize(28, ' ');
+    std::copy(name.begin(), name.end(), entry.begin() + 3);
+    sheet += entry;
+  }
+  put16(sheet, 14, static_cast<uint32_t>(sheet.size()));
+  sheet.resize((sheet.size() + PAGE - 1) / PAGE * PAGE, '\0');
+  std::vector<DosRun> characters, paragraphs;
+  for (size_t k = 0; k < styles.size(); ++k) {
+    const bool character = styles[k].code < 30;
+    const auto end = static_cast<uint32_t>(32 * (k + 1));
+    characters.push_back({end, character ? std::optional<DosBytes>(styles[k].property) : std::nullopt});
+    paragraphs.push_back({end, character ? std::nullopt : std::optional<DosBytes>(styles[k].property)});
+  }
+  sheet += propertyPages(characters);
+  put16(sheet, 18, static_cast<uint32_t>(sheet.size() / PAGE));
+  sheet += propertyPages(paragraphs);
+  put16(sheet, 20, static_cast<uint32_t>(sheet.size() / PAGE));
+  return sheet;
+}
+
 }  // namespace vxr::conv::ms::test

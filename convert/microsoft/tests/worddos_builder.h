@@ -48,4 +48,14 @@ struct WordDosFixture {
 
 std::string buildWordDos(const WordDosFixture& f);
 
+// A style of a .STY sheet: codes 0-29 character styles, from 30 paragraph
+// styles. No peer reads these files.
+struct DosStyleEntry {
+  uint8_t code;
+  std::string key;   // two letters
+  std::string name;  // up to 28
+  DosBytes property;
+};
+std::string buildStyleSheet(const std::vector<DosStyleEntry>& styles);
+
 }  // namespace vxr::conv::ms::test

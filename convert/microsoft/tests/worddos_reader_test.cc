@@ -1,6 +1,9 @@
 // The Word for DOS reader on built documents: the header and its version
 // rule, the control-character table, runs, notes, and damaged files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "convert/microsoft/tests/worddos_builder.h"
 #include "convert/microsoft/tests/worddos_support.h"
@@ -147,6 +150,41 @@ TEST(WordDos, DamagedTablesGiveTheirCodes) {
     } else {
       EXPECT_TRUE(r.wellFormed) << c.what;
     }
+  }
+}
+
+TEST(WordDos, StyleSheetIsFoundBesideTheDocumentAndApplied) {
+  const std::string sheet = buildStyleSheet({{1, "EM", "Emphasis", dosChp({.bold = true, .font = 24})},
+                                             {30, "HD", "", dosPap({.alignment = 1})}});
+  WordDosFixture f = plain("Heading\r\nSome emphasis here.\r\n");
+  // Styled runs of length 1: bit 0 and the code above it.
+  f.characters = {{13, std::nullopt}, {21, DosBytes{static_cast<uint8_t>(1 | 1 << 1)}}, {size(f.text), std::nullopt}};
+  f.paragraphs = {{9, DosBytes{static_cast<uint8_t>(1 | 30 << 1)}}, {size(f.text), std::nullopt}};
+  f.styleSheet = "C:\\NO\\SUCH\\DIR\\MINE.STY";
+  const Conversion r = convertWordDosDocument(buildWordDos(f), {"/B", "/V0"}, {{"MINE.STY", sheet}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  for (const char* s : {"STYLE_DEFINITION Emphasis 1", "STYLE_DEFINITION HD 30", "STYLE_ON Emphasis 1", "STYLE_ON HD 30",
+                        "BOLD_ON", "CENTER 0"})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+  // Without the sheet the runs keep their own (empty) properties, quietly.
+  const Conversion none = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.dump.find("STYLE_"), std::string::npos) << none.dump;
+}
+
+TEST(WordDos, StyleSheetThatIsNoRegularFileIsMissing) {
+  WordDosFixture f = plain("Text.\r\n");
+  // Devices, a folder and a FIFO beside the document: a FIFO would wait for
+  // a writer, CON for the keyboard.
+  for (const char* name : {"CON", "AUX", "SUB.STY", "PIPE.STY"}) {
+    f.styleSheet = name;
+    conv::test::TempDir dir;
+    std::filesystem::create_directory(dir.file("SUB.STY"));
+    ASSERT_EQ(mkfifo(dir.file("PIPE.STY").c_str(), 0600), 0);
+    const Conversion r = convertWordDosDocument(buildWordDos(f), {"/B", "/V0"}, {}, &dir);
+    EXPECT_EQ(r.code, 0) << name;
+    EXPECT_EQ(r.dump.find("STYLE_DEFINITION"), std::string::npos) << name;
   }
 }
 

@@ -1,6 +1,7 @@
 // Running the Word for DOS converter on a built document, in process.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/engine/idf_text.h"
@@ -10,11 +11,16 @@
 
 namespace vxr::conv::ms::test {
 
+// `beside`: further files in the document's folder, by name.
 inline Conversion convertWordDosDocument(const std::string& document,
-                                         const std::vector<std::string>& options = {"/B", "/V0"}) {
-  conv::test::TempDir dir;
+                                         const std::vector<std::string>& options = {"/B", "/V0"},
+                                         const std::vector<std::pair<std::string, std::string>>& beside = {},
+                                         conv::test::TempDir* keep = nullptr) {
+  conv::test::TempDir own;
+  conv::test::TempDir& dir = keep != nullptr ? *keep : own;
   const std::string in = dir.file("t.doc"), out = dir.file("t.int");
   conv::test::writeAll(in, document);
+  for (const auto& [name, content] : beside) conv::test::writeAll(dir.file(name), content);
   std::vector<std::string> args = {"vxr_v_mw", in};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("/T=" + out);
