@@ -22,7 +22,8 @@ struct Tool {
 const Tool TOOLS[] = {
     {"bin/vxr", "--bogus", 70},          {"tools/zipeng", "--bogus", 2},   {"tools/zipdeflate", "--bogus", 2},
     {"bin/idfdump", "--bogus", 2},       {"bin/idfbuild", "--bogus", 2},   {"tools/vxr_mkdrv", "--bogus", 2},
-    {"tools/wp5fixtures", "--bogus", 2}, {"tools/wp6fixtures", "--bogus", 2}, {"bin/vxr_screen_demo", "x", 2},
+    {"tools/wp5fixtures", "--bogus", 2}, {"tools/wp6fixtures", "--bogus", 2},
+    {"tools/wpoldfixtures", "--bogus", 2}, {"bin/vxr_screen_demo", "x", 2},
 };
 
 vxr::test_support::SpawnRun run(const std::string& exe, const char* arg) {
@@ -54,7 +55,7 @@ TEST(CommandLine, EveryToolAnswersHelpAndRefusesAWrongArgument) {
 // Programs whose wrong command line has a meaning of their own (a
 // converter's exit code, a viewer's message) still answer --help.
 TEST(CommandLine, ConvertersAndViewersAnswerHelp) {
-  for (const char* name : {"vxr_vwp5.vxp", "vxr_vwp6.vxp", "vxr_vwwr.vxp", "vxr_v_to.vxp", "vxr_ggif.vxp", "vxr_gbmp.vxp"}) {
+  for (const char* name : {"vxr_vwp5.vxp", "vxr_vwp6.vxp", "vxr_vwp4.vxp", "vxr_vwwr.vxp", "vxr_v_to.vxp", "vxr_ggif.vxp", "vxr_gbmp.vxp"}) {
     const std::string exe = std::string(VXR_BIN_DIR) + "/" + name;
     if (!std::filesystem::exists(exe)) continue;
     auto r = run(exe, "--help");

@@ -22,10 +22,12 @@ struct Wp5Run {
   std::vector<std::string> leftOver;  // files in the folder besides the document and the target
 };
 
-inline Wp5Run runWp5(const TempDir& dir, const Bytes& document, std::vector<std::string> options = {"/B", "/V1"}) {
+// Runs one of the WordPerfect readers on a document written into dir.
+inline Wp5Run runReader(const TempDir& dir, const Bytes& document, conv::ConverterEntry entry, const char* program,
+                        std::vector<std::string> options = {"/B", "/V1"}) {
   const std::string doc = dir.file("doc.wp"), target = dir.file("x.tmp");
   conv::test::writeAll(doc, std::string(document.begin(), document.end()));
-  std::vector<std::string> args = {"vxr_vwp5.vxp", doc};
+  std::vector<std::string> args = {program, doc};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("/T=" + target);
   std::vector<char*> argv;
@@ -36,7 +38,7 @@ inline Wp5Run runWp5(const TempDir& dir, const Bytes& document, std::vector<std:
   env.console = &console;
   Wp5Run run;
   run.exitCode = conv::runConverter(static_cast<int>(args.size()), argv.data(),
-                                    conv::withConverterVersion(conv::profile::CC57, "12"), &convertWordPerfect5, env);
+                                    conv::withConverterVersion(conv::profile::CC57, "12"), entry, env);
   run.targetExists = std::filesystem::exists(target);
   if (run.targetExists) run.dump = conv::dumpIntermediate(conv::test::bytesOf(conv::test::readAll(target)));
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -45,6 +47,10 @@ inline Wp5Run runWp5(const TempDir& dir, const Bytes& document, std::vector<std:
   }
   std::filesystem::remove(target);
   return run;
+}
+
+inline Wp5Run runWp5(const TempDir& dir, const Bytes& document, std::vector<std::string> options = {"/B", "/V1"}) {
+  return runReader(dir, document, &convertWordPerfect5, "vxr_vwp5.vxp", std::move(options));
 }
 
 // The dump's lines from the first that starts with `from`, as many as asked.
