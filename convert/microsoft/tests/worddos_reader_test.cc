@@ -7,6 +7,7 @@
 
 #include "convert/microsoft/tests/worddos_builder.h"
 #include "convert/microsoft/tests/worddos_support.h"
+#include "tests/support/prefix_harness.h"
 
 namespace vxr::conv::ms::test {
 namespace {
@@ -186,6 +187,18 @@ TEST(WordDos, StyleSheetThatIsNoRegularFileIsMissing) {
     EXPECT_EQ(r.code, 0) << name;
     EXPECT_EQ(r.dump.find("STYLE_DEFINITION"), std::string::npos) << name;
   }
+}
+
+// Cut-off copies of a document with runs, a style sheet name and a note:
+// the converter's own code every time, in time, and nothing left behind.
+TEST(WordDos, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
+  WordDosFixture f;
+  f.text = "Bold\x05 text.\r\n\x05 Note.\r\n";
+  f.characters = {{4, dosChp({.bold = true})}, {size(f.text), std::nullopt}};
+  f.notes = {{4, 13}};
+  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_v_mw.vxp", {"/B", "/V0"}, 10, 7};
+  const auto runs = test_support::runOnPrefixes(h, buildWordDos(f), ".DOC");
+  EXPECT_EQ(test_support::prefixFaults(runs, {0, 2, 9, 12}), "");
 }
 
 TEST(WordDos, QueryAndVersionOption) {
