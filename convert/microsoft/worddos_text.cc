@@ -146,6 +146,9 @@ void WordDosReader::convert() {
   beginCode(io, roleCode("header"));
   writeDecimalParam(io, WORDDOS_SOURCE_FORMAT);
   endCode(io);
+  beginCode(io, Code::WORD_SETTING);
+  writeDecimalParam(io, 0);
+  endCode(io);
   if (!header.styleSheet.empty()) {
     beginCode(io, Code::WORD_SETTING);
     writeDecimalParam(io, 5);

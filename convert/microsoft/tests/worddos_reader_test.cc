@@ -27,7 +27,7 @@ TEST(WordDos, HeaderVersionAndBoundaryWithWrite) {
     bool writeLike;  // names empty, a page count at 106
     const char* expect;
   } cases[] = {
-      {"no page count A: version 3", 3, false, "WORD_SETTING 5 NORMAL.STY"},
+      {"the opening setting, then the sheet", 3, false, "DOCUMENT_HEADER 5\nWORD_SETTING 0\nWORD_SETTING 5 NORMAL.STY"},
       {"version 4 writes the revision settings", 4, false, "WORD_SETTING 30 0"},
       {"version 5", 5, false, "WORD_SETTING 30 0"},
   };
