@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,6 +27,14 @@ struct World {
     img = dir + "/a.img";
   }
 };
+
+World* world = nullptr;
+
+// The world itself lives to the end (its arena may still be mapped); its folder goes.
+void remove_world_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(world->dir, ignored);
+}
 
 // Every entry of a directory, its files read and its subdirectories walked,
 // to a small depth.
@@ -54,7 +63,11 @@ void walk(Dos& dos, const std::string& dir, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World* w = new World;
+  static World* w = [] {
+    world = new World;
+    atexit(remove_world_folder);
+    return world;
+  }();
   {
     std::ofstream f(w->img, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
