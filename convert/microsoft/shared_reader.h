@@ -4,8 +4,11 @@
 // Each converter is one reader, so it keeps one SharedReader.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "convert/engine/code_registry.h"
+#include "convert/engine/engine.h"
 #include "convert/engine/streams.h"
 
 namespace vxr::conv::ms {
@@ -69,5 +72,21 @@ class SharedReader {
  private:
   Streams& io_;
 };
+
+// What differs between the readers' frames: the product string, the
+// engine buffers' block size, the header check (0 or an exit code, the
+// document left at offset 0) and the walk over the text.
+struct ReaderFrame {
+  std::string_view title;
+  uint32_t ioBuffer = 0;
+  std::function<int(int document)> readHeader;
+  std::function<void()> convert;
+};
+
+// The run every reader of the family shares after its command line is
+// parsed: the '?' query, progress, the document and its header, the target,
+// the buffers around the walk, and the exit with the finished code (12 once
+// data was cut off or out of range).
+[[noreturn]] void runReaderFrame(Engine& eng, const ReaderFrame& frame);
 
 }  // namespace vxr::conv::ms

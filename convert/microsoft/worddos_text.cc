@@ -97,29 +97,15 @@ int convertMsWordDos(Engine& eng, int argc, char** argv) {
   WordDosReader reader(eng);
   const char v = eng.options.variant.empty() ? '0' : eng.options.variant[0];
   reader.header.version = v == '1' ? 4 : v == '2' ? 5 : 3;
-  if (eng.queryModuleName(eng.options.document, WORDDOS_TITLE) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), eng.options.word & 1, 1);
-
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  if (const int code = reader.readWordDosHeader(document); code != 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(code);
-  }
-  reader.readStyleSheet(eng.options.document);
-  eng.noteOutputName(eng.options.targetName);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, WORDDOS_IO_BUFFER) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  reader.convert();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.progress.finishProgress();
-  eng.exitConversion(eng.finishedCode());
+  runReaderFrame(eng, {.title = WORDDOS_TITLE,
+                       .ioBuffer = WORDDOS_IO_BUFFER,
+                       .readHeader =
+                           [&](int document) {
+                             const int code = reader.readWordDosHeader(document);
+                             if (code == 0) reader.readStyleSheet(eng.options.document);
+                             return code;
+                           },
+                       .convert = [&] { reader.convert(); }});
 }
 
 // ---- input

@@ -28,31 +28,10 @@ int convertWindowsWrite(Engine& eng, int argc, char** argv) {
   WriteReader reader(eng);
   reader.variant = !eng.options.variant.empty() && eng.options.variant[0] == '1';
   reader.tabLimit = reader.variant ? WRITE_TABS_VARIANT : WRITE_TABS;
-  if (eng.queryModuleName(eng.options.document, WRITE_TITLE) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), eng.options.word & 1, 1);
-
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  if (const int code = reader.wriReadHeader(document); code != 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(code);
-  }
-  eng.noteOutputName(eng.options.targetName);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, WRITE_IO_BUFFER) != 0) eng.exitConversion(ERR_NO_MEMORY);
-
-  reader.convert();
-
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.progress.finishProgress();
-  // Data that was cut off or out of range is not a plain success.
-  eng.exitConversion(eng.finishedCode());
+  runReaderFrame(eng, {.title = WRITE_TITLE,
+                       .ioBuffer = WRITE_IO_BUFFER,
+                       .readHeader = [&](int document) { return reader.wriReadHeader(document); },
+                       .convert = [&] { reader.convert(); }});
 }
 
 // ---- input

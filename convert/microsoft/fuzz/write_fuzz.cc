@@ -1,30 +1,10 @@
-// The Write converter on any bytes: it must not crash or hang, and it must
-// leave nothing behind but the document and its finished target.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "convert/engine/engine.h"
-#include "convert/engine/fuzz/fuzz_folder.h"
+// The Write converter on any bytes.
+#include "convert/microsoft/fuzz/reader_fuzz.h"
 #include "convert/microsoft/write_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Destroyed at the end of the run, and the folder with it.
-  static const vxr::conv::fuzz::FuzzFolder folder("vxr_write_fuzz");
-  const std::string in = folder.file("t.wri"), out = folder.file("t.int");
-  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  std::string args[] = {"vxr_vwwr", in, "/B", "/V0", "/G1", "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), args[5].data(),
-                  nullptr};
-  vxr::conv::StringConsole console;
-  const int code = vxr::conv::runConverter(6, argv, vxr::conv::profile::CC59, &vxr::conv::ms::convertWindowsWrite,
-                                           vxr::conv::RunEnvironment{.console = &console});
-  // A refused document leaves no target; a converted one leaves only it.
-  if (std::filesystem::exists(out) != (code == 0 || code == 12)) std::abort();
-  std::filesystem::remove(out);
-  if (!folder.holdsOnly({"t.wri"})) std::abort();
-  return 0;
+  static const vxr::conv::ms::fuzz::FuzzedReader reader{"vxr_write_fuzz", "vxr_vwwr", "t.wri",
+                                                        vxr::conv::profile::CC59, &vxr::conv::ms::convertWindowsWrite,
+                                                        {"/B", "/V0", "/G1"}};
+  return vxr::conv::ms::fuzz::runReaderOnce(reader, data, size);
 }

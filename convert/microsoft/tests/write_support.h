@@ -1,54 +1,14 @@
 // Running the Write converter on a built document, in process.
 #pragma once
-#include <string>
-#include <vector>
-
-#include "convert/engine/engine.h"
-#include "convert/engine/idf_text.h"
-#include "convert/engine/tests/test_support.h"
+#include "convert/microsoft/tests/converter_run.h"
 #include "convert/microsoft/write_reader.h"
 
 namespace vxr::conv::ms::test {
 
-struct Conversion {
-  int code = -1;
-  std::string raw;      // the intermediate stream
-  std::string dump;     // one item a line
-  bool wellFormed = false;
-  std::string console;  // what the converter printed
-};
-
 inline Conversion convertWrite(const std::string& document, const std::vector<std::string>& options = {"/B", "/V0"},
                                conv::test::TempDir* keep = nullptr) {
-  conv::test::TempDir own;
-  conv::test::TempDir& dir = keep != nullptr ? *keep : own;
-  const std::string in = dir.file("t.wri"), out = dir.file("t.int");
-  conv::test::writeAll(in, document);
-  std::vector<std::string> args = {"vxr_vwwr", in};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back("/T=" + out);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  StringConsole console;
-  Conversion c;
-  c.code = runConverter(static_cast<int>(args.size()), argv.data(), withConverterVersion(profile::CC59, "16"),
-                        &convertWindowsWrite, RunEnvironment{.console = &console});
-  c.raw = conv::test::readAll(out);
-  const IdfDump d = dumpIntermediate(conv::test::bytesOf(c.raw));
-  c.dump = d.text;
-  c.wellFormed = d.ok();
-  c.console = console.text;
-  return c;
-}
-
-// The lines of a dump from the first one that starts with `from`, up to
-// (not including) the first that starts with `to` after it.
-inline std::string between(const std::string& dump, const std::string& from, const std::string& to = "") {
-  size_t a = dump.find(from);
-  if (a == std::string::npos) return "";
-  size_t b = to.empty() ? std::string::npos : dump.find(to, a + from.size());
-  return dump.substr(a, b == std::string::npos ? std::string::npos : b - a);
+  return convertWith({"vxr_vwwr", withConverterVersion(profile::CC59, "16"), &convertWindowsWrite, "t.wri"}, document,
+                     options, {}, keep);
 }
 
 }  // namespace vxr::conv::ms::test
