@@ -33,6 +33,7 @@ constexpr ControlRow CONTROL_ROWS[] = {
     {0x17, Action::CONTROL_US, roleCode("control-character"), NONE, 0},
     {0x18, Action::STRIKE_TOGGLE, roleCode("strike-out-start"), roleCode("strike-out-end"), ATTR_STRIKE},
     {0x19, Action::TOGGLE, roleCode("italic-start"), roleCode("italic-end"), ATTR_ITALIC},
+    {0x1B, Action::CHARACTERS, NONE, NONE, 0},
     {0x1D, Action::SEQUENCE, NONE, NONE, 0},
     {0x1E, Action::HYPHEN, roleCode("optional-hyphen"), NONE, 0},
     {0x1F, Action::HYPHEN, roleCode("wrap-after-hyphen"), NONE, 0},
@@ -79,8 +80,7 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
     case Action::NOTHING:
       break;
     case Action::TAB: {
-      const TabStopTable& t = eng_.tabs;
-      const bool decimal = tabsOnLine_ < t.count && t.kinds[static_cast<size_t>(tabsOnLine_)] == 'D';
+      const bool decimal = tabsOnLine_ < tabs_.count && tabs_.kinds[static_cast<size_t>(tabsOnLine_)] == 'D';
       code(decimal ? roleCode("decimal-tab") : roleCode("tab"));
       ++tabsOnLine_;
       break;
@@ -89,6 +89,7 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
       code(row.code);
       column_ = 0;
       tabsOnLine_ = 0;
+      if (indentState_ != 0) pendingIndent_ = 2;
       break;
     case Action::INDEX_MARK:
       if (indexOpen_) {
@@ -106,6 +107,7 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
     case Action::PAGE_BREAK:
       if (columnsActive_) {
         if (!lastWasHcb_) code(roleCode("hard column-break"));
+        lastWasHcb_ = true;
       } else {
         code(row.code);
         pageBreakWritten_ = true;
@@ -114,12 +116,15 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
       break;
     case Action::FONT_CHANGE:
       begin(row.code);
-      dec(static_cast<uint32_t>(pitch_));
-      dec(static_cast<uint32_t>(fontNumber_));
+      dec(pitch_);
+      dec(fontNumber_);
       end();
       break;
     case Action::SEQUENCE:
-      skipSequence();
+      extendedSequence();
+      break;
+    case Action::CHARACTERS:
+      extendedCharacters();
       break;
     case Action::HYPHEN:
       code(row.code);

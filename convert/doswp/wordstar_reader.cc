@@ -2,6 +2,7 @@
 // byte loop with its line ends, soft spaces and merge fields.
 #include "convert/doswp/wordstar_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -94,10 +95,11 @@ int convertWordStar(Engine& eng, int argc, char** argv) {
     eng.exitConversion(ERR_OPEN_TARGET);
   }
   const int level = detectVersion(eng, document, letter, banner.level);
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-
   ws::Reader reader(eng, level, justifyAlways);
   reader.setDefaults();
+  if (level >= ws::LEVEL_5) reader.setStyles(ws::readWordStarStyleTable(eng.files, document));
+  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
+
   reader.writePrologue();
   reader.convertText();
   reader.finish();
@@ -110,18 +112,80 @@ int convertWordStar(Engine& eng, int argc, char** argv) {
 
 namespace ws {
 
+void TabStops::insert(int position, uint8_t kind) {
+  position = std::clamp(position, 0, 65535);
+  int at = 0;
+  while (at < count && twips[static_cast<size_t>(at)] < position) ++at;
+  if (at < count && twips[static_cast<size_t>(at)] == position) {
+    kinds[static_cast<size_t>(at)] = kind;
+    return;
+  }
+  if (count == MAX_TAB_STOPS) return;  // a full table keeps what it has
+  for (int i = count; i > at; --i) {
+    twips[static_cast<size_t>(i)] = twips[static_cast<size_t>(i - 1)];
+    kinds[static_cast<size_t>(i)] = kinds[static_cast<size_t>(i - 1)];
+  }
+  twips[static_cast<size_t>(at)] = static_cast<uint16_t>(position);
+  kinds[static_cast<size_t>(at)] = kind;
+  ++count;
+}
+
+void TabStops::setDefaults() {
+  *this = TabStops{};
+  count = 11;
+  for (int i = 0; i < count; ++i) {
+    twips[static_cast<size_t>(i)] = static_cast<uint16_t>(DEFAULT_STOP_TWIPS * (i + 1));
+    kinds[static_cast<size_t>(i)] = 'N';
+  }
+}
+
+int Reader::next() {
+  if (nested_.empty()) return io_.getByte();
+  NestedInput& n = nested_.back();
+  if (!n.back.empty()) {
+    const int b = n.back.back();
+    n.back.pop_back();
+    return b;
+  }
+  return n.at < n.bytes.size() ? n.bytes[n.at++] : -1;
+}
+
+void Reader::unget(int byte) {
+  if (byte < 0) return;
+  if (nested_.empty()) io_.ungetByte(byte);
+  else nested_.back().back.push_back(static_cast<uint8_t>(byte));
+}
+
 void Reader::setDefaults() {
   strikeChar_ = '-';
+  linesPerInch_ = 6;
   pitch_ = 10;
   fontNumber_ = 5;
   lineSpacing_ = 2;
+  topLines_ = 3, topTwips_ = 720, bottomLines_ = 8, bottomTwips_ = 1920;
+  pageLines_ = 66, pageTwips_ = 15840, textLines_ = 55;
+  tabs_.setDefaults();
+  indentState_ = 0;
+  indentStop_ = -1;
   attributes_ = 0;
+}
+
+void Reader::writeTabStopsCode() {
   TabStopTable& t = eng_.tabs;
   t = TabStopTable{};
   t.twips = 1;
-  t.count = 11;
-  for (uint16_t i = 0; i < t.count; ++i) t.positions[i] = static_cast<uint16_t>(720 * (i + 1));
-  for (auto& k : t.kinds) k = 'N';
+  t.count = static_cast<uint16_t>(tabs_.count);
+  for (int i = 0; i < tabs_.count; ++i) {
+    t.positions[static_cast<size_t>(i)] = tabs_.twips[static_cast<size_t>(i)];
+    if (i < TAB_KINDS_WRITTEN) t.kinds[static_cast<size_t>(i)] = tabs_.kinds[static_cast<size_t>(i)];
+  }
+  writeTabStops(eng_, 0);
+}
+
+void Reader::writeMargins(int oldLeft, int oldRight) {
+  begin(roleCode("margins"));
+  for (int v : {oldLeft, oldRight, leftColumn_, rightColumn_, leftTwips_, rightTwips_}) dec(v);
+  end();
 }
 
 void Reader::writePrologue() {
@@ -137,19 +201,16 @@ void Reader::writePrologue() {
   hex(0);
   end();
   begin(roleCode("font-change"));
-  dec(10);
-  dec(0);
-  dec(10);
-  dec(0);
-  dec(240);
+  for (int v : {10, 0, 10, 0, 240}) dec(v);
   text("Courier");
   end();
+  writeStyleDefinitions();
 
-  int rightColumn, leftTwips, rightTwips;
   if (oldVersion()) {
-    leftColumn_ = 1, rightColumn = 64, leftTwips = 144, rightTwips = 9216, width_ = 64;
+    leftColumn_ = 1, rightColumn_ = 64, width_ = 64, leftTwips_ = 144, rightTwips_ = 9216;
+    pendingIndent_ = 1;
   } else {
-    leftColumn_ = 0, rightColumn = 65, leftTwips = 0, rightTwips = 9360, width_ = 65;
+    leftColumn_ = 0, rightColumn_ = 65, width_ = 65, leftTwips_ = 0, rightTwips_ = 9360;
   }
   begin(roleCode("header-margin"));
   dec(2);
@@ -157,23 +218,20 @@ void Reader::writePrologue() {
   begin(roleCode("footer-margin"));
   dec(2);
   end();
-  begin(roleCode("margins"));
-  for (uint32_t v : {0u, 0u, uint32_t(leftColumn_), uint32_t(rightColumn), uint32_t(leftTwips), uint32_t(rightTwips)})
-    dec(v);
-  end();
-  writeTabStops(eng_, 0);
+  writeMargins(0, 0);
+  writeTabStopsCode();
   begin(roleCode("binding-gutter"));
   dec(8);
   dec(1152);
   end();
   begin(roleCode("page-length"));
-  for (uint32_t v : {0u, 0u, 66u, 55u, 15840u, 13200u}) dec(v);
+  for (int v : {0, 0, 66, 55, 15840, 13200}) dec(v);
   end();
   begin(roleCode("top-margin"));
-  for (uint32_t v : {0u, 3u, 720u, 1u}) dec(v);
+  for (int v : {0, 3, 720, 1}) dec(v);
   end();
   begin(roleCode("bottom-margin"));
-  for (uint32_t v : {8u, 1920u, 1u}) dec(v);
+  for (int v : {8, 1920, 1}) dec(v);
   end();
   if (justifyAlways_) {
     code(roleCode("widow-control-start"));
@@ -187,25 +245,29 @@ void Reader::writePrologue() {
   currentChar_ = 0x0A;
 }
 
-void Reader::convertText() {
+void Reader::convertText() { runBytes(false); }
+
+// The byte loop of the document, or of a text read again inside it (a
+// note, a comment), which ends with its own bytes.
+void Reader::runBytes(bool nested) {
   while (!ended_) {
     const int b = next();
     if (b < 0) break;
     const int current = (b == 0x0D || b == 0x8D) ? 0x0A : b;
-    int rc = 0;
     const bool sequenceBefore = afterSequence_;
     afterSequence_ = false;
     previousChar_ = std::exchange(currentChar_, current);
     if (b == 0x1A) {
-      ended_ = true;
-    } else if (b < 0x20 || b >= 0x80) {
-      rc = dispatch(b);
+      if (!nested) ended_ = true;
+      break;
+    }
+    if (b < 0x20 || b >= 0x80) {
+      dispatch(b);
     } else if (b == '.' && (previousChar_ == 0x0A || sequenceBefore)) {
-      rc = dispatchDot(*this);
+      dotCommand();
     } else {
       writeText(static_cast<uint8_t>(b));
     }
-    if (rc != 0) eng_.raiseError(rc);
   }
 }
 
@@ -213,14 +275,34 @@ void Reader::finish() {
   if (centring_) code(roleCode("centre-end"));
 }
 
-void Reader::writeText(uint8_t byte) {
+// What the first text of a page or a line brings with it.
+void Reader::beforeText() {
+  if (copying_) return;
   if (!textOnPage_) {
     if (!omitPageNumbers_ && !footDefined_) defaultFoot();
     textOnPage_ = true;
   }
-  if (byte == '&' && mergeField()) return;
+  if (pendingIndent_ == 2) {
+    pendingIndent_ = 1;
+    writeIndentCodes();
+  }
+  if (centreMode_ != 0 && !centring_ && column_ == 0) {
+    begin(roleCode("centre-start"));
+    dec(0);
+    dec((leftColumn_ + rightColumn_) / 2);
+    dec(leftColumn_);
+    end();
+    centring_ = true;
+  }
+}
+
+void Reader::writeText(uint8_t byte) {
+  beforeText();
+  if (byte == '&' && !copying_ && mergeField()) return;
   io_.putByte(byte);
   ++column_;
+  lastWasHcb_ = false;
+  lastDot_ = nullptr;
 }
 
 // "&@&" is the date, "&!&" the time; any other pair is text again.
@@ -231,28 +313,50 @@ bool Reader::mergeField() {
     writeDateTimeCode(io_, a == '@' ? DATE_PICTURE : TIME_PICTURE);
     return true;
   }
-  io_.ungetByte(b);
-  io_.ungetByte(a);
+  unget(b);
+  unget(a);
   return false;
 }
 
+// The page number under every page, centred or at the .PC column.
 void Reader::defaultFoot() {
   footDefined_ = true;
   begin(roleCode("footer-start"));
   hex(3);
   dec(2);
-  dec(static_cast<uint32_t>(leftColumn_));
-  dec(static_cast<uint32_t>(width_));
+  dec(leftColumn_);
+  dec(width_);
   dec(0);
   dec(64);
   end();
-  begin(roleCode("centre-start"));
-  dec(0);
-  dec(static_cast<uint32_t>((leftColumn_ + width_ + 1) / 2));
-  dec(static_cast<uint32_t>((leftColumn_ + width_ + 1) / 2));
-  end();
-  code(roleCode("page-number"));
-  code(roleCode("centre-end"));
+  if (!pageNumberColumnSet_) {
+    begin(roleCode("centre-start"));
+    dec(0);
+    dec((leftColumn_ + width_ + 1) / 2);
+    dec((leftColumn_ + width_ + 1) / 2);
+    end();
+    code(roleCode("page-number"));
+    code(roleCode("centre-end"));
+  } else {
+    const TabStops saved = tabs_;
+    const bool right = pageNumberColumn_ > rightColumn_ - 5;
+    tabs_ = TabStops{};
+    tabs_.insert(pageNumberColumn_ * 144, right ? 'R' : 'N');
+    writeMargins(0, 0);
+    writeTabStopsCode();
+    if (right) {
+      begin(roleCode("flush-right-start"));
+      dec(46);
+      dec(rightColumn_ - 5);
+      dec(rightColumn_ - 5);
+      end();
+    } else {
+      code(roleCode("tab"));
+    }
+    code(roleCode("page-number"));
+    if (right) code(roleCode("flush-right-end"));
+    tabs_ = saved;
+  }
   code(roleCode("hard new-line"));
   begin(roleCode("running-head-end"));
   dec(2);
@@ -260,39 +364,38 @@ void Reader::defaultFoot() {
   end();
 }
 
-int Reader::dispatch(int byte) {
+void Reader::dispatch(int byte) {
   if (byte == 0x0D || byte == 0x8D) {
     const int d = next();
     if (d == 0x0A || d == 0x8A) {
       lineEnd(byte, d);
-      return 0;
+      return;
     }
     if (d == 0x8C) return dispatch(0x8C);
-    io_.ungetByte(d);
+    unget(d);
     lineEnd(byte, byte == 0x0D ? 0x0A : 0x8A);
-    return 0;
+    return;
   }
   if (byte == 0xA0) {
     softSpace();
-    return 0;
+    return;
   }
   uint8_t c = static_cast<uint8_t>(byte);
   if (c >= 0x80) {
     c &= 0x7F;
     if (c >= 0x20) {
       writeText(c);
-      return 0;
+      return;
     }
   }
   if (const ControlRow* row = findControl(c)) {
     control(*row, c);
-    return 0;
+    return;
   }
-  if (c == 0x1A || c == 0x00) return 0;
+  if (c == 0x1A || c == 0x00) return;
   begin(roleCode("control-character"));
   writeHexPair(io_, c);
   end();
-  return 0;
 }
 
 void Reader::lineEnd(int first, int second) {
@@ -305,13 +408,23 @@ void Reader::lineEnd(int first, int second) {
     if (converts) {
       if (centring_) {
         code(roleCode("centre-end"));
-        fixAlignedLine(eng_, leftColumn_, leftColumn_ + width_);
+        fixAlignedLine(eng_, leftColumn_, rightColumn_);
+        centring_ = false;
       } else if (flushRight_) {
         code(roleCode("flush-right-end"));
-        fixAlignedLine(eng_, leftColumn_, leftColumn_ + width_);
+        fixAlignedLine(eng_, leftColumn_, rightColumn_);
         flushRight_ = false;
       }
-      code(roleCode("hard new-line"));
+      if (styleInUse_ >= 0 && !copying_) {
+        endStyleUse();
+        code(roleCode("hard new-line"));
+        startStyleUse();
+      } else {
+        code(roleCode("hard new-line"));
+      }
+      lineIndent_ = 0;
+      indentColumn_ = leftColumn_;
+      if (indentState_ != 0) pendingIndent_ = 2;
     }
   } else if (first == 0x0D) {
     if (!pageBreakWritten_) {
@@ -328,11 +441,78 @@ void Reader::lineEnd(int first, int second) {
   pageBreakWritten_ = false;
 }
 
-// A soft space is one the word processor put in to justify the line: it
-// writes nothing, but says the paragraph was justified.
+// A soft space is one the word processor put in: at a line start a run of
+// them is the line's indent; inside a line it writes nothing, but says the
+// paragraph was justified.
 void Reader::softSpace() {
-  if (column_ == 0 || justifyAlways_ || justifying_) return;
+  if (column_ == 0) {
+    softIndent();
+    return;
+  }
+  if (justifyAlways_ || justifying_) return;
   justifyBack();
+}
+
+void Reader::softIndent() {
+  int n = 1;
+  for (int b = next();; b = next()) {
+    if (b != 0xA0) {
+      unget(b);
+      break;
+    }
+    ++n;
+  }
+  const int to = n + 1;
+  if (to <= leftColumn_ || n == lineIndent_) return;
+  lineIndent_ = n;
+  indentToStops(leftColumn_, to);
+}
+
+// Indent codes from a column to each stop up to another, or fixed spaces
+// when no stop lies between them.
+void Reader::indentToStops(int fromColumn, int toColumn) {
+  int from = fromColumn;
+  bool any = false;
+  for (int i = 0; i < tabs_.count; ++i) {
+    const int stop = (tabs_.twips[static_cast<size_t>(i)] + 72) / 144;
+    if (stop < fromColumn || stop <= from) continue;
+    if (stop > toColumn) break;
+    begin(roleCode("indent-to-tab"));
+    dec(from);
+    dec(stop);
+    end();
+    from = stop;
+    any = true;
+  }
+  if (!any)
+    for (int i = fromColumn; i < toColumn; ++i) code(roleCode("fixed-space"));
+}
+
+// The paragraph margin: tabs out to it (right of the left margin), or back
+// to it (left of the left margin), at the first text of a paragraph.
+void Reader::writeIndentCodes() {
+  if (indentState_ == 0 || indentStop_ < 0 || indentStop_ >= tabs_.count) return;
+  const int margin = tabs_.twips[static_cast<size_t>(indentStop_)];
+  if (indentState_ == 2) {
+    for (int i = 0; i <= indentStop_; ++i) {
+      if (tabs_.twips[static_cast<size_t>(i)] <= leftTwips_) continue;
+      begin(roleCode("tab"));
+      dec(1);
+      end();
+    }
+    return;
+  }
+  int previous = leftTwips_;
+  for (int i = tabs_.count - 1; i >= 0; --i) {
+    const int stop = tabs_.twips[static_cast<size_t>(i)];
+    if (stop >= leftTwips_ || stop < margin) continue;
+    int distance = (previous - stop + 72) / 144;
+    if (distance < 0) distance = 5;
+    begin(roleCode("back-tab"));
+    dec(distance);
+    end();
+    previous = stop;
+  }
 }
 
 // The justify start goes in front of the paragraph already written.
@@ -354,18 +534,6 @@ void Reader::justifyBack() {
   justifying_ = true;
 }
 
-// An extended sequence: its length word, then that many bytes. What they
-// say is not read yet; the bytes are passed over, never taken as text.
-void Reader::skipSequence() {
-  const int low = next();
-  const int high = next();
-  if (low < 0 || high < 0) return;
-  const uint16_t length = makeWord(static_cast<uint8_t>(low), static_cast<uint8_t>(high));
-  for (uint32_t i = 0; i < length; ++i)
-    if (next() < 0) return;
-  afterSequence_ = true;
-}
-
 // A line end right after a hyphen code belongs to it.
 void Reader::swallowLineEnd() {
   const int a = next();
@@ -376,9 +544,46 @@ void Reader::swallowLineEnd() {
       currentChar_ = 0x0A;
       return;
     }
-    io_.ungetByte(b);
+    unget(b);
   }
-  io_.ungetByte(a);
+  unget(a);
+}
+
+Reader::SavedState Reader::saveAndClear() {
+  const SavedState s{attributes_, centring_, flushRight_, justifying_, centreMode_, styleInUse_, column_};
+  attributes_ = 0;
+  centring_ = flushRight_ = false;
+  centreMode_ = 0;
+  styleInUse_ = -1;
+  return s;
+}
+
+void Reader::restore(const SavedState& s) {
+  attributes_ = s.attributes;
+  centring_ = s.centring;
+  flushRight_ = s.flushRight;
+  justifying_ = s.justifying;
+  centreMode_ = s.centreMode;
+  styleInUse_ = s.style;
+  column_ = s.column;
+}
+
+// The end code of every open attribute, and of centring.
+void Reader::closeAttributes() {
+  for (const uint8_t bit : {ATTR_BOLD, ATTR_DOUBLE, ATTR_UNDERLINE, ATTR_SUPERSCRIPT, ATTR_SUBSCRIPT, ATTR_STRIKE,
+                            ATTR_ITALIC}) {
+    if ((attributes_ & bit) == 0) continue;
+    for (uint8_t b = 0; b < 0x20; ++b) {
+      const ControlRow* row = findControl(b);
+      if (row != nullptr && row->bit == bit) {
+        code(row->endCode);
+        break;
+      }
+    }
+  }
+  attributes_ = 0;
+  if (centring_) code(roleCode("centre-end"));
+  centring_ = false;
 }
 
 }  // namespace ws

@@ -193,6 +193,136 @@ TEST(WordStar, QuestionMarkPrintsTheBannerAndEndsWithSuccess) {
   }
 }
 
+// The 128-byte sequence a version 5.0 file starts with.
+const std::string HEADER_50 = std::string("\x1d\x7d\x00\x00", 4) + "P" + std::string(120, '\0') + "\x7d" +
+                              std::string(1, '\0') + "\x1d";
+
+struct DotCase {
+  const char* name;
+  std::string document;
+  const char* body;
+};
+
+// The parameters of the tab-stop code a document's lines write.
+std::string tabStopsOf(const std::string& lines) {
+  const std::string b = body(convert(lines, "/V2").dump);
+  const size_t at = b.find("TAB_STOPS ");
+  return at == std::string::npos ? "" : b.substr(at + 10, b.find('\n', at) - at - 10);
+}
+
+void expectBodies(const DotCase* cases, size_t n, const std::string& variant) {
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const Converted r = convert(cases[i].document, variant);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(body(r.dump), cases[i].body);
+  }
+}
+
+TEST(WordStarDots, HeadsFeetAndTheirJoining) {
+  const DotCase cases[] = {
+      {"a head, a page number and a joined second line",
+       ".HE Head # page\r\n.H2 second\r\n",
+       "HEADER 04 0 1 64 1 2\n\"Head \"\nPAGE_NUMBER\n\" page\"\nHNL\n\"second\"\nHNL\nEND_OF_HEADER_FOOTER 6 04\n"},
+      {"a second foot line with no foot before it is a foot of its own",
+       ".HE Head\r\n.F2 alone\r\n",
+       "HEADER 04 0 1 64 1 2\n\"Head\"\nHNL\nEND_OF_HEADER_FOOTER 4 04\n"
+       "FOOTER 07 0 1 64 1 62\n\"alone\"\nHNL\nEND_OF_HEADER_FOOTER 4 07\n"},
+      {"H2 alone starts a head of kind 5", ".H2 x\r\n", "HEADER 05 0 1 64 1 2\n\"x\"\nHNL\nEND_OF_HEADER_FOOTER 4 05\n"},
+      {"a header margin between the lines is passed over",
+       ".HE a\r\n.HM 2\r\n.H3 c\r\n",
+       "HEADER 04 0 1 64 1 2\n\"a\"\nHNL\n\"c\"\nHNL\nEND_OF_HEADER_FOOTER 8 04\nHEADER_MARGIN 2 480\n"},
+      {"a literal #, attributes closed, no default foot after a foot",
+       ".FO p\\#\x02" "b\r\nText\r\n",
+       "FOOTER 06 0 1 64 1 62\n\"p#\"\nBOLD_ON\n\"b\"\nBOLD_OFF\nHNL\nEND_OF_HEADER_FOOTER 4 06\n\"Text\"\nHNL\n"},
+  };
+  expectBodies(cases, std::size(cases), "/V2");
+}
+
+TEST(WordStarDots, CommandsOfOneLine) {
+  const DotCase old[] = {
+      {"print definitions write nothing", ".XE 1\r\n.XL 2\r\n.XQ\r\n.XR\r\n.XW\r\n", ""},
+      {"an unknown command stays text", ".ZZ 1\r\n", "\".ZZ 1\"\nHNL\n"},
+      {"free-standing .CO ends columns", ".CO\r\n", "COLUMNS_OFF\nTAB_STOPS"},
+      {"character width, and 0 keeping the pitch", ".CW 12\r\n.CW 0\r\n",
+       "FONT_CHANGE 10 5 10 5 240 \"Tms Rmn\"\nFONT_CHANGE 10 5\n"},
+      {"line heights", ".LH 8\r\n.LH 0.25\"\r\n.LH A\r\n.LH 0\r\n",
+       "LINES_PER_INCH 6 6\nLINE_HEIGHT 240\nLINES_PER_INCH 6 6 360\nLINE_HEIGHT 360\nLINE_HEIGHT 240 0\n"},
+      {"switches", ".UJ ON\r\n.BP OFF\r\n.UL on\r\n.LQ off\r\n.LQ\r\n",
+       "MICROJUSTIFY 1\nBIDIRECTIONAL_PRINT 0\nUNDERLINE_MODE 0 2\nLETTER_QUALITY_OFF\n"},
+      {"a new strike-out character", ".XX *\r\n\x18x\x18", "STRIKEOUT_ON \"*\";\n\"x\"\nSTRIKEOUT_OFF\n"},
+      {"commands with a text", ".AV name\r\n.MA x=1\r\n.CV abc\r\n",
+       "ASK_VARIABLE name\nUNTRANSLATED_COMMAND \"MA x=1\"\nWORDSTAR_DATA \"CV abc\"\n"},
+      {"comments are hidden text", ".IG hide me\r\n.. and me\r\n", "HIDDEN_TEXT \" hide me\"\nHIDDEN_TEXT \" and me\"\n"},
+      {"index and contents", ".IX entry\r\n.TC contents\r\n",
+       "MARK_BEGIN 20 \"\"\n\"entry\"\nHNL\nMARK_END 20\nMARK_BEGIN 00 contents\nMARK_END 00\n"},
+      {"page numbers", ".PN 300\r\n.PC 70\r\n", "PAGE_NUMBER_START 0 0 1 44 0\nPAGE_NUMBER_COLUMNS 0 0 0 70 70 70\n"},
+      {"vertical measures", ".BN 2\r\n.CP 3\r\n.HM 2\r\n.FM 1\r\n.RP 1\r\n.SR 1\r\n",
+       "PAPER_BIN 0 2 480\nKEEP_TOGETHER 3 720\nHEADER_MARGIN 2 480\nFOOTER_MARGIN 1 240\nREPEAT 1 240\n"
+       "SUPERSCRIPT_ROLL 1 240\n"},
+      {"a country field past 29 characters is cut", ".LA 12345678901234567890123456789044\r\n.LA 44\r\n",
+       "LANGUAGE 1033\nLANGUAGE 2057\n"},
+      {"centred lines", ".OC ON\r\ncentred\r\n.OC OFF\r\nnot\r\n",
+       "CENTER 0 32 1\n\"centred\"\nEND_CENTER\nHNL\n\"not\"\nHNL\n"},
+      {"clear screen and column break", ".CS\r\n.CB\r\n", "CLEAR_SCREEN\nHCB\n"},
+  };
+  for (const DotCase& c : old) {
+    SCOPED_TRACE(c.name);
+    const Converted r = convert(c.document, "/V2");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(body(r.dump).substr(0, std::string(c.body).size()), c.body);
+  }
+  const DotCase v5[] = {
+      {"an unknown command is hidden text", ".ZZ what\r\n", "HIDDEN_TEXT \".ZZ what\"\n"},
+      {"columns after a margin, their breaks and their end",
+       ".LM 10\r\n.CO 2,5\r\nText\x0cmore\r\n.PA\r\n.CO\r\n",
+       "MARGINS 0 65 9 65 1296 9360\nCOLUMN_DEFINITION 02 2 9 35 0 40 65 0\nCOLUMNS_ON\nTAB_STOPS"},
+      {"even and odd page offsets", ".PO E 4\r\n.PO O 6\r\n",
+       "EVEN_PAGE_OFFSET 3 432\nPAGE_OFFSET 5 720\nEVEN_PAGE_OFFSET 3 432\n"},
+      {"an odd-page head", ".HEO odd\r\n", "HEADER 08 0 0 65 1 2\n\"odd\"\nHNL\nEND_OF_HEADER_FOOTER 4 08\n"},
+      {"orientation, written when it changes", ".PR OR=L\r\n.PR OR=L\r\n.PR OR=P\r\n", "ORIENTATION 1\nORIENTATION 0\n"},
+      {"numbering", ".L# P,3\r\n.F# a\r\n.F# a\r\n.E# D1\r\n.P# 1.Z\r\n",
+       "LINE_NUMBERING 00 00 A0 05\nNOTE_NUMBER_SET 00 1 2 \"\" \"\"\nNOTE_NUMBER_SET 02 0 0 \"\" \"\"\n"
+       "PARAGRAPH_NUMBERING_DEFINITION \"\" 1.Z\n"},
+      {"untranslated commands carry a 0 first", ".MA x=1\r\n", "UNTRANSLATED_COMMAND 0 \"MA x=1\"\n"},
+  };
+  for (const DotCase& c : v5) {
+    SCOPED_TRACE(c.name);
+    const Converted r = convert(HEADER_50 + c.document, "/V0");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(body(r.dump).substr(0, std::string(c.body).size()), c.body);
+  }
+  // Inside columns a page break is a column break.
+  const std::string columns = body(convert(HEADER_50 + ".LM 10\r\n.CO 2,5\r\nText\x0cmore\r\n.PA\r\n", "/V0").dump);
+  EXPECT_NE(columns.find("\"Text\"\nHCB\n\"more\"\nHNL\nHCB\n"), std::string::npos);
+}
+
+TEST(WordStarDots, RulersMarginsTabsAndParagraphMargins) {
+  const DotCase cases[] = {
+      {"left and right", ".RR..L...!...R\r\n", "MARGINS 1 64 3 11 432 1584\nTAB_STOPS 01 00"},
+      {"0 ends with 0 and 65", ".RR..!..0\r\n", "MARGINS 1 64 0 65 0 9360\nTAB_STOPS 10 00"},
+      {"1 ends with 5 and 60, the default stops kept", ".RR1\r\n", "MARGINS 1 64 5 60 720 8640\n"},
+      {"a ruler goes on after a line end and a blank", ".RR..L..\r\n ..!..R\r\n", "MARGINS 1 64 3 11 432 1584\nTAB_STOPS 00 80"},
+      {"margins", ".LM 10\r\n.RM 60\r\n.LM 10\r\n", "MARGINS 1 64 10 64 1440 9216\nMARGINS 10 64 10 60 1440 8640\n"},
+      {"a decimal stop", ".TB 5,#10\r\n\x09" "a\x09" "b", "TAB_STOPS "},
+  };
+  for (const DotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted r = convert(c.document, "/V2");
+    EXPECT_EQ(body(r.dump).substr(0, std::string(c.body).size()), c.body);
+  }
+  // .TB 5,#10 leaves 720 (now the first stop) normal and 1440 decimal.
+  const std::string tabs = body(convert(".TB 5,#10\r\n\x09" "a\x09" "b", "/V2").dump);
+  EXPECT_NE(tabs.find(" 11 720 1440 2160"), std::string::npos);
+  EXPECT_NE(tabs.find("\nTAB\n\"a\"\nDECIMAL_TAB\n\"b\"\n"), std::string::npos);
+  // A paragraph margin right of the left margin: a tab to it at the first
+  // text of each paragraph; left of it: back tabs.
+  EXPECT_EQ(body(convert(".PM 11\r\none\r\ntwo\r\n", "/V2").dump),
+            "TAB_STOPS " + tabStopsOf(".PM 11\r\n") + "\nTAB 1\nTAB 1\nTAB 1\n\"one\"\nHNL\nTAB 1\nTAB 1\nTAB 1\n\"two\"\nHNL\n");
+  const std::string left = body(convert(".LM 12\r\n.PM 3\r\none\r\n", "/V2").dump);
+  EXPECT_NE(left.find("MARGIN_RELEASE 2\nMARGIN_RELEASE 5\nMARGIN_RELEASE 2\n\"one\""), std::string::npos) << left;
+}
+
 // The words a reader of the bare file sees: bit 7 dropped, dot lines gone,
 // up to the first 1Ah; tabs and page breaks part words, other control bytes
 // are dropped, and a line end right after a soft hyphen joins its word.
