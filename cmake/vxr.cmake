@@ -60,3 +60,5 @@ endfunction()
 
 # Converters: vxr_add_converter(name PROFILE ... ENTRY ... SOURCES ...).
 include(${CMAKE_CURRENT_LIST_DIR}/converter.cmake)
+# Help sources of the modules: vxr_add_help(SOURCES ...).
+include(${CMAKE_CURRENT_LIST_DIR}/help.cmake)

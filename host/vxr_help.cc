@@ -1,28 +1,21 @@
 // The stand-in for the host's help module: table 1 holds the two-character
-// topic and the program directory; it shows the topic until Esc and ends
-// with result 0.
+// topic and the program directory; it shows the topic's page of the help
+// files there (built from the modules' help sources) until Esc, or the
+// load error when there is none, and ends with result 0.
 #include <string>
 
-#include "platform/bios/keys.h"
 #include "host/block_setup.h"
 #include "host/module_main.h"
+#include "lib/help_viewer.h"
 
 using namespace vxr;
 
 static uint16_t vxr_help(lib::ModuleLink& link) {
-  host::HostServices& h = link.host();
   const auto& t1 = link.tables().table1;
   std::string topic = {char(t1[0] ? t1[0] : ' '), char(t1[1] ? t1[1] : ' ')};
-  host::ScreenSize size = h.host_get_screen_size();
-  uint8_t top = uint8_t(size.rows / 2 - 2);
-  h.host_set_output_mode(0);
-  h.host_draw_box(top, 25, uint8_t(top + 4), 55, 2, ' ', 0, 1);
-  h.host_use_text_color();
-  h.host_goto(uint8_t(top + 2), 33);
-  h.host_write_string("Help topic " + topic);
-  h.host_hide_cursor();
-  while (h.host_wait_key() != bios::KW_ESC) {
-  }
+  std::string dir;
+  for (size_t i = 2; i < t1.size() && t1[i]; ++i) dir += char(t1[i]);
+  lib::show_help(link.host(), dir, "vxr_help.x", topic);
   return lib::RESULT_RETURN;
 }
 

@@ -2,6 +2,8 @@
 // the exit status, the JSON report and the final screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,12 +245,21 @@ TEST_F(VxrRun, OptionsReachTheModules) {
   EXPECT_TRUE(has(e.report, "\"table1\": \"needle\"")) << e.report;
 }
 
+// The help module shows the topic's page from the program directory's help
+// files, or the load error when the directory has none.
 TEST_F(VxrRun, HelpModule) {
-  RunResult r = vxr({"--keys-text", "key a Enter Esc", "--t1", "11C:\\VEXRUM", "--screen", (dir_ / "s.txt").string(),
-               "vxr_help.vxp"});
+  RunResult r = vxr({"--keys-text", "snap missing; key a", "--t1", "11C:\\VEXRUM", "--snap-dir", dir_.string(),
+                     "vxr_help.vxp"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(has(slurp(dir_ / "s.txt"), "Help topic 11"));
+  EXPECT_TRUE(has(slurp(dir_ / "missing.txt"), " Can't load file: C:\\VEXRUM\\vxr_help.x10"));
   EXPECT_TRUE(has(r.report, "\"result\": 0"));
+
+  std::string bin = "C:" + std::string(VXR_BIN_DIR);
+  std::replace(bin.begin(), bin.end(), '/', '\\');
+  RunResult d = vxr({"--keys-text", "snap page; key Esc", "--t1", "D1" + bin, "--snap-dir", dir_.string(),
+                     "vxr_help.vxp"});
+  ASSERT_EQ(d.status, 0) << d.err;
+  EXPECT_TRUE(has(slurp(dir_ / "page.txt"), " Messages ")) << slurp(dir_ / "page.txt");
 }
 
 // Result 2: the batch file is reported and the module started again.
