@@ -141,6 +141,8 @@ bool Parser::number(const Word& w, uint32_t max, uint32_t* v) {
 bool Parser::begin_record(const std::vector<Word>& w, bool page) {
   if (w.size() != 2 || w[1].quoted) return fail(std::string(page ? "page" : "dialog") + " wants a name");
   if (w[1].text.size() > RECORD_NAME_MAX) return fail("a name of at most 8 characters");
+  for (char c : w[1].text)
+    if (uint8_t(c) <= 0x20 || uint8_t(c) >= 0x7F) return fail("a name of printable characters");
   if (page && w[1].text.size() != 2) return fail("a page is named by its two-character topic");
   record_ = {};
   record_.spec.name = w[1].text;

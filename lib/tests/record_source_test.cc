@@ -110,6 +110,7 @@ TEST(RecordSource, RefusalsNameTheLine) {
       {"page D1\n  bogus 1\nend\n", "t.hlp:2: unknown directive bogus"},
       {"page D1\n  title \"open\nend\n", "t.hlp:2: string not ended"},
       {"dialog TOOLONGNAME\nend\n", "t.hlp:1: a name of at most 8 characters"},
+      {std::string("page D\0\nend\n", 11), "t.hlp:1: a name of printable characters"},
       {"page DX1\nend\n", "t.hlp:1: a page is named by its two-character topic"},
       {"\n\npage D1\n  at 1 1\n", "t.hlp:3: no end for this block"},
       {"page D1\n  at 1 300\nend\n", "t.hlp:2: out of range: 300"},
