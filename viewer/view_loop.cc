@@ -1,0 +1,233 @@
+// The viewer's command loop: the first screen (with the recognise-first
+// start), then one key at a time through the key table.
+#include <algorithm>
+
+#include "lib/help_viewer.h"
+#include "lib/interface_block.h"
+#include "platform/bios/keys.h"
+#include "viewer/converter_table.h"
+#include "viewer/viewer.h"
+
+namespace vxr::viewer {
+
+namespace {
+
+enum class Command : uint8_t {
+  QUIT, HELP, TOP, END, PAGE_UP, PAGE_DOWN, LINE_UP, LINE_DOWN, LEFT, RIGHT,
+  MODE, MASK, TAB, HEX_EDIT, FORMATTED,
+};
+
+// A key is found by its character (upper-cased) or, for keys without one,
+// by its scan code.
+struct KeyRow {
+  uint8_t character;
+  uint8_t scan;
+  Command command;
+  ViewMode mode;  // for Command::MODE
+};
+
+constexpr KeyRow KEY_TABLE[] = {
+    {0x1B, 0, Command::QUIT, VIEW_ASCII},     {0x0D, 0, Command::QUIT, VIEW_ASCII},
+    {'Q', 0, Command::QUIT, VIEW_ASCII},      {0, 0x3B, Command::HELP, VIEW_ASCII},
+    {0, 0x54, Command::HELP, VIEW_ASCII},     {0, 0x68, Command::HELP, VIEW_ASCII},
+    {0, 0x47, Command::TOP, VIEW_ASCII},      {0, 0x4F, Command::END, VIEW_ASCII},
+    {0, 0x49, Command::PAGE_UP, VIEW_ASCII},  {0, 0x51, Command::PAGE_DOWN, VIEW_ASCII},
+    {0, 0x48, Command::LINE_UP, VIEW_ASCII},  {0, 0x50, Command::LINE_DOWN, VIEW_ASCII},
+    {0, 0x4B, Command::LEFT, VIEW_ASCII},     {0, 0x4D, Command::RIGHT, VIEW_ASCII},
+    {'A', 0, Command::MODE, VIEW_ASCII},      {'W', 0, Command::MODE, VIEW_WRAP},
+    {'D', 0, Command::MODE, VIEW_DUMP},       {'H', 0, Command::MODE, VIEW_HEX},
+    {'J', 0, Command::MODE, VIEW_PACK},       {'M', 0, Command::MASK, VIEW_ASCII},
+    {'T', 0, Command::TAB, VIEW_ASCII},       {'E', 0, Command::HEX_EDIT, VIEW_ASCII},
+    {'F', 0, Command::FORMATTED, VIEW_ASCII},
+};
+
+const KeyRow* find_key(Viewer& v, uint16_t key) {
+  uint8_t character = uint8_t(key), scan = uint8_t(key >> 8);
+  const bool has_character = character != 0 && character != 0xE0;
+  if (has_character) character = v.host.host_to_upper(character);
+  for (const KeyRow& row : KEY_TABLE) {
+    if (has_character ? row.character == character : row.character == 0 && row.scan == scan) return &row;
+  }
+  return nullptr;
+}
+
+// Keeps going: the loop's next pass.
+constexpr int GO_ON = -2;
+
+bool table3_flag(const Viewer& v, uint8_t flag) { return v.link.tables().table3[T3_FLAGS] & flag; }
+
+void set_mode(Viewer& v, ViewMode chosen) {
+  FileView& fv = *v.view;
+  if (chosen != fv.mode) {
+    v.previous_mode = fv.mode;
+    fv.mode = chosen;
+  } else {
+    std::swap(fv.mode, v.previous_mode);
+  }
+  fv.horizontal = 0;
+  reposition(fv);
+  v.redraw = true;
+  draw_title_row(v);
+  draw_command_bar(v);
+}
+
+void after_settings_change(Viewer& v) {
+  reposition(*v.view);
+  v.redraw = true;
+  draw_title_row(v);
+}
+
+// The recognise-first start: a data viewer, else the automatic mode.
+int recognise_first(Viewer& v) {
+  v.link.tables().table3[T3_FLAGS] &= uint8_t(~T3_RECOGNISE);
+  if (run_formatted_view(v, FORMATTED_AUTOMATIC) == -1) return lib::RESULT_CHAIN;
+  FileView& fv = *v.view;
+  fv.mode = VIEW_HEX;
+  fv.settings.mask = MASK_NONE;
+  read_window(v);
+  fv.mode = v.previous_mode = VIEW_ASCII;
+  const bool whole = fv.window.start == 0 && fv.window.at_end;
+  ModeChoice choice = choose_view_mode(file_extension(v.path), fv.window.buffer, fv.window.length, whole,
+                                       {fv.mode, fv.settings.mask});
+  fv.mode = v.previous_mode = choice.mode;
+  fv.settings.mask = choice.mask;
+  read_window(v);
+  return GO_ON;
+}
+
+int formatted_command(Viewer& v) {
+  if (v.pair_state == 1 || v.formatted_view || v.embedded || table3_flag(v, T3_TAGGED) ||
+      table3_flag(v, T3_TITLED))
+    return GO_ON;
+  auto& tables = v.link.tables();
+  // Extensions compare without case, as DOS names do.
+  std::string extension(file_extension(v.path));
+  for (char& c : extension) c = char(v.host.host_to_lower(uint8_t(c)));
+  if (v.host.host_compare_strings(extension, "zip") == 0) {
+    tables.table1[0] = 0;
+    return lib::RESULT_RETURN;
+  }
+  v.quit = false;
+  FileView& fv = *v.view;
+  if (fv.window.start != 0) {
+    fv.window.start = 0;
+    read_window(v);
+  }
+  v.host.host_close_file(v.handle);
+  v.handle = NO_HANDLE;
+  if (run_formatted_view(v, FORMATTED_USER) == -1) return lib::RESULT_CHAIN;
+  if (v.quit) return lib::RESULT_RETURN;
+  host::HostResult<uint16_t> opened = v.host.host_open_file(v.path);
+  if (!opened.ok()) return lib::RESULT_RETURN;
+  v.handle = opened.value;
+  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
+  fv.file_size = size.ok() ? size.value : 0;
+  fv.window.start = 0;
+  fv.horizontal = 0;
+  read_window(v);
+  draw_frame(v);
+  return GO_ON;
+}
+
+int hex_edit_command(Viewer& v) {
+  FileView& fv = *v.view;
+  if (v.embedded || v.formatted_view || table3_flag(v, T3_TAGGED) || v.pair_state != 0 ||
+      !v.config().hex_edit_allowed() || table3_flag(v, T3_TITLED) || fv.file_size == 0 || fv.mode != VIEW_HEX)
+    return GO_ON;
+  auto& tables = v.link.tables();
+  std::fill(tables.table2.begin(), tables.table2.end(), 0);
+  constexpr std::string_view HEX_EDITOR = "vxr_hexx.vxp";
+  std::copy(HEX_EDITOR.begin(), HEX_EDITOR.end(), tables.table2.begin());
+  const uint64_t top = top_position(fv);
+  for (int i = 0; i < 4; ++i) tables.table3[T3_OFFSET + i] = uint8_t(top >> (8 * i));
+  return lib::RESULT_CHAIN;
+}
+
+void help_command(Viewer& v) {
+  if (v.embedded) return;
+  lib::show_help(v.host, v.config().program_directory(), "vxr_help.x",
+                 v.mode() == VIEW_HEX && v.config().hex_edit_allowed() ? "D2" : "D1");
+  draw_frame(v);
+  v.redraw = true;
+}
+
+int run_key(Viewer& v, const KeyRow& row) {
+  FileView& fv = *v.view;
+  const bool nested = v.formatted_view;
+  bool moved = false;
+  switch (row.command) {
+    case Command::QUIT:
+      if (nested) {
+        v.quit = true;
+        return QUIT_VIEW;
+      }
+      return v.embedded ? GO_ON : lib::RESULT_RETURN;
+    case Command::HELP: help_command(v); break;
+    case Command::TOP: moved = go_top(fv); break;
+    case Command::END: moved = go_end(fv); break;
+    case Command::PAGE_UP: moved = page_up(fv); break;
+    case Command::PAGE_DOWN: moved = page_down(fv); break;
+    case Command::LINE_UP: moved = line_up(fv); break;
+    case Command::LINE_DOWN: moved = line_down(fv); break;
+    case Command::LEFT: moved = scroll_left(fv, v.embedded); break;
+    case Command::RIGHT: moved = scroll_right(fv, v.embedded); break;
+    case Command::MODE:
+      if (nested) return row.mode;
+      set_mode(v, row.mode);
+      break;
+    case Command::MASK:
+      if (nested) break;
+      fv.settings.mask = uint8_t(fv.settings.mask - 128);
+      after_settings_change(v);
+      break;
+    case Command::TAB:
+      if (v.embedded) break;
+      if (fv.mode == VIEW_ASCII) fv.settings.ascii_tab = fv.settings.ascii_tab == 8 ? 4 : 8;
+      else if (fv.mode == VIEW_WRAP) fv.settings.wrap_tab = fv.settings.wrap_tab == 4 ? 1 : 4;
+      else break;
+      after_settings_change(v);
+      break;
+    case Command::HEX_EDIT: return hex_edit_command(v);
+    case Command::FORMATTED: return formatted_command(v);
+  }
+  if (moved) v.redraw = true;
+  return GO_ON;
+}
+
+}  // namespace
+
+int view_loop(Viewer& v) {
+  FileView& fv = *v.view;
+  if (v.start_offset == 0 || v.nesting > 0) draw_frame(v);
+  fv.window.start = v.start_offset;
+  v.start_offset = 0;
+  const bool recognise = table3_flag(v, T3_RECOGNISE) && !v.config().manual_detection() && v.nesting == 0;
+  if (recognise) {
+    if (int r = recognise_first(v); r != GO_ON) return r;
+  } else {
+    read_window(v);
+  }
+  draw_title_row(v);
+  draw_command_bar(v);
+  for (;;) {
+    if (fv.read_failed) {
+      v.quit = true;
+      return v.formatted_view ? QUIT_VIEW : lib::RESULT_RETURN;
+    }
+    if (fv.top > fv.table.count) {
+      v.host.host_use_frame_color();
+      v.host.host_write_chars_at(" Error K.B.00241-S78  press any key ", 1, 1);
+      v.host.host_read_key();
+      fv.top = 0;
+      v.redraw = true;
+    }
+    if (v.redraw) draw_screen(v);
+    uint16_t key = v.keys->get_key();
+    const KeyRow* row = find_key(v, key);
+    if (!row) continue;
+    int r = run_key(v, *row);
+    if (r != GO_ON) return r;
+  }
+}
+
+}  // namespace vxr::viewer

@@ -1,0 +1,195 @@
+// The viewer's screen: row 1 with the title and the status, the two rules
+// with the position bar, the text rows from the line table, the command
+// bar, and the boxes of the formatted view.
+#include <algorithm>
+#include <cstring>
+
+#include "lib/help_viewer.h"
+#include "lib/script_image.h"
+#include "platform/bios/keys.h"
+#include "viewer/viewer.h"
+
+namespace vxr::viewer {
+
+namespace {
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int TITLE_MAX = 56;
+constexpr int STATUS_COLUMN = 63;
+constexpr uint8_t RULE = 0xC4, BAR = 0xCD;
+constexpr uint8_t ROW_BAR1 = 0xFD, ROW_BAR2 = 0xFE;  // lines - 2 and lines - 1
+
+struct BarItem {
+  char hot;
+  const char* rest;
+};
+
+void bar_items(lib::ScriptBuilder& b, const char* label, std::initializer_list<BarItem> items) {
+  b.go(1, ROW_BAR1).label_color().text(label);
+  b.go(11, ROW_BAR1);
+  for (const BarItem& i : items) b.hot(i.hot).label_color().text(i.rest).blanks(1);
+  b.go(62, ROW_BAR1).key_color().text("F1").label_color().text(" help  ");
+  b.key_color().text("ESC").label_color().text(" cancel");
+}
+
+void commands_row(lib::ScriptBuilder& b) {
+  b.go(1, ROW_BAR2).label_color().text("COMMANDS");
+  b.go(10, ROW_BAR2).key_color().text("F2-F6").label_color().text(" bookmark ");
+  b.key_color().text("F9").label_color().text(" search ");
+  b.key_color().text("SPACE").label_color().text(" search again ");
+  b.key_color().text("\x18\x19").label_color().text(" scroll ");
+  b.key_color().text("F10").label_color().text(" commands").end();
+}
+
+lib::ScriptImage bar_scripts() {
+  lib::ScriptBuilder b;
+  b.label("view");
+  bar_items(b, "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'F', "ormatted"}, {'G', "ather"}, {'H', "ex"},
+                        {'M', "ask"}, {'W', "ordwrap"}});
+  commands_row(b);
+  b.label("hex");
+  bar_items(b, "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'E', "dit"}, {'F', "ormatted"}, {'G', "ather"},
+                        {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
+  commands_row(b);
+  b.label("titled");
+  bar_items(b, "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
+  commands_row(b);
+  b.label("formatted");
+  bar_items(b, "FORMATTED", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'W', "ordwrap"}});
+  commands_row(b);
+  b.label("message");
+  b.go(14, 11).label_color().text("Error:").end();
+  b.label("ok");
+  b.go(37, 13).key_color().text(" ok ").end();
+  b.label("ok_zone").zones({{13, 37, 40, bios::KW_ENTER}});
+  return b.build();
+}
+
+const lib::ScriptImage& scripts() {
+  static const lib::ScriptImage image = bar_scripts();
+  return image;
+}
+
+const char* bar_context(const Viewer& v) {
+  if (v.pair_state == 1 || v.formatted_view) return "formatted";
+  if (v.mode() == VIEW_HEX && v.config().hex_edit_allowed() && !(v.link.tables().table3[T3_FLAGS] & T3_TITLED))
+    return "hex";
+  if (v.link.tables().table3[T3_FLAGS] & T3_TITLED) return "titled";
+  return "view";
+}
+
+void blank_row(host::HostServices& h, int row) {
+  h.host_goto(uint8_t(row), 1);
+  h.host_write_char_repeat(' ', SCREEN_COLUMNS);
+}
+
+}  // namespace
+
+void draw_title_row(Viewer& v) {
+  if (v.embedded) return;
+  host::HostServices& h = v.host;
+  h.host_use_frame_color();
+  h.host_goto(1, 1);
+  std::string title = v.title.substr(0, TITLE_MAX);
+  h.host_write_string_n("File: " + title, STATUS_COLUMN - 1);
+  h.host_write_string_n(status_text(v.mode(), v.mask(), v.formatted_view || v.pair_state == 1),
+                        SCREEN_COLUMNS - STATUS_COLUMN + 1);
+}
+
+void draw_position_bar(Viewer& v) {
+  if (v.embedded) return;
+  host::HostServices& h = v.host;
+  PositionBar bar = position_bar(*v.view);
+  h.host_use_frame_color();
+  h.host_goto(uint8_t(v.screen_rows - 3), 1);
+  const int first = bar.width ? bar.first_column : SCREEN_COLUMNS + 1;
+  h.host_write_char_repeat(RULE, uint16_t(first - 1));
+  h.host_write_char_repeat(BAR, uint16_t(bar.width));
+  h.host_write_char_repeat(RULE, uint16_t(SCREEN_COLUMNS - (first - 1) - bar.width));
+}
+
+void draw_command_bar(Viewer& v) {
+  if (v.embedded) return;
+  host::HostServices& h = v.host;
+  h.host_use_frame_color();
+  blank_row(h, v.screen_rows - 2);
+  blank_row(h, v.screen_rows - 1);
+  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at(bar_context(v)), 0});
+}
+
+void draw_frame(Viewer& v) {
+  if (v.embedded) return;
+  host::HostServices& h = v.host;
+  h.host_screen_begin();
+  h.host_use_text_color();
+  h.host_clear_screen();
+  draw_title_row(v);
+  h.host_use_frame_color();
+  h.host_goto(2, 1);
+  h.host_write_char_repeat(RULE, SCREEN_COLUMNS);
+  draw_position_bar(v);
+  draw_command_bar(v);
+  h.host_screen_end();
+}
+
+void draw_screen(Viewer& v) {
+  host::HostServices& h = v.host;
+  FileView& fv = *v.view;
+  h.host_screen_begin();
+  h.host_use_text_color();
+  for (int row = v.first_row; row <= v.last_row; ++row) {
+    h.host_goto(uint8_t(row), uint8_t(v.left_column));
+    const char* text = fv.table.line_text(fv.top + row - v.first_row);
+    if (text) {
+      const size_t skip = std::min<size_t>(size_t(fv.horizontal), std::strlen(text));
+      h.host_write_string_n(text + skip, uint16_t(v.columns()));
+    } else {
+      h.host_write_char_repeat(' ', uint16_t(v.columns()));
+    }
+    if (!v.embedded && h.host_key_waiting()) {
+      h.host_screen_end();
+      return;  // the rest comes with the next pass
+    }
+  }
+  v.redraw = false;
+  draw_title_row(v);
+  draw_position_bar(v);
+  h.host_screen_end();
+}
+
+void wait_key_with_help(Viewer& v) {
+  for (;;) {
+    uint16_t key = v.keys->get_key();
+    if (key != bios::KW_F1) break;
+    lib::show_help(v.host, v.config().program_directory(), "vxr_help.x", "D1");
+  }
+}
+
+void show_message_box(Viewer& v, std::string_view message) {
+  host::HostServices& h = v.host;
+  h.host_draw_box(10, 12, 14, 68, 1, ' ', 0, 0);
+  h.host_use_frame_color();
+  h.host_write_chars_at(" FORMATTED VIEW ", 10, 32);
+  h.host_box(host::BOX_SET_ZONES, {scripts().at("ok_zone"), 0});
+  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("message"), 0});
+  h.host_use_frame_color();
+  h.host_write_chars_at(message, 11, 21);
+  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("ok"), 0});
+  h.host_box_done();
+  wait_key_with_help(v);
+  h.host_box(host::BOX_SET_ZONES, {});
+}
+
+void show_error_box(Viewer& v, std::string_view text) {
+  host::HostServices& h = v.host;
+  h.host_draw_box(10, 12, 14, 68, 1, ' ', 0, 0);
+  h.host_use_frame_color();
+  h.host_write_chars_at(text, 11, 14);
+  h.host_box(host::BOX_SET_ZONES, {scripts().at("ok_zone"), 0});
+  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("ok"), 0});
+  h.host_box_done();
+  wait_key_with_help(v);
+  h.host_box(host::BOX_SET_ZONES, {});
+}
+
+}  // namespace vxr::viewer
