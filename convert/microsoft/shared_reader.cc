@@ -1,5 +1,7 @@
 #include "convert/microsoft/shared_reader.h"
 
+#include <algorithm>
+
 #include "convert/engine/idf_write.h"
 #include "convert/engine/role_crosswalk.h"
 
@@ -70,6 +72,61 @@ int SharedReader::setLineSpacing(int16_t height) {
     state.linesPerInch = lpi;
   }
   return 0;
+}
+
+int measureAhead(Engine& eng, const std::function<int()>& next, const std::function<void(int)>& back, bool decimal,
+                 int limit) {
+  const int hold = eng.buffers.openVirtualBuffer(static_cast<uint32_t>(limit));
+  if (hold < 0) return -1;
+  int count = 0;
+  while (count < limit) {
+    const int b = next();
+    if (b < 0) break;
+    if (b < 0x20) {
+      back(b);
+      break;
+    }
+    eng.buffers.putBufferByte(b, hold);
+    ++count;
+    if (decimal && b == '.') break;
+  }
+  for (int b; (b = eng.buffers.popBufferByte(hold)) >= 0;) back(b);
+  eng.buffers.closeVirtualBuffer(hold);
+  return count;
+}
+
+void writeIndentCodes(Streams& io, std::span<const int> stops, int margin, int left, int firstLine) {
+  constexpr int TWIPS_PER_COLUMN = 144;
+  auto u16 = [](int v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); };
+  int previous = margin;
+  for (const int t : stops) {
+    if (t <= margin || t > left) continue;
+    beginCode(io, roleCode("left-indent"));
+    writeDecimalParam(io, u16(previous / TWIPS_PER_COLUMN));
+    writeDecimalParam(io, u16(t / TWIPS_PER_COLUMN));
+    writeDecimalParam(io, u16(previous));
+    writeDecimalParam(io, u16(t));
+    endCode(io);
+    previous = t;
+  }
+  auto backTab = [&](int distance) {
+    beginCode(io, roleCode("back-tab"));
+    writeDecimalParam(io, u16(distance / TWIPS_PER_COLUMN));
+    writeDecimalParam(io, u16(distance));
+    endCode(io);
+  };
+  if (firstLine < left) {
+    previous = left;
+    for (auto t = stops.rbegin(); t != stops.rend(); ++t) {
+      if (*t >= left || *t < firstLine) continue;
+      backTab(previous - *t);
+      previous = *t;
+    }
+    if (previous > firstLine) backTab(previous - firstLine);
+  } else if (firstLine > left) {
+    for (const int t : stops)
+      if (t > left && t <= firstLine) writeCode(io, roleCode("tab"));
+  }
 }
 
 void runReaderFrame(Engine& eng, const ReaderFrame& frame) {

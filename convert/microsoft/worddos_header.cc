@@ -10,9 +10,6 @@ namespace vxr::conv::ms {
 
 namespace {
 
-constexpr int PAGE_ENTRY_COUNT = 127;
-constexpr int PAGE_MAX_ENTRIES = (PAGE_ENTRY_COUNT - 4) / 6;
-constexpr uint16_t DEFAULT_PROPERTY = 0xFFFF;
 constexpr int NAMES_FROM = 30, NAMES_TO = 106;  // style sheet and printer names
 constexpr size_t STYLE_NAME_BYTES = 66, PRINTER_NAME_BYTES = 8;
 
@@ -22,37 +19,6 @@ std::string cString(const uint8_t* at, size_t most) {
 }
 
 }  // namespace
-
-uint32_t RunCursor::firstPosition() const { return pages.size() >= 4 ? loadLong(pages.data(), 0) : WORDDOS_NEVER; }
-
-bool RunCursor::next(DosProperty& property, uint32_t& end, bool& bad) {
-  bad = false;
-  for (;;) {
-    if ((page + 1) * WORDDOS_PAGE > pages.size()) return false;
-    const uint8_t* p = &pages[page * WORDDOS_PAGE];
-    const int count = p[PAGE_ENTRY_COUNT];
-    if (count > PAGE_MAX_ENTRIES) bad = true;
-    if (entry < std::min(count, PAGE_MAX_ENTRIES)) break;
-    ++page;
-    entry = 0;
-  }
-  const uint8_t* p = &pages[page * WORDDOS_PAGE];
-  const uint8_t* e = p + 4 + 6 * entry++;
-  end = loadLong(e, 0);
-  const uint16_t offset = loadWord(e + 4, 0);
-  property = DosProperty{};
-  if (offset == DEFAULT_PROPERTY) return true;
-  // The property (its length byte first) must lie before the entry count.
-  const uint32_t at = 4u + offset;
-  if (at >= PAGE_ENTRY_COUNT || at + 1u + p[at] > PAGE_ENTRY_COUNT) {
-    bad = true;
-    if (at >= PAGE_ENTRY_COUNT) return true;
-  }
-  property.isDefault = false;
-  property.length = static_cast<uint8_t>(std::min<uint32_t>(p[at], PAGE_ENTRY_COUNT - at - 1));
-  std::memcpy(property.bytes.data(), p + at + 1, property.length);
-  return true;
-}
 
 int WordDosReader::readWordDosHeader(int document) {
   uint8_t h[WORDDOS_PAGE];
@@ -137,8 +103,60 @@ int WordDosReader::readWordDosHeader(int document) {
       eng.raiseError(WARN_POSSIBLE_ERROR);
     }
   }
+  // Pages A to B - 1: the summary block (skipped when it cannot be read).
+  if (a != 0 && b > a && b <= filePages) {
+    std::vector<uint8_t> block;
+    if (readPages(a, b, block) == 0) summary = std::move(block);
+  }
+  readSections(document, h, filePages);
   if (eng.files.seekFile(document, 0, 0) < 0) return ERR_INVALID_DOCUMENT;
   return 0;
+}
+
+// The section table: a count, a spare word, then 10-byte entries {end of
+// the section counted from the text start, spare, file offset of its
+// property}. A table or property outside the file is left out (12).
+void WordDosReader::readSections(int document, const uint8_t* h, uint64_t filePages) {
+  const uint16_t first = loadWord(h + 24, 0), end = loadWord(h + (header.version >= 5 ? 28 : 26), 0);
+  if (end <= first) return;
+  if (end > filePages || end - first > 64) {
+    eng.raiseError(WARN_POSSIBLE_ERROR);
+    return;
+  }
+  std::vector<uint8_t> table(static_cast<size_t>(end - first) * WORDDOS_PAGE);
+  if (eng.files.seekFile(document, int64_t{first} * WORDDOS_PAGE, 0) < 0 ||
+      eng.files.readFile(document, table.data(), static_cast<uint32_t>(table.size())) !=
+          static_cast<int32_t>(table.size()))
+    return;
+  const uint64_t fileSize = filePages * WORDDOS_PAGE;
+  const size_t count = std::min<size_t>(loadWord(table.data(), 0), (table.size() - 4) / 10);
+  uint64_t last = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint8_t* e = &table[4 + 10 * k];
+    const uint64_t until = uint64_t{loadLong(e, 0)} + WORDDOS_PAGE;
+    const uint32_t at = loadLong(e + 6, 0);
+    if (until <= last) {
+      eng.raiseError(WARN_POSSIBLE_ERROR);
+      break;
+    }
+    DosSection section;
+    section.end = static_cast<uint32_t>(std::min<uint64_t>(until, WORDDOS_NEVER));
+    last = until;
+    uint8_t property[WORDDOS_PAGE];
+    if (at != WORDDOS_NEVER && at + 1u < fileSize && eng.files.seekFile(document, at, 0) >= 0 &&
+        eng.files.readFile(document, property, 1) == 1) {
+      const uint8_t length = std::min<uint8_t>(property[0], WORDDOS_PAGE - 1);
+      if (at + 1u + length > fileSize || eng.files.readFile(document, property + 1, length) != length) {
+        eng.raiseError(WARN_POSSIBLE_ERROR);
+      } else {
+        section.property.isDefault = false;
+        section.property.length = length;
+        std::memcpy(section.property.bytes.data(), property + 1, length);
+      }
+    }
+    sections.push_back(section);
+    if (until >= header.textEnd) break;
+  }
 }
 
 }  // namespace vxr::conv::ms

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/engine/engine.h"
-#include "convert/microsoft/shared_reader.h"
+#include "convert/microsoft/word_skeleton.h"
 
 namespace vxr::conv::ms {
 
@@ -17,32 +17,7 @@ namespace vxr::conv::ms {
 int convertMsWordDos(Engine& eng, int argc, char** argv);
 
 inline constexpr uint16_t WORDDOS_SOURCE_FORMAT = 5;
-inline constexpr uint32_t WORDDOS_PAGE = 128;
-inline constexpr uint32_t WORDDOS_NEVER = 0xFFFFFFFFu;
 inline constexpr size_t WORDDOS_FONT_COUNT = 63;
-
-// A property copied out of its page; bytes past its length are defaults.
-struct DosProperty {
-  bool isDefault = true;
-  uint8_t length = 0;
-  std::array<uint8_t, WORDDOS_PAGE> bytes{};
-  bool has(int n) const { return !isDefault && n < length; }
-  uint8_t at(int n, uint8_t fallback = 0) const { return has(n) ? bytes[n] : fallback; }
-  uint16_t word(int n, uint16_t fallback) const {
-    return has(n + 1) ? static_cast<uint16_t>(bytes[n] | bytes[n + 1] << 8) : fallback;
-  }
-};
-
-// The runs of one kind of property page, read in order.
-struct RunCursor {
-  std::vector<uint8_t> pages;  // whole pages, copied from the file
-  size_t page = 0;
-  int entry = 0;
-  // The next run: its property and the position just after it. False when
-  // the pages hold no more; a bad entry counts as a default one.
-  bool next(DosProperty& property, uint32_t& end, bool& bad);
-  uint32_t firstPosition() const;
-};
 
 // One style of the sheet, by code.
 struct DosStyle {
@@ -51,15 +26,8 @@ struct DosStyle {
   DosProperty property;  // default when the sheet has none for it
 };
 
-struct AttributeRow {
-  uint16_t bit;
-  Code start;
-  Code end;
-};
-// The written attributes of a character property, and the rows of those
-// with a start and end code of their own.
+// The written attributes of a character property.
 uint16_t characterAttributes(const DosProperty& p);
-std::span<const AttributeRow> attributeRows();
 const char* fontName(uint8_t font);
 
 struct DosFootnote {
@@ -75,28 +43,44 @@ struct WordDosHeader {
   uint16_t revisionSettings = 0;
 };
 
-class WordDosReader {
+// A section: where it ends (a document offset) and its property.
+struct DosSection {
+  uint32_t end = WORDDOS_NEVER;
+  DosProperty property;
+};
+
+class WordDosReader : public WordSkeleton {
  public:
-  explicit WordDosReader(Engine& eng) : eng(eng), shared(eng.io) {}
+  explicit WordDosReader(Engine& eng) : WordSkeleton(eng) {}
 
   // Header and tables; the document is left at offset 0. 0, 2, 8 or 9.
   int readWordDosHeader(int document);
+  void readSections(int document, const uint8_t* h, uint64_t filePages);
   void convert();
 
   // ---- text (worddos_text.cc)
-  int nextByte();
-  void putBack(int byte);
-  void applyBoundaries();
+  uint32_t nextBoundary() const override;
+  int nextByte() override;
+  void putBack(int byte) override;
+  void applyBoundaries() override;
+  void handleByte(int b) override;
   void applyCharacterRun(const DosProperty& p);
   void endAllAttributes();
-  void applyParagraph(const DosProperty& p);
-  void handleByte(int b);
   void dispatchControlChar(int b);
-  void paragraphEnd();
-  void endAlignment();
   void writeFootnote();
-  void writeFontChange(uint8_t font, uint8_t size);
-  void hiddenText(bool on);
+  void writeSummary();
+
+  // ---- paragraphs and sections (worddos_layout.cc)
+  void applyParagraph(const DosProperty& p);
+  void applyIndentsAndTabs(const DosProperty& p);
+  void startRunningHead(uint8_t flags);
+  void writeFrame(const DosProperty& p);
+  void paragraphEnd();
+  void lineBreak();
+  void pageBreak(int b);
+  void applySection();
+  void writeMargins(int left, int right);
+  void writeColumns();
 
   // ---- style sheet (worddos_style.cc)
   int openStyleSheet(const std::string& document);
@@ -107,28 +91,33 @@ class WordDosReader {
   const DosProperty& styled(const DosProperty& p, int& code);
   void useStyle(int& inUse, int code);
 
-  Engine& eng;
-  SharedReader shared;
   WordDosHeader header;
-  RunCursor characters, paragraphs;
   std::vector<DosFootnote> footnotes;
   size_t nextFootnote = 0;
-  uint32_t charBoundary = WORDDOS_NEVER, paraBoundary = WORDDOS_NEVER;
+  std::vector<DosSection> sections;
+  size_t nextSection = 0;
+  uint32_t sectionBoundary = WORDDOS_NEVER;
+  std::vector<uint8_t> summary;  // the summary block, or empty
   bool special = false;          // the run marks characters 1, 2, 3 and 8
-  bool inHidden = false;
-  bool inFootnote = false;
   const std::string* noteText = nullptr;
   size_t noteAt = 0;
-  bool atParagraphEnd = true;
-  bool paragraphStart = true;
-  DosProperty paragraph;         // the paragraph run that applies next
-  int alignment = 0;             // 1 centred, 2 flush right open on this line
-  bool justified = false;
   int headPlacement = 0;         // the running head open, or 0
-  uint8_t fontNumber = 0, fontSize = 24;
-  int leftColumn = 12, rightColumn = 72;  // the section's margins in columns
-  int column = 0;                // characters on the line
-  int lineCount = 0;
+  int lastHeadPlacement = 0;     // the head that ended the paragraph before
+  int spaceAfter = 0;            // hard new lines after the paragraph
+  int paragraphAlign = 0;        // the paragraph's alignment, for a line break
+  std::array<uint8_t, 2> lineNumbering{};
+  int rightIndent = 0;           // columns taken from the section's right margin
+  int sectionLeft = 12, sectionRight = 72;
+  int marginLeft = 0, marginRight = 0;  // the margins code last written
+  uint16_t lineSpacing = 240;    // twips
+  bool inFrame = false;
+  std::array<uint16_t, 6> frame{};  // the open frame's values
+  bool columnsOn = false;
+  int sectionNumber = 0;
+  DosProperty section;           // the section in force
+  uint16_t pageNumberStyle = 0;
+  uint16_t pageNumber = 1;
+  int pageLines = 66, textLines = 54, topLines = 6;  // lines of 240 twips
   std::array<DosStyle, 128> styles{};
   uint32_t sheetSize = 0;
   int characterStyle = -1, paragraphStyle = -1;  // styles in use

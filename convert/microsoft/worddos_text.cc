@@ -6,7 +6,6 @@
 #include "convert/doswp/date_time.h"
 #include "convert/engine/characters.h"
 #include "convert/engine/idf_write.h"
-#include "convert/engine/layout.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/worddos_reader.h"
 
@@ -22,23 +21,6 @@ constexpr int LINES_PER_PAGE = 54;  // 12960 twips of text in lines of 240
 constexpr int TWIPS_PER_LINE = 240;
 // Word's time field shows hours, minutes and AM/PM.
 constexpr std::string_view WORD_TIME_PICTURE = "8:9 0";
-
-// The written attributes word.
-constexpr uint16_t A_BOLD = 1, A_ITALIC = 2, A_UNDERLINE = 4, A_STRIKE = 8, A_DOUBLE = 16, A_CAPS = 32,
-                   A_SMALL_CAPS = 64, A_SUPER = 128, A_SUB = 256, A_HIDDEN = 1024, A_REVISION = 4096;
-
-// Hidden text and revision marks have codes of their own.
-constexpr AttributeRow ATTRIBUTES[] = {
-    {A_BOLD, roleCode("bold-start"), roleCode("bold-end")},
-    {A_ITALIC, roleCode("italic-start"), roleCode("italic-end")},
-    {A_UNDERLINE, roleCode("underline-start"), roleCode("underline-end")},
-    {A_STRIKE, roleCode("strike-out-start"), roleCode("strike-out-end")},
-    {A_DOUBLE, roleCode("double-underline-start"), roleCode("double-underline-end")},
-    {A_CAPS, roleCode("capitals-start"), roleCode("capitals-end")},
-    {A_SMALL_CAPS, roleCode("small-capitals-start"), roleCode("small-capitals-end")},
-    {A_SUPER, roleCode("superscript-start"), roleCode("superscript-end")},
-    {A_SUB, roleCode("subscript-start"), roleCode("subscript-end")},
-};
 
 // Printer font names by font number.
 constexpr const char* FONT_NAMES[WORDDOS_FONT_COUNT] = {
@@ -89,7 +71,6 @@ uint8_t revisionStyle(uint16_t settings) {
 
 }  // namespace
 
-std::span<const AttributeRow> attributeRows() { return ATTRIBUTES; }
 const char* fontName(uint8_t font) { return font < WORDDOS_FONT_COUNT ? FONT_NAMES[font] : ""; }
 
 int convertMsWordDos(Engine& eng, int argc, char** argv) {
@@ -112,16 +93,18 @@ int convertMsWordDos(Engine& eng, int argc, char** argv) {
 
 int WordDosReader::nextByte() {
   if (inFootnote) return noteAt < noteText->size() ? static_cast<uint8_t>((*noteText)[noteAt++]) : -1;
-  const int b = shared.getCountedByte();
-  // The end is not a byte: the position stays at the text end.
-  if (b < 0) --shared.state.position;
-  return b;
+  return WordSkeleton::nextByte();
 }
 
 void WordDosReader::putBack(int byte) {
   if (byte < 0) return;
   if (inFootnote) --noteAt;
-  else shared.ungetCountedByte(byte);
+  else WordSkeleton::putBack(byte);
+}
+
+uint32_t WordDosReader::nextBoundary() const {
+  const uint32_t note = nextFootnote < footnotes.size() ? footnotes[nextFootnote].reference : WORDDOS_NEVER;
+  return std::min({charBoundary, paraBoundary, note, sectionBoundary});
 }
 
 // ---- the document
@@ -151,6 +134,7 @@ void WordDosReader::convert() {
     writeTextParam(io, header.printer);
     endCode(io);
   }
+  writeSummary();
   if (header.version >= 4) {
     beginCode(io, Code::WORD_SETTING);
     writeDecimalParam(io, 30);
@@ -169,36 +153,35 @@ void WordDosReader::convert() {
   endCode(io);
   writeStyleDefinitions();
 
+  linesPerPage = LINES_PER_PAGE;
+  sectionBoundary = WORDDOS_PAGE;
   charBoundary = characters.firstPosition();
   paraBoundary = paragraphs.firstPosition();
   for (uint32_t i = 0; i < WORDDOS_PAGE; ++i) nextByte();
 
-  for (;;) {
-    if (shared.state.position >= std::min({charBoundary, paraBoundary, nextFootnote < footnotes.size()
-                                                                            ? footnotes[nextFootnote].reference
-                                                                            : WORDDOS_NEVER}))
-      applyBoundaries();
-    const int b = nextByte();
-    if (b < 0) break;
-    handleByte(b);
-  }
+  walk();
   hiddenText(false);
   endAllAttributes();
   endAlignment();
   if (justified) writeCode(io, roleCode("justify-end"));
+  if (inFrame) writeCode(io, roleCode("frame-end"));
+  if (columnsOn) writeCode(io, roleCode("columns-end"));
   if (!atParagraphEnd) writeCode(io, roleCode("hard new-line"));
 }
 
+// Section first, then footnote, then paragraph, then character.
 void WordDosReader::applyBoundaries() {
   const uint32_t at = shared.state.position;
   bool bad = false;
+  if (sectionBoundary <= at) applySection();
+  if (nextFootnote < footnotes.size() && footnotes[nextFootnote].reference <= at) writeFootnote();
   if (paraBoundary <= at) {
     uint32_t end = 0;
     paragraph = DosProperty{};
     if (paragraphs.next(paragraph, end, bad)) paraBoundary = end > at ? end : at + 1;
     else paraBoundary = WORDDOS_NEVER;
     if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
-    if (paragraphStart) applyParagraph(paragraph);
+    if (paragraphStart && at < shared.state.textEnd) applyParagraph(paragraph);
   }
   if (charBoundary <= at) {
     DosProperty p;
@@ -212,7 +195,30 @@ void WordDosReader::applyBoundaries() {
     }
     if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
   }
-  if (nextFootnote < footnotes.size() && footnotes[nextFootnote].reference <= at) writeFootnote();
+}
+
+// The summary block: six texts and two short ones found through its first
+// eight offsets, then two numbers where the ninth points.
+void WordDosReader::writeSummary() {
+  if (summary.size() < 18) return;
+  Streams& io = eng.io;
+  auto text = [&](size_t slot, size_t most) {
+    const uint16_t at = loadWord(&summary[2 * slot], 0);
+    for (size_t i = at; i < summary.size() && i - at < most && summary[i] != 0; ++i) {
+      const uint8_t b = summary[i];
+      if (b >= 0x80) writeChar(eng, b, WORDDOS_CODE_PAGE);
+      else io.putByte(b < 0x20 ? ' ' : b);
+    }
+    io.putByte(IDF_US);
+  };
+  beginCode(io, roleCode("document-summary"));
+  for (size_t slot = 0; slot < 6; ++slot) text(slot, summary.size());
+  for (size_t slot = 6; slot < 8; ++slot) text(slot, 8);
+  const uint16_t numbers = loadWord(&summary[16], 0);
+  const bool inside = size_t{numbers} + 4 <= summary.size();
+  writeDecimalParam(io, inside ? loadWord(&summary[numbers + 2], 0) : 0);
+  writeDecimalParam(io, inside ? loadWord(&summary[numbers], 0) : 0);
+  endCode(io);
 }
 
 // ---- character runs
@@ -224,8 +230,6 @@ void WordDosReader::applyCharacterRun(const DosProperty& run) {
   useStyle(characterStyle, code);
   const uint16_t want = characterAttributes(p);
   hiddenText((want & A_HIDDEN) != 0);
-  for (const AttributeRow& row : ATTRIBUTES)
-    if (!(want & row.bit)) shared.endAttribute(row.bit, row.end);
   if (!(want & A_REVISION) && shared.hasAttribute(A_REVISION)) {
     beginCode(io, roleCode("revision-end"));
     writeDecimalParam(io, 0);
@@ -240,136 +244,28 @@ void WordDosReader::applyCharacterRun(const DosProperty& run) {
     endCode(io);
     shared.state.attributes |= A_REVISION;
   }
-  for (const AttributeRow& row : ATTRIBUTES)
-    if (want & row.bit) shared.beginAttribute(row.bit, row.start);
+  setAttributes(want);
   special = !p.isDefault && (p.at(3) & 64);
   uint8_t size = p.isDefault ? DEFAULT_SIZE : p.at(2, DEFAULT_SIZE);
   if (size == 0) size = 4;
   const uint8_t font = p.isDefault ? 0 : static_cast<uint8_t>(p.at(1) >> 2);
-  if (font != fontNumber || size != fontSize) writeFontChange(font, size);
+  if (font != fontNumber || size != fontSize) writeFontChange(font, size, fontName(font));
   if (code >= 0) writeCode(io, roleCode("style-properties-end"));
 }
 
 void WordDosReader::endAllAttributes() {
-  for (const AttributeRow& row : ATTRIBUTES) shared.endAttribute(row.bit, row.end);
+  endAttributes();
   if (shared.hasAttribute(A_REVISION)) {
     DosProperty none;
     applyCharacterRun(none);
   }
 }
 
-void WordDosReader::writeFontChange(uint8_t font, uint8_t size) {
-  Streams& io = eng.io;
-  beginCode(io, roleCode("font-change"));
-  writeDecimalParam(io, static_cast<uint16_t>(240 / fontSize));
-  writeDecimalParam(io, fontNumber);
-  writeDecimalParam(io, static_cast<uint16_t>(240 / size));
-  writeDecimalParam(io, font);
-  writeDecimalParam(io, static_cast<uint16_t>(size * 10));
-  writeTextParam(io, fontName(font));
-  endCode(io);
-  fontNumber = font;
-  fontSize = size;
-}
-
-// Hidden text goes inside one hidden-text code while it lasts.
-void WordDosReader::hiddenText(bool on) {
-  if (on == inHidden || inFootnote) return;
-  Streams& io = eng.io;
-  if (on) {
-    beginCode(io, roleCode("hidden-text"));
-  } else {
-    io.putByte(IDF_US);
-    endCode(io);
-  }
-  inHidden = on;
-}
-
-// ---- paragraphs
-
-void WordDosReader::applyParagraph(const DosProperty& run) {
-  Streams& io = eng.io;
-  paragraphStart = false;
-  int code = -1;
-  const DosProperty& p = styled(run, code);
-  if (!inFootnote) useStyle(paragraphStyle, code);
-  const int align = p.at(1) & 3;
-  if (align == 3 && !justified) writeCode(io, roleCode("justify-start"));
-  if (align != 3 && justified) writeCode(io, roleCode("justify-end"));
-  justified = align == 3;
-  const uint8_t heads = p.at(16) & 0x0F;
-  if (heads != 0 && !inFootnote) {
-    const int pages = (heads >> 1) & 3;
-    headPlacement = (pages == 1 ? 8 : pages == 2 ? 16 : 4) + ((heads & 1) ? 2 : 0);
-    const bool foot = heads & 1;
-    beginCode(io, foot ? roleCode("footer-start") : roleCode("header-start"));
-    writeHexByteParam(io, static_cast<uint8_t>(headPlacement));
-    writeDecimalParam(io, 1);
-    writeDecimalParam(io, static_cast<uint16_t>(leftColumn));
-    writeDecimalParam(io, static_cast<uint16_t>(rightColumn));
-    writeDecimalParam(io, 1);
-    writeDecimalParam(io, static_cast<uint16_t>(((foot ? 30240 : 720) + 120) / TWIPS_PER_LINE));
-    endCode(io);
-  }
-  if (align == 1) {
-    alignment = 1;
-    beginCode(io, roleCode("centre-start"));
-    writeDecimalParam(io, 0);
-    writeDecimalParam(io, static_cast<uint16_t>((leftColumn + rightColumn) / 2));
-    writeDecimalParam(io, static_cast<uint16_t>(column + leftColumn));
-    endCode(io);
-  } else if (align == 2) {
-    alignment = 2;
-    beginCode(io, roleCode("flush-right-start"));
-    writeDecimalParam(io, 10);
-    writeDecimalParam(io, static_cast<uint16_t>(rightColumn + 1));
-    writeDecimalParam(io, static_cast<uint16_t>(leftColumn + 10));
-    endCode(io);
-  }
-}
-
-void WordDosReader::endAlignment() {
-  Streams& io = eng.io;
-  if (alignment != 0) {
-    fixAlignedLine(eng, leftColumn, rightColumn);
-    writeCode(io, alignment == 1 ? roleCode("centre-end") : roleCode("flush-right-end"));
-  }
-  alignment = 0;
-}
-
-void WordDosReader::paragraphEnd() {
-  Streams& io = eng.io;
-  hiddenText(false);
-  if (!inFootnote) useStyle(paragraphStyle, -1);
-  endAlignment();
-  writeCode(io, roleCode("hard new-line"));
-  if (headPlacement != 0 && !inFootnote) {
-    beginCode(io, roleCode("running-head-end"));
-    writeDecimalParam(io, 1);
-    writeHexByteParam(io, static_cast<uint8_t>(headPlacement));
-    endCode(io);
-    headPlacement = 0;
-  }
-  if (!inFootnote && ++lineCount >= LINES_PER_PAGE) {
-    writeCode(io, roleCode("soft page-break"));
-    lineCount = 0;
-  }
-  column = 0;
-  atParagraphEnd = true;
-  if (!inFootnote) paragraphStart = true;
-  // The next paragraph's run may already be the one read.
-  if (!inFootnote && paraBoundary > shared.state.position) applyParagraph(paragraph);
-}
-
 // ---- characters
 
 void WordDosReader::handleByte(int b) {
   Streams& io = eng.io;
-  const int width = rightColumn - leftColumn + 1;
-  if (column >= width && b > 0x20 && !inHidden) {
-    column = breakAlignedLine(eng, lineCount + 1 >= LINES_PER_PAGE ? 1 : 0, alignment, leftColumn, rightColumn);
-    if (++lineCount >= LINES_PER_PAGE) lineCount = 0;
-  }
+  breakFullLine(b);
   if (b < 0x20) {
     dispatchControlChar(b);
     return;
@@ -390,6 +286,10 @@ void WordDosReader::handleByte(int b) {
 // The control-character table. Characters 1, 2, 3 and 8 are fields only
 // inside a run that marks them.
 void WordDosReader::dispatchControlChar(int b) {
+  static constexpr PlainCodeRow PLAIN[] = {
+      {31, roleCode("optional-hyphen")},
+      {15, roleCode("non-breaking-hyphen")},
+  };
   Streams& io = eng.io;
   if (inHidden && b != '\r' && b != '\n') return;
   switch (b) {
@@ -400,20 +300,10 @@ void WordDosReader::dispatchControlChar(int b) {
       return;
     }
     case '\n': paragraphEnd(); return;
-    case 9: writeCode(io, roleCode("tab")); column = (column / 5 + 1) * 5; break;
-    case 11:
-      endAlignment();
-      writeCode(io, roleCode("forced line-break"));
-      writeCode(io, roleCode("hard new-line"));
-      column = 0;
-      break;
+    case 9: tab(); break;
+    case 11: lineBreak(); break;
     case 12:
-    case 14:
-      endAlignment();
-      writeCode(io, roleCode("hard page-break"));
-      lineCount = 0;
-      column = 0;
-      break;
+    case 14: pageBreak(b); break;
     case 1:
       if (special) writeCode(io, roleCode("page-number"));
       else shared.writeControlChar(1);
@@ -427,13 +317,17 @@ void WordDosReader::dispatchControlChar(int b) {
       if (special) writeCode(io, roleCode("number-of-pages"));
       else shared.writeControlChar(8);
       break;
-    case 31: writeCode(io, roleCode("optional-hyphen")); break;
-    case 15: writeCode(io, roleCode("non-breaking-hyphen")); ++column; break;
     case 5: break;
     case 4:
       if (header.version < 5) shared.writeControlChar(4);
       break;
-    default: shared.writeControlChar(static_cast<uint8_t>(b)); break;
+    default:
+      if (writePlainCode(b, PLAIN)) {
+        if (b == 15) ++column;
+      } else {
+        shared.writeControlChar(static_cast<uint8_t>(b));
+      }
+      break;
   }
   atParagraphEnd = false;
 }
@@ -457,7 +351,8 @@ void WordDosReader::writeFootnote() {
     putBack(b);
   }
   beginCode(io, roleCode("footnote"));
-  for (const uint8_t v : {uint8_t{0}, static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number), uint8_t{0},
+  const uint8_t kind = (section.at(16) & 0x80) ? 2 : 0;
+  for (const uint8_t v : {kind, static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number), uint8_t{0},
                           uint8_t{2}, uint8_t{0}, uint8_t{2}, uint8_t{1}, uint8_t{0xFF}})
     writeHexByteParam(io, v);
   writeDecimalParam(io, static_cast<uint16_t>(leftColumn));
@@ -465,13 +360,15 @@ void WordDosReader::writeFootnote() {
   writeHexByteParam(io, 0x8D);
   endCode(io);
   if (automatic) writeCode(io, roleCode("footnote-number"));
-  const int savedColumn = column;
+  const int savedColumn = column, savedAlignment = alignment;
   column = 0;
+  alignment = 0;
   for (int c; (c = nextByte()) >= 0;) handleByte(c);
   inFootnote = false;
   noteText = nullptr;
   writeCode(io, roleCode("footnote-end"));
   column = savedColumn;
+  alignment = savedAlignment;
   // The reference mark in the text: 05h or the note's digits.
   b = nextByte();
   if (b >= '0' && b <= '9') {

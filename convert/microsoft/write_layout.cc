@@ -13,7 +13,6 @@ namespace {
 
 constexpr int TWIPS_PER_COLUMN = 144;
 constexpr uint16_t RIGHT_TAB_ALIGNMENT = 44;
-constexpr uint32_t LOOK_AHEAD_HOLD = 512;
 constexpr uint32_t NOTE_HOLD = 4096;
 constexpr uint8_t NOTE_LINES = 2;  // what the footnote code says until the text is read
 constexpr uint8_t COLUMNS_KIND = 0x05;
@@ -180,27 +179,10 @@ void WriteReader::tab() {
   }
 }
 
-// The width of the text up to the next control character (for a decimal
-// stop up to and including the point), read ahead and given back; -1 when
-// there is no buffer to hold it.
 int WriteReader::lookAheadWidth(uint8_t kind) {
-  const int hold = eng.buffers.openVirtualBuffer(LOOK_AHEAD_HOLD);
-  if (hold < 0) return -1;
-  int count = 0;
-  while (count < WRITE_LOOK_AHEAD) {
-    const int b = nextByte();
-    if (b < 0) break;
-    if (b < 0x20) {
-      putBack(b);
-      break;
-    }
-    eng.buffers.putBufferByte(b, hold);
-    ++count;
-    if (kind == 3 && b == '.') break;
-  }
-  for (int b; (b = eng.buffers.popBufferByte(hold)) >= 0;) putBack(b);
-  eng.buffers.closeVirtualBuffer(hold);
-  return count * TWIPS_PER_COLUMN;
+  const int count = measureAhead(
+      eng, [&] { return nextByte(); }, [&](int b) { putBack(b); }, kind == 3, WRITE_LOOK_AHEAD);
+  return count < 0 ? -1 : count * TWIPS_PER_COLUMN;
 }
 
 // From the third section-table entry on: text columns.

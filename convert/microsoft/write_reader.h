@@ -142,6 +142,7 @@ class WriteReader {
   void forcedLineBreak();
   void hardPageBreak();
   void tab();
+  // The text after a centre, right or decimal stop in twips, or -1.
   int lookAheadWidth(uint8_t kind);
   void growVertical();
   void applySection();

@@ -485,35 +485,9 @@ void WriteReader::applyIndents() {
   addStop(left);
   if (shared.takePendingFlag(PEND_TABS)) writeTabTable();
 
-  int previous = sectionLeft;
-  for (const WriteTab& t : tabs) {
-    if (t.position <= sectionLeft || t.position > left) continue;
-    beginCode(io, roleCode("left-indent"));
-    writeDecimalParam(io, u16(previous / TWIPS_PER_COLUMN));
-    writeDecimalParam(io, u16(t.position / TWIPS_PER_COLUMN));
-    writeDecimalParam(io, u16(previous));
-    writeDecimalParam(io, t.position);
-    endCode(io);
-    previous = t.position;
-  }
-  auto backTab = [&](int distance) {
-    beginCode(io, roleCode("back-tab"));
-    writeDecimalParam(io, u16(distance / TWIPS_PER_COLUMN));
-    writeDecimalParam(io, u16(distance));
-    endCode(io);
-  };
-  if (firstLine < left) {
-    previous = left;
-    for (auto t = tabs.rbegin(); t != tabs.rend(); ++t) {
-      if (t->position >= left || t->position < firstLine) continue;
-      backTab(previous - t->position);
-      previous = t->position;
-    }
-    if (previous > firstLine) backTab(previous - firstLine);
-  } else if (firstLine > left) {
-    for (const WriteTab& t : tabs)
-      if (t.position > left && t.position <= firstLine) writeCode(io, roleCode("tab"));
-  }
+  std::vector<int> stops;
+  for (const WriteTab& t : tabs) stops.push_back(t.position);
+  writeIndentCodes(io, stops, sectionLeft, left, firstLine);
 }
 
 void WriteReader::startRunningHead(uint8_t flags) {

@@ -64,10 +64,50 @@ DosBytes dosChp(const DosCharacter& c) {
 }
 
 DosBytes dosPap(const DosParagraph& p) {
-  DosBytes b(17, 0);
-  b[1] = static_cast<uint8_t>(p.alignment & 3);
-  b[10] = 240 & 0xFF;
-  b[16] = p.runningHead;
+  DosBytes b(p.frameWidth != 0 ? 108 : p.tabs.empty() ? 17 : 22 + 4 * p.tabs.size(), 0);
+  auto word = [&](size_t at, int v) {
+    b[at] = static_cast<uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
+  };
+  b[1] = static_cast<uint8_t>((p.alignment & 3) | (p.keepTogether ? 4 : 0) | (p.keepWithNext ? 8 : 0) |
+                              (p.sideBySide ? 16 : 0));
+  word(4, p.rightIndent);
+  word(6, p.leftIndent);
+  word(8, p.firstLine);
+  word(10, p.lineSpacing);
+  word(12, p.spaceBefore);
+  word(14, p.spaceAfter);
+  b[16] = static_cast<uint8_t>(p.runningHead | (p.box ? 0x10 : 0));
+  for (size_t k = 0; k < p.tabs.size() && k < 20; ++k) {
+    word(22 + 4 * k, p.tabs[k].twips);
+    b[24 + 4 * k] = static_cast<uint8_t>((p.tabs[k].kind & 7) | (p.tabs[k].leader & 7) << 3);
+  }
+  if (p.frameWidth != 0) {
+    word(102, 0);
+    word(104, 0);
+    word(106, p.frameWidth);
+  }
+  return b;
+}
+
+DosBytes dosSep(const DosSectionLayout& s) {
+  DosBytes b(24, 0);
+  auto word = [&](size_t at, int v) {
+    b[at] = static_cast<uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
+  };
+  b[1] = static_cast<uint8_t>((s.breakKind & 7) | (s.pageNumberStyle & 7) << 3);
+  word(2, s.pageLength);
+  word(4, s.pageWidth);
+  word(6, s.firstPage);
+  word(8, s.top);
+  word(10, s.textHeight);
+  word(12, s.left);
+  word(14, s.textWidth);
+  b[17] = static_cast<uint8_t>(s.columns);
+  word(18, 720);
+  word(20, 30240);
+  word(22, s.gap);
   return b;
 }
 
@@ -97,8 +137,29 @@ std::string buildWordDos(const WordDosFixture& f) {
   doc += paras;
   put16(doc, 20, static_cast<uint32_t>(doc.size() / PAGE));
   doc += notes;
+  // Section properties one after the other in their page, then the table.
+  if (!f.sections.empty()) {
+    const auto propertyPage = static_cast<uint32_t>(doc.size() / PAGE);
+    std::string properties(PAGE, '\0'), table(PAGE, '\0');
+    put16(table, 0, static_cast<uint32_t>(f.sections.size()));
+    size_t at = 0;
+    for (size_t k = 0; k < f.sections.size() && 4 + 10 * (k + 1) <= PAGE; ++k) {
+      const DosBytes sep = dosSep(f.sections[k]);
+      if (at + 1 + sep.size() > PAGE) break;
+      properties[at] = static_cast<char>(sep.size());
+      std::copy(sep.begin(), sep.end(), properties.begin() + static_cast<long>(at) + 1);
+      put32(table, 4 + 10 * k, f.sections[k].end);
+      put32(table, 10 + 10 * k, static_cast<uint32_t>(propertyPage * PAGE + at));
+      at += 1 + sep.size();
+    }
+    doc += properties;
+    put16(doc, 22, propertyPage);
+    put16(doc, 24, static_cast<uint32_t>(doc.size() / PAGE));
+    doc += table;
+  }
   const auto end = static_cast<uint32_t>(doc.size() / PAGE);
-  for (int field : {22, 24, 26}) put16(doc, field, end);
+  if (f.sections.empty()) for (int field : {22, 24}) put16(doc, field, end);
+  put16(doc, 26, end);
   if (f.version == 3) {
     put16(doc, 106, 0);
     put16(doc, 28, end);

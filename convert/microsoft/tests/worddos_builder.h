@@ -25,9 +25,21 @@ struct DosCharacter {
 };
 DosBytes dosChp(const DosCharacter& c);
 
+struct DosTabStop {
+  int twips;
+  int kind = 0;    // 0 left, 1 centred, 2 right, 3 decimal
+  int leader = 0;  // 1 '.', 2 '-', 3 '_'
+};
+
 struct DosParagraph {
   int alignment = 0;  // 0 left, 1 centred, 2 flush right, 3 justified
+  bool keepTogether = false, keepWithNext = false, sideBySide = false;
+  int rightIndent = 0, leftIndent = 0, firstLine = 0;  // twips
+  int lineSpacing = 240, spaceBefore = 0, spaceAfter = 0;
   uint8_t runningHead = 0;
+  bool box = false;
+  std::vector<DosTabStop> tabs = {};
+  int frameWidth = 0;  // a positioned paragraph when not 0
 };
 DosBytes dosPap(const DosParagraph& p);
 
@@ -36,11 +48,23 @@ struct DosNote {
   uint32_t text;
 };
 
+// A section's page layout (twips); `end` counts from the text start and
+// lies just after the section's last byte.
+struct DosSectionLayout {
+  uint32_t end;
+  int breakKind = 1;  // 0 continuous
+  int pageNumberStyle = 0;
+  int pageLength = 15840, pageWidth = 12240, firstPage = 0xFFFF, top = 1440, textHeight = 12960, left = 1800,
+      textWidth = 8640, columns = 1, gap = 720;
+};
+DosBytes dosSep(const DosSectionLayout& s);
+
 struct WordDosFixture {
   std::string text;
   std::vector<DosRun> characters;  // none: one default run over the text
   std::vector<DosRun> paragraphs;
   std::vector<DosNote> notes;
+  std::vector<DosSectionLayout> sections;  // none: no section table
   std::string styleSheet = "NORMAL.STY";
   std::string printer = "HPLASMS";
   int version = 4;  // 3 (no page count A), 4 or 5

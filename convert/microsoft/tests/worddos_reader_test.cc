@@ -127,6 +127,81 @@ TEST(WordDos, FootnotesComeAtTheirReferences) {
   EXPECT_EQ(r.dump.find("The note.", r.dump.find("ends.")), std::string::npos) << r.dump;
 }
 
+TEST(WordDos, ParagraphPropertiesGiveTheirCodes) {
+  struct Case {
+    const char* what;
+    DosParagraph paragraph;
+    std::vector<const char*> present;
+  } cases[] = {
+      {"space before and after", {.spaceBefore = 480, .spaceAfter = 240}, {"SPACE_BEFORE 480 2\nHNL\nHNL\n", "SPACE_AFTER 240 1"}},
+      {"keep together", {.keepTogether = true}, {"KEEP_TOGETHER 2\n"}},
+      {"keep with next", {.keepWithNext = true}, {"KEEP_TOGETHER 6\n"}},
+      {"side by side", {.sideBySide = true}, {"SIDE_BY_SIDE"}},
+      {"right indent narrows the margins", {.rightIndent = 1440}, {"RIGHT_INDENT 10 1440", "MARGINS 12 72 12 62 "}},
+      {"left indent goes to its stop", {.leftIndent = 1440}, {"FIRST_LINE_INDENT 22 22", "INDENT 12 17 ", "INDENT 17 22 "}},
+      {"hanging indent backs out", {.leftIndent = 1440, .firstLine = -720}, {"FIRST_LINE_INDENT 22 17", "MARGIN_RELEASE 5 720"}},
+      {"double spacing", {.lineSpacing = 480}, {"LINE_SPACING 2 4 480"}},
+      {"justified", {.alignment = 3}, {"JUSTIFY_FULL", "JUSTIFY_LEFT"}},
+      {"a boxed frame", {.box = true, .frameWidth = 2880}, {"FRAME 00 1 4 0 1 1 2880 0 0 0 72 72 72 72 11 11", "END_OF_FRAME"}},
+  };
+  for (const Case& c : cases) {
+    WordDosFixture f = plain("A paragraph of text.\r\n");
+    f.paragraphs = {{size(f.text), dosPap(c.paragraph)}};
+    const Conversion r = convertWordDosDocument(buildWordDos(f));
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    for (const char* s : c.present) EXPECT_NE(r.dump.find(s), std::string::npos) << c.what << ": " << s << "\n" << r.dump;
+  }
+}
+
+TEST(WordDos, TabStopsMeasureTheTextAfterThem) {
+  WordDosFixture f = plain("a\tright\tpoint 12.50\tleft\r\n");
+  f.paragraphs = {{size(f.text), dosPap({.tabs = {{1440, 2}, {2880, 3}, {4320, 0, 1}}})}};
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  for (const char* s : {"TAB_STOPS", "FLUSH_RIGHT 44 22 22\n\"right\"\nEND_FLUSH_RIGHT\nDECIMAL_TAB\n\"point 12.50\"\nTAB\n\"left\""})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+  // The stops are written once while they stay the same.
+  WordDosFixture twice = plain("one\ttab\r\ntwo\ttab\r\n");
+  const DosBytes pap = dosPap({.tabs = {{1440}}});
+  twice.paragraphs = {{9, pap}, {size(twice.text), pap}};
+  const Conversion t = convertWordDosDocument(buildWordDos(twice));
+  EXPECT_EQ(t.dump.find("TAB_STOPS"), t.dump.rfind("TAB_STOPS")) << t.dump;
+}
+
+TEST(WordDos, RunningHeadsOfOnePlacementJoin) {
+  WordDosFixture f = plain("Head one\r\nHead two\r\nBody.\r\n");
+  const DosBytes head = dosPap({.runningHead = 0x02, .tabs = {}});  // one kind of page
+  f.paragraphs = {{10, head}, {20, head}, {size(f.text), std::nullopt}};
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  const size_t start = r.dump.find("HEADER 08 1 12 72 1 3");
+  ASSERT_NE(start, std::string::npos) << r.dump;
+  EXPECT_EQ(r.dump.find("HEADER ", start + 1), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("\"Head one\"\nHNL\n\"Head two\"\nHNL\nEND_OF_HEADER_FOOTER 1 08"), std::string::npos) << r.dump;
+}
+
+TEST(WordDos, SectionsSetThePageAndColumns) {
+  WordDosFixture f = plain("First section.\r\n\x0c" "Second, continuous.\r\n\x0c" "Third, two columns.\r\n");
+  const auto first = static_cast<uint32_t>(f.text.find("Second")), second = static_cast<uint32_t>(f.text.find("Third"));
+  f.sections = {{first, 1, 0, 15840, 12240, 0xFFFF, 1440, 12960, 1440, 9360},
+                {second, 0, 1, 15840, 12240, 5},
+                {size(f.text) + 1, 1, 0, 15840, 12240, 0xFFFF, 1440, 12960, 1800, 3960, 2, 720}};
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  for (const char* s : {"WORD_SETTING 23 1", "MARGINS 0 0 10 75 1440 10800", "WORD_SETTING 23 2\nWORD_SETTING 19 0",
+                        "PAGE_NUMBER_START 00 01 00 05", "PAGE_NUMBER_STYLE 0 5", "WORD_SETTING 28 2",
+                        "COLUMN_DEFINITION 05 2 12 40 0 45 72 0 1800 5760 0 6480 10440 0\nCOLUMNS_ON", "COLUMNS_OFF"})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+  // The continuous section takes its mark's page break back; the third keeps it.
+  const std::string middle = between(r.dump, "\"First section.\"", "\"Second");
+  EXPECT_EQ(middle.find("HNP"), std::string::npos) << middle;
+  EXPECT_NE(between(r.dump, "\"Second", "\"Third").find("HNP"), std::string::npos) << r.dump;
+}
+
 TEST(WordDos, DamagedTablesGiveTheirCodes) {
   const std::string good = buildWordDos(plain("Some text here.\r\n"));
   struct Case {
