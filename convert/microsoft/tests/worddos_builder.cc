@@ -17,6 +17,11 @@ void put32(std::string& s, size_t at, uint32_t v) {
   put16(s, at + 2, v >> 16);
 }
 
+void putWord(DosBytes& b, size_t at, int v) {
+  b[at] = static_cast<uint8_t>(v & 0xFF);
+  b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
+}
+
 // Property pages: the first run's position, 6-byte entries from byte 4,
 // properties stored downward from the entry count at 127.
 std::string propertyPages(const std::vector<DosRun>& runs) {
@@ -65,10 +70,7 @@ DosBytes dosChp(const DosCharacter& c) {
 
 DosBytes dosPap(const DosParagraph& p) {
   DosBytes b(p.frameWidth != 0 ? 108 : p.tabs.empty() ? 17 : 22 + 4 * p.tabs.size(), 0);
-  auto word = [&](size_t at, int v) {
-    b[at] = static_cast<uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
-  };
+  auto word = [&](size_t at, int v) { putWord(b, at, v); };
   b[1] = static_cast<uint8_t>((p.alignment & 3) | (p.keepTogether ? 4 : 0) | (p.keepWithNext ? 8 : 0) |
                               (p.sideBySide ? 16 : 0));
   word(4, p.rightIndent);
@@ -92,10 +94,7 @@ DosBytes dosPap(const DosParagraph& p) {
 
 DosBytes dosSep(const DosSectionLayout& s) {
   DosBytes b(24, 0);
-  auto word = [&](size_t at, int v) {
-    b[at] = static_cast<uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
-  };
+  auto word = [&](size_t at, int v) { putWord(b, at, v); };
   b[1] = static_cast<uint8_t>((s.breakKind & 7) | (s.pageNumberStyle & 7) << 3);
   word(2, s.pageLength);
   word(4, s.pageWidth);
