@@ -18,7 +18,6 @@ constexpr uint32_t WORDDOS_IO_BUFFER = 6144;
 constexpr int WORDDOS_CODE_PAGE = 437;
 constexpr uint8_t DEFAULT_SIZE = 24;
 constexpr int LINES_PER_PAGE = 54;  // 12960 twips of text in lines of 240
-constexpr int TWIPS_PER_LINE = 240;
 // Word's time field shows hours, minutes and AM/PM.
 constexpr std::string_view WORD_TIME_PICTURE = "8:9 0";
 
