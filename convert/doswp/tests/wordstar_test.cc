@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/doswp/tests/wordstar_builder.h"
+#include "convert/doswp/tests/wordstar_run.h"
+#include "convert/doswp/wordstar_internal.h"
 #include "convert/doswp/wordstar_reader.h"
 #include "convert/engine/idf_text.h"
 #include "tests/support/peer_compare.h"
@@ -19,40 +22,10 @@ namespace vxr::conv::doswp {
 namespace {
 
 using test_support::TempDir;
-
-struct Converted {
-  int code = -1;
-  std::string dump;  // the intermediate document, one code or text a line
-};
-
-Converted convert(const std::string& document, const std::string& variant = "/V0") {
-  TempDir dir;
-  const std::string in = dir.write("DOC.WS", document), out = dir.file("OUT.TMP");
-  std::string args[] = {"vxr_v_ws", in, "/B", variant, "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-  StringConsole console;
-  Converted c;
-  c.code = runConverter(5, argv, profile::CC59, &convertWordStar, RunEnvironment{.console = &console});
-  const std::string bytes = test_support::read_file(out);
-  c.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
-  return c;
-}
-
-// What follows the opening codes, without the default foot that the first
-// text brings.
-std::string body(std::string dump) {
-  const size_t foot = dump.find("FOOTER 03 ");
-  const std::string footEnd = "END_OF_HEADER_FOOTER 2 06\n";
-  if (foot != std::string::npos) dump.erase(foot, dump.find(footEnd, foot) + footEnd.size() - foot);
-  const size_t at = dump.find("UNDERLINE_MODE 0 0\n");
-  return at == std::string::npos ? dump : dump.substr(at + 19);
-}
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
+using test::body;
+using test::convert;
+using test::Converted;
+using test::count;
 
 const std::string DATE_PARAMS = [] {
   std::string s = "DATE_TIME 33 20 31 2C 20 34";
@@ -323,50 +296,156 @@ TEST(WordStarDots, RulersMarginsTabsAndParagraphMargins) {
   EXPECT_NE(left.find("MARGIN_RELEASE 2\nMARGIN_RELEASE 5\nMARGIN_RELEASE 2\n\"one\""), std::string::npos) << left;
 }
 
-// The words a reader of the bare file sees: bit 7 dropped, dot lines gone,
-// up to the first 1Ah; tabs and page breaks part words, other control bytes
-// are dropped, and a line end right after a soft hyphen joins its word.
-std::vector<std::string> plainWords(const std::string& document) {
-  std::string text;
-  bool lineStart = true, inDot = false, afterHyphen = false;
-  for (char ch : document) {
-    const auto b = static_cast<uint8_t>(ch);
-    if (b == 0x1A) break;
-    const uint8_t c = b & 0x7F;
-    if (c == '\n') {
-      lineStart = true;
-      inDot = false;
-      if (!afterHyphen) text += ' ';
-      afterHyphen = false;
-      continue;
-    }
-    if (lineStart && c == '.') inDot = true;
-    if (c != '\r') lineStart = false;
-    if (c == 0x1E || c == 0x1F) afterHyphen = true;
-    else if (c != '\r') afterHyphen = false;
-    if (inDot) continue;
-    if (c == 0x09 || c == 0x0C) text += ' ';
-    if (c < 0x20) continue;
-    text += static_cast<char>(c);
-  }
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
+// The words a reader of the bare file sees, page by page as the view lays
+// them out: bit 7 dropped, up to the first 1Ah; dot lines gone but for
+// the text of heads (at the top of every page, '#' its number) and index
+// lines; tabs and page breaks part words, other control bytes are
+// dropped, and a line end right after a soft hyphen joins its word.
+// Sequences of versions 5 and 6 are passed over by their length, but for
+// notes (footnotes under their page, endnotes after the text), numbering
+// pictures and soft tabs (a word break); 1Bh gives its character. Each
+// page ends with its number, as the default foot shows it.
+class PlainReader {
+ public:
+  explicit PlainReader(const std::string& document)
+      : doc_(document), five_(!document.empty() && document[0] == '\x1d') {}
 
+  std::vector<std::string> words() {
+    text(0, doc_.size(), body_);
+    pages_.push_back(body_ + " " + endnotes_ + " " + footnotes_);
+    std::vector<std::string> out;
+    for (size_t p = 0; p < pages_.size(); ++p) {
+      std::string page = head_;
+      for (size_t at; (at = page.find('#')) != std::string::npos;) page.replace(at, 1, std::to_string(p + 1));
+      page += " " + pages_[p] + " " + std::to_string(p + 1);
+      std::istringstream in(page);
+      for (std::string w; in >> w;) out.push_back(w);
+    }
+    return out;
+  }
+
+ private:
+  static uint16_t word(const std::string& s, size_t at) {
+    return at + 1 < s.size() ? static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8)
+                             : 0;
+  }
+
+  void newPage() {
+    pages_.push_back(body_ + " " + footnotes_);
+    body_.clear();
+    footnotes_.clear();
+  }
+
+  // The bytes from..to as document text into out.
+  void text(size_t from, size_t to, std::string& out) {
+    bool lineStart = true, afterHyphen = false;
+    for (size_t i = from; i < to; ++i) {
+      const auto b = static_cast<uint8_t>(doc_[i]);
+      if (b == 0x1A) return;
+      if (b == 0x1D && five_ && i + 3 < to) {
+        const size_t length = word(doc_, i + 1), type = static_cast<uint8_t>(doc_[i + 3]);
+        const size_t data = i + 4, end = std::min(i + 3 + length, to);
+        sequence(type, data, end, out);
+        i = end - 1;
+        continue;
+      }
+      if (b == 0x1B && i + 2 < to) {
+        out += doc_[i + 1];
+        i += 2;
+        continue;
+      }
+      const uint8_t c = b & 0x7F;
+      if (c == '\n') {
+        lineStart = true;
+        if (!afterHyphen) out += ' ';
+        afterHyphen = false;
+        continue;
+      }
+      if (lineStart && c == '.') {
+        size_t e = doc_.find('\r', i);
+        if (e == std::string::npos || e > to) e = to;
+        dotLine(doc_.substr(i, e - i), out);
+        i = e;
+        continue;
+      }
+      if (c == '\r' && i + 1 < to && static_cast<uint8_t>(doc_[i + 1]) == 0x8A) {
+        newPage();
+        ++i;
+        continue;
+      }
+      if (c != '\r') lineStart = false;
+      if (c == 0x1E || c == 0x1F) afterHyphen = true;
+      else if (c != '\r') afterHyphen = false;
+      if (c == '&' && i + 2 < to && doc_[i + 2] == '&' && (doc_[i + 1] == '@' || doc_[i + 1] == '!')) {
+        i += 2;  // the date and time show nothing here
+        continue;
+      }
+      if (c == 0x09) out += ' ';
+      if (c == 0x0C) newPage();
+      if (c < 0x20) continue;
+      out += static_cast<char>(c);
+    }
+  }
+
+  void dotLine(const std::string& line, std::string& out) {
+    std::string name = line.substr(1, 2);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(ch & 0x7F));
+    std::string rest = line.size() > 3 ? line.substr(3) : "";
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (name == "HE" || name == "H1") head_ = rest;
+    else if (name == "H2" || name == "H3") head_ += " " + rest;
+    else if (name == "PA") newPage();
+    else if (name == "IX") out += " " + rest + " ";
+    else if (!five_ && !vxr::conv::doswp::ws::Reader::findDot(name.substr(0, 1) == "." ? ". " : name))
+      out += line + " ";
+  }
+
+  void sequence(size_t type, size_t data, size_t end, std::string& out) {
+    if (type >= 3 && type <= 5) {
+      size_t start = data + 14;  // the note's text, after its 1Dh
+      std::string note;
+      text(start, end - 3, note);
+      (type == 4 ? endnotes_ : footnotes_) += " " + note;
+    } else if (type == 9) {
+      out += ' ';
+    } else if (type == 13) {
+      const std::string picture = doc_.substr(data + 19, end - data - 19);
+      size_t value = 0;
+      for (char ch : picture) {
+        if (ch == 0) break;
+        if (ch == 'Z' || ch == '1') {
+          const uint32_t v = word(doc_, data + 3 + 2 * value++) + 1u;
+          out += ch == '1' ? std::to_string(v) : vxr::conv::doswp::ws::formatOrdinal(v, 3);
+        } else {
+          out += ch;
+        }
+      }
+    }
+  }
+
+  const std::string& doc_;
+  const bool five_;
+  std::string head_, body_, footnotes_, endnotes_;
+  std::vector<std::string> pages_;
+};
+
+std::vector<std::string> plainWords(const std::string& document) { return PlainReader(document).words(); }
+
+// The words of the view, each note's "(n)" taken off its words.
 std::vector<std::string> viewerWords(const std::string& path) {
   const test_support::ViewerText t = test_support::viewer_text(
       {"vxr_v_ws.vxp", profile::CC59, &convertWordStar, {"/B", "/V0"}}, path);
   EXPECT_EQ(t.converter, 0);
   EXPECT_EQ(t.output_pass, 0);
-  // The default foot numbers each page: those numbers are the viewer's own.
   std::istringstream in(t.text);
   std::vector<std::string> words;
-  int page = 1;
   for (std::string w; in >> w;) {
-    if (w == std::to_string(page)) ++page;
-    else words.push_back(w);
+    for (size_t open; (open = w.find('(')) != std::string::npos;) {
+      const size_t close = w.find(')', open);
+      if (close == std::string::npos || w.find_first_not_of("0123456789", open + 1) != close) break;
+      w.erase(open, close - open + 1);
+    }
+    if (!w.empty()) words.push_back(w);
   }
   return words;
 }
@@ -379,6 +458,11 @@ const std::string FIXTURE =
 TEST(WordStar, TheViewersWordsAreTheDocumentsWords) {
   TempDir dir;
   EXPECT_EQ(viewerWords(dir.write("FIX.WS", FIXTURE)), plainWords(FIXTURE));
+  for (const test::WordStarFixture& f : test::wordStarFixtures()) {
+    SCOPED_TRACE(f.name);
+    const std::string doc = f.make();
+    EXPECT_EQ(viewerWords(dir.write(std::string(f.name) + ".WS", doc)), plainWords(doc));
+  }
   const std::filesystem::path corpus = std::filesystem::path(VXR_CORPUS_DIR) / "wordstar";
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no WordStar corpus at " << corpus;
   for (const char* name : {"BOLD.WS", "NEST.WS", "UNDERLN.WS"}) {
@@ -394,6 +478,11 @@ TEST(WordStar, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
   const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_v_ws.vxp", {"/B", "/V0"}, 10, 3};
   const auto runs = test_support::runOnPrefixes(h, FIXTURE, ".WS");
   EXPECT_EQ(test_support::prefixFaults(runs, {0, 12}), "");
+  const test_support::PrefixHarness kit{std::string(VXR_BIN_DIR) + "/vxr_v_ws.vxp", {"/B", "/V0"}, 10, 7};
+  for (const test::WordStarFixture& f : test::wordStarFixtures()) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(test_support::prefixFaults(test_support::runOnPrefixes(kit, f.make(), ".WS"), {0, 12}), "");
+  }
 }
 
 }  // namespace

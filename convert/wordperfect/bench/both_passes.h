@@ -6,7 +6,6 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,28 +42,33 @@ inline double timed(const std::vector<std::string>& args, const std::string& out
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // fork, not posix_spawn: a child that shares our memory until it execs
+  // is charged our peak resident size, and the document we built counts.
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
   int status = -1;
   rusage usage{};
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) wait4(pid, &status, 0, &usage);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid > 0) wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
   if (maxResidentKb != nullptr) *maxResidentKb = std::max(*maxResidentKb, usage.ru_maxrss);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-// converter: the program in the program directory; variant: its /V option.
+// converter: the program in the program directory; variant: its /V option;
+// peer: the program timed on the same file (empty: none).
 inline void benchBothPasses(benchmark::State& state, const BenchDocument& doc, const std::string& converter,
-                            const std::string& variant) {
+                            const std::string& variant, const std::string& peer = "/usr/bin/wpd2text") {
   const std::string bin = VXR_BIN_DIR;
   const std::string tmp = (doc.dir / "x.tmp").string(), asc = (doc.dir / "out.asc").string();
   const std::string quiet = (doc.dir / "console.txt").string(), peerOut = (doc.dir / "peer.txt").string();
-  const bool havePeer = access("/usr/bin/wpd2text", X_OK) == 0;
-  double ours = 0, peer = 0;
+  const bool havePeer = !peer.empty() && access(peer.c_str(), X_OK) == 0;
+  double ours = 0, peerSeconds = 0;
   long resident = 0;
   for (auto _ : state) {
     const double one = timed({bin + "/" + converter, doc.path, "/B", variant, "/N", "/T=" + tmp}, quiet, &resident);
@@ -75,16 +79,16 @@ inline void benchBothPasses(benchmark::State& state, const BenchDocument& doc, c
     }
     ours += one + two;
     state.SetIterationTime(one + two);
-    if (havePeer) peer += timed({"/usr/bin/wpd2text", doc.path}, peerOut, nullptr);
+    if (havePeer) peerSeconds += timed({peer, doc.path}, peerOut, nullptr);
   }
   state.counters["document_bytes"] = static_cast<double>(std::filesystem::file_size(doc.path));
   state.counters["max_resident_kb"] = static_cast<double>(resident);
   state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
   if (havePeer) {
-    state.counters["wpd2text_s"] = peer / static_cast<double>(state.iterations());
-    state.counters["ratio_peer_over_ours"] = peer / ours;
-  } else {
-    state.SetLabel("wpd2text not installed (Debian package libwpd-tools)");
+    state.counters["peer_s"] = peerSeconds / static_cast<double>(state.iterations());
+    state.counters["ratio_peer_over_ours"] = peerSeconds / ours;
+  } else if (!peer.empty()) {
+    state.SetLabel(peer + " not installed (Debian package libwpd-tools)");
   }
 }
 
