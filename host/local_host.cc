@@ -461,7 +461,6 @@ void LocalHost::host_file_changed(std::string_view full_path) {
   state_.log_changed_file(until_nul(full_path));
 }
 void LocalHost::host_box_done() {}
-void LocalHost::host_resume_dialog() {}
 uint16_t LocalHost::host_history_segment() { return mem::HISTORY_SEG; }
 
 // The host's gauge on the screen's last row: done and total, a bar of

@@ -3,6 +3,8 @@
 // host's own state kept in the arena. Every process of a run makes its own
 // LocalHost; they share the state, as modules share the one real host.
 #pragma once
+#include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +48,9 @@ class LocalHost : public HostServices {
   // The library's line editor at the cursor, over this host's keys and the
   // shared history: the key that ended it (Enter, Esc or F1).
   uint16_t edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key);
+  // The input dialog's field from the cursor: 1 for Esc, else the key that
+  // ended it; after F1 the field is kept for host command 1Fh.
+  uint16_t run_input_dialog(std::span<char> text);
 
   bios::Machine& machine_;
   dos::Dos* dos_;
@@ -53,6 +58,13 @@ class LocalHost : public HostServices {
   uint16_t print_handle_ = 0xFFFF;
   // The command line that host command 1Ah drives.
   lib::CommandLine box_;
+  // An input dialog that ended with F1 (help wanted): its text as typed and
+  // where its field began, for host command 1Fh to go on with.
+  struct PendingDialog {
+    std::array<char, 256> text{};
+    uint16_t at = 0;
+  };
+  std::optional<PendingDialog> pending_dialog_;
 };
 
 }  // namespace vxr::host

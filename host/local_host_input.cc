@@ -51,6 +51,10 @@ uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, st
     return k;
   };
   bool cancelled = editor.edit_line(text, max_length, std::min(room, max_length), list_key, hook, true);
+  if (ended == bios::KW_F1 && cancelled && !text.empty()) {  // help wanted: keep what was typed
+    std::fill(text.begin(), text.end(), '\0');
+    std::copy_n(editor.text().begin(), std::min(editor.text().size(), text.size() - 1), text.begin());
+  }
   if (!cancelled) {
     ended = bios::KW_ENTER;
     editor.history_add_edit_line();
@@ -72,9 +76,29 @@ uint16_t LocalHost::host_input_dialog(ScriptRef first, ScriptRef second) {
   lib::draw_text_script(*this, second);
   char text[256] = {};
   copy_text(state_.edit_text(), text);
+  return run_input_dialog(text);
+}
+
+uint16_t LocalHost::run_input_dialog(std::span<char> text) {
+  uint16_t at = host_read_cursor();
   uint16_t k = edit_at_cursor(text, 255, DIALOG_HISTORY);
-  if (k == bios::KW_ENTER) state_.set_edit_text(until_nul(text));
+  pending_dialog_.reset();
+  if (k == bios::KW_F1) {
+    pending_dialog_.emplace();
+    std::copy_n(text.begin(), std::min(text.size(), pending_dialog_->text.size()), pending_dialog_->text.begin());
+    pending_dialog_->at = at;
+  }
+  if (k == bios::KW_ENTER) state_.set_edit_text(until_nul(std::string_view(text.data(), text.size())));
   return k == bios::KW_ESC ? DIALOG_CANCELLED : k;
+}
+
+// After help the dialog goes on where its field was, with the text typed
+// before F1; with no dialog waiting it answers as cancelled.
+uint16_t LocalHost::host_resume_dialog() {
+  if (!pending_dialog_) return DIALOG_CANCELLED;
+  PendingDialog d = *pending_dialog_;
+  host_goto(uint8_t(d.at >> 8), uint8_t(d.at));
+  return run_input_dialog(d.text);
 }
 
 // Headless, a `pickdir` that is due is the user's answer; otherwise the user

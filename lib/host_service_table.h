@@ -117,7 +117,7 @@ enum class ServiceKind : uint8_t { SERVICE, COMMAND, QUERY };
   X(COMMAND, 0x1C, uint16_t, host_line_input, (const LineInputParams& params), (params)) \
   X(COMMAND, 0x1D, void, host_file_changed, (std::string_view full_path), (full_path)) \
   X(COMMAND, 0x1E, void, host_box_done, (), ()) \
-  X(COMMAND, 0x1F, void, host_resume_dialog, (), ()) \
+  X(COMMAND, 0x1F, uint16_t, host_resume_dialog, (), ()) \
   X(COMMAND, 0x20, CommandRegs, host_mouse_info, (), ()) \
   X(COMMAND, 0x21, void, host_screen_begin, (), ()) \
   X(COMMAND, 0x22, void, host_screen_end, (), ()) \

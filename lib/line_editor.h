@@ -43,6 +43,8 @@ class LineEditor {
   // Adds the line just accepted to the list of the last edit_line.
   void history_add_edit_line();
   void edit_show_field();
+  // The text as it stands in the field (after a hook ended the edit, say).
+  std::string_view text() const { return text_; }
 
   bool insert = true;   // kept between calls
   bool secret = false;  // no echo, no history

@@ -214,6 +214,19 @@ TEST(LocalHost, PickdirAndHostcmdFromTheScript) {
   EXPECT_EQ(rec.count_command(CMD_POLL_COMMAND), 2000u);
 }
 
+// 1Fh with no dialog left for help answers as cancelled; after F1 it goes
+// on with the text typed before.
+TEST(LocalHost, ResumeDialogOnlyAfterHelp) {
+  HostRig r(25, "type \"ab\"; key F1; type \"c\"; key Enter");
+  EXPECT_EQ(r.host->host_resume_dialog(), 1);
+  EXPECT_EQ(r.host->host_input_dialog({}, {}), 0x3B00);
+  EXPECT_EQ(r.host->host_resume_dialog(), 0x1C0D);
+  char text[16];
+  r.host->host_get_edit_text(text);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_EQ(r.host->host_resume_dialog(), 1);  // the dialog ended
+}
+
 // What a module leaves set for its screen does not reach the next hop, and
 // the nesting of 21h/22h and the terminal's hold always agree.
 TEST(LocalHost, EachHopStartsWithTheHostsScreenState) {

@@ -3,7 +3,8 @@
 // context (F1 then runs the help module), y asks a yes/no question, p
 // pushes 65 keys into the ring, o opens A:\X.TXT (the critical-error box
 // answers for a drive that is not ready), l asks for a line through host
-// command 1Ch and d through the input dialog 1Bh, q ends.
+// command 1Ch and d through the input dialog 1Bh (F1 there shows help and
+// goes on with 1Fh), q ends.
 #include <cstdio>
 #include <string>
 
@@ -97,6 +98,12 @@ uint16_t testmod_keys(lib::ModuleLink& link) {
         b.label("hint").go(22, 0xFD).end();
         lib::ScriptImage img = b.build();
         uint16_t end = h.host_input_dialog(img.at("box"), img.at("hint"));
+        int helps = 0;
+        for (; (end >> 8) == 0x3B; ++helps) {  // F1: help, then the dialog goes on
+          if (int rc = lib::help_handoff(link, lib::help_topic('D', '1'))) lib::end_module(rc);
+          end = h.host_resume_dialog();
+        }
+        if (helps) log.show("helps " + std::to_string(helps), RESULT_ROW + 3);
         char text[256];
         h.host_get_edit_text(text);
         log.show("dialog " + hex4(end) + " " + text, RESULT_ROW + 2);

@@ -136,3 +136,20 @@ TEST(LibKeysRun, HostLineInputAndDialogUseTheEditorAndTheSharedHistory) {
   want.resize(4094, '\0');
   EXPECT_EQ(read_file(hst), want);
 }
+
+// F1 in the input dialog: the module shows help, then host command 1Fh goes
+// on with the dialog and the text typed before F1.
+TEST(LibKeysRun, InputDialogGoesOnAfterHelp) {
+  ModuleRun r;
+  r.go("type \"d\"; type \"nee\"; key F1; wait 3; snap help; key Esc; wait 3; type \"dle\"; key Enter; wait 2; "
+       "snap done; type \"q\"");
+  ASSERT_EQ(r.result.status, 0) << r.result.err;
+  std::vector<std::string> help = r.rows("help");
+  bool page = false;
+  for (const std::string& row : help) page = page || has(row, " Messages ");
+  EXPECT_TRUE(page) << "the help page was not shown";
+  std::vector<std::string> s = r.rows("done");
+  EXPECT_TRUE(has(s[22], "dialog 1C0D needle")) << s[22];
+  EXPECT_TRUE(has(s[23], "helps 1")) << s[23];
+  EXPECT_TRUE(has(r.report, "\\VXR_HELP.VXP\"")) << r.report;
+}

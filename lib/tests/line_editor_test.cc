@@ -108,6 +108,26 @@ TEST(LineEditor, RecallAndTheListWindow) {
   EXPECT_EQ(e.rig.row_text(5).substr(0, 10), std::string(10, ' '));
 }
 
+// A click in the list window picks the slot; the release over it chooses
+// only when the host's mouse information says so (20h AH = FFh).
+TEST(LineEditor, ListWindowClickConfirmsOnlyWhenTheHostSaysSo) {
+  struct Case {
+    uint8_t ah;
+    const char* script;
+    const char* line;
+  } cases[] = {
+      {0xFF, "key Up; click 20 25; wait 1; key Enter", "two"},  // chosen: Enter accepts the field
+      {0x00, "key Up; click 20 25; wait 1; key Esc; key Enter", ""},  // not chosen: Esc closes the window
+      {0x00, "key Up; click 20 25; wait 1; key Enter; key Enter", "two"},  // the click moved to it
+  };
+  for (const Case& c : cases) {
+    EditRig e(c.script);
+    e.rig.host->state().header().mouse_info_ah = c.ah;
+    for (const char* t : {"one", "two", "three"}) e.history.history_add(t, "fs=");
+    EXPECT_EQ(e.edit(255, 20, "fs="), c.line) << c.script;
+  }
+}
+
 TEST(LineEditor, LockedEntriesAreLimitedAndKept) {
   EditRig e("key Up Ins Esc Esc; key Up Up Del Esc Esc");
   for (int i = 0; i < 15; ++i) e.history.history_add("t" + std::to_string(i), "fs=");
