@@ -20,7 +20,7 @@ constexpr std::array<const char*, 19> HOST_MODULES = {
 
 constexpr ConvenienceWord WORDS[] = {
     {"view", "vxr_view.vxp", true},   {"hex", "vxr_hexx.vxp", true},
-    {"zip", "vxr_zip2.vxp", true},    {"compress", "vxr_zipf.vxp", false},
+    {"zip", "vxr_zip2.vxp", true},    {"compress", "vxr_zipf.vxp", false, 1},
     {"menu", "vxr_menu.vxp", false},  {"undelete", "vxr_undel.vxp", false},
     {"wash", "vxr_wash.vxp", false},  {"search", "vxr_srch.vxp", false},
     {"batch", "vxr_batf.vxp", false}, {"config", "vxr_cfg", false},

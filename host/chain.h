@@ -37,6 +37,7 @@ struct ConvenienceWord {
   const char* word;
   const char* module;
   bool takes_file;  // the argument goes into table 1
+  uint8_t request = 0;  // table 3 byte 15 when --t3 gives none (the compress front end: 1 compress)
 };
 std::span<const ConvenienceWord> convenience_words();
 const ConvenienceWord* find_convenience_word(std::string_view word);

@@ -286,6 +286,7 @@ int HostRun::resolve_program() {
     } else if (!args.empty()) {
       return fail(VXR_EXIT_USAGE, "'" + name + "' takes no arguments");
     }
+    if (w->request && !o_.t3) tables.table3[15] = w->request;
     name = w->module;
     args.clear();
   }

@@ -32,7 +32,7 @@ std::string list_key_of(std::string_view name) {
 
 }  // namespace
 
-uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key) {
+uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key, bool secret) {
   lib::ConfigurationRecord cfg = config();
   lib::HostKeySource source(*this);
   lib::KeyInput keys(*this, source, &machine_.speaker(), cfg);
@@ -41,6 +41,7 @@ uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, st
   std::span<uint8_t> block(machine_.arena().at(mem::linear(mem::HISTORY_SEG, 0)), size_t(mem::HISTORY_PARAS) * 16);
   lib::History history(block);
   lib::LineEditor editor(keys, &history);
+  editor.secret = secret;
   uint16_t col = uint16_t(host_read_cursor() & 0xFF);
   uint16_t room = uint16_t(std::max(1, int(host_get_screen_size().cols) - col + 1));
   uint16_t ended = bios::KW_ESC;
@@ -65,7 +66,7 @@ uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, st
 uint16_t LocalHost::host_line_input(const LineInputParams& p) {
   box_.show_command_line_zones(p.prompt, p.zones);
   if (!p.field.image.empty()) lib::draw_text_script(*this, p.field);
-  uint16_t k = edit_at_cursor(p.answer, p.max_length, list_key_of(p.history_list));
+  uint16_t k = edit_at_cursor(p.answer, p.max_length, p.secret ? std::string() : list_key_of(p.history_list), p.secret);
   box_.swap_hot_zones({});
   box_.click_command_line();  // takes a highlight away
   return k;

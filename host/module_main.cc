@@ -1,5 +1,7 @@
 #include "host/module_main.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,13 @@
 namespace vxr::host {
 
 int module_main(int argc, char** argv, const lib::StartupOptions& options, const lib::ModuleMain& work) {
+  // A module's argument is the block's address; asked for help, it says how it is run.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    const char* name = std::strrchr(argv[0], '/');
+    std::printf("usage: vxr [options] %s\n  a host module: vxr starts it with the interface block "
+                "(see vxr --help)\n", name ? name + 1 : argv[0]);
+    return 0;
+  }
   dos::ProcessParts run = dos::start_process(argc, argv);
   dos::Dos& d = run.dos;
   bios::Machine& m = run.machine;

@@ -150,6 +150,7 @@ struct LineInputParams {
   ScriptRef field;                // field script
   uint16_t flags = 1;
   uint16_t max_length = 255;
+  bool secret = false;            // a password: typed masked, never in a history list
 };
 
 // The progress record of QUERY_SHOW_PROGRESS.

@@ -193,6 +193,13 @@ uint16_t LineEditor::edit_field(std::span<char> buffer, uint16_t max_length, uin
   }
 }
 
+LineEditor::~LineEditor() {
+  for (std::string* t : {&text_, &accepted_}) {
+    volatile char* p = t->data();
+    for (size_t i = 0; i < t->size(); ++i) p[i] = 0;
+  }
+}
+
 void LineEditor::history_add_edit_line() {
   if (history_ && !secret && !list_key_.empty()) history_->history_add(accepted_, list_key_);
 }

@@ -31,6 +31,10 @@ class LineEditor {
  public:
   // history: the host's block (none: lines have no history).
   LineEditor(KeyInput& keys, History* history) : keys_(keys), history_(history) {}
+  // The lines it kept (a password among them) are cleared.
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
 
   // True when cancelled (the buffer is left as it was); else the buffer
   // holds the NUL-terminated line. The field starts at the cursor.

@@ -89,7 +89,8 @@ void write_options(OptionsTable& t3, const CompressOptions& o) {
   t3[ZOPT_STATE] = o.paths == PATHS_NONE ? ZSTATE_COMPRESS_NO_PATHS : ZSTATE_COMPRESS_PATHS;
 }
 
-std::string shorten_path(std::string_view path, size_t n) {
+std::string shorten_path(std::string_view path, size_t width) {
+  size_t n = width;
   size_t colon = path.find(':');
   if (colon != std::string_view::npos) n = n > 3 ? n - 3 : 0;
   if (path.size() <= n) return std::string(path);
@@ -103,7 +104,10 @@ std::string shorten_path(std::string_view path, size_t n) {
     if (end < path.size() && path[end] == '\\') ++end;
     head = std::string(path.substr(0, end));
   }
-  return head + "..." + std::string(path.substr(cut));
+  // A colon far from the start (no DOS path) would make the head longer.
+  std::string shown = head + "..." + std::string(path.substr(cut));
+  if (shown.size() > width) shown.resize(width);
+  return shown;
 }
 
 }  // namespace vxr::zip
