@@ -224,8 +224,10 @@ DestinationStatus DestinationPrompt::ask_destination_path(uint8_t row, uint8_t c
       break;
     }
     std::string path = text;
+    // A letter alone is that drive as it stands ("D:", its current
+    // directory); "D:" typed is its root.
     if (path.size() == 1 && path[0] >= 'A' && path[0] <= 'Z') path += ':';
-    if (path.size() == 2 && path[1] == ':') path += '\\';
+    else if (path.size() == 2 && path[1] == ':') path += '\\';
     if (canonical_directory(dos_, path)) {
       destination = path;
       status = DestinationStatus::USABLE;

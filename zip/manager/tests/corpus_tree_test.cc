@@ -40,7 +40,7 @@ TEST(CorpusTrees, MemberPathsAreZipinfosInTheirShortForm) {
   std::string corpus = VXR_CORPUS_DIR;
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   int archives = 0;
-  for (const char* folder : {"zip", "zip-encrypted"}) {
+  for (const char* folder : {"zip", "zip-encrypted", "zip-spanned"}) {
     if (!std::filesystem::is_directory(corpus + "/" + folder)) continue;
     for (auto& e : std::filesystem::directory_iterator(corpus + "/" + folder)) {
       if (e.path().extension() != ".zip") continue;

@@ -8,6 +8,7 @@
 #include "host/tests/host_rig.h"
 #include "lib/help_handoff.h"
 #include "tests/support/temp_dir.h"
+#include "zip/manager/filespec_command.h"
 #include "zip/manager/message_box.h"
 #include "zip/manager/module_services.h"
 #include "zip/manager/tests/tree_fixture.h"
@@ -106,7 +107,7 @@ TEST(DestinationPrompt, ShortFormsCancelsAndThePicker) {
     PromptRig r("type \"c\"; key Enter");
     DestinationPrompt p = r.prompt();
     EXPECT_EQ(p.ask_destination_path(23, 20, 50), DestinationStatus::USABLE);
-    EXPECT_EQ(p.destination, "C:\\");  // "C" is "C:\", its root
+    EXPECT_EQ(p.destination, "C:\\HOME");  // the drive's current directory as DOS reports it
   }
   {
     PromptRig r("type \"c:/nothere\"; key Enter; type \"n\"");
@@ -130,6 +131,22 @@ TEST(DestinationPrompt, ShortFormsCancelsAndThePicker) {
   }
 }
 
+TEST(MessageBox, BothLayoutsRestoreTheBottomRowAndEscUnwinds) {
+  PromptRig r("wait 5; key Enter; wait 5; key Esc; wait 5; key Enter");
+  r.rig->host->host_write_chars_at("a hint line that must come back", 25, 1);
+  std::string before = r.rig->row_text(25) + r.rig->row_attrs(25);
+  MessageBox box(*r.rig->host, *r.keys, *r.command_line, r.frames);
+  box.show_message(21);
+  EXPECT_EQ(r.rig->row_text(25) + r.rig->row_attrs(25), before);
+  box.scope = SCOPE_TAGGED;
+  bool unwound = !lib::run_trapped(
+      r.frames, lib::trap_abandon, [&] { box.show_message(58); }, [](uint16_t) {});
+  EXPECT_TRUE(unwound);
+  EXPECT_EQ(r.rig->row_text(25) + r.rig->row_attrs(25), before);
+  box.show_message(9);  // Enter goes on in the tagged layout
+  EXPECT_EQ(r.rig->row_text(25) + r.rig->row_attrs(25), before);
+}
+
 TEST(MessageBox, NoSecondBoxAfterACancelledCriticalError) {
   PromptRig r("");
   lib::CriticalErrorHandler crit(*r.rig->host);
@@ -138,6 +155,42 @@ TEST(MessageBox, NoSecondBoxAfterACancelledCriticalError) {
   quiet.show_message(21);  // no key is read: the script is empty
   EXPECT_TRUE(quiet.failure);
   EXPECT_EQ(crit.cancel_flag, 0);
+}
+
+TEST(FilespecCommand, TakesAGoodSpecificationAndOffersARefusedOneAgain) {
+  test::TreeFixture f;
+  ASSERT_TRUE(f.set_up());
+  f.file("a.txt");
+  f.file("b.bak");
+  {
+    PromptRig r("type \"-*.bak\"; key Enter");
+    MessageBox box(*r.rig->host, *r.keys, *r.command_line, r.frames);
+    FileSpec spec;
+    init_filespec(spec);
+    EXPECT_TRUE(filespec_command(*r.rig->host, *r.editor, box, spec, *f.tree));
+    EXPECT_EQ(spec.text, "-*.bak");
+    EXPECT_EQ(f.tree->totals.matching_files, 1);
+  }
+  {
+    // 30 February is refused with message 21; the refused text comes back
+    // to be corrected, and Esc then keeps the old specification.
+    PromptRig r("type \"<2-30-92\"; key Enter; wait 5; key Enter; key Esc");
+    MessageBox box(*r.rig->host, *r.keys, *r.command_line, r.frames);
+    FileSpec spec;
+    init_filespec(spec);
+    EXPECT_FALSE(filespec_command(*r.rig->host, *r.editor, box, spec, *f.tree));
+    EXPECT_EQ(spec.text, "*.*");
+    EXPECT_EQ(spec.high_date, 0xFFFF);
+  }
+  {
+    PromptRig r("key Enter");  // the text as it stands: "*.*"
+    MessageBox box(*r.rig->host, *r.keys, *r.command_line, r.frames);
+    FileSpec spec;
+    ASSERT_TRUE(parse_filespec(spec, "*.TXT"));
+    spec.text = "";
+    EXPECT_TRUE(filespec_command(*r.rig->host, *r.editor, box, spec, *f.tree));
+    EXPECT_EQ(spec.text, "*.*");  // an empty answer
+  }
 }
 
 TEST(ModuleServices, PositionsInBoxesListsAndTrees) {
@@ -185,9 +238,25 @@ TEST(ModuleServices, PositionsInBoxesListsAndTrees) {
   EXPECT_EQ(c.row, 2);
 }
 
+TEST(ModuleServices, ScrollBarsWithAThumbOrThePlainLine) {
+  HostRig rig;
+  auto column = [&](uint8_t col) {
+    std::string s;
+    for (int r = 3; r <= 7; ++r) s += char(rig.screen().char_at(r - 1, col - 1));
+    return s;
+  };
+  draw_scroll_bar(*rig.host, 3, 1, 5, SCROLL_THUMB, 2, false);
+  EXPECT_EQ(column(1), "\xB0\xB0\xB2\xB0\xB0");
+  draw_scroll_bar(*rig.host, 3, 59, 5, 0x19, 0, true);
+  EXPECT_EQ(column(59), "\x19\xB3\xB3\xB3\xB3");
+  draw_scroll_bar(*rig.host, 3, 60, 5, SCROLL_THUMB, NO_THUMB, false);
+  EXPECT_EQ(column(60), "\xB0\xB0\xB0\xB0\xB0");
+}
+
 TEST(ModuleServices, ContextHelpTableOneAndItsMessages) {
   PromptRig r("");
   lib::ModuleLink link(r.rig->arena, *r.rig->host);
+  ASSERT_EQ(link.attach_interface_block("4096:0"), 0);
   link.config() = lib::factory_configuration_record();
   link.config().set_text(lib::CFG_PROGRAM_DIR, lib::CFG_PROGRAM_DIR_SIZE, "C:\\PROG\\");
   std::filesystem::create_directories(r.dir.path() + "/PROG");
@@ -201,6 +270,7 @@ TEST(ModuleServices, ContextHelpTableOneAndItsMessages) {
   std::string help = small.dir.write("PROG/VXR_HELP.VXP", "#!/bin/sh\n");
   chmod(help.c_str(), 0755);
   lib::ModuleLink link2(small.rig->arena, *small.rig->host);
+  ASSERT_EQ(link2.attach_interface_block("4096:0"), 0);
   link2.config() = lib::factory_configuration_record();
   link2.config().set_text(lib::CFG_PROGRAM_DIR, lib::CFG_PROGRAM_DIR_SIZE, "C:\\PROG\\");
   link2.set_dos(small.rig->dos.get());
