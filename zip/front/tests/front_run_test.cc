@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "lib/window_record.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,19 +38,6 @@ std::vector<uint8_t> table3_of(const std::string& json) {
   for (size_t i = 0; i + 1 < hex.size(); i += 2) t.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
   t.resize(16);
   return t;
-}
-
-// A help file with one page for topic E3.
-std::string help_file() {
-  std::vector<uint8_t> f(104, 0);
-  f[0x3F] = 0x1A, f[0x40] = 2, f[0x44] = 2, f[0x45] = 1, f[0x47] = 1;
-  vxr::lib::WindowSpec s;
-  s.name = "E3";
-  s.left = 5, s.top = 3, s.width = 40, s.height = 6;
-  s.items = {{vxr::lib::WI_SELECTABLE, 2, 2, 30, 1, "Compress options help", std::string("about\0[rem]", 11)}};
-  std::vector<uint8_t> r = vxr::lib::build_window_record(s);
-  f.insert(f.end(), r.begin(), r.end());
-  return std::string(f.begin(), f.end());
 }
 
 class FrontRun : public ::testing::Test {
@@ -265,22 +250,19 @@ TEST_F(FrontRun, PasswordIsMaskedAndKeptOutOfTheHistory) {
 }
 
 TEST_F(FrontRun, HelpFromEveryDialog) {
-  // A program directory of its own with the module and a help page for E3.
-  fs::create_directory(tmp_.file("prog"));
-  fs::create_symlink(std::string(VXR_BIN_DIR) + "/vxr_zipf.vxp", tmp_.file("prog/vxr_zipf.vxp"));
-  std::ofstream(tmp_.file("prog/vxr_help.xE0"), std::ios::binary) << help_file();
-  prog_ = tmp_.file("prog");
   Run r = run(COMPRESS,
               "key F1; snap h1; key Esc; type \"a\"; key Enter; key F1; snap h2; key Esc; snap back; type \"e\"; "
-              "key Enter; key F1; snap h3; key Esc; type \"pw\"; key Enter",
-              {"--prog-dir", prog_});
+              "key Enter; key F1; snap h3; key Esc; type \"pw\"; key Enter");
   ASSERT_EQ(r.status, 74) << r.err << r.report;
-  for (const char* s : {"h1", "h2", "h3"}) EXPECT_TRUE(has(snap(s), "Compress options help")) << s << snap(s);
+  for (const char* s : {"h1", "h2", "h3"}) EXPECT_TRUE(has(snap(s), " Compressing files ")) << s << snap(s);
   EXPECT_TRUE(has(snap("back"), "Encryption    (off)")) << snap("back");
   EXPECT_EQ(r.table1, dos_cwd() + "A.ZIP");
-  // Without a help file the viewer says so, and the dialog still goes on.
-  prog_ = VXR_BIN_DIR;
-  Run none = run(COMPRESS, "key F1; snap h; key Enter; key Esc");
+  // A program directory without the help file: the viewer says so, and the
+  // dialog still goes on.
+  fs::create_directory(tmp_.file("prog"));
+  fs::create_symlink(std::string(VXR_BIN_DIR) + "/vxr_zipf.vxp", tmp_.file("prog/vxr_zipf.vxp"));
+  prog_ = tmp_.file("prog");
+  Run none = run(COMPRESS, "key F1; snap h; key Enter; key Esc", {"--prog-dir", prog_});
   ASSERT_EQ(none.status, 0) << none.err;
   EXPECT_TRUE(has(snap("h"), " Can't load file: ")) << snap("h");
 }
