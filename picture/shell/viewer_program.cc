@@ -8,7 +8,7 @@
 #include "picture/shell/display_driver.h"
 #include "picture/shell/display_loop.h"
 #include "picture/shell/host_file.h"
-#include "picture/shell/screen_library.h"
+#include "config/screen_library.h"
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
 #include "platform/display/framebuffer.h"
@@ -58,7 +58,7 @@ struct Viewer {
   // Started on its own in a terminal, the viewer owns it (nothing when
   // headless or run by the host). The record lives until exit.
   std::unique_ptr<terminal::FrontEnd> front_end;
-  ScreenLibrary screen;
+  config::ScreenLibrary screen;
   display::VideoBios video;
   bool prepared = false;
   uint8_t attr = 7;
