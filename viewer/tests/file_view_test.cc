@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 #include <string>
 
 namespace {
@@ -155,3 +158,71 @@ TEST(FileView, RepositionKeepsTheTopLineAndReadFailureIsReported) {
 }
 
 }  // namespace
+
+// Where each line of a text starts, by the ASCII mode's line ends (lines
+// here are shorter than the 254-character cut).
+std::vector<uint64_t> model_line_starts(const std::string& d) {
+  std::vector<uint64_t> starts;
+  if (d.empty()) return starts;
+  starts.push_back(0);
+  for (size_t i = 0; i < d.size();) {
+    const uint8_t c = uint8_t(d[i++]);
+    if (c == 0x0D && i < d.size() && d[i] == 0x0A) ++i;
+    if ((c == 0x00 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x0E) && i < d.size()) starts.push_back(i);
+  }
+  return starts;
+}
+
+// Random texts of short lines with every kind of line end, runs of empty
+// lines and of LF bytes: every scrolling key, pressed at random and at
+// every boundary, leaves the top line where a model of the whole file's
+// lines puts it, and the position bar is where its arithmetic says.
+TEST(FileView, ScrollingKeysMatchAModel) {
+  std::mt19937 rng(22);
+  const char* ends[] = {"\r\n", "\n", "\r", "\x0C", "\x0E"};  // and NUL
+  for (int round = 0; round < 12; ++round) {
+    std::string data;
+    const size_t size = round == 0 ? 0 : round < 3 ? 300 + 700 * round : 20000 + 30000 * (round % 4);
+    while (data.size() < size) {
+      if (rng() % 40 == 0) {
+        data += std::string(rng() % 1500, '\n');  // more empty lines than one window's table holds
+        continue;
+      }
+      const int length = int(rng() % 40);
+      for (int i = 0; i < length; ++i) data += char('a' + rng() % 26);
+      const int e = int(rng() % 6);
+      data += e == 5 ? std::string(1, '\0') : std::string(ends[e]);
+    }
+    const std::vector<uint64_t> model = model_line_starts(data);
+    const int n = int(model.size()), rows = 20;
+    auto v = open_view(data, VIEW_ASCII, rows);
+    int t = 0;
+    auto step_down = [&] { if (t + rows < n) ++t; };
+    for (int press = 0; press < 1500; ++press) {
+      const int key = press < 4 ? (press == 0 ? 5 : press == 1 ? 2 : press == 2 ? 4 : 3) : int(rng() % 6);
+      switch (key) {
+        case 0: line_down(*v); step_down(); break;
+        case 1: line_up(*v); t = std::max(t - 1, 0); break;
+        case 2: page_down(*v); for (int i = 0; i < rows - 1; ++i) step_down(); break;
+        case 3: page_up(*v); t = std::max(t - (rows - 1), 0); break;
+        case 4: go_top(*v); t = 0; break;
+        case 5: go_end(*v); t = std::max(n - rows, 0); break;
+      }
+      ASSERT_EQ(top_position(*v), n ? model[size_t(t)] : 0) << "round " << round << " press " << press << " key " << key;
+      if (n == 0) continue;
+      // The bar: B = S / 81 bytes a column from ceil(top / B), V / B wide.
+      const uint64_t s = data.size();
+      PositionBar bar = position_bar(*v);
+      if (s <= 80) {
+        EXPECT_EQ(bar.first_column, 1);
+        EXPECT_EQ(bar.width, 80);
+        continue;
+      }
+      const uint64_t per = s / 81, top = model[size_t(t)];
+      const int64_t first = std::clamp<int64_t>(int64_t((top + per - 1) / per), 1, 80);
+      ASSERT_EQ(bar.first_column, first) << "round " << round << " press " << press;
+      ASSERT_GE(bar.width, 1);
+      ASSERT_LE(bar.first_column + bar.width - 1, 80);
+    }
+  }
+}

@@ -1,9 +1,10 @@
 // A stand-in for a converter or the output pass in the viewer's tests. It
-// appends its name, arguments, DOS tail and the screen's row 11 to stub.log beside itself, ends
-// with the code in <its name>.exit (or is killed by a signal when the file
-// says "signal"), and on codes 0 and 12 writes its target through DOS: the
-// /T= file for a converter, the first argument for the output pass (with
-// the text of stub.text, or two lines of its own).
+// appends its name, arguments, DOS tail and the screen's row 11 to stub.log
+// beside itself and ends with the code in <its name>.exit (or is killed by
+// a signal when the file says "signal"). On codes 0 and 12, unless the file
+// says "nowrite", it writes its target through DOS: the /T= file for a
+// converter, the first argument for the output pass (with the text of
+// stub.text, or two lines of its own).
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   std::string verdict = slurp(dir / (name + ".exit"));
   if (verdict.rfind("signal", 0) == 0) kill(getpid(), SIGKILL);
   const int code = verdict.empty() ? 0 : std::atoi(verdict.c_str());
-  if (code == 0 || code == 12) {
+  if ((code == 0 || code == 12) && verdict.find("nowrite") == std::string::npos) {
     if (name == "vxr_v_to.vxp") {
       std::string text = slurp(dir / "stub.text");
       write_dos(run.dos, argc > 1 ? argv[1] : "", text.empty() ? "Stub line one\r\nStub line two\r\n" : text);

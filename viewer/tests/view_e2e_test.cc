@@ -13,6 +13,7 @@
 #include "tests/support/tmux_session.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/view_run.h"
+#include "lib/configuration_record.h"
 
 namespace fs = std::filesystem;
 using vxr::test_support::formatted_rows;
@@ -22,6 +23,7 @@ using vxr::test_support::TempDir;
 using vxr::test_support::text_rows;
 using vxr::test_support::ViewRun;
 using vxr::test_support::ViewRunOptions;
+namespace lib = vxr::lib;
 
 namespace {
 
@@ -215,6 +217,17 @@ TEST_F(e2e, PathWithBlanksIsOneArgument) {
   EXPECT_TRUE(r.shows("formatted", "Stub line one"));
 }
 
+// An output pass that ends well but leaves no text file: the view says so.
+TEST_F(e2e, MissingTextFileIsReported) {
+  stub("vxr_vwp5.vxp");
+  stub("vxr_v_to.vxp", "0 nowrite");
+  ViewRun r = view(doc("report.wp5", wp51_header()), "key F; snap box; key Up; snap after; key Q");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("box", "Error: Conversion input/output error. "));
+  EXPECT_EQ(r.row("after", 1).substr(62), " ASCII (no mask)  ");
+  EXPECT_TRUE(r.work_files.empty());
+}
+
 // X.ZIP on F: table 1 emptied, result 0.
 TEST_F(e2e, ZipFileOnFEndsTheViewer) {
   ViewRun r = view(doc("x.zip", "PK\x03\x04 not really"), "key F");
@@ -317,4 +330,123 @@ TEST_F(e2e, FormattedViewInTheTerminal) {
   EXPECT_EQ(status.substr(0, 2), "0\n") << status;
   EXPECT_NE(status.find(" icanon"), std::string::npos) << status;
   EXPECT_TRUE(fs::is_empty(tmp_.file("work")));
+}
+
+namespace {
+
+// The hops of a run's report, as "program result" words.
+std::string hops(const ViewRun& r) {
+  std::string out;
+  size_t at = 0;
+  while ((at = r.report.find("{\"program\": \"", at)) != std::string::npos) {
+    size_t end = r.report.find('"', at + 13);
+    const std::string program = r.report.substr(at + 13, end - at - 13);
+    size_t res = r.report.find("\"result\": ", end);
+    size_t close = r.report.find('}', end);
+    if (res == std::string::npos || res > close) break;  // the execs list follows
+    out += program + " " + r.report.substr(res + 10, r.report.find_first_of(",}", res) - res - 10) + "; ";
+    at = close;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The data viewers' rows: a worksheet or table larger than its row's
+// minimum goes to its module (result 3, table 2 its name) from the
+// recognise-first start and from F; a file too small or a missing module
+// keeps the viewer.
+TEST_F(e2e, DataViewerHandOffs) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool module;
+    const char* t3;
+    const char* keys;
+    bool hands_off;
+  } cases[] = {
+      {"report.wk1", 11, true, "04", "", true},
+      {"report.wk1", 11, true, "00", "key F", true},
+      {"REPORT.WK1", 11, true, "04", "", true},
+      {"report.wk1", 10, true, "04", "key Q", false},
+      {"report.wk1", 11, false, "04", "key Q", false},
+      {"report.wk1", 11, false, "00", "key F; key Q", false},
+      {"table.db", 64, true, "04", "key Q", false},
+      {"table.db", 65, true, "04", "", true},
+      {"sheet.xls", 11, true, "00", "key F", true},
+  };
+  for (const Case& c : cases) {
+    const std::string module = std::string(c.name).find(".db") != std::string::npos ? "vxr_vpdx.vxp"
+                               : std::string(c.name).find(".xls") != std::string::npos ? "vxr_vwke.vxp"
+                                                                                        : "vxr_vwks.vxp";
+    fs::remove(progs() + "/" + module);
+    if (c.module) stub(module);
+    ViewRun r = view(doc(c.name, std::string(c.size, 'x')), c.keys, {"--t3", c.t3});
+    const std::string what = std::string(c.name) + " " + std::to_string(c.size) + " t3=" + c.t3;
+    if (c.hands_off) {
+      // The host starts the module next (the stand-in takes no block: its result is null).
+      EXPECT_EQ(hops(r), "vxr_view.vxp 3; " + module + " null; ") << what;
+      EXPECT_TRUE(has(r.report, "\"table2\": \"" + module + "\"")) << what;
+      EXPECT_EQ(r.table3.substr(0, 2), "00") << what;  // the recognise-first bit cleared
+    } else {
+      EXPECT_EQ(r.status, 0) << what << r.err;
+      EXPECT_EQ(hops(r), "vxr_view.vxp 0; ") << what;
+    }
+    fs::remove(tmp_.file(c.name));
+  }
+}
+
+// Settings from table 3: a restart in the mode and at the offset a data
+// viewer or the hex editor left; byte 3 = 0 means none are stored; the
+// recognise-first bit stays when the record switches detection off.
+TEST_F(e2e, SettingsFromTable3) {
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) {
+    char line[17];
+    std::snprintf(line, sizeof line, "line %010d\n", i);
+    lines += line;
+  }
+  const std::string file = doc("lines.txt", lines);
+  struct Case {
+    const char* t3;
+    const char* status;  // row 1 from column 63
+    const char* row3;    // start of the first text row
+    const char* t3_out;  // table 3 after Q
+  } cases[] = {
+      {"000404FF01000000", " PACK  (no mask)  ", "line 00line 001", "000404FF010000000000000008040000"},
+      {"000303FF01070000" "00100000", " HEX   (no mask)  ", " 001000   6C 69 6E 65  20 30 30 30  30 30 30 30  32 35 36 0A", "000303FF010700000000000008040000"},
+      {"000100FF02000000" "0000000004010000", " WRAP  (no mask)  ", "line 0000000000", "000100FF020000000000000004010000"},
+      {"0004040001000000" "00100000", " ASCII (no mask)  ", "line 0000000000", "000000FF010000000000000008040000"},
+  };
+  for (const Case& c : cases) {
+    ViewRun r = view(file, "snap first; key Q", {"--t3", c.t3});
+    EXPECT_EQ(r.status, 0) << c.t3 << r.err;
+    EXPECT_EQ(r.row("first", 1).substr(62), c.status) << c.t3;
+    EXPECT_EQ(r.row("first", 3).rfind(c.row3, 0), 0u) << c.t3 << ": " << r.row("first", 3);
+    EXPECT_EQ(r.table3, c.t3_out) << c.t3;
+  }
+}
+
+// The recognise-first start picks the automatic mode (A.EXE: dump, masked)
+// unless the record switches detection off (+FFh bit 0): then the bit stays
+// in table 3 and the file shows in the stored mode. A title in table 2
+// names a formatted pair: "C;" becomes "C:".
+TEST_F(e2e, RecogniseFirstAndTitle) {
+  const std::string exe = doc("a.exe", "MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF\0\0 program bytes");
+  ViewRun r = view(exe, "snap first; key Q", {"--t3", "04"});
+  EXPECT_EQ(r.row("first", 1).substr(62), " DUMP  (masked )  ");
+  EXPECT_EQ(r.table3.substr(0, 8), "0002027F");
+
+  lib::ConfigurationRecord record = lib::factory_configuration_record();
+  record.set_byte(lib::CFG_VIEWING_OPTIONS, record.byte(lib::CFG_VIEWING_OPTIONS) | lib::VIEWING_MANUAL_DETECTION);
+  write(progs() + "/VEXRUM.CFG", std::string(record.bytes.begin(), record.bytes.end()));
+  r = view(exe, "snap first; key Q", {"--t3", "04"});
+  EXPECT_EQ(r.row("first", 1).substr(62), " ASCII (no mask)  ");
+  EXPECT_EQ(r.table3.substr(0, 8), "040000FF");
+  fs::remove(progs() + "/VEXRUM.CFG");
+
+  r = view(exe, "snap first; key Q", {"--t3", "08", "--t2", "C;\\ARC\\X.ZIP"});
+  EXPECT_EQ(r.row("first", 1).rfind("File: C:\\ARC\\X.ZIP ", 0), 0u) << r.row("first", 1);
+  EXPECT_EQ(r.row("first", 1).substr(62), " FORMATTED VIEW   ");
+  EXPECT_TRUE(r.shows("first", "FORMATTED ASCII Dump Gather Hex Wordwrap"));
 }
