@@ -114,12 +114,19 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
         textOnPage_ = false;
       }
       break;
-    case Action::FONT_CHANGE:
+    case Action::FONT_CHANGE: {
+      const int d = next();
+      unget(d);
+      if (d >= '0' && d <= '9') {
+        characterWidth(row.code);
+        break;
+      }
       begin(row.code);
       dec(pitch_);
       dec(fontNumber_);
       end();
       break;
+    }
     case Action::SEQUENCE:
       extendedSequence();
       break;

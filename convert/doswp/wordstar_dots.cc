@@ -586,8 +586,13 @@ void Reader::copyLine(bool head) {
 void Reader::afterMarginChange(int oldLeft, int oldRight, const TabStops& oldStops) {
   if (leftColumn_ != oldLeft || rightColumn_ != oldRight) writeMargins(oldLeft, oldRight);
   if (!(tabs_ == oldStops)) writeTabStopsCode();
-  if (styleInUse_ >= 0 && styleInUse_ < static_cast<int>(styles_.size()))
-    styles_[static_cast<size_t>(styleInUse_)].rulerChanged = true;
+  // The style in use keeps the new margins; its stops are no longer its own.
+  if (styleInUse_ >= 0 && styleInUse_ < static_cast<int>(styles_.size())) {
+    Style& s = styles_[static_cast<size_t>(styleInUse_)];
+    s.leftMargin = static_cast<int16_t>(leftColumn_);
+    s.rightMargin = static_cast<int16_t>(rightColumn_);
+    s.rulerChanged = true;
+  }
 }
 
 // .LM and .RM: a measure across, relative to the margin it sets.
@@ -692,7 +697,10 @@ void Reader::dotTabs(const DotCommand&) {
     tabs_.insert(twips, kind);
   }
   skipLine();
-  if (!(tabs_ == oldStops)) writeTabStopsCode();
+  if (tabs_ == oldStops) return;
+  writeTabStopsCode();
+  if (styleInUse_ >= 0 && styleInUse_ < static_cast<int>(styles_.size()))
+    styles_[static_cast<size_t>(styleInUse_)].rulerChanged = true;
 }
 
 // .PM: the paragraph margin, a column or a measure, with a stop at it.
@@ -758,6 +766,12 @@ void Reader::dotLineHeight(const DotCommand& d) {
 
 // .CW n: the character width in 1/120 inch; 0 keeps the pitch in force.
 void Reader::dotCharacterWidth(const DotCommand& d) {
+  characterWidth(d.code);
+  skipLine();
+}
+
+// A character width and the font change it makes (also after ^N).
+void Reader::characterWidth(Code fontChangeCode) {
   int c = next();
   while (c == ' ') c = next();
   long hundredths = -1;
@@ -775,7 +789,7 @@ void Reader::dotCharacterWidth(const DotCommand& d) {
   unget(c);
   if (hundredths >= 0)
     for (int i = std::max(decimals, 0); i < 2; ++i) hundredths *= 10;
-  begin(d.code);
+  begin(fontChangeCode);
   dec(pitch_);
   dec(fontNumber_);
   if (hundredths > 0) {
@@ -786,7 +800,6 @@ void Reader::dotCharacterWidth(const DotCommand& d) {
     text(wordStarFontName(fontNumber_));
   }
   end();
-  skipLine();
 }
 
 void Reader::dotCentre(const DotCommand&) {

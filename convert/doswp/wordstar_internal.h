@@ -202,6 +202,7 @@ class Reader {
   void dotParagraphMargin(const DotCommand&);
   void dotLineHeight(const DotCommand&);
   void dotCharacterWidth(const DotCommand&);
+  void characterWidth(Code fontChangeCode);
   void dotCentre(const DotCommand&);
   void dotSwitch(const DotCommand&);
   void dotUnderlineMode(const DotCommand&);
@@ -281,7 +282,6 @@ class Reader {
   int styleInUse_ = -1;
   bool styleFlushRight_ = false;
   std::vector<NestedInput> nested_;
-  int pageNoteLines_ = 0, nextPageNoteLines_ = 0;
 };
 
 const ControlRow* findControl(uint8_t byte);

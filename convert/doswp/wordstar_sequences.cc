@@ -225,15 +225,11 @@ void Reader::noteSequence(int type, const uint8_t* d, size_t size) {
   dec(rightColumn_);
   hex(0x8D);
   end();
-  pageNoteLines_ += lines;
-  if (pageNoteLines_ > pageLines_) {
-    nextPageNoteLines_ += lines;
-    pageNoteLines_ -= lines;
-  }
   const SavedState saved = saveAndClear();
   const bool wasJustifying = std::exchange(justifying_, false);
   column_ = 0;
   runNested(std::vector<uint8_t>(d + start, d + stop));
+  if (styleInUse_ >= 0) endStyleUse();  // one the note itself took up
   closeAttributes();
   if (flushRight_) code(roleCode("flush-right-end"));
   flushRight_ = false;

@@ -185,7 +185,8 @@ std::string versionFiveDocument(uint8_t version, std::string_view text, const st
 namespace {
 
 std::string letter40() {
-  return ".MT 6\r\n.MB 4\r\n.PL 60\r\n.. a comment line\r\n" +
+  // Six dot lines the viewer knows WordStar 4.0 by (.LM among them).
+  return ".MT 6\r\n.MB 4\r\n.PL 60\r\n.HM 2\r\n.CW 12\r\n.LM 1\r\n.. a comment line\r\n" +
          paragraph({"A " + storedWord("letter") + " with \x02" + storedWord("bold") + "\x02 and",
                     "\x13underline\x93 wrapped over two lines."}) +
          paragraph({"Justified text in a second paragraph that", "the word processor filled with soft spaces."},

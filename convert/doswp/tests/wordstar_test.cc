@@ -54,6 +54,8 @@ TEST(WordStar, ControlCharactersLineEndsAndMergeFields) {
       {"a known dot line goes", ".XE 1\r\ntext", "\"text\"\n"},
       {"an unknown one stays text", ".ZZ 1\r\n", "\".ZZ 1\"\nHNL\n"},
       {"a full stop later in a line is text", "a. b", "\"a. b\"\n"},
+      {"^N alone, and with a character width", "\x0e" "a\x0e" "12b",
+       "FONT_CHANGE 10 5\n\"a\"\nFONT_CHANGE 10 5 10 5 240 \"Tms Rmn\"\n\"b\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
