@@ -22,12 +22,14 @@ void putWord(DosBytes& b, size_t at, int v) {
   b[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
 }
 
+}  // namespace
+
 // Property pages: the first run's position, 6-byte entries from byte 4,
 // properties stored downward from the entry count at 127.
-std::string propertyPages(const std::vector<DosRun>& runs) {
+std::string dosPropertyPages(const std::vector<DosRun>& runs, uint32_t base) {
   std::string out;
   size_t i = 0;
-  uint32_t start = PAGE;
+  uint32_t start = base;
   while (i < runs.size()) {
     std::string page(PAGE, '\0');
     put32(page, 0, start);
@@ -45,9 +47,9 @@ std::string propertyPages(const std::vector<DosRun>& runs) {
         std::copy(r.property->begin(), r.property->end(), page.begin() + static_cast<long>(free) + 1);
         offset = static_cast<uint16_t>(free - 4);
       }
-      put32(page, 4 + 6 * count, r.end + PAGE);
+      put32(page, 4 + 6 * count, r.end + base);
       put16(page, 8 + 6 * count, offset);
-      start = r.end + PAGE;
+      start = r.end + base;
       ++count;
       ++i;
     }
@@ -56,8 +58,6 @@ std::string propertyPages(const std::vector<DosRun>& runs) {
   }
   return out;
 }
-
-}  // namespace
 
 DosBytes dosChp(const DosCharacter& c) {
   DosBytes b(6, 0);
@@ -123,8 +123,8 @@ std::string buildWordDos(const WordDosFixture& f) {
   doc.resize((doc.size() + PAGE - 1) / PAGE * PAGE, '\0');
 
   const std::vector<DosRun> all = {{size, std::nullopt}};
-  const std::string chars = propertyPages(f.characters.empty() ? all : f.characters);
-  const std::string paras = propertyPages(f.paragraphs.empty() ? all : f.paragraphs);
+  const std::string chars = dosPropertyPages(f.characters.empty() ? all : f.characters, PAGE);
+  const std::string paras = dosPropertyPages(f.paragraphs.empty() ? all : f.paragraphs, PAGE);
   std::string notes(PAGE, '\0');
   put16(notes, 0, static_cast<uint32_t>(f.notes.size()));
   for (size_t k = 0; k < f.notes.size() && 8 + 8 * k + 4 <= PAGE; ++k) {
@@ -190,9 +190,9 @@ std::string buildStyleSheet(const std::vector<DosStyleEntry>& styles) {
     characters.push_back({end, character ? std::optional<DosBytes>(styles[k].property) : std::nullopt});
     paragraphs.push_back({end, character ? std::nullopt : std::optional<DosBytes>(styles[k].property)});
   }
-  sheet += propertyPages(characters);
+  sheet += dosPropertyPages(characters, PAGE);
   put16(sheet, 18, static_cast<uint32_t>(sheet.size() / PAGE));
-  sheet += propertyPages(paragraphs);
+  sheet += dosPropertyPages(paragraphs, PAGE);
   put16(sheet, 20, static_cast<uint32_t>(sheet.size() / PAGE));
   return sheet;
 }

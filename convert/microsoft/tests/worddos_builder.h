@@ -17,6 +17,9 @@ struct DosRun {
   std::optional<DosBytes> property;
 };
 
+// Property pages for runs whose ends count from `base` (the text start).
+std::string dosPropertyPages(const std::vector<DosRun>& runs, uint32_t base);
+
 struct DosCharacter {
   bool bold = false, italic = false, underline = false, strike = false, hidden = false, special = false;
   int font = 0;

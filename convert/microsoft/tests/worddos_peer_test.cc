@@ -1,5 +1,6 @@
-// What the viewer shows of Word for DOS documents (this converter, then
-// the output pass) against the text of wps2text (libwps-tools), in order.
+// What the viewer shows of Word for DOS and Works documents (these
+// converters, then the output pass) against the text of wps2text
+// (libwps-tools), in order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +8,9 @@
 #include <sstream>
 
 #include "convert/engine/tests/test_support.h"
-#include "convert/microsoft/tests/worddos_builder.h"
+#include "convert/microsoft/tests/worddos_fixtures.h"
 #include "convert/microsoft/worddos_reader.h"
+#include "convert/microsoft/works_reader.h"
 #include "tests/support/peer_compare.h"
 
 namespace vxr::conv::ms::test {
@@ -17,8 +19,7 @@ namespace {
 constexpr const char* WPS2TEXT = "/usr/bin/wps2text";
 
 const test_support::ConverterUnderTest WORDDOS = {"vxr_v_mw.vxp", profile::CC42, &convertMsWordDos, {"/B", "/V0"}};
-
-uint32_t size(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+const test_support::ConverterUnderTest WORKS = {"vxr_vwor.vxp", profile::CC42, &convertWorks, {"/B", "/V0"}};
 
 struct Exception {
   std::string document, side, text;
@@ -41,48 +42,29 @@ void removeAll(std::string& from, const std::string& text) {
   for (size_t at; !text.empty() && (at = from.find(text)) != std::string::npos;) from.erase(at, text.size());
 }
 
-TEST(peer, WordDosFixturesShowTheTextOfWps2text) {
-  if (!std::filesystem::exists(WPS2TEXT)) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)";
-  struct Fixture {
-    const char* what;
-    WordDosFixture document;
-  };
-  std::vector<Fixture> all;
-  WordDosFixture f;
-  f.text = "Plain text in two paragraphs.\r\nThe second one ends here.\r\n";
-  all.push_back({"plain", f});
-  f.text = "Bold words then italic ones, small print and a caf\x82 in Courier.\r\n";
-  f.characters = {{10, dosChp({.bold = true})},
-                  {28, dosChp({.italic = true, .font = 24})},
-                  {40, dosChp({.halfPoints = 16})},
-                  {size(f.text), dosChp({.underline = true, .font = 1})}};
-  all.push_back({"character runs", f});
-  f = {};
-  std::string para;
-  for (int i = 0; i < 30; ++i) para += "word" + std::to_string(i) + " ";
-  f.text = para + "\r\ncentred\r\nflush right\r\n" + para + "\r\n";
-  f.paragraphs = {{size(para) + 2, dosPap({})},
-                  {size(para) + 11, dosPap({.alignment = 1})},
-                  {size(para) + 24, dosPap({.alignment = 2})},
-                  {size(f.text), dosPap({.alignment = 3})}};
-  all.push_back({"alignment and long lines", f});
-  f = {};
-  f.text = "Name\tCount\r\nAlpha\t12\r\nAccents \x85 \x8A \x97 \x81 and signs \x9C \xE1\r\n";
-  all.push_back({"tabs and accents", f});
-  f = {};
-  f.version = 3;
-  f.text = "A version 3 document.\r\n";
-  all.push_back({"version 3", f});
-
-  for (const Fixture& fx : all) {
-    conv::test::TempDir dir;
-    conv::test::writeAll(dir.file("t.doc"), buildWordDos(fx.document));
-    const test_support::PeerCheck c = test_support::check_against_peer(WORDDOS, dir.file("t.doc"), {WPS2TEXT});
-    EXPECT_EQ(c.ours.converter, 0) << fx.what;
-    EXPECT_EQ(c.peer_status, 0) << fx.what;
-    EXPECT_EQ(c.in_order.coverage(), 1.0) << fx.what << ": " << c.in_order.first_difference << "\nours:\n"
+// Every fixture of a kit, written into one folder (a document finds its
+// style sheet beside it), against wps2text.
+void expectKitMatches(const test_support::ConverterUnderTest& converter, const std::vector<NamedDocument>& kit) {
+  conv::test::TempDir dir;
+  for (const NamedDocument& d : kit) conv::test::writeAll(dir.file(d.name), d.bytes);
+  for (const NamedDocument& d : kit) {
+    if (!d.peerReads) continue;
+    const test_support::PeerCheck c = test_support::check_against_peer(converter, dir.file(d.name), {WPS2TEXT});
+    EXPECT_EQ(c.ours.converter, 0) << d.name;
+    EXPECT_EQ(c.peer_status, 0) << d.name;
+    EXPECT_EQ(c.in_order.coverage(), 1.0) << d.name << ": " << c.in_order.first_difference << "\nours:\n"
                                           << c.ours.text << "\npeer:\n" << c.peer_text;
   }
+}
+
+TEST(peer, WordDosFixturesShowTheTextOfWps2text) {
+  if (!std::filesystem::exists(WPS2TEXT)) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)";
+  expectKitMatches(WORDDOS, wordDosFixtures());
+}
+
+TEST(peer, WorksFixturesShowTheTextOfWps2text) {
+  if (!std::filesystem::exists(WPS2TEXT)) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)";
+  expectKitMatches(WORKS, worksFixtures());
 }
 
 TEST(peer, RealWordDosDocumentsShowTheTextOfWps2text) {
