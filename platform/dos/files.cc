@@ -805,7 +805,11 @@ Result<std::string> Dos::truename(std::string_view path) {
   } else {
     FcbName f;
     if (!parse_component(loc.value.last, false, f)) return failed<std::string>(ERR_FILE_NOT_FOUND);
-    leaf = fcb_to_display(f);
+    // A name too long for 8.3 stays whole: it is the name create makes.
+    std::string_view n = loc.value.last;
+    size_t dot = n.find('.');
+    bool long_name = n.substr(0, dot).size() > 8 || (dot != std::string_view::npos && n.size() - dot - 1 > 3);
+    leaf = long_name ? std::string(n) : fcb_to_display(f);
   }
   if (!names.empty()) out += "\\";
   return {ERR_NONE, out + leaf};

@@ -71,7 +71,9 @@ TEST_F(Files, CreateKeepsTheCaseGivenAndFindsTheExistingName) {
   ASSERT_TRUE(h.ok());
   dos->close(h.value);
   EXPECT_TRUE(c.has("MixCase.Txt"));
-  h = dos->create("report-final.asc", 0);  // a long name is created as given, never cut
+  // A long name is named whole before it exists and created as given, never cut.
+  EXPECT_EQ(dos->truename("report-final.asc").value, "C:\\report-final.asc");
+  h = dos->create(dos->truename("report-final.asc").value, 0);
   ASSERT_TRUE(h.ok());
   dos->close(h.value);
   EXPECT_TRUE(c.has("report-final.asc"));

@@ -23,7 +23,8 @@ TEST_F(Paths, Truename) {
       {"\\", "C:\\"},
       {"C:", "C:\\A"},
       {"new.txt", "C:\\A\\NEW.TXT"},
-      {"longfilename.text", "C:\\A\\LONGFILE.TEX"},
+      {"longfilename.text", "C:\\A\\longfilename.text"},  // not there: kept whole
+      {"C:\\A\\Report.Final", "C:\\A\\Report.Final"},
       {"C:\\A\\Sub Dir\\..\\*.TXT", "C:\\A\\????????.TXT"},
       {"C:\\A\\sub dir", "C:\\A\\SUBDIR~1"},
       {"NUL", "C:/NUL"},
