@@ -7,6 +7,7 @@
 
 #include "platform/bios/machine.h"
 #include "platform/bios/text_screen.h"
+#include "platform/dos/run_context.h"
 
 namespace vxr::compare {
 
@@ -23,7 +24,7 @@ void write_console(const Console& console, std::string_view text) {
   }
   // Under a host that owns the terminal: onto the run's screen, and kept for
   // the host to leave on the terminal when the run ends.
-  bios::Machine& m = bios::Machine::process();
+  bios::Machine& m = dos::run_context().machine();
   if (m.console_on_screen()) {
     m.console_write(reinterpret_cast<const uint8_t*>(out.data()), out.size());
     return;

@@ -16,6 +16,7 @@
 #include "compare/messages.h"
 #include "compare/navigation.h"
 #include "platform/bios/machine.h"
+#include "platform/dos/run_context.h"
 #ifdef VXR_HAVE_TERMINAL
 #include "platform/terminal/front_end.h"
 #endif
@@ -108,7 +109,7 @@ struct Ui {
 };
 
 bios::Machine& machine(Ui& u) {
-  if (!u.m) u.m = &bios::Machine::process();
+  if (!u.m) u.m = &dos::run_context().machine();
   return *u.m;
 }
 
@@ -546,7 +547,7 @@ void set_up_screen(Ui& u) {
   }
   if (!u.screen_up) {
 #ifdef VXR_HAVE_TERMINAL
-    u.fe = terminal::start_front_end(m);
+    u.fe = terminal::start_front_end(m, dos::run_context().display());
 #endif
     u.s.console.screen = &m.screen();
     u.screen_up = true;

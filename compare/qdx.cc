@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "compare/compare_program.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 
 int main(int argc, char** argv) {
-  vxr::dos::init_process_dos(argc, argv);
+  vxr::dos::run_context().start(argc, argv);
   std::vector<std::string> args(argv, argv + argc);
   return vxr::compare::compare_main(args);
 }

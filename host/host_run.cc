@@ -21,6 +21,7 @@
 #include "platform/display/video_bios.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/machine_link.h"
+#include "platform/dos/run_context.h"
 #include "platform/dos/tail.h"
 #include "host/block_setup.h"
 #include "host/chain.h"
@@ -181,7 +182,7 @@ int HostRun::set_up() {
     if (!o_.headless) no_terminal = bios::NoTerminal::NOT_A_TERMINAL;
     o_.headless = true;
   }
-  arena_ = &mem::process_arena();
+  arena_ = &dos::run_context().arena();
   if (int e = arena_->create(o_.headless ? mem::ArenaMode::HEADLESS : mem::ArenaMode::INTERACTIVE))
     return fail(VXR_EXIT_SETUP, std::string("cannot make the arena: ") + std::strerror(e));
   if (o_.snap_dir) {
@@ -220,7 +221,7 @@ int HostRun::set_up() {
   if (!machine_->start_run(ro, &err)) return fail(VXR_EXIT_USAGE, "bad key script: " + err);
   // The host owns the terminal for the whole run; its modules only write the
   // arena. A terminal it cannot serve leaves the run headless, as above.
-  if (!o_.headless) front_end_ = terminal::start_front_end(*machine_);
+  if (!o_.headless) front_end_ = terminal::start_front_end(*machine_, dos::run_context().display());
 
   dos::DosConfig cfg = dos::DosConfig::from_environment();
   if (!o_.drives.empty()) {

@@ -7,6 +7,7 @@
 
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 #include "host/exec_log.h"
 #include "host/local_host.h"
 

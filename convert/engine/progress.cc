@@ -4,6 +4,7 @@
 
 #include "convert/engine/engine.h"
 #include "platform/bios/machine.h"
+#include "platform/dos/run_context.h"
 #include "platform/memory/arena.h"
 
 namespace vxr::conv {
@@ -25,7 +26,7 @@ class ArenaScreen final : public ProgressScreen {
   void putChar(int row, int column, uint8_t ch) override { screen().put_char(row, column, ch); }
 
  private:
-  static bios::TextScreen& screen() { return bios::Machine::process().screen(); }
+  static bios::TextScreen& screen() { return dos::run_context().machine().screen(); }
 };
 
 }  // namespace
@@ -34,7 +35,7 @@ ProgressScreen* arenaProgressScreen() {
   // Only a run's arena has a screen someone looks at; a program started on
   // its own must not set up a machine just to draw a bar nobody sees.
   static ArenaScreen screen;
-  static const bool joined = mem::process_arena().has_header();
+  static const bool joined = dos::run_context().arena().has_header();
   return joined ? &screen : nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "lib/script_image.h"
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 
 using namespace vxr;
 
@@ -41,7 +42,7 @@ std::string hex4(uint16_t v) {
 
 uint16_t testmod_keys(lib::ModuleLink& link) {
   host::HostServices& h = link.host();
-  bios::Machine& m = bios::Machine::process();
+  bios::Machine& m = dos::run_context().machine();
   lib::BiosKeySource source(m.keyboard());
   lib::KeyInput keys(h, source, &m.speaker(), link.config());
   keys.set_help_handoff([&](uint16_t topic) {

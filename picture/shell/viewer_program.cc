@@ -11,6 +11,7 @@
 #include "config/screen_library.h"
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 #include "platform/display/framebuffer.h"
 #include "platform/display/video_bios.h"
 #include "platform/terminal/front_end.h"
@@ -64,9 +65,9 @@ struct Viewer {
   uint8_t attr = 7;
   int error_row = 23;
 
-  explicit Viewer(bios::Machine& machine)
+  Viewer(bios::Machine& machine, const display::DisplayState& picture)
       : m(machine),
-        front_end(terminal::start_front_end(machine)),
+        front_end(terminal::start_front_end(machine, picture)),
         screen(machine),
         video(display::machine_adapter_profile(), machine.screen().mode_info().mode) {}
 
@@ -127,14 +128,14 @@ void picture_viewer_main(int argc, char** argv, DecoderEntry decoder) {
                 argv[0]);
     std::exit(0);
   }
-  dos::init_process_dos(argc, argv);
   // A run this program sets up itself starts as the adapter profile's machine.
   const display::AdapterProfile& profile = display::machine_adapter_profile();
   if (profile.text_mode == 7) setenv("VXR_MONO", "1", 0);
   if (!profile.ega_info) setenv("VXR_EGA", "0", 0);
-  bios::Machine& m = bios::Machine::process();
-  Viewer v(m);
-  display::DisplayState& ds = display::display_state();
+  dos::ProcessParts run = dos::start_process(argc, argv);
+  bios::Machine& m = run.machine;
+  display::DisplayState& ds = run.display;
+  Viewer v(m, ds);
   // A snapshot in a graphics mode is the screen as shown, at the mode's resolution.
   m.set_graphics_snapshot([&ds](const std::string& path) { return display::write_png(ds, path + ".png"); });
   if (argc != 4) v.show_viewer_error(1, "Invalid command line parameters");

@@ -75,24 +75,17 @@ Machine::Machine(Arena& arena)
       clock_(*this),
       speaker_(*this) {}
 
-Machine& Machine::process() {
-  static Machine* machine = [] {
-    Arena& a = process_arena();
-    auto* m = new Machine(a);  // lives as long as the process
-    if (a.has_header() && m->join()) return m;
-    // Started on its own: this program sets up a run of its own.
-    std::string err;
-    RunOptions o = options_from_environment(&err);
-    if (err.empty() && !a.has_header() && a.create(o.interactive ? ArenaMode::INTERACTIVE : ArenaMode::HEADLESS) != 0)
-      err = "cannot create the machine's memory";
-    if (err.empty()) m->start_run(o, &err);
-    if (!err.empty()) {
-      std::fprintf(stderr, "key script: %s\n", err.c_str());
-      std::exit(EXIT_SCRIPT_BAD);
-    }
-    return m;
-  }();
-  return *machine;
+std::unique_ptr<Machine> Machine::for_program(Arena& a, std::string* error) {
+  error->clear();
+  auto m = std::make_unique<Machine>(a);
+  if (a.has_header() && m->join()) return m;
+  // Started on its own: this program sets up a run of its own.
+  RunOptions o = options_from_environment(error);
+  if (error->empty() && !a.has_header() && a.create(o.interactive ? ArenaMode::INTERACTIVE : ArenaMode::HEADLESS) != 0)
+    *error = "cannot create the machine's memory";
+  if (error->empty()) m->start_run(o, error);
+  if (!error->empty()) return nullptr;
+  return m;
 }
 
 RunOptions Machine::options_from_environment(std::string* error) {

@@ -1,11 +1,12 @@
 // The machine: the per-process record that holds this process's view of the
-// run's arena and the BIOS pieces over it. Every program gets it from
-// Machine::process(); it joins the run named in the environment, or, for a
+// run's arena and the BIOS pieces over it. Every program gets it from its
+// run context (Machine::for_program); it joins the run named in the environment, or, for a
 // program started on its own, sets up a new run (headless when a key script
 // is given or there is no terminal).
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,10 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // This process's machine, joined or set up on first use. A bad key script
-  // is reported on stderr and ends the program with EXIT_SCRIPT_BAD.
-  static Machine& process();
+  // A program's machine over its arena (the run context keeps it): joins the
+  // run the arena holds, or sets up the program's own run from the
+  // environment. Null, with *error set, on a bad key script.
+  static std::unique_ptr<Machine> for_program(mem::Arena& arena, std::string* error);
 
   // The options a program started on its own runs with: VXR_KEYS (script
   // text) or VXR_KEYS_FILE, VXR_ROWS (else as the terminal allows), VXR_MONO=1, VXR_MOUSE=none|iret|on,

@@ -24,6 +24,12 @@ DisplayState* map_display(int fd) {
   return p == MAP_FAILED ? nullptr : static_cast<DisplayState*>(p);
 }
 
+void clip(DisplayState& d, int n) { d.clipped += uint32_t(n); }
+
+void touch(DisplayState& d) { d.generation++; }
+
+}  // namespace
+
 DisplayState* open_display() {
   if (const char* s = std::getenv("VXR_DISPLAY_FD")) {
     char* end = nullptr;
@@ -42,15 +48,8 @@ DisplayState* open_display() {
   return d;
 }
 
-void clip(DisplayState& d, int n) { d.clipped += uint32_t(n); }
-
-void touch(DisplayState& d) { d.generation++; }
-
-}  // namespace
-
-DisplayState& display_state() {
-  static DisplayState* d = open_display();
-  return *d;
+void close_display(DisplayState* d) {
+  if (d) munmap(d, sizeof(DisplayState));
 }
 
 int display_create_shared() {

@@ -45,9 +45,10 @@ struct DisplayState {
   uint8_t pixels[FB_MAX_WIDTH * FB_MAX_HEIGHT];
 };
 
-// The process's display: the shared one named by VXR_DISPLAY_FD when a run
-// has one, else a private one.
-DisplayState& display_state();
+// A program's display (the run context keeps it): the shared one named by
+// VXR_DISPLAY_FD when a run has one, else a private one. Never null.
+DisplayState* open_display();
+void close_display(DisplayState* d);
 
 // A new shared display for a run (the terminal owner makes it); returns the
 // descriptor (close-on-exec cleared) or -1. The child's environment entry is

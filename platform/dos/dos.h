@@ -493,27 +493,9 @@ class Dos {
   ChildReturn last_child_{};
 };
 
-// The process's one Dos, over process_arena(), made on first use.
+// The process's one Dos: its run context's (run_context.h), started on
+// first use.
 Dos& process_dos();
-// Gives process_dos() the program's arguments (for the tail); call first in
-// main. A program started from a Linux shell has UTF-8 arguments: each is put
-// in code page 437 in place, and one with characters 437 lacks that names an
-// existing file becomes that file's DOS path (its alias), so argv and the
-// tail hold what DOS programs read.
-void init_process_dos(int argc, char** argv);
-
-// The process's part of the run, started in the one order that works: the
-// arena (joined from VXR_ARENA_FD or VXR_ARENA, else private), the machine
-// over it (joining the run, or starting one of the program's own, which makes
-// the arena shareable), then the arguments and the DOS state in that same
-// arena, linked to the machine. A program's main calls this first; the parts
-// live as long as the process, reached after that by the accessors above.
-struct ProcessParts {
-  mem::Arena& arena;
-  bios::Machine& machine;
-  Dos& dos;
-};
-ProcessParts start_process(int argc, char** argv);
 
 // DOS date and time words (2-second steps) and Linux times, in local time.
 FileTime file_time_from_unix(int64_t seconds);

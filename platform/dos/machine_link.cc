@@ -30,19 +30,17 @@ void connect_machine(Dos& dos, bios::Machine& m) {
   }
 }
 
-void connect_process_machine(Dos& dos) {
+void connect_process_machine(Dos& dos, bios::Machine& m) {
   mem::Arena& a = dos.arena();
   if (!a.has_header()) return;
-  bios::Machine::process().on_script_exit([&dos] { dos.remove_open_temporaries(); });
-  dos.hooks().clock = [&dos] { return machine_date_time(bios::Machine::process(), dos.drives().header()); };
-  dos.hooks().media_change = [](uint8_t drive, std::string& disk) {
-    return bios::Machine::process().take_media_change(drive, &disk);
-  };
+  bios::Machine* mp = &m;
+  m.on_script_exit([&dos] { dos.remove_open_temporaries(); });
+  dos.hooks().clock = [mp, &dos] { return machine_date_time(*mp, dos.drives().header()); };
+  dos.hooks().media_change = [mp](uint8_t drive, std::string& disk) { return mp->take_media_change(drive, &disk); };
   if (a.header().mode == uint8_t(mem::ArenaMode::INTERACTIVE)) {
-    dos.hooks().console_out = [](const uint8_t* p, size_t n) {
-      bios::Machine& m = bios::Machine::process();
-      if (m.console_on_screen()) m.console_write(p, n);
-      else teletype(m, p, n);
+    dos.hooks().console_out = [mp](const uint8_t* p, size_t n) {
+      if (mp->console_on_screen()) mp->console_write(p, n);
+      else teletype(*mp, p, n);
     };
     dos.hooks().console_err = dos.hooks().console_out;
   }

@@ -15,8 +15,9 @@ DosDateTime machine_date_time(bios::Machine& m, const DosSystemHeader& h);
 
 // Binds the clock, the media changer and, for an interactive run, the console to m.
 void connect_machine(Dos& dos, bios::Machine& m);
-// The same for process_dos(): binds lazily to Machine::process() when the
-// arena belongs to a run; does nothing otherwise.
-void connect_process_machine(Dos& dos);
+// The same for a program's own DOS and machine (its run context's): binds
+// them when the arena belongs to a run, with the console through the machine
+// in an interactive run; does nothing otherwise.
+void connect_process_machine(Dos& dos, bios::Machine& m);
 
 }  // namespace vxr::dos

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -324,68 +323,6 @@ ChildReturn Dos::child_return() {
   ChildReturn r = last_child_;
   last_child_ = {};
   return r;
-}
-
-namespace {
-struct ProcessDos {
-  int argc = 0;
-  char** argv = nullptr;
-  std::deque<std::string> args;  // rewritten arguments argv points into
-  std::unique_ptr<Dos> dos;
-};
-ProcessDos& process_record() {
-  static ProcessDos p;
-  return p;
-}
-}  // namespace
-
-void init_process_dos(int argc, char** argv) {
-  ProcessDos& p = process_record();
-  p.argc = argc;
-  p.argv = argv;
-  mem::end_with_parent();
-  // Programs that start the command interpreter (qdx's shell and editor
-  // keys) find it as DOS programs always do.
-  if (!std::getenv("COMSPEC")) ::setenv("COMSPEC", user_shell().c_str(), 0);
-  // Started by our EXEC: the arguments are DOS text already.
-  if (!argv || std::getenv("VXR_TAIL")) return;
-  std::vector<int> by_alias;
-  for (int i = 1; i < argc; ++i) {
-    std::string dos;
-    if (!linux_name_to_dos(argv[i], dos)) {
-      by_alias.push_back(i);
-    } else if (dos != argv[i]) {
-      argv[i] = p.args.emplace_back(std::move(dos)).data();
-    }
-  }
-  if (by_alias.empty()) return;
-  Dos& d = process_dos();
-  for (int i : by_alias) argv[i] = p.args.emplace_back(d.argument_from_linux(argv[i])).data();
-  d.set_command_tail(tail_from_args(argc, argv));
-}
-
-ProcessParts start_process(int argc, char** argv) {
-  mem::Arena& arena = mem::process_arena();
-  bios::Machine& machine = bios::Machine::process();
-  init_process_dos(argc, argv);
-  return {arena, machine, process_dos()};
-}
-
-Dos& process_dos() {
-  ProcessDos& p = process_record();
-  if (!p.dos) {
-    // The run's machine first: a program started on its own makes its run's
-    // arena there, and the DOS state must live in that arena, not in the
-    // private one it replaces.
-    bios::Machine::process();
-    p.dos = std::make_unique<Dos>(mem::process_arena(), DosConfig::from_environment(p.argc, p.argv));
-    if (!p.dos->setup_error().empty()) {
-      std::fprintf(stderr, "VXR_DRIVES: %s\n", p.dos->setup_error().c_str());
-      std::exit(EXIT_BAD_DRIVES);
-    }
-    connect_process_machine(*p.dos);
-  }
-  return *p.dos;
 }
 
 }  // namespace vxr::dos

@@ -162,10 +162,4 @@ size_t Arena::write(uint32_t lin, const void* src, size_t n) {
   return n;
 }
 
-Arena& process_arena() {
-  static Arena arena;
-  if (!arena.valid()) arena.open_from_environment();
-  return arena;
-}
-
 }  // namespace vxr::mem

@@ -98,8 +98,4 @@ void end_with_parent();
 // not writable by everyone.
 const char* arena_file_refusal(int fd);
 
-// The process's one arena (the per-process runtime record of this layer).
-// Opened from the environment on first use.
-Arena& process_arena();
-
 }  // namespace vxr::mem

@@ -113,7 +113,7 @@ constexpr int FATAL_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGB
 
 }  // namespace
 
-FrontEnd::FrontEnd(Machine& m) : m_(m) {}
+FrontEnd::FrontEnd(Machine& m, const display::DisplayState& graphics) : m_(m), graphics_(graphics) {}
 
 FrontEnd::~FrontEnd() { stop(); }
 
@@ -151,7 +151,7 @@ bool FrontEnd::start() {
   std::fputs(MOUSE_ANY_ON, stdout);
   std::fflush(stdout);
   keys_.learn_terminal_keys();
-  renderer_ = std::make_unique<Renderer>(m_, utf8);
+  renderer_ = std::make_unique<Renderer>(m_, utf8, stdout, graphics_);
   renderer_->invalidate();
   renderer_->paint();
   painted_generation_ = m_.screen().generation();
@@ -306,9 +306,9 @@ void FrontEnd::loop() {
   }
 }
 
-std::unique_ptr<FrontEnd> start_front_end(Machine& m) {
+std::unique_ptr<FrontEnd> start_front_end(Machine& m, const display::DisplayState& graphics) {
   if (m.headless() || !m.is_owner()) return nullptr;
-  auto fe = std::make_unique<FrontEnd>(m);
+  auto fe = std::make_unique<FrontEnd>(m, graphics);
   if (!fe->start()) {
     m.lose_terminal(fe->failure());
     return nullptr;

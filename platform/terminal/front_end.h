@@ -19,7 +19,8 @@ namespace vxr::terminal {
 
 class FrontEnd {
  public:
-  explicit FrontEnd(bios::Machine& m);
+  // graphics: the process's display, drawn while a graphics mode is on.
+  FrontEnd(bios::Machine& m, const display::DisplayState& graphics);
   ~FrontEnd();
   FrontEnd(const FrontEnd&) = delete;
   FrontEnd& operator=(const FrontEnd&) = delete;
@@ -47,6 +48,7 @@ class FrontEnd {
   void take_mouse();
 
   bios::Machine& m_;
+  const display::DisplayState& graphics_;
   KeyDecoder keys_;
   std::unique_ptr<Renderer> renderer_;
   std::thread thread_;
@@ -66,6 +68,6 @@ class FrontEnd {
 // the run is headless, another process owns the terminal, or there is none.
 // A run whose terminal cannot be served goes on headless (lose_terminal):
 // its first wait for a key ends the program with a one-line message.
-std::unique_ptr<FrontEnd> start_front_end(bios::Machine& m);
+std::unique_ptr<FrontEnd> start_front_end(bios::Machine& m, const display::DisplayState& graphics);
 
 }  // namespace vxr::terminal

@@ -21,8 +21,8 @@ class Renderer {
   // utf8: the terminal takes UTF-8; otherwise line drawing uses the
   // terminal's alternate character set and other glyphs show as '?'.
   // out: the stream curses writes to, for the graphics text.
-  Renderer(bios::Machine& m, bool utf8, FILE* out = stdout,
-           const display::DisplayState& graphics = display::display_state());
+  // graphics: the display shown while a graphics mode is on.
+  Renderer(bios::Machine& m, bool utf8, FILE* out, const display::DisplayState& graphics);
   // Forget what the terminal shows: the next paint redraws every cell.
   void invalidate();
   // The terminal's size changed, a full redraw is due, or the graphics

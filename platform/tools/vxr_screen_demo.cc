@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/bios/machine.h"
+#include "platform/dos/run_context.h"
 #include "platform/terminal/front_end.h"
 #include "platform/tools/tool_usage.h"
 
@@ -59,8 +60,9 @@ int main(int argc, char** argv) {
       "  (headless with VXR_KEYS or VXR_KEYS_FILE)\n";
   if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
   if (argc > 1) return vxr::tools::usage_error(USAGE);
-  Machine& m = Machine::process();
-  auto fe = vxr::terminal::start_front_end(m);
+  vxr::dos::RunContext& run = vxr::dos::run_context();
+  Machine& m = run.machine();
+  auto fe = vxr::terminal::start_front_end(m, run.display());
   TextScreen& s = m.screen();
   s.set_blink(false);  // all sixteen backgrounds
   s.set_cursor_shape(TextScreen::HIDDEN_SHAPE);

@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "platform/bios/machine.h"
+#include "platform/dos/run_context.h"
 
 using namespace vxr::bios;
 
 int main(int argc, char** argv) {
-  Machine& m = Machine::process();
+  Machine& m = vxr::dos::run_context().machine();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strncmp(a, "tty:", 4)) {

@@ -1,8 +1,8 @@
 // A child for the EXEC tests. It writes what it was given into REPORT.TXT
 // in the current DOS directory and ends with 7, or does what its first
 // argument asks: "exit=N", "signal", "abort" (on a write-protected A:), or
-// "machine": start the run's BIOS machine after the DOS, as a program started
-// on its own may, and report as usual; "wait": make KEEP.TXT (3Ch) and
+// "machine": ask for the run's BIOS machine after the DOS, as a program
+// started on its own may, and report as usual; "wait": make KEEP.TXT (3Ch) and
 // WORK.TMP (5Bh), keep both open and wait for a key.
 #include <signal.h>
 
@@ -11,13 +11,13 @@
 
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 #include "platform/dos/tail.h"
 
 using namespace vxr::dos;
 
 int main(int argc, char** argv) {
-  init_process_dos(argc, argv);
-  Dos& dos = process_dos();
+  Dos& dos = start_process(argc, argv).dos;
   std::string first = argc > 1 ? argv[1] : "";
   if (first == "signal") raise(SIGKILL);
   if (first == "abort") {
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
     return 1;  // not reached: Abort ends the program
   }
   if (first.rfind("exit=", 0) == 0) return std::stoi(first.substr(5));
-  if (first == "machine") vxr::bios::Machine::process();
+  if (first == "machine") run_context().machine();
   if (first == "wait") {
     auto keep = dos.create("KEEP.TXT", 0);
     auto work = dos.create_new("WORK.TMP", 0);
     if (!keep.ok() || !work.ok()) return 98;
-    vxr::bios::Machine::process().keyboard().read();
+    run_context().machine().keyboard().read();
     return 97;  // not reached: the script is used up
   }
   std::string report = "argc=" + std::to_string(argc) + "\n";

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+
+#include <memory>
 #include <pty.h>
 #include <unistd.h>
 
@@ -55,7 +57,8 @@ static void BM_FullRepaint80x50(benchmark::State& state) {
   o.rows = 50;
   m.start_run(o, &err);
   m.screen().set_blink(false);
-  vxr::terminal::Renderer renderer(m, true);
+  auto picture = std::make_unique<vxr::display::DisplayState>();
+  vxr::terminal::Renderer renderer(m, true, stdout, *picture);
   renderer.paint();
   uint64_t start_bytes = 0, frames = 0;
   uint8_t* cells = m.screen().cells();

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+
+#include <memory>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -55,7 +57,8 @@ class FrontEndOnPty {
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       alarm(60);  // never outlive a test that lost track of us
-      FrontEnd fe(*rig);
+      auto picture = std::make_unique<vxr::display::DisplayState>();
+      FrontEnd fe(*rig, *picture);
       if (!fe.start()) _exit(2);
       char c;
       while (read(stop[0], &c, 1) < 0) {

@@ -66,6 +66,12 @@ struct PtyScreen {
   }
 };
 
+// A display with no picture on it: text modes only.
+const vxr::display::DisplayState& no_picture() {
+  static const auto d = std::make_unique<vxr::display::DisplayState>();
+  return *d;
+}
+
 }  // namespace
 
 TEST(Renderer, PaintsChangedCellsOnly) {
@@ -76,7 +82,7 @@ TEST(Renderer, PaintsChangedCellsOnly) {
   s.put_text(0, 0, "\xC9\xCD\xCD\xBB", 0x1F);
   s.put_text(1, 0, "red", 0x04);
   s.put(2, 0, 0x00, 0x07);
-  Renderer paint(*r, true, pty.out);
+  Renderer paint(*r, true, pty.out, no_picture());
   EXPECT_EQ(paint.paint(), 80 * 25);
   std::string out = pty.drain();
   EXPECT_NE(out.find("╔══╗"), std::string::npos);
@@ -101,7 +107,7 @@ TEST(Renderer, AsciiTerminalsGetLineDrawing) {
   ASSERT_TRUE(pty.screen);
   Rig r;
   r->screen().put_text(0, 0, "\xDA\xC4\xBF\x01", 0x07);
-  Renderer paint(*r, false);
+  Renderer paint(*r, false, stdout, no_picture());
   paint.paint();
   std::string out = pty.drain();
   EXPECT_NE(out.find("lqk"), std::string::npos);  // corners and line from the alternate set
@@ -185,7 +191,7 @@ TEST(Renderer, CursorFormsFollowTheShape) {
     r->screen().set_cursor(4, 9);
     // Start from the other form, so the one under test is a change.
     r->screen().set_cursor_shape(c.shape == TextScreen::HIDDEN_SHAPE ? TextScreen::NORMAL_SHAPE : TextScreen::HIDDEN_SHAPE);
-    Renderer paint(*r, true, pty.out);
+    Renderer paint(*r, true, pty.out, no_picture());
     paint.paint();
     pty.drain();
     r->screen().set_cursor_shape(c.shape);
