@@ -16,6 +16,7 @@
 
 #include "platform/bios/machine.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 #include "platform/dos/tail.h"
 
 namespace fs = std::filesystem;
