@@ -450,3 +450,30 @@ TEST_F(e2e, RecogniseFirstAndTitle) {
   EXPECT_EQ(r.row("first", 1).substr(62), " FORMATTED VIEW   ");
   EXPECT_TRUE(r.shows("first", "FORMATTED ASCII Dump Gather Hex Wordwrap"));
 }
+
+// Without the host's work directory the temporary files go to the
+// record's work directory (+B7h), and with that empty to the program
+// directory (+44h).
+TEST_F(e2e, WorkDirectoryFallbacks) {
+  stub("vxr_vwp5.vxp");
+  stub("vxr_v_to.vxp");
+  auto dos = [](const std::string& linux_path) {
+    std::string out = "C:";
+    for (char c : linux_path) out += c == '/' ? '\\' : char(std::toupper(c));
+    return out;
+  };
+  const std::string file = doc("report.wp5", wp51_header());
+  fs::create_directory(tmp_.file("w2"));
+  lib::ConfigurationRecord record = lib::factory_configuration_record();
+  for (const std::string& work : {dos(tmp_.file("w2")), std::string()}) {
+    fs::remove(progs() + "/stub.log");
+    record.set_text(lib::CFG_WORK_DIR, lib::CFG_WORK_DIR_SIZE, work);
+    write(progs() + "/VEXRUM.CFG", std::string(record.bytes.begin(), record.bytes.end()));
+    ViewRun r = view(file, "key F; snap formatted; key Esc", {"--work-dir", "none"});
+    const std::string want = "/T=" + (work.empty() ? dos(progs()) : work) + "\\vxr_view.tmp|";
+    EXPECT_TRUE(has(log(), want)) << want << "\n" << log();
+    EXPECT_TRUE(r.shows("formatted", "Stub line one"));
+  }
+  EXPECT_TRUE(fs::is_empty(tmp_.file("w2")));
+  EXPECT_FALSE(fs::exists(progs() + "/vxr_view.asc"));
+}
