@@ -4,37 +4,14 @@
 // or loops.
 #include "viewer/document_format.h"
 
+#include "viewer/bounded_bytes.h"
+
 #include <cstring>
 #include <initializer_list>
 
 namespace vxr::viewer {
 
 namespace {
-
-struct Bytes {
-  const uint8_t* data;
-  int length;
-
-  int operator[](int i) const { return i >= 0 && i < length ? data[i] : 0; }
-  int word(int i) const { return (*this)[i] | (*this)[i + 1] << 8; }
-  int be_word(int i) const { return (*this)[i] << 8 | (*this)[i + 1]; }
-  // True when the n bytes at i equal text (all inside the buffer).
-  bool is(int i, const char* text, int n) const {
-    return i >= 0 && n >= 0 && i + n <= length && compare_bytes(data + i, text, n) == 0;
-  }
-  bool is(int i, const char* text) const { return is(i, text, int(std::strlen(text))); }
-  // Letters compared without case.
-  bool is_nocase(int i, const char* text) const {
-    int n = int(std::strlen(text));
-    if (i < 0 || i + n > length) return false;
-    for (int k = 0; k < n; ++k) {
-      int c = data[i + k];
-      if (c >= 'a' && c <= 'z') c -= 0x20;
-      if (c != text[k]) return false;
-    }
-    return true;
-  }
-};
 
 struct Answer {
   int code;

@@ -85,6 +85,21 @@ int recognise_first(Viewer& v) {
   fv.mode = VIEW_HEX;
   fv.settings.mask = MASK_NONE;
   read_window(v);
+  if (int picture = picture_handoff(v)) {
+    if (v.embedded) {
+      picture_panel(v);
+      v.redraw = false;
+      return GO_ON;
+    }
+    if (show_picture_error(v) == 0) {
+      show_loading_box(v);
+      return picture;
+    }
+    fv.mode = v.previous_mode = VIEW_DUMP;
+    read_window(v);
+    draw_frame(v);
+    return GO_ON;
+  }
   fv.mode = v.previous_mode = VIEW_ASCII;
   const bool whole = fv.window.start == 0 && fv.window.at_end;
   ModeChoice choice = choose_view_mode(file_extension(v.path), fv.window.buffer, fv.window.length, whole,
@@ -113,15 +128,22 @@ int formatted_command(Viewer& v) {
     fv.window.start = 0;
     read_window(v);
   }
-  v.host.host_close_file(v.handle);
-  v.handle = NO_HANDLE;
-  if (run_formatted_view(v, FORMATTED_USER) == -1) return lib::RESULT_CHAIN;
-  if (v.quit) return lib::RESULT_RETURN;
-  host::HostResult<uint16_t> opened = v.host.host_open_file(v.path);
-  if (!opened.ok()) return lib::RESULT_RETURN;
-  v.handle = opened.value;
-  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
-  fv.file_size = size.ok() ? size.value : 0;
+  if (int picture = picture_handoff(v)) {
+    if (show_picture_error(v) == 0) {
+      show_loading_box(v);
+      return picture;
+    }
+  } else {
+    v.host.host_close_file(v.handle);
+    v.handle = NO_HANDLE;
+    if (run_formatted_view(v, FORMATTED_USER) == -1) return lib::RESULT_CHAIN;
+    if (v.quit) return lib::RESULT_RETURN;
+    host::HostResult<uint16_t> opened = v.host.host_open_file(v.path);
+    if (!opened.ok()) return lib::RESULT_RETURN;
+    v.handle = opened.value;
+    host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
+    fv.file_size = size.ok() ? size.value : 0;
+  }
   fv.window.start = 0;
   fv.horizontal = 0;
   read_window(v);

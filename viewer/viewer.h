@@ -10,6 +10,7 @@
 #include "lib/key_ring.h"
 #include "lib/module_link.h"
 #include "viewer/file_view.h"
+#include "viewer/picture_format.h"
 
 namespace vxr::viewer {
 
@@ -59,6 +60,11 @@ struct Viewer {
 
   bool redraw = true;
 
+  // The picture hand-off: what the tests found, and the error to show.
+  PictureFacts picture_facts;
+  std::string picture_title;
+  const char* picture_error = nullptr;
+
   Viewer(lib::ModuleLink& l);
   int rows() const { return last_row - first_row + 1; }
   int columns() const { return right_column - left_column + 1; }
@@ -104,5 +110,14 @@ void wait_key_with_help(Viewer& v);
 inline constexpr int FORMATTED_AUTOMATIC = 0, FORMATTED_USER = -1;
 int sheet_handoff(Viewer& v, const std::string& path);
 int run_formatted_view(Viewer& v, int mode);
+
+// Pictures: 0 (not one), RESULT_PICTURE or RESULT_DRAWING with tables 1
+// and 2 filled for the host; v.picture_error set when a program is missing.
+int picture_handoff(Viewer& v);
+// Shows the hand-off's error box: -1, or 0 when there was none.
+int show_picture_error(Viewer& v);
+void show_loading_box(Viewer& v);
+// The embedded view's information panel about the picture.
+void picture_panel(Viewer& v);
 
 }  // namespace vxr::viewer

@@ -127,6 +127,7 @@ void bind_reads(Viewer& v) {
 
 void read_window(Viewer& v) {
   load_window(*v.view);
+  draw_title_row(v);  // "Wait" goes
   v.redraw = true;
 }
 

@@ -1,4 +1,4 @@
-// Any bytes through the detector chain: no read past the buffer, no endless
+// Any bytes through the document and picture detectors: no read past the buffer, no endless
 // walk, and a version only with a code.
 #include <cstddef>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/document_format.h"
+#include "viewer/picture_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the given length, so the sanitizer sees any overread.
@@ -13,5 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int version = 12345;
   int code = vxr::viewer::detect_document_format(copy.data(), int(copy.size()), &version);
   if (code == 0 && version != 0) std::abort();
+  vxr::viewer::PictureFacts facts;
+  vxr::viewer::detect_picture_format(copy.data(), int(copy.size()), &facts);
   return 0;
 }

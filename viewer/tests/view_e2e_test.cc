@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -476,4 +477,90 @@ TEST_F(e2e, WorkDirectoryFallbacks) {
   }
   EXPECT_TRUE(fs::is_empty(tmp_.file("w2")));
   EXPECT_FALSE(fs::exists(progs() + "/vxr_view.asc"));
+}
+
+// A text as the JSON report writes it (backslashes doubled), as a regular
+// expression that finds it.
+std::string json(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\\' ? "\\\\\\\\" : std::string(1, c);
+  return out;
+}
+
+// Pictures: from the recognise-first start and from F, the tables the
+// host runs the picture viewer (or the drawing viewer) with, and result 4
+// (or 5); a missing program or driver is an error box and the viewer goes
+// on (in Dump mode after the recognise-first start).
+TEST_F(e2e, PictureHandOffs) {
+  const std::string gif = "GIF89a" + std::string("\x0A\x00\x0A\x00\x00\x00\x00", 7) + ",....";
+  const std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0\x10\0\0\0\x10\0\0\0\x01\0\x04\0", 16) +
+                          std::string(40, '\0');
+  auto dos = [](const std::string& linux_path) {
+    std::string out = "C:";
+    for (char c : linux_path) out += c == '/' ? '\\' : char(std::toupper(c));
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* t3;
+    const char* keys;
+    const char* viewer;  // stub made in the program directory; "" none
+    bool driver;
+    int result;          // 4, 5, or 0: the error box, and the viewer goes on
+    const char* error;
+  } cases[] = {
+      {"x.gif", gif, "04", "", "vxr_ggif.vxp", true, 4, nullptr},
+      {"x.gif", gif, "00", "key F", "vxr_ggif.vxp", true, 4, nullptr},
+      {"x.bmp", bmp, "04", "", "vxr_gbmp.vxp", true, 4, nullptr},
+      {"x.gif", gif, "04", "snap box; key Enter; snap after; key Q", "", true, 0,
+       "Error: Graphics viewer for this file is not installed!"},
+      {"x.gif", gif, "00", "key F; snap box; key Enter; snap after; key Q", "vxr_ggif.vxp", false, 0,
+       "Error: Graphics video driver is not installed!"},
+      {"x.dat", gif, "04", "snap after; key Q", "vxr_ggif.vxp", true, 0, nullptr},  // not a picture extension
+      {"x.dwg", "AC1009", "04", "", "vxr_gdwg.exe", true, 5, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"vxr_ggif.vxp", "vxr_gbmp.vxp", "vxr_gdwg.exe", "vxr_gdrv.vxp"})
+      fs::remove(progs() + "/" + name);
+    if (*c.viewer) stub(c.viewer);
+    if (c.driver) write(progs() + "/vxr_gdrv.vxp", "driver");
+    const std::string file = doc(c.name, c.bytes);
+    ViewRun r = view(file, c.keys, {"--t3", c.t3});
+    const std::string what = std::string(c.name) + " t3=" + c.t3 + " " + c.keys;
+    if (c.result == 4) {
+      EXPECT_EQ(hops(r).rfind("vxr_view.vxp 4; ", 0), 0u) << what << ": " << hops(r);
+      // Table 1: the picture, the work directory's vxr_view.tmp, the driver.
+      const std::regex t1("\"table1\": \"" + json(dos(file)) + " C:[^ \"]*\\\\\\\\WORK\\\\\\\\vxr_view.tmp " +
+                          json(dos(progs())) + "\\\\\\\\vxr_gdrv.vxp\"");
+      EXPECT_TRUE(std::regex_search(r.report, t1)) << what << r.report;
+      EXPECT_TRUE(std::regex_search(r.report, std::regex("\"table2\": \"" + json(dos(progs())) + "\\\\\\\\" + c.viewer + "\""))) << what;
+      EXPECT_TRUE(has(log(), std::string(c.viewer) + "|")) << what << log();
+    } else if (c.result == 5) {
+      EXPECT_EQ(hops(r).rfind("vxr_view.vxp 5; ", 0), 0u) << what << ": " << hops(r);
+      EXPECT_TRUE(has(r.report, "vxr_gdwg.exe\"")) << what;
+    } else {
+      EXPECT_EQ(hops(r), "vxr_view.vxp 0; ") << what;
+      if (c.error) {
+        EXPECT_TRUE(r.shows("box", c.error)) << what;
+      }
+      EXPECT_TRUE(r.shows("after", std::string(c.t3) == "04" && c.error ? " DUMP " : "(no mask)")) << what;
+    }
+    fs::remove(progs() + "/stub.log");
+    fs::remove(file);
+  }
+}
+
+// The real GIF viewer after the hand-off: the host runs it on the picture.
+TEST_F(e2e, GifGoesToThePictureViewer) {
+  const std::string sample = std::string(VXR_CORPUS_DIR) + "/gif/tika_testGIF.gif";
+  if (!fs::exists(sample) || !fs::exists(BIN + "/vxr_ggif.vxp")) GTEST_SKIP() << "no GIF sample or viewer";
+  fs::copy_file(sample, tmp_.file("pic.gif"));
+  ViewRunOptions o;
+  o.keys = "wait 20; key Esc";
+  o.vxr_options = {"--t3", "04"};
+  ViewRun r = run_view(tmp_.file("pic.gif"), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hops(r), "vxr_view.vxp 4; vxr_ggif.vxp null; ") << r.report;
+  EXPECT_TRUE(r.work_files.empty());
 }
