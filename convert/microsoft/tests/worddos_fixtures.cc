@@ -54,6 +54,8 @@ std::vector<NamedDocument> wordDosFixtures() {
   // wps2text prints the whole text of this one twice: not compared.
   all.push_back({"sections.doc", buildWordDos(f), false});
   f = {};
+  // Named with a folder that does not exist here: found beside the document.
+  f.styleSheet = "C:\\WORD\\NORMAL.STY";
   f.text = "Styled text.\r\n";
   f.paragraphs = {{size(f.text), DosBytes{static_cast<uint8_t>(1 | 31 << 1)}}};
   all.push_back({"styled.doc", buildWordDos(f)});
@@ -85,7 +87,7 @@ std::vector<NamedDocument> worksFixtures() {
   all.push_back({"tabs.wps", buildWorks(f)});
   f = {};
   f.text = "A head, a note\x06 and a hidden \x01 mark.\r\nMore text.\r\n";
-  f.headText = "Page &p &r&f";
+  f.headText = "Page &p &rright";
   f.notes = {{"1", "\x06 The note.\r\n"}};
   f.characterOne = {"entry"};
   f.placed = {{2, "bookmark"}};
