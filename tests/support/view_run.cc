@@ -60,6 +60,12 @@ std::string ViewRun::execs() const {
   return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+std::string ViewRun::variant_given() const {
+  const std::string log = execs();
+  const size_t at = log.find("/V");
+  return at == std::string::npos ? "" : log.substr(at, 3);
+}
+
 ViewRun run_view(const std::string& file, const ViewRunOptions& options) {
   TempDir dir;
   const std::string work = dir.file("work"), snaps = dir.file("snap");

@@ -32,6 +32,8 @@ struct ViewRun {
   bool shows(const std::string& snap, const std::string& text) const;
   // The log of the programs the run started (the report's "execs" entries).
   std::string execs() const;
+  // The /V option the viewer gave the first converter it started ("/V2"), or "".
+  std::string variant_given() const;
 };
 
 // Runs the viewer on `file` (a Linux path) with a fresh work directory; an

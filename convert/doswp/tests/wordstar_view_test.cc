@@ -18,12 +18,6 @@ using namespace vxr::test_support;
 
 const std::string BIN = VXR_BIN_DIR;
 
-// The /V option the viewer gave the converter, from its log of programs.
-std::string variantUsed(const std::string& execs) {
-  const size_t at = execs.find("/V");
-  return at == std::string::npos ? "" : execs.substr(at, 3);
-}
-
 TEST(e2e, WordStarThroughTheViewer) {
   if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
   TempDir dir;
@@ -42,7 +36,7 @@ TEST(e2e, WordStarThroughTheViewer) {
     const ViewRun r = run_view(document, o);
     ASSERT_EQ(r.status, 0) << r.err << r.execs();
     EXPECT_NE(r.execs().find("vxr_v_ws"), std::string::npos) << r.execs();
-    EXPECT_EQ(variantUsed(r.execs()), road.variant) << r.execs();
+    EXPECT_EQ(r.variant_given(), road.variant) << r.execs();
     const ViewerText t = viewer_text(
         {"vxr_v_ws.vxp", vxr::conv::profile::CC59, &vxr::conv::doswp::convertWordStar, {"/B", road.variant}}, document);
     ASSERT_EQ(t.converter, 0);

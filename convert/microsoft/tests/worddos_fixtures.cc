@@ -17,6 +17,47 @@ std::string longParagraph() {
 
 }  // namespace
 
+namespace {
+
+// Text with runs for either kit: `character(k)` and `paragraph()` give the
+// properties.
+template <typename Character, typename Paragraph>
+void largeText(size_t textBytes, size_t runEvery, std::string& text, std::vector<DosRun>& characters,
+               std::vector<DosRun>& paragraphs, Character character, Paragraph paragraph) {
+  const std::string sentence = "The quick brown fox jumps over the lazy dog, caf\x82 and na\x8Bve. ";
+  int inParagraph = 0;
+  while (text.size() < textBytes) {
+    text += sentence;
+    if (text.size() / runEvery > characters.size()) characters.push_back({size(text), character(characters.size() % 2 == 1)});
+    if (++inParagraph == 8) {
+      text += "\r\n";
+      paragraphs.push_back({size(text), paragraph()});
+      inParagraph = 0;
+    }
+  }
+  text += "\r\n";
+  characters.push_back({size(text), std::nullopt});
+  paragraphs.push_back({size(text), paragraph()});
+}
+
+}  // namespace
+
+std::string largeWordDos(size_t textBytes) {
+  WordDosFixture f;
+  largeText(
+      textBytes, 40, f.text, f.characters, f.paragraphs, [](bool bold) { return dosChp({.bold = bold}); },
+      [] { return dosPap({.alignment = 3}); });
+  return buildWordDos(f);
+}
+
+std::string largeWorks(size_t textBytes) {
+  WorksFixture f;
+  largeText(
+      textBytes, 120, f.text, f.characters, f.paragraphs, [](bool bold) { return worksChp({.bold = bold}); },
+      [] { return worksPap({.alignment = 3}); });
+  return buildWorks(f);
+}
+
 std::vector<NamedDocument> wordDosFixtures() {
   std::vector<NamedDocument> all;
   WordDosFixture f;

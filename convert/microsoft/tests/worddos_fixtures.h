@@ -15,4 +15,10 @@ struct NamedDocument {
 std::vector<NamedDocument> wordDosFixtures();  // NAME.doc and the NORMAL.STY they name
 std::vector<NamedDocument> worksFixtures();    // NAME.wps
 
+// About `textBytes` of text in paragraphs of a few lines, a character run
+// every 40 bytes (Works: 120, as its index is one table of at most 64 KB)
+// and a paragraph run a paragraph: property pages all along.
+std::string largeWordDos(size_t textBytes);
+std::string largeWorks(size_t textBytes);
+
 }  // namespace vxr::conv::ms::test

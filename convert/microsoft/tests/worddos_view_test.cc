@@ -19,12 +19,6 @@ using namespace vxr::test_support;
 
 const std::string BIN = VXR_BIN_DIR;
 
-// The /V option the viewer gave the converter, from its log of programs.
-std::string variantUsed(const std::string& execs) {
-  const size_t at = execs.find("/V");
-  return at == std::string::npos ? "" : execs.substr(at, 3);
-}
-
 struct Road {
   std::string document;  // a Linux path
   const char* program;
@@ -43,7 +37,7 @@ void expectFormattedView(const Road& road) {
   }
   EXPECT_NE(r.execs().find(road.program), std::string::npos) << r.execs();
   ConverterUnderTest c = road.converter;
-  c.options = {"/B", variantUsed(r.execs())};
+  c.options = {"/B", r.variant_given()};
   const ViewerText t = viewer_text(c, road.document);
   ASSERT_EQ(t.converter, road.warns ? 12 : 0);
   const std::vector<std::string> expected = formatted_rows(t.text);

@@ -1,6 +1,7 @@
 #include "convert/microsoft/tests/works_builder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vxr::conv::ms::test {
 
@@ -138,6 +139,7 @@ std::string buildWorks(const WorksFixture& f) {
     }
   }
   for (size_t k = 0; k < 9; ++k) {
+    if (tables[k].size() > 0xFFFF) throw std::length_error("a Works table holds at most 64 KB");
     put32(doc, 46 + 6 * k, static_cast<uint32_t>(doc.size()));
     put16(doc, 50 + 6 * k, static_cast<uint32_t>(tables[k].size()));
     doc += tables[k];
