@@ -15,6 +15,7 @@
 #include "zip/front/compress_handoff.h"
 #include "zip/front/compress_options.h"
 #include "zip/front/drive_probe.h"
+#include "zip/front/message_box.h"
 
 namespace vxr::zip {
 
@@ -29,9 +30,6 @@ constexpr std::string_view UNKNOWN_TYPE = "Unknown file type, cannot continue";
 constexpr std::string_view PASSWORD_NO_ROOM = "Internal error; please report to customer support";
 constexpr std::string_view ARC_LINE1 = "ARC files are not supported.  Existing ARC files can be converted using";
 constexpr std::string_view ARC_LINE2 = "a conversion utility to the ZIP format; please use the ZIP format for new files.";
-constexpr std::string_view HELP_FILE = "vxr_help.x";
-constexpr std::string_view HELP_TOPIC = "E3";
-constexpr size_t MESSAGE_CUT = 59, MESSAGE_ROOM = 60;
 
 // The dialog box: its frame, where the option lines start, the value fields.
 constexpr uint8_t BOX_TOP = 7, BOX_LEFT = 3, BOX_RIGHT = 78;
@@ -39,9 +37,9 @@ constexpr uint8_t LINE_COLUMN = 6, VALUE_COLUMN = 20, VALUE_WIDTH = 11;
 // Rows FDh-FFh: the three command lines at the bottom.
 constexpr uint8_t ROW_TOP_LINE = 0xFD, ROW_MIDDLE_LINE = 0xFE, ROW_BOTTOM_LINE = 0xFF;
 
-bool is_help(uint16_t k) { return (k >> 8) == 0x3B; }
-bool is_enter(uint16_t k) { return uint8_t(k) == 0x0D; }
-bool is_escape(uint16_t k) { return uint8_t(k) == 0x1B || k == bios::KW_ESC; }
+bool is_help(uint16_t k) { return is_help_key(k); }
+bool is_enter(uint16_t k) { return is_enter_key(k); }
+bool is_escape(uint16_t k) { return is_escape_key(k); }
 
 // The buttons of the bottom line and their hot zones: history (for a
 // prompt that has one), ok, help, cancel.
@@ -95,31 +93,9 @@ class FrontEnd {
   dos::Dos& d_;
 };
 
-void FrontEnd::clear_command_lines() {
-  uint8_t rows = h_.host_get_screen_size().rows;
-  h_.host_use_text_color();
-  h_.host_goto(uint8_t(rows - 2), 1);
-  h_.host_clear_to_screen_end();
-}
-
-uint16_t FrontEnd::wait_key() {
-  for (;;) {
-    if (h_.host_key_waiting()) return h_.host_read_key();
-    uint16_t zone = h_.host_box(host::BOX_POLL, {});
-    if (zone && (h_.host_mouse_position().bx & 1)) {
-      h_.host_wait_button_release();
-      return zone;
-    }
-    h_.host_idle();
-  }
-}
-
-// The help viewer of the program directory's help files; the dialog it was
-// called from goes on after it, over the screen it restored.
-void FrontEnd::help() {
-  std::string dir(link_.config().program_directory());
-  lib::show_help(h_, dir, HELP_FILE, std::string(HELP_TOPIC));
-}
+void FrontEnd::clear_command_lines() { zip::clear_command_lines(h_); }
+uint16_t FrontEnd::wait_key() { return wait_box_key(h_); }
+void FrontEnd::help() { show_compress_help(h_, link_.config()); }
 
 uint16_t FrontEnd::line_input(const ScriptImage& img, std::span<char> answer, uint16_t max,
                               std::string_view history, bool secret) {
@@ -136,30 +112,7 @@ uint16_t FrontEnd::line_input(const ScriptImage& img, std::span<char> answer, ui
 }
 
 bool FrontEnd::message(std::string_view text, bool error_label) {
-  std::string shown(text.size() > MESSAGE_ROOM ? text.substr(0, MESSAGE_CUT) : text);
-  ScriptBuilder b;
-  b.label("box").go(1, ROW_MIDDLE_LINE);
-  if (error_label) b.label_color().text("Error:").blanks(1);
-  b.key_color().text(shown);
-  buttons(b, false, false);
-  b.end();
-  button_zones(b, false, false);
-  ScriptImage img = b.build();
-  h_.host_hide_cursor();
-  for (;;) {
-    clear_command_lines();
-    h_.host_box(host::BOX_SET_ZONES, {img.at("zones"), 0});
-    h_.host_box(host::BOX_DRAW_SCRIPT, {img.at("box"), 0});
-    uint16_t k = wait_key();
-    if (is_help(k)) {
-      help();
-      continue;
-    }
-    if (is_enter(k) || is_escape(k)) {
-      h_.host_box(host::BOX_SET_ZONES, {});
-      return is_enter(k);
-    }
-  }
+  return show_message_box(h_, link_.config(), text, error_label);
 }
 
 void FrontEnd::arc_refusal() {

@@ -1,0 +1,113 @@
+// The archive writer: the old archive's directory read into the member
+// table, the tagged files selected against it, old and new members merged
+// in name order, kept members copied, new ones compressed (Deflate, or
+// stored when that does not shrink them; encrypted when asked), and the
+// central directory and end record written. An existing archive is
+// rewritten into a temporary archive beside it that replaces it only when
+// the whole is written; a failure or a cancel removes what was written and
+// leaves the old archive as it was.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zip/compress/compress_entry.h"
+#include "zip/deflate/deflate.h"
+
+namespace vxr::dos {
+class Dos;
+}
+
+namespace vxr::zip {
+
+enum class AddMethod : uint8_t { ADD = 'a', UPDATE = 'u', FRESHEN = 'f' };
+
+struct WriterSettings {
+  AddMethod method = AddMethod::ADD;
+  deflate::DeflateLevel level = deflate::DeflateLevel::NORMAL;
+  std::string work_file;           // the spill file of compressed data that does not fit in memory
+  std::string password;            // empty: no encryption
+  std::string self_extractor;      // the support file put in front of a new archive ("" none)
+};
+
+struct WriterHooks {
+  std::function<void(std::string_view stored_name)> compressing;
+  std::function<void(std::string_view stored_name)> copying;
+  std::function<void(uint32_t bytes_read)> progress;  // after each buffer of file data
+  std::function<bool()> cancelled;                    // per member and per buffer: true stops the run
+};
+
+// A tagged file as DOS find-data gives it.
+struct FoundFile {
+  std::string name;  // 8.3
+  uint8_t attribute = 0;
+  uint16_t time = 0, date = 0;
+  uint32_t size = 0;
+  uint32_t when() const { return (uint32_t(date) << 16) | time; }
+};
+
+// The I/O buffer of reads, copies and the compressed data kept in memory.
+inline constexpr size_t WRITER_BUFFER = 63488;
+inline constexpr uint8_t VERSION_MADE_BY = 20;
+
+class ArchiveWriter {
+ public:
+  ArchiveWriter(dos::Dos& d, WriterSettings settings, WriterHooks hooks);
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // 0, CC_CANNOT_OPEN, CC_NOT_ZIP, CC_NO_MEMORY, CC_INVALID_DATA.
+  int open_target_archive(const std::string& path);
+  bool existing() const { return existing_; }
+  // 0 not selected, 1 selected, CC_NO_MEMORY.
+  int select_tagged_file(const std::string& stored, const FoundFile& f, uint16_t tag);
+  uint32_t selected_count() const { return selected_count_; }
+  uint64_t selected_bytes() const { return selected_bytes_; }
+  // Pass 2: the first call merges; every member up to this tagged file's
+  // is written. 0 or a code (CC_TAGGED_OPEN when the file does not open).
+  int write_members_up_to(const std::string& path, uint16_t tag);
+  // The rest of the kept members, the directory, the end record; the new
+  // archive takes the old one's place. 0 or a code.
+  int finish_archive();
+  // Removes what was written (the new or temporary archive, the work file).
+  void abandon();
+
+  const MemberTable& members() const { return table_; }
+
+ private:
+  struct Output;
+  struct Spill;
+
+  int read_old_directory(uint16_t old);
+  int find_end_record(uint16_t old, uint32_t size, uint32_t* at);
+  int merge();
+  int copy_member(CompressEntry& e);
+  int compress_member(CompressEntry& e, const std::string& path);
+  int write_header(const CompressEntry& e, bool central);
+  int prefix_self_extractor();
+  void close_files();
+
+  dos::Dos& d_;
+  WriterSettings s_;
+  WriterHooks hooks_;
+  std::string path_, temp_path_;
+  bool existing_ = false, merged_ = false, prefixed_ = false;
+  uint16_t old_ = 0;
+  bool old_open_ = false;
+  FoundFile archive_file_;
+  std::vector<uint8_t> end_record_;  // the old end record with its comment, or 22 bytes of a new one
+  MemberTable table_, new_members_;
+  size_t next_lookup_ = 0, next_write_ = 0;
+  uint32_t selected_count_ = 0;
+  uint64_t selected_bytes_ = 0;
+  std::unique_ptr<Output> out_;
+  std::unique_ptr<Spill> spill_;
+  std::unique_ptr<deflate::Deflater> deflater_;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace vxr::zip

@@ -1,0 +1,272 @@
+#include "zip/compress/compressor.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "lib/interface_block.h"
+#include "lib/script_image.h"
+#include "platform/dos/dos.h"
+#include "zip/compress/archive_writer.h"
+#include "zip/compress/compress_codes.h"
+#include "zip/engine/zip_crypt.h"
+#include "zip/front/compress_handoff.h"
+#include "zip/front/compress_options.h"
+#include "zip/front/message_box.h"
+
+namespace vxr::zip {
+
+namespace {
+
+constexpr uint8_t BOX_TOP = 9, BOX_LEFT = 3, BOX_BOTTOM = 13, BOX_RIGHT = 78;
+constexpr uint8_t STATUS_ROW = 11;
+constexpr size_t SHOWN_NAME = 60;
+
+deflate::DeflateLevel level_of(uint8_t speed) {
+  switch (speed) {
+    case SPEED_SMALLEST: return deflate::DeflateLevel::MAXIMUM;
+    case SPEED_FAST: return deflate::DeflateLevel::FAST;
+    case SPEED_FASTER: return deflate::DeflateLevel::SUPER_FAST;
+    default: return deflate::DeflateLevel::NORMAL;
+  }
+}
+
+AddMethod method_of(uint8_t m) {
+  return m == METHOD_UPDATE ? AddMethod::UPDATE : m == METHOD_FRESHEN ? AddMethod::FRESHEN : AddMethod::ADD;
+}
+
+// One tagged file from the host's buffer: its path and find data.
+struct Tagged {
+  std::string path;
+  FoundFile found;
+};
+
+Tagged tagged_of(const host::TagBuffer& b) {
+  Tagged t;
+  auto nul = std::find(b.begin(), b.end(), uint8_t(0));
+  t.path.assign(b.begin(), nul);
+  const uint8_t* rec = nul == b.end() ? b.data() : &*nul + 1;
+  size_t room = size_t(b.end() - (nul == b.end() ? b.begin() : nul + 1));
+  if (room < host::TAG_FILE_RECORD_SIZE) return t;
+  std::string name(reinterpret_cast<const char*>(rec + host::TAG_NAME), 8);
+  std::string ext(reinterpret_cast<const char*>(rec + host::TAG_EXTENSION), 3);
+  name.erase(name.find_last_not_of(' ') + 1);
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  t.found.name = ext.empty() ? name : name + "." + ext;
+  t.found.date = get16(rec + host::TAG_DATE);
+  t.found.time = get16(rec + host::TAG_TIME);
+  t.found.size = (uint32_t(get16(rec + host::TAG_SIZE)) << 16) | get16(rec + host::TAG_SIZE + 2);
+  t.found.attribute = rec[host::TAG_ATTRIBUTE];
+  return t;
+}
+
+class Compressor {
+ public:
+  explicit Compressor(lib::ModuleLink& link) : link_(link), h_(link.host()), d_(*link.dos()) {}
+  uint16_t run();
+
+ private:
+  int start(WriterSettings& s);
+  int pass_one(ArchiveWriter& w);
+  int pass_two(ArchiveWriter& w);
+  // The tagged files in the host's order, with the look-ahead that keeps
+  // them in name order and drops the older of two that share a stored name:
+  // calls f(tagged, tag number) for each file that stays; a code stops it.
+  template <class F>
+  int each_tagged(F&& f);
+  bool cancel_check();
+  void progress(uint32_t bytes);
+  void draw_box();
+  void status(std::string_view label, std::string_view name = {});
+  uint16_t end(int code, ArchiveWriter* w);
+
+  lib::ModuleLink& link_;
+  host::HostServices& h_;
+  dos::Dos& d_;
+  std::string archive_;
+  uint8_t path_mode_ = PATHS_FULL, prefix_ = 0;
+  bool cancelled_ = false;
+  host::ProgressRecord progress_{};
+  std::string status_shown_;
+};
+
+bool Compressor::cancel_check() {
+  h_.host_idle();
+  if (h_.host_key_waiting() && (h_.host_read_key() >> 8) == 0x01) cancelled_ = true;
+  return cancelled_;
+}
+
+void Compressor::progress(uint32_t bytes) {
+  --progress_.byte9;
+  progress_.done += bytes;
+  h_.host_query_show_progress(progress_);
+}
+
+void Compressor::draw_box() {
+  h_.host_hide_cursor();
+  h_.host_draw_box(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, 2, ' ', 0, 1);
+  h_.host_goto(BOX_TOP + 1, BOX_LEFT + 2);
+  h_.host_use_frame_color();
+  h_.host_write_string("Zip file: ");
+  h_.host_use_text_color();
+  h_.host_write_string(shorten_path(archive_, 60));
+}
+
+// The status line changes only when its text does.
+void Compressor::status(std::string_view label, std::string_view name) {
+  std::string shown(name.substr(0, SHOWN_NAME));
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  std::string text = std::string(label) + shown;
+  if (text == status_shown_) return;
+  status_shown_ = text;
+  h_.host_goto(STATUS_ROW, BOX_LEFT + 2);
+  h_.host_use_text_color();
+  h_.host_write_string_n(text, uint16_t(BOX_RIGHT - BOX_LEFT - 3));
+}
+
+template <class F>
+int Compressor::each_tagged(F&& f) {
+  host::TagBuffer buf{};
+  if (!h_.host_first_tagged(buf)) return CC_OK;
+  uint16_t number = 1;
+  Tagged cur = tagged_of(buf);
+  uint16_t cur_number = number;
+  for (;;) {
+    std::optional<Tagged> next;
+    uint16_t next_number = 0;
+    while (h_.host_next_tagged(buf)) {
+      Tagged t = tagged_of(buf);
+      next_number = ++number;
+      std::string a = stored_name(cur.path, path_mode_, prefix_), b = stored_name(t.path, path_mode_, prefix_);
+      int order = compare_stored_names(a, b);
+      if (order > 0) return CC_INTERNAL_1;
+      if (order < 0) {
+        next = t;
+        break;
+      }
+      // The same stored name twice: the newer file stays.
+      if (t.found.when() > cur.found.when()) cur = t, cur_number = next_number;
+    }
+    if (int rc = f(cur, cur_number)) return rc;
+    if (!next) return CC_OK;
+    cur = *next;
+    cur_number = next_number;
+  }
+}
+
+int Compressor::pass_one(ArchiveWriter& w) {
+  status("checking:");
+  h_.host_work_begin();
+  int rc = each_tagged([&](const Tagged& t, uint16_t tag) {
+    int r = w.select_tagged_file(stored_name(t.path, path_mode_, prefix_), t.found, tag);
+    if (r < 0 || r == CC_NO_MEMORY) return r;
+    return cancel_check() ? int(CC_CANCELLED) : int(CC_OK);
+  });
+  h_.host_work_end();
+  return rc;
+}
+
+int Compressor::pass_two(ArchiveWriter& w) {
+  progress_.total = uint32_t(std::min<uint64_t>(w.selected_bytes(), 0xFFFFFFFFu));
+  return each_tagged([&](const Tagged& t, uint16_t tag) { return w.write_members_up_to(t.path, tag); });
+}
+
+int Compressor::start(WriterSettings& s) {
+  lib::ModuleTables& t = link_.tables();
+  Handoff handoff = read_handoff(t.table1);
+  // The password is ours now: no copy of it stays in the tables the host keeps.
+  wipe_handoff_password(t.table1);
+  archive_ = handoff.path;
+  if (archive_.empty()) return CC_CANCELLED;
+  // A path that does not fit is refused whole: a shorter one names another file.
+  if (archive_.size() > ARCHIVE_PATH_MAX) return CC_PATH_TOO_LONG;
+  if (t.table3[ZOPT_ENCRYPTION] && handoff.password && !handoff.password->empty()) s.password = *handoff.password;
+  if (handoff.password) wipe_secret(*handoff.password);
+  path_mode_ = t.table3[ZOPT_PATHS];
+  prefix_ = t.table3[ZOPT_RELATIVE];
+  s.level = level_of(t.table3[ZOPT_SPEED]);
+  s.method = method_of(t.table3[ZOPT_METHOD]);
+
+  std::string dir = h_.host_query_work_directory().value_or(std::string(link_.config().work_directory()));
+  if (dir.empty()) dir = std::string(link_.config().program_directory());
+  s.work_file = dir + (dir.ends_with('\\') ? "" : "\\") + std::string(WORK_FILE_NAME);
+
+  if (t.table3[ZOPT_SELF_EXTRACTING]) {
+    std::string prog(link_.config().program_directory());
+    s.self_extractor = prog + (prog.ends_with('\\') ? "" : "\\") + std::string(SELF_EXTRACTOR_FILE);
+    auto h = d_.open(s.self_extractor, dos::OPEN_READ);
+    if (!h.ok()) return CC_SFX_OPEN;
+    d_.close(h.value);
+  }
+  return CC_OK;
+}
+
+uint16_t Compressor::end(int code, ArchiveWriter* w) {
+  if (code != CC_OK && w) w->abandon();
+  std::string_view text = code == CC_OK ? std::string_view() : compress_message(code);
+  if (!text.empty()) show_message_box(h_, link_.config(), text, false);
+  h_.host_box(host::BOX_SET_ZONES, {});
+  clear_command_lines(h_);
+  h_.host_show_cursor();
+  return code == CC_NO_MEMORY ? lib::RESULT_NO_MEMORY : lib::RESULT_RETURN;
+}
+
+uint16_t Compressor::run() {
+  WriterSettings s;
+  int rc = start(s);
+  if (rc == CC_CANCELLED) return lib::RESULT_RETURN;  // nothing to compress into
+  draw_box();
+  if (rc) return end(rc, nullptr);
+
+  WriterHooks hooks;
+  hooks.compressing = [this](std::string_view n) { status("compressing: ", n); };
+  hooks.copying = [this](std::string_view n) { status("copying: ", n); };
+  hooks.progress = [this](uint32_t n) { progress(n); };
+  hooks.cancelled = [this] { return cancel_check(); };
+  ArchiveWriter w(d_, std::move(s), std::move(hooks));
+  rc = w.open_target_archive(archive_);
+  if (rc) return end(rc, &w);
+  if ((rc = pass_one(w))) return end(rc, &w);
+  if (w.selected_count() == 0) {
+    w.abandon();
+    status(NOTHING_TO_DO);
+    for (;;) {
+      if (h_.host_key_waiting()) {
+        h_.host_read_key();
+        break;
+      }
+      if (h_.host_mouse_position().bx & 3) {
+        h_.host_wait_button_release();
+        break;
+      }
+      h_.host_idle();
+    }
+    return end(CC_OK, nullptr);
+  }
+  if ((rc = pass_two(w))) return end(rc, &w);
+  if ((rc = w.finish_archive())) return end(rc, &w);
+  h_.host_file_changed(archive_);
+  return end(CC_OK, nullptr);
+}
+
+}  // namespace
+
+std::string stored_name(std::string_view full_path, uint8_t path_mode, uint8_t relative_prefix) {
+  std::string_view p = full_path;
+  if (path_mode == PATHS_NONE) {
+    size_t cut = p.find_last_of("\\:");
+    p = cut == std::string_view::npos ? p : p.substr(cut + 1);
+  } else if (path_mode == PATHS_RELATIVE && relative_prefix) {
+    p = p.substr(std::min<size_t>(p.size(), size_t(relative_prefix) + 1));
+  } else {
+    // Without the drive and the first "\".
+    if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
+    if (!p.empty() && p[0] == '\\') p.remove_prefix(1);
+  }
+  std::string s(p);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+uint16_t run_compressor(lib::ModuleLink& link) { return Compressor(link).run(); }
+
+}  // namespace vxr::zip

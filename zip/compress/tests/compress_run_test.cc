@@ -1,0 +1,494 @@
+// vxr_zip1 end to end under vxr, headless: archives made from tagged files,
+// read back by Info-ZIP unzip and zipinfo, 7-Zip and Python's zipfile, and
+// updates of archives that zip made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
+#include "zip/engine/crc32.h"
+#include "zip/engine/zip_crypt.h"
+#include "zip/engine/zip_layout.h"
+
+namespace fs = std::filesystem;
+using vxr::test_support::read_file;
+using namespace vxr::zip;
+
+namespace {
+
+int shell(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  int st = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+bool have(const char* tool) { return shell(std::string("command -v ") + tool + " >/dev/null") == 0; }
+
+#define REQUIRE_TOOL(tool, package) \
+  if (!have(tool)) GTEST_SKIP() << tool << " not installed (Debian package " << package << ")"
+
+bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// What a test needs of an archive: each member's records and data, in the
+// central directory's order, and the archive comment.
+struct Member {
+  std::string name;
+  std::vector<uint8_t> central, local_extra, central_extra, data;
+  uint16_t version_needed_local = 0, flags = 0, method = 0;
+};
+struct Archive {
+  std::vector<Member> members;
+  std::string comment;
+  bool ok = false;
+};
+
+Archive parse(const std::string& bytes) {
+  Archive a;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t n = bytes.size();
+  if (n < 22) return a;
+  size_t end = n - 22;
+  while (end > 0 && std::memcmp(b + end, SIG_END, 4) != 0) --end;
+  if (std::memcmp(b + end, SIG_END, 4) != 0) return a;
+  a.comment.assign(bytes, end + 22, get16(b + end + END_COMMENT_LENGTH));
+  size_t at = get32(b + end + END_DIRECTORY_OFFSET);
+  for (unsigned i = 0; i < get16(b + end + END_TOTAL_ENTRIES); ++i) {
+    if (at + 46 > n || std::memcmp(b + at, SIG_CENTRAL, 4) != 0) return a;
+    Member m;
+    unsigned nl = get16(b + at + CEN_NAME_LENGTH), el = get16(b + at + CEN_EXTRA_LENGTH),
+             cl = get16(b + at + CEN_COMMENT_LENGTH);
+    m.central.assign(b + at, b + at + 46 + nl + el + cl);
+    m.name.assign(bytes, at + 46, nl);
+    m.central_extra.assign(b + at + 46 + nl, b + at + 46 + nl + el);
+    m.flags = get16(b + at + CEN_FLAGS);
+    m.method = get16(b + at + CEN_METHOD);
+    size_t loc = get32(b + at + CEN_LOCAL_OFFSET);
+    if (loc + 30 > n || std::memcmp(b + loc, SIG_LOCAL, 4) != 0) return a;
+    m.version_needed_local = get16(b + loc + LOC_VERSION_NEEDED);
+    unsigned lnl = get16(b + loc + LOC_NAME_LENGTH), lel = get16(b + loc + LOC_EXTRA_LENGTH);
+    m.local_extra.assign(b + loc + 30 + lnl, b + loc + 30 + lnl + lel);
+    size_t data = loc + 30 + lnl + lel;
+    m.data.assign(b + data, b + data + get32(b + at + CEN_COMPRESSED));
+    a.members.push_back(m);
+    at += 46 + nl + el + cl;
+  }
+  a.ok = true;
+  return a;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  for (uint8_t c : bytes) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02X", c);
+    s += b;
+  }
+  return s;
+}
+
+class CompressRun : public ::testing::Test {
+ protected:
+  struct Run {
+    int status = -1;
+    std::string err, report;
+  };
+  // Table 3 as its bytes: encryption, volume, paths, speed, kept method,
+  // new, relative prefix, self-extracting, method.
+  struct Options {
+    uint8_t encryption = 0, volume = 2, paths = 3, speed = 2, method = 1, self_extracting = 0;
+    bool relative = true;
+  };
+  std::string t3(const Options& o) {
+    std::vector<uint8_t> t(16, 0);
+    t[2] = o.encryption, t[3] = o.volume, t[4] = o.paths, t[5] = o.speed, t[6] = o.method, t[13] = o.self_extracting;
+    t[14] = o.method;
+    t[12] = o.relative ? uint8_t(dos_dir().size()) : 0;  // names from the folder on
+    return hex(t);
+  }
+  // The folder's DOS path ("C:\TMP\VX...").
+  std::string dos_dir() {
+    std::string p = "C:" + tmp_.path();
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return char(std::toupper(uint8_t(c))); });
+    return p;
+  }
+  std::string dos(const std::string& name) { return dos_dir() + "\\" + name; }
+  Run zip1(const std::string& archive, const Options& o, const std::vector<std::string>& tags,
+           const std::string& keys = "", std::vector<std::string> extra = {}) {
+    vxr::test_support::Spawn spawn;
+    spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
+                  "--work-dir", work_.path(), "--t1", dos(archive), "--t3", t3(o), "--keys-text", keys};
+    for (const std::string& t : tags) spawn.argv.insert(spawn.argv.end(), {"--tag", tmp_.file(t)});
+    spawn.argv.insert(spawn.argv.end(), extra.begin(), extra.end());
+    spawn.argv.push_back(prog_ + "/vxr_zip1.vxp");
+    spawn.cwd = tmp_.path();
+    spawn.err = vxr::test_support::Stream::CAPTURE;
+    spawn.time_limit_s = 120;
+    vxr::test_support::SpawnRun r = vxr::test_support::spawn_program(spawn);
+    return {r.status, r.err, read_file(tmp_.file("r.json"))};
+  }
+  std::string snap(const std::string& name) { return read_file(tmp_.file(name + ".txt")); }
+  std::string file(const std::string& name) { return read_file(tmp_.file(name)); }
+  void write(const std::string& name, const std::string& content, const char* when = nullptr) {
+    fs::create_directories(fs::path(tmp_.file(name)).parent_path());
+    tmp_.write(name, content);
+    if (when) shell("touch -d '" + std::string(when) + "' " + tmp_.file(name));
+  }
+  std::string member(const std::string& archive, const std::string& name, const std::string& password = "") {
+    std::string out;
+    shell("unzip -p " + (password.empty() ? "" : "-P " + password + " ") + tmp_.file(archive) + " '" + name +
+              "' > " + tmp_.file("member.out"),
+          nullptr);
+    return file("member.out");
+  }
+  bool work_dir_empty() { return fs::is_empty(work_.path()); }
+
+  vxr::test_support::TempDir tmp_, work_;
+  std::string prog_ = VXR_BIN_DIR;
+};
+
+std::string text_of(size_t lines) {
+  std::string s;
+  for (size_t i = 0; i < lines; ++i) s += "line " + std::to_string(i * 7919 % 10007) + " of a text file\r\n";
+  return s;
+}
+
+std::string random_of(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = char(seed >> 16);
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
+  REQUIRE_TOOL("unzip", "unzip");
+  REQUIRE_TOOL("7z", "p7zip-full");
+  std::map<std::string, std::string> files = {
+      {"A.TXT", text_of(9000)},          {"B.BIN", random_of(150000, 7)}, {"EMPTY.TXT", ""},
+      {"SMALL.TXT", "hello\n"},          {"SUB/MIXED.DAT", text_of(3000) + random_of(40000, 3) + text_of(3000)},
+      {"SUB/ONE.DAT", std::string(1 << 20, 'x')},
+  };
+  std::vector<std::string> tags;
+  for (const auto& [name, content] : files) write(name, content), tags.push_back(name);
+  // zipinfo's name of each level's flag bits.
+  const char* levels[] = {"maximum", "normal", "fast", "superfast"};
+  for (uint8_t speed = 1; speed <= 4; ++speed) {
+    std::string archive = "L" + std::to_string(speed) + ".ZIP";
+    Options o;
+    o.speed = speed;
+    Run r = zip1(archive, o, tags);
+    ASSERT_EQ(r.status, 0) << r.err << r.report;
+    std::string out;
+    EXPECT_EQ(shell("unzip -t " + tmp_.file(archive), &out), 0) << out;
+    EXPECT_EQ(shell("7z t " + tmp_.file(archive), &out), 0) << out;
+    EXPECT_TRUE(has(out, "Everything is Ok")) << out;
+    for (const auto& [name, content] : files) EXPECT_EQ(member(archive, name), content) << archive << " " << name;
+    shell("zipinfo -v " + tmp_.file(archive), &out);
+    EXPECT_TRUE(has(out, std::string("compression sub-type (deflation):               ") + levels[speed - 1])) << out;
+    EXPECT_TRUE(has(out, "version of encoding software:                   2.0"));
+    Archive a = parse(file(archive));
+    ASSERT_TRUE(a.ok);
+    ASSERT_EQ(a.members.size(), files.size());
+    for (const Member& m : a.members) {
+      bool shrinks = m.name == "A.TXT" || m.name == "SUB/MIXED.DAT" || m.name == "SUB/ONE.DAT";
+      EXPECT_EQ(m.method, shrinks ? 8 : 0) << m.name;
+      EXPECT_EQ(m.version_needed_local, shrinks ? 20 : 10) << m.name;  // stored: version 10
+    }
+    EXPECT_TRUE(has(r.report, archive + "\"]")) << "told to the host";
+    EXPECT_TRUE(work_dir_empty());  // the work file went
+  }
+  // The member's order is the name order: a directory's files first.
+  Archive a = parse(file("L2.ZIP"));
+  std::vector<std::string> names;
+  for (const Member& m : a.members) names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.BIN", "EMPTY.TXT", "SMALL.TXT", "SUB/MIXED.DAT",
+                                             "SUB/ONE.DAT"}));
+}
+
+TEST_F(CompressRun, UpdateOfAZipArchiveKeepsTheOldMembers) {
+  REQUIRE_TOOL("zip", "zip");
+  REQUIRE_TOOL("unzip", "unzip");
+  write("A.TXT", text_of(500), "2020-01-01 10:00");
+  write("B.TXT", text_of(800), "2020-01-01 10:00");
+  write("C.TXT", "old c\n", "2020-01-01 10:00");
+  std::string out;
+  ASSERT_EQ(shell("cd " + tmp_.path() + " && zip -q OLD.ZIP C.TXT B.TXT A.TXT && echo 'kept comment' | zip -qz OLD.ZIP",
+                  &out),
+            0)
+      << out;
+  Archive before = parse(file("OLD.ZIP"));
+  ASSERT_TRUE(before.ok);
+  // A is newer now, B as old as its member, D new.
+  write("A.TXT", text_of(600), "2021-06-01 12:00");
+  write("D.TXT", "new d\n", "2021-06-01 12:00");
+  Options o;
+  o.method = 2;
+  Run r = zip1("OLD.ZIP", o, {"A.TXT", "B.TXT", "D.TXT"});
+  ASSERT_EQ(r.status, 0) << r.err << r.report;
+  EXPECT_EQ(shell("unzip -t " + tmp_.file("OLD.ZIP"), &out), 0) << out;
+  Archive after = parse(file("OLD.ZIP"));
+  ASSERT_TRUE(after.ok);
+  std::vector<std::string> names;
+  for (const Member& m : after.members) names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));  // sorted
+  EXPECT_EQ(after.comment, before.comment);
+  ASSERT_FALSE(after.comment.empty());
+  for (const Member& old : before.members) {
+    if (old.name == "A.TXT") continue;
+    auto m = std::find_if(after.members.begin(), after.members.end(), [&](const Member& x) { return x.name == old.name; });
+    ASSERT_NE(m, after.members.end()) << old.name;
+    EXPECT_EQ(m->data, old.data) << old.name;  // the same bytes
+    EXPECT_EQ(m->central_extra, old.central_extra) << old.name;
+    EXPECT_EQ(m->local_extra, old.local_extra) << old.name;
+    // The central record as zip wrote it, but for the local header's offset.
+    std::vector<uint8_t> a = old.central, b = m->central;
+    std::fill_n(a.begin() + CEN_LOCAL_OFFSET, 4, 0);
+    std::fill_n(b.begin() + CEN_LOCAL_OFFSET, 4, 0);
+    EXPECT_EQ(hex(a), hex(b)) << old.name;
+  }
+  EXPECT_EQ(member("OLD.ZIP", "A.TXT"), text_of(600));
+  EXPECT_EQ(member("OLD.ZIP", "D.TXT"), "new d\n");
+  EXPECT_FALSE(fs::exists(tmp_.file("OLD.$AA")));
+}
+
+TEST_F(CompressRun, FreshenUpdateAndAddRules) {
+  REQUIRE_TOOL("unzip", "unzip");
+  write("A.TXT", "first a\n", "2020-01-01 10:00");
+  write("B.TXT", "first b\n", "2020-01-01 10:00");
+  ASSERT_EQ(zip1("X.ZIP", {}, {"A.TXT", "B.TXT"}).status, 0);
+  std::string made = file("X.ZIP");
+  // Freshen adds nothing and replaces nothing that is not newer.
+  write("C.TXT", "new c\n", "2022-01-01 10:00");
+  Options fresh;
+  fresh.method = 3;
+  Run r = zip1("X.ZIP", fresh, {"A.TXT", "C.TXT"}, "snap none; key Enter");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(snap("none"), "None of the tagged files require compression.")) << snap("none");
+  EXPECT_EQ(file("X.ZIP"), made);  // untouched
+  // Freshen with a newer file replaces it; update as old keeps it; add replaces anyway.
+  write("A.TXT", "second a\n", "2023-01-01 10:00");
+  ASSERT_EQ(zip1("X.ZIP", fresh, {"A.TXT", "C.TXT"}).status, 0);
+  EXPECT_EQ(member("X.ZIP", "A.TXT"), "second a\n");
+  EXPECT_EQ(parse(file("X.ZIP")).members.size(), 2u);  // C.TXT never added
+  write("B.TXT", "other b\n", "2020-01-01 10:00");
+  Options update;
+  update.method = 2;
+  ASSERT_EQ(zip1("X.ZIP", update, {"B.TXT"}, "key Enter").status, 0);
+  EXPECT_EQ(member("X.ZIP", "B.TXT"), "first b\n");
+  ASSERT_EQ(zip1("X.ZIP", {}, {"B.TXT"}).status, 0);
+  EXPECT_EQ(member("X.ZIP", "B.TXT"), "other b\n");
+}
+
+TEST_F(CompressRun, EscLeavesTheArchiveAlone) {
+  // Enough files that pass 1 is still checking them when the Esc comes
+  // (the script's keys arrive some polls into the run).
+  std::vector<std::string> tags;
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+    write(name, "file " + std::to_string(i) + "\n");
+    tags.push_back(name);
+  }
+  ASSERT_EQ(zip1("X.ZIP", {}, {tags[0]}).status, 0);
+  std::string made = file("X.ZIP");
+  Run r = zip1("X.ZIP", {}, tags, "ahead Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("X.ZIP"), made);
+  EXPECT_FALSE(fs::exists(tmp_.file("X.$AA")));
+  EXPECT_TRUE(has(r.report, "\"files_changed\": []")) << r.report;
+  // A new archive is not left behind either.
+  ASSERT_EQ(zip1("NEW.ZIP", {}, tags, "ahead Esc").status, 0);
+  EXPECT_FALSE(fs::exists(tmp_.file("NEW.ZIP")));
+  // Esc while a big file is compressed (pass 2): the same.
+  write("BIG.TXT", text_of(800000));
+  r = zip1("X.ZIP", {}, {"BIG.TXT"}, "ahead Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(file("X.ZIP"), made);
+  EXPECT_FALSE(fs::exists(tmp_.file("X.$AA")));
+  EXPECT_TRUE(work_dir_empty());
+}
+
+TEST_F(CompressRun, NamesPathsAndTheArchiveItself) {
+  REQUIRE_TOOL("unzip", "unzip");
+  write("X/A.TXT", "older\n", "2020-01-01 10:00");
+  write("Y/A.TXT", "newer\n", "2021-01-01 10:00");
+  Options none;
+  none.paths = 2;
+  ASSERT_EQ(zip1("N.ZIP", none, {"X/A.TXT", "Y/A.TXT"}).status, 0);
+  Archive a = parse(file("N.ZIP"));
+  ASSERT_EQ(a.members.size(), 1u);
+  EXPECT_EQ(a.members[0].name, "A.TXT");
+  EXPECT_EQ(member("N.ZIP", "A.TXT"), "newer\n");
+  // Tagged with the rest, the archive is not compressed into itself.
+  ASSERT_EQ(zip1("N.ZIP", none, {"X/A.TXT", "N.ZIP"}).status, 0);
+  a = parse(file("N.ZIP"));
+  ASSERT_EQ(a.members.size(), 1u);
+  EXPECT_EQ(member("N.ZIP", "A.TXT"), "older\n");
+  // Full paths: from the drive's root.
+  Options full;
+  full.paths = 1;
+  ASSERT_EQ(zip1("F.ZIP", full, {"X/A.TXT"}).status, 0);
+  std::string want = dos("X/A.TXT").substr(3);
+  std::replace(want.begin(), want.end(), '\\', '/');
+  EXPECT_EQ(parse(file("F.ZIP")).members.at(0).name, want);
+  // Out of order from the host: refused.
+  Run r = zip1("O.ZIP", {}, {"Y/A.TXT", "X/A.TXT"}, "snap e; key Enter");
+  EXPECT_TRUE(has(snap("e"), "Internal error 1; call customer support")) << snap("e");
+  EXPECT_FALSE(fs::exists(tmp_.file("O.ZIP")));
+}
+
+TEST_F(CompressRun, SelfExtractingArchiveWithTheSupportFile) {
+  REQUIRE_TOOL("unzip", "unzip");
+  REQUIRE_TOOL("7z", "p7zip-full");
+  fs::create_directory(tmp_.file("prog"));
+  fs::create_symlink(std::string(VXR_BIN_DIR) + "/vxr_zip1.vxp", tmp_.file("prog/vxr_zip1.vxp"));
+  std::string stub = "MZ" + std::string(1022, '\x90');
+  tmp_.write("prog/VXR_ZIP3.VXP", stub);
+  prog_ = tmp_.file("prog");
+  write("A.TXT", text_of(100));
+  Options o;
+  o.self_extracting = 1;
+  Run r = zip1("SELF.EXE", o, {"A.TXT"}, "", {"--prog-dir", prog_});
+  ASSERT_EQ(r.status, 0) << r.err << r.report;
+  std::string made = file("SELF.EXE");
+  EXPECT_EQ(made.substr(0, stub.size()), stub);
+  std::string out;
+  EXPECT_EQ(shell("unzip -t " + tmp_.file("SELF.EXE"), &out), 0) << out;
+  EXPECT_FALSE(has(out, "extra bytes")) << out;  // offsets count from the file's start
+  EXPECT_EQ(shell("7z t " + tmp_.file("SELF.EXE"), &out), 0) << out;
+  if (have("python3")) {
+    EXPECT_EQ(shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+                    "print(z.read('A.TXT')[:4])\" " + tmp_.file("SELF.EXE"), &out), 0) << out;
+  }
+  // Without the support file: the message, and no archive.
+  fs::remove(tmp_.file("prog/VXR_ZIP3.VXP"));
+  r = zip1("SELF2.EXE", o, {"A.TXT"}, "snap e; key Enter", {"--prog-dir", prog_});
+  EXPECT_TRUE(has(snap("e"), "Error: Cannot open self extracting support file")) << snap("e");
+  EXPECT_FALSE(fs::exists(tmp_.file("SELF2.EXE")));
+}
+
+TEST_F(CompressRun, RefusalsLoseNothing) {
+  write("A.TXT", "a\n");
+  // A path the compressor cannot hold is refused, never cut.
+  std::string deep = "D1234567/D1234567/D1234567/D1234567/D1234567/D1234567";
+  fs::create_directories(tmp_.file(deep));
+  Run r = zip1(deep + "/LONG.ZIP", {}, {"A.TXT"}, "snap e; key Enter");
+  EXPECT_TRUE(has(snap("e"), "Error: Zip file path is too long")) << snap("e");
+  EXPECT_FALSE(fs::exists(tmp_.file(deep + "/LONG.ZIP")));
+  // Something there that is no file is not replaced by a new archive.
+  fs::create_directory(tmp_.file("DIR.ZIP"));
+  r = zip1("DIR.ZIP", {}, {"A.TXT"}, "snap e; key Enter");
+  EXPECT_TRUE(has(snap("e"), "Error: Cannot open Zip file")) << snap("e");
+  EXPECT_TRUE(fs::is_directory(tmp_.file("DIR.ZIP")));
+  // Not a ZIP archive: left as it was.
+  write("TEXT.ZIP", "no archive at all, just text that is long enough\n");
+  r = zip1("TEXT.ZIP", {}, {"A.TXT"}, "snap e; key Enter");
+  EXPECT_TRUE(has(snap("e"), "Error: Cannot open Zip file")) << snap("e");
+  EXPECT_EQ(file("TEXT.ZIP"), "no archive at all, just text that is long enough\n");
+  // A file of 4 GiB is refused with a message.
+  {
+    std::ofstream big(tmp_.file("BIG.DAT"), std::ios::binary);
+  }
+  fs::resize_file(tmp_.file("BIG.DAT"), 4294967296ull + 10);
+  r = zip1("BIG.ZIP", {}, {"A.TXT", "BIG.DAT"}, "snap e; key Enter");
+  EXPECT_TRUE(has(snap("e"), "Error: File of 4 GB or more cannot be compressed")) << snap("e");
+  EXPECT_FALSE(fs::exists(tmp_.file("BIG.ZIP")));
+  fs::remove(tmp_.file("BIG.DAT"));
+}
+
+TEST_F(CompressRun, TooManyOldMembersIsOutOfMemory) {
+  // 8001 stored empty members, written here.
+  std::string zipdata, central;
+  for (int i = 0; i < 8001; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d", i);
+    uint8_t loc[30] = {'P', 'K', 3, 4, 10};
+    put16(loc + LOC_NAME_LENGTH, 6);
+    uint8_t cen[46] = {'P', 'K', 1, 2, 20, 0, 10};
+    put16(cen + CEN_NAME_LENGTH, 6);
+    put32(cen + CEN_LOCAL_OFFSET, uint32_t(zipdata.size()));
+    zipdata.append(reinterpret_cast<char*>(loc), 30).append(name, 6);
+    central.append(reinterpret_cast<char*>(cen), 46).append(name, 6);
+  }
+  uint8_t end[22] = {'P', 'K', 5, 6};
+  put16(end + END_DISK_ENTRIES, 8001);
+  put16(end + END_TOTAL_ENTRIES, 8001);
+  put32(end + END_DIRECTORY_SIZE, uint32_t(central.size()));
+  put32(end + END_DIRECTORY_OFFSET, uint32_t(zipdata.size()));
+  std::string archive = zipdata + central + std::string(reinterpret_cast<char*>(end), 22);
+  tmp_.write("MANY.ZIP", archive);
+  write("A.TXT", "a\n");
+  Run r = zip1("MANY.ZIP", {}, {"A.TXT"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.report, "\"result\": 1")) << r.report;
+  EXPECT_EQ(file("MANY.ZIP"), archive);
+}
+
+// The whole road: the front end asks, the compressor encrypts.
+TEST_F(CompressRun, EncryptedThroughTheFrontEnd) {
+  REQUIRE_TOOL("unzip", "unzip");
+  REQUIRE_TOOL("7z", "p7zip-full");
+  write("A.TXT", text_of(300));
+  write("B.BIN", random_of(5000, 9));
+  vxr::test_support::Spawn spawn;
+  // Paths relative to the folder (byte 12, the host's), asked to compress.
+  std::vector<uint8_t> t3(16, 0);
+  t3[4] = 3, t3[12] = uint8_t(dos_dir().size()), t3[15] = 1;
+  spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--work-dir", work_.path(),
+                "--t3", hex(t3), "--keys-text",
+                "type \"secret\"; key Enter; type \"e\"; key Enter; type \"pa55word\"; key Enter",
+                "--tag", tmp_.file("A.TXT"), "--tag", tmp_.file("B.BIN"), "compress"};
+  spawn.cwd = tmp_.path();
+  spawn.err = vxr::test_support::Stream::CAPTURE;
+  spawn.time_limit_s = 60;
+  auto run = vxr::test_support::spawn_program(spawn);
+  std::string report = file("r.json");
+  ASSERT_EQ(run.status, 0) << run.err << report;
+  EXPECT_TRUE(has(report, "\"program\": \"vxr_zip1.vxp\"")) << report;
+  EXPECT_FALSE(has(report, "pa55word")) << "the tables keep no password";
+  std::string out;
+  EXPECT_EQ(shell("unzip -t -P pa55word " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  EXPECT_NE(shell("unzip -t -P wrong " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  EXPECT_EQ(shell("7z t -ppa55word " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  EXPECT_EQ(member("SECRET.ZIP", "A.TXT", "pa55word"), text_of(300));
+  if (have("python3")) {
+    EXPECT_EQ(shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                    "assert z.read('B.BIN', pwd=b'pa55word')[:1]\" " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  }
+  // The 12th decrypted header byte is the CRC's high byte; a stored member
+  // says version 10 in its local header and 20 in the directory.
+  Archive a = parse(file("SECRET.ZIP"));
+  ASSERT_EQ(a.members.size(), 2u);
+  for (const Member& m : a.members) {
+    EXPECT_EQ(m.flags & 1, 1);
+    ZipKeys k;
+    k.init("pa55word");
+    std::vector<uint8_t> head(m.data.begin(), m.data.begin() + 12);
+    k.decrypt(head.data(), head.size());
+    EXPECT_EQ(head[11], m.central[CEN_CRC + 3]) << m.name;
+    EXPECT_EQ(get16(m.central.data() + CEN_VERSION_NEEDED), 20) << m.name;
+    EXPECT_EQ(m.version_needed_local, m.method == 8 ? 20 : 10) << m.name;
+  }
+  EXPECT_TRUE(work_dir_empty());
+}
