@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "viewer/search.h"
+
 namespace vxr::viewer {
 
 namespace {
@@ -24,6 +26,7 @@ bool read_and_format(FileView& v) {
   w.buffer[w.length] = 0;
   w.at_end = w.start + uint64_t(w.length) >= v.file_size;
   format_lines(v.mode, v.settings, w, v.table);
+  if (!v.search_pattern.empty()) mark_search_hits(v.mode, v.search_pattern, v.table);
   v.top = 0;
   return !v.read_failed;
 }

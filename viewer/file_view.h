@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "viewer/view_modes.h"
 
@@ -25,6 +26,9 @@ struct FileView {
   int horizontal = 0;   // characters skipped at every line's left
   bool read_failed = false;
   ReadAt read;
+  // When not empty, every format marks the first hit of this prepared
+  // search pattern in each line.
+  std::string search_pattern;
 };
 
 // Reads the window at window.start and formats it (top := 0). False when

@@ -14,7 +14,7 @@ namespace {
 
 enum class Command : uint8_t {
   QUIT, HELP, TOP, END, PAGE_UP, PAGE_DOWN, LINE_UP, LINE_DOWN, LEFT, RIGHT,
-  MODE, MASK, TAB, HEX_EDIT, FORMATTED,
+  MODE, MASK, TAB, HEX_EDIT, FORMATTED, SEARCH, SEARCH_AGAIN, GOTO_MARK, SET_MARK, NEXT_TAGGED,
 };
 
 // A key is found by its character (upper-cased) or, for keys without one,
@@ -23,7 +23,7 @@ struct KeyRow {
   uint8_t character;
   uint8_t scan;
   Command command;
-  ViewMode mode;  // for Command::MODE
+  int value;  // the mode of Command::MODE, the mark of the bookmark keys
 };
 
 constexpr KeyRow KEY_TABLE[] = {
@@ -39,6 +39,14 @@ constexpr KeyRow KEY_TABLE[] = {
     {'J', 0, Command::MODE, VIEW_PACK},       {'M', 0, Command::MASK, VIEW_ASCII},
     {'T', 0, Command::TAB, VIEW_ASCII},       {'E', 0, Command::HEX_EDIT, VIEW_ASCII},
     {'F', 0, Command::FORMATTED, VIEW_ASCII},
+    {0, 0x43, Command::SEARCH, 0},            {'S', 0, Command::SEARCH, 0},
+    {0x13, 0, Command::SEARCH, 0},            {' ', 0, Command::SEARCH_AGAIN, 0},
+    {0, 0x3C, Command::GOTO_MARK, 1},         {0, 0x3D, Command::GOTO_MARK, 2},
+    {0, 0x3E, Command::GOTO_MARK, 3},         {0, 0x3F, Command::GOTO_MARK, 4},
+    {0, 0x40, Command::GOTO_MARK, 5},         {0, 0x69, Command::SET_MARK, 1},
+    {0, 0x6A, Command::SET_MARK, 2},          {0, 0x6B, Command::SET_MARK, 3},
+    {0, 0x6C, Command::SET_MARK, 4},          {0, 0x6D, Command::SET_MARK, 5},
+    {'N', 0, Command::NEXT_TAGGED, 0},
 };
 
 const KeyRow* find_key(Viewer& v, uint16_t key) {
@@ -194,8 +202,8 @@ int run_key(Viewer& v, const KeyRow& row) {
     case Command::LEFT: moved = scroll_left(fv, v.embedded); break;
     case Command::RIGHT: moved = scroll_right(fv, v.embedded); break;
     case Command::MODE:
-      if (nested) return row.mode;
-      set_mode(v, row.mode);
+      if (nested) return row.value;
+      set_mode(v, ViewMode(row.value));
       break;
     case Command::MASK:
       if (nested) break;
@@ -211,6 +219,17 @@ int run_key(Viewer& v, const KeyRow& row) {
       break;
     case Command::HEX_EDIT: return hex_edit_command(v);
     case Command::FORMATTED: return formatted_command(v);
+    case Command::SEARCH: search_command(v); break;
+    case Command::SEARCH_AGAIN: search_again(v); break;
+    case Command::GOTO_MARK: goto_bookmark(v, row.value); break;
+    case Command::SET_MARK: set_bookmark(v, row.value); break;
+    case Command::NEXT_TAGGED:
+      if (!nested && table3_flag(v, T3_TAGGED)) {
+        open_next_tagged_file(v);
+        draw_frame(v);
+        v.redraw = true;
+      }
+      break;
   }
   if (moved) v.redraw = true;
   return GO_ON;
@@ -220,6 +239,7 @@ int run_key(Viewer& v, const KeyRow& row) {
 
 int view_loop(Viewer& v) {
   FileView& fv = *v.view;
+  std::fill(std::begin(v.bookmarks), std::end(v.bookmarks), 0);
   if (v.start_offset == 0 || v.nesting > 0) draw_frame(v);
   fv.window.start = v.start_offset;
   v.start_offset = 0;

@@ -59,6 +59,17 @@ struct Viewer {
   uint16_t guard_copy = 0;
 
   bool redraw = true;
+  std::string help_topic = "D1";  // of the boxes' F1
+
+  // Search and bookmarks.
+  std::string search_text;
+  bool highlight = false;
+  bool gather = false;  // the text rows show gather marks
+  uint64_t bookmarks[5] = {};
+
+  // Tagged-files mode: the host's tagged files, walked one after the other.
+  int tagged_count = 0, tagged_index = 0;
+  bool tagged_first_call = true;
 
   // The picture hand-off: what the tests found, and the error to show.
   PictureFacts picture_facts;
@@ -119,5 +130,20 @@ int show_picture_error(Viewer& v);
 void show_loading_box(Viewer& v);
 // The embedded view's information panel about the picture.
 void picture_panel(Viewer& v);
+
+// Search (Part of the command loop's keys): the prompt, search again, the
+// walk to the next page with a hit; the bookmarks F2-F6.
+void start_search_text(Viewer& v);
+void search_command(Viewer& v);
+void search_again(Viewer& v);
+void find_next(Viewer& v, bool again);
+void set_bookmark(Viewer& v, int n);
+void goto_bookmark(Viewer& v, int n);
+
+// Tagged-files mode: the next tagged file (after the last, the first);
+// false when none opens.
+bool open_next_tagged_file(Viewer& v);
+// At the start: the first tagged file into v.path.
+bool fetch_first_tagged(Viewer& v);
 
 }  // namespace vxr::viewer

@@ -14,7 +14,6 @@ namespace vxr::viewer {
 namespace {
 
 constexpr uint16_t DATA_WORD = 0x5643;  // what the data segment's first word holds
-constexpr size_t SEARCH_TEXT_BYTES = 128;
 
 // A table's text up to its NUL, never past the table (tables from outside
 // may lack the NUL).
@@ -150,14 +149,14 @@ uint16_t view_main(lib::ModuleLink& link) {
   set_geometry(v);
 
   v.host.host_module_begin();
-  char search[SEARCH_TEXT_BYTES] = {};
-  v.host.host_get_edit_text({search, sizeof search - 1});
+  start_search_text(v);
 
   v.host.host_hide_cursor();
   v.host.host_use_frame_color();
   take_settings(v);
   std::fill_n(tables.table3.begin() + T3_OFFSET, 4, 0);
 
+  if (tables.table3[T3_FLAGS] & T3_TAGGED) fetch_first_tagged(v);
   host::HostResult<uint16_t> opened = v.host.host_open_file(v.path);
   if (!opened.ok()) return end_viewer(v, lib::RESULT_RETURN);
   v.handle = opened.value;

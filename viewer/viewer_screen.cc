@@ -3,10 +3,12 @@
 // bar, and the boxes of the formatted view.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "lib/help_viewer.h"
 #include "lib/script_image.h"
 #include "platform/bios/keys.h"
+#include "viewer/search.h"
 #include "viewer/viewer.h"
 
 namespace vxr::viewer {
@@ -83,6 +85,51 @@ void blank_row(host::HostServices& h, int row) {
   h.host_write_char_repeat(' ', SCREEN_COLUMNS);
 }
 
+// Every hit of the line from its mark on: the pieces of text to highlight.
+std::vector<Match> hits_of(const Viewer& v, const char* text, const LineEntry& e) {
+  std::vector<Match> hits;
+  if (e.mark_start < 0) return hits;
+  hits.push_back({e.mark_start, e.mark_end});
+  for (int at = e.mark_end; at < int(std::strlen(text));) {
+    Match m = match_pattern(text + at, v.view->search_pattern);
+    if (m.start < 0) break;
+    hits.push_back({at + m.start, at + m.end});
+    at += std::max(m.end, m.start + 1);
+  }
+  return hits;
+}
+
+// One text row: the line past the horizontal offset, its hits in the
+// highlight colour (gather marks: the whole line), blanks to the width.
+void write_line(Viewer& v, const char* text, const LineEntry& e) {
+  host::HostServices& h = v.host;
+  const int length = int(std::strlen(text));
+  const int skip = v.gather ? 0 : std::min(v.view->horizontal, length);
+  if (v.gather) {
+    if (e.mark_start >= 0) h.host_use_highlight_color();
+    h.host_write_string_n(text, uint16_t(v.columns()));
+    h.host_use_text_color();
+    return;
+  }
+  std::vector<Match> hits = v.highlight ? hits_of(v, text, e) : std::vector<Match>{};
+  if (hits.empty() || hits.back().end <= skip) {
+    h.host_write_string_n(text + skip, uint16_t(v.columns()));
+    return;
+  }
+  const int shown = std::min(length - skip, v.columns());
+  size_t next = 0;
+  for (int i = 0; i < shown; ++i) {
+    const int at = skip + i;
+    while (next < hits.size() && hits[next].end <= at) ++next;
+    const bool lit = next < hits.size() && at >= hits[next].start;
+    if (lit) h.host_use_highlight_color();
+    else h.host_use_text_color();
+    h.host_write_char(uint8_t(text[at]));
+  }
+  h.host_use_text_color();
+  h.host_write_char_repeat(' ', uint16_t(v.columns() - shown));
+}
+
 }  // namespace
 
 void draw_title_row(Viewer& v) {
@@ -139,10 +186,10 @@ void draw_screen(Viewer& v) {
   h.host_use_text_color();
   for (int row = v.first_row; row <= v.last_row; ++row) {
     h.host_goto(uint8_t(row), uint8_t(v.left_column));
-    const char* text = fv.table.line_text(fv.top + row - v.first_row);
+    const int index = fv.top + row - v.first_row;
+    const char* text = fv.table.line_text(index);
     if (text) {
-      const size_t skip = std::min<size_t>(size_t(fv.horizontal), std::strlen(text));
-      h.host_write_string_n(text + skip, uint16_t(v.columns()));
+      write_line(v, text, fv.table.lines[index]);
     } else {
       h.host_write_char_repeat(' ', uint16_t(v.columns()));
     }
@@ -161,7 +208,7 @@ void wait_key_with_help(Viewer& v) {
   for (;;) {
     uint16_t key = v.keys->get_key();
     if (key != bios::KW_F1) break;
-    lib::show_help(v.host, v.config().program_directory(), "vxr_help.x", "D1");
+    lib::show_help(v.host, v.config().program_directory(), "vxr_help.x", v.help_topic);
   }
 }
 

@@ -564,3 +564,67 @@ TEST_F(e2e, GifGoesToThePictureViewer) {
   EXPECT_EQ(hops(r), "vxr_view.vxp 4; vxr_ggif.vxp null; ") << r.report;
   EXPECT_TRUE(r.work_files.empty());
 }
+
+namespace {
+
+std::string numbered(int count, int hit_at, const std::string& hit) {
+  std::string out;
+  char line[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "line %05d plain text here%s\r\n", i, i == hit_at ? hit.c_str() : "");
+    out += line;
+  }
+  return out;
+}
+
+// The first text row that holds the text, or 0.
+int row_with(const ViewRun& r, const std::string& snap, const std::string& text) {
+  for (int row = 3; row <= 21; ++row)
+    if (has(r.row(snap, row), text)) return row;
+  return 0;
+}
+
+}  // namespace
+
+// F9 asks for the text, the view pages to the first page with a hit,
+// Space to the next, and after the last "End of Search"; the dialog's
+// last page shows it.
+TEST_F(e2e, SearchPagesToTheHits) {
+  std::string text = numbered(2000, 30, " the Needle is here");
+  text.replace(text.find("line 01500 plain text here"), 26, "line 01500 plain text NEEDLE");
+  const std::string file = doc("s.txt", text);
+  ViewRun r = view(file, "key F9; snap dialog; type \"needle\"; key Enter; snap hit; key Space; snap again; "
+                         "key Space; snap end; key Enter; key Q");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("dialog", "Search for text:"));
+  EXPECT_TRUE(r.shows("dialog", "Enter search string"));
+  EXPECT_TRUE(r.shows("dialog", " history  ok  help  cancel"));
+  EXPECT_GT(row_with(r, "hit", "the Needle is here"), 0);
+  EXPECT_GT(row_with(r, "again", "plain text NEEDLE"), 0);
+  EXPECT_TRUE(r.shows("end", "End of Search"));
+
+}
+
+// Alt+F2 marks the top line, F2 goes back to it; the marks are gone in tagged-files mode.
+TEST_F(e2e, Bookmarks) {
+  const std::string file = doc("b.txt", numbered(3000, -1, ""));
+  ViewRun r = view(file, "key PgDn; key PgDn; key Alt+F2; key End; snap end; key F2; snap back; key F3; snap unset; key Q");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("back", 3).substr(0, 10), "line 00036");  // two pages of 18 lines
+  EXPECT_EQ(r.row("end", 21).substr(0, 10), "line 02999");
+  EXPECT_EQ(r.row("unset", 3).substr(0, 10), "line 00000");
+}
+
+// Tagged-files mode: the first tagged file at the start, N the next one,
+// after the last the first again; F2 does nothing there.
+TEST_F(e2e, TaggedFilesWalk) {
+  const std::string a = doc("a.txt", "first file\r\n"), b = doc("b.txt", "second file\r\n"), c = doc("c.txt", "third\r\n");
+  ViewRun r = view("", "snap one; key N; snap two; key N; snap three; key N; snap again; key Q",
+                   {"--t3", "01", "--tag", a, "--tag", b, "--tag", c});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("one", 3).substr(0, 10), "first file");
+  EXPECT_EQ(r.row("two", 3).substr(0, 11), "second file");
+  EXPECT_EQ(r.row("three", 3).substr(0, 5), "third");
+  EXPECT_EQ(r.row("again", 3).substr(0, 10), "first file");
+  EXPECT_TRUE(has(r.row("two", 1), "B.TXT")) << r.row("two", 1);
+}
