@@ -587,8 +587,7 @@ int row_with(const ViewRun& r, const std::string& snap, const std::string& text)
 }  // namespace
 
 // F9 asks for the text, the view pages to the first page with a hit,
-// Space to the next, and after the last "End of Search"; the dialog's
-// last page shows it.
+// Space to the next, and after the last one "End of Search".
 TEST_F(e2e, SearchPagesToTheHits) {
   std::string text = numbered(2000, 30, " the Needle is here");
   text.replace(text.find("line 01500 plain text here"), 26, "line 01500 plain text NEEDLE");
