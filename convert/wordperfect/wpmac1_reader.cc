@@ -533,7 +533,7 @@ void ReaderMac1::headerFooter(const Row&, const Data&) {
   const bool footer = (kind & 2) != 0;
   const uint16_t lines = 1;
   begin(footer ? Code::FOOTER : Code::HEADER);
-  dec(static_cast<uint32_t>(kind));
+  hex(static_cast<uint8_t>(kind));
   dec(lines);
   if (leftTwips_ + rightTwips_ < PAGE_WIDTH_TWIPS) {
     writeMarginColumns();
@@ -548,7 +548,7 @@ void ReaderMac1::headerFooter(const Row&, const Data&) {
   begin(Code::END_OF_HEADER_FOOTER);
   dec(lines);
   dec(lines);
-  dec(static_cast<uint32_t>(kind));
+  hex(static_cast<uint8_t>(kind));
   end();
 }
 

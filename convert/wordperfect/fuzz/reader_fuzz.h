@@ -14,7 +14,8 @@
 namespace vxr::wp::fuzz {
 
 inline int runReaderOnce(const char* folder_prefix, const char* program, vxr::conv::ConverterEntry entry,
-                         const uint8_t* data, size_t size) {
+                         const uint8_t* data, size_t size,
+                         const vxr::conv::EngineProfile& profile = vxr::conv::profile::CC57) {
   // Destroyed at the end of the run, and the folder with it.
   static const vxr::conv::fuzz::FuzzFolder folder(folder_prefix);
   const std::string doc = folder.file("doc.wp"), target = folder.file("x.tmp");
@@ -25,7 +26,7 @@ inline int runReaderOnce(const char* folder_prefix, const char* program, vxr::co
   vxr::conv::StringConsole console;
   vxr::conv::RunEnvironment env;
   env.console = &console;
-  const int code = vxr::conv::runConverter(6, argv, vxr::conv::profile::CC57, entry, env);
+  const int code = vxr::conv::runConverter(6, argv, profile, entry, env);
   const bool known = code == 0 || code == 2 || code == 5 || code == 8 || code == 9 || code == 12 || code == 15;
   if (!known) abort();
   // A finished text is the target; a fatal end takes it with it; every spill

@@ -63,4 +63,15 @@ inline std::vector<Wp4Fixture> wp4Fixtures() {
   };
 }
 
+// A document of about the given size for benchmarks: paragraphs with a
+// bold word, an accented letter and soft and hard returns.
+inline Wp4Bytes largeWp4Document(size_t bytes) {
+  const Wp4Bytes paragraph = wp4Text("The quick brown fox jumps over the lazy dog") + wp4Byte(0x0D) + wp4Byte(0x9D) +
+                             wp4Text("and") + wp4Byte(0x9C) + wp4Text(" ") + wp4Function(0xE1, {0x82}) +
+                             wp4Text("nd again") + wp4Byte(0x0A);
+  Wp4Bytes doc = wp4Function(0xC0, {10, 74, 10, 74});
+  while (doc.size() < bytes) doc.insert(doc.end(), paragraph.begin(), paragraph.end());
+  return doc;
+}
+
 }  // namespace vxr::wp::test

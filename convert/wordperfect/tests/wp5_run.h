@@ -24,7 +24,8 @@ struct Wp5Run {
 
 // Runs one of the WordPerfect readers on a document written into dir.
 inline Wp5Run runReader(const TempDir& dir, const Bytes& document, conv::ConverterEntry entry, const char* program,
-                        std::vector<std::string> options = {"/B", "/V1"}) {
+                        std::vector<std::string> options = {"/B", "/V1"},
+                        const conv::EngineProfile& profile = conv::withConverterVersion(conv::profile::CC57, "12")) {
   const std::string doc = dir.file("doc.wp"), target = dir.file("x.tmp");
   conv::test::writeAll(doc, std::string(document.begin(), document.end()));
   std::vector<std::string> args = {program, doc};
@@ -37,8 +38,7 @@ inline Wp5Run runReader(const TempDir& dir, const Bytes& document, conv::Convert
   conv::RunEnvironment env;
   env.console = &console;
   Wp5Run run;
-  run.exitCode = conv::runConverter(static_cast<int>(args.size()), argv.data(),
-                                    conv::withConverterVersion(conv::profile::CC57, "12"), entry, env);
+  run.exitCode = conv::runConverter(static_cast<int>(args.size()), argv.data(), profile, entry, env);
   run.targetExists = std::filesystem::exists(target);
   if (run.targetExists) run.dump = conv::dumpIntermediate(conv::test::bytesOf(conv::test::readAll(target)));
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {

@@ -145,7 +145,7 @@ TEST(WpMac1Reader, HeadersAndNotesHoldTheirText) {
   const Wp5Run run = runMac1(header + wp4Text("body") + note);
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_EQ(bodyOf(run),
-            "FOOTER 2 1 10 75 1 60\n\"Foot\"\nBOLD_ON\n\"er\"\nEND_OF_HEADER_FOOTER 1 1 2\n\"body\"\n"
+            "FOOTER 02 1 10 75 1 60\n\"Foot\"\nBOLD_ON\n\"er\"\nEND_OF_HEADER_FOOTER 1 1 02\n\"body\"\n"
             "NOTE 00 01 00 02 00 66 01 FF 10 75 8D\n\"Note text\"\nEND_OF_NOTE\nHNL\n");
 }
 

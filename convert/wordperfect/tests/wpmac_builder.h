@@ -1,6 +1,8 @@
 // WordPerfect for the Macintosh documents built byte by byte. Version 1.0:
 // text and functions with big-endian numbers, each closed by a copy of its
 // byte; long ones carry a 32-bit length before and after their data.
+// Version 2.x: a 16-byte prefix, text, one-byte functions, fixed-length
+// functions with a closing copy and groups with a length; FFh ends the text.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -58,6 +60,70 @@ inline std::vector<MacFixture> mac1Fixtures() {
       {"long functions",
        top + wp4Text("Before") + mac1Long(0xD7, {1, 2, 3, 0xD7, 5}) + wp4Text(" after") + hnl, {"Before", "after"}},
   };
+}
+
+// Large documents for benchmarks: paragraphs with a bold word, an accented
+// letter and returns.
+inline MacBytes largeMac1Document(size_t bytes) {
+  const MacBytes paragraph = wp4Text("The quick brown fox jumps over the lazy dog") + wp4Byte(0x0D) +
+                             wp4Byte(0x9D) + wp4Text("and") + wp4Byte(0x9C) + wp4Text(" ") +
+                             mac1Function(0xE1, {0x8E}) + wp4Text("nd again") + wp4Byte(0x0A);
+  MacBytes doc = mac1Words(0xCE, {72, 72});
+  while (doc.size() < bytes) doc.insert(doc.end(), paragraph.begin(), paragraph.end());
+  return doc;
+}
+
+// ---- version 2.x
+
+// FF "WPC", the text's offset 16, product 2, file type 2Ch, the version, and
+// four bytes that are not read.
+inline MacBytes mac2Prefix(uint8_t major = 2, uint8_t minor = 0) {
+  return {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 2, 0x2C, major, minor, 0, 0, 0, 0};
+}
+inline MacBytes mac2Document(const MacBytes& body) { return mac2Prefix() + body + wp4Byte(0xFF); }
+// Points as a 16.16 fixed-point number.
+inline MacBytes points(uint16_t p) { return be32(uint32_t{p} << 16); }
+// The byte, the subfunction, the length, the data, the length, the
+// subfunction, the byte; the length counts the data and four.
+inline MacBytes mac2Group(uint8_t byte, uint8_t sub, const MacBytes& data) {
+  const auto n = static_cast<uint16_t>(data.size() + 4);
+  return MacBytes{byte, sub} + be16(n) + data + be16(n) + MacBytes{sub, byte};
+}
+inline MacBytes mac2Attribute(uint8_t number, bool on) { return mac1Function(0xC3, {number, on ? uint8_t{1} : uint8_t{0}}); }
+// A Macintosh character from 80h.
+inline MacBytes mac2Char(uint8_t c) { return mac1Function(0xC0, {c, 0, 0}); }
+
+// Version 2.x documents that wpd2text reads as meant.
+inline std::vector<MacFixture> mac2Fixtures() {
+  const MacBytes hr = wp4Byte(0x80);
+  return {
+      {"plain", mac2Document(wp4Text("First line of text") + hr + wp4Text("Second line") + hr), {"First", "Second"}},
+      {"attributes",
+       mac2Document(mac2Attribute(0, true) + wp4Text("Bold") + mac2Attribute(0, false) + wp4Text(" and ") +
+                    mac2Attribute(2, true) + wp4Text("under") + mac2Attribute(2, false) + wp4Text(" and ") +
+                    mac2Attribute(1, true) + wp4Text("italic") + mac2Attribute(1, false) + hr),
+       {"Bold", "under", "italic"}},
+      {"characters",
+       mac2Document(wp4Text("Gr") + mac2Char(0x9A) + wp4Text("sse und ") + mac2Char(0x86) + wp4Text("bel") + hr),
+       {"Gr", "bel"}},
+      {"settings",
+       mac2Document(mac2Group(0xD0, 0x01, points(72) + points(72) + points(108) + points(72)) +
+                    wp4Text("Wide margins") + hr + mac2Group(0xD1, 0x02, be16(12) + be16(18)) + wp4Text("Large") +
+                    hr + wp4Text("Tab") + wp4Byte(0x82) + wp4Text("stop") + hr),
+       {"Wide", "Large", "Tab", "stop"}},
+      {"pages", mac2Document(wp4Text("Page one") + hr + wp4Byte(0x81) + wp4Text("Page two") + hr), {"one", "two"}},
+  };
+}
+
+// A large version 2.x document for benchmarks.
+inline MacBytes largeMac2Document(size_t bytes) {
+  const MacBytes paragraph = wp4Text("The quick brown fox jumps over the lazy dog ") + mac2Attribute(0, true) +
+                             wp4Text("and") + mac2Attribute(0, false) + wp4Text(" ") + mac2Char(0x8E) +
+                             wp4Text("nd again") + wp4Byte(0x80);
+  MacBytes doc = mac2Prefix();
+  while (doc.size() < bytes) doc.insert(doc.end(), paragraph.begin(), paragraph.end());
+  doc.push_back(0xFF);
+  return doc;
 }
 
 }  // namespace vxr::wp::test

@@ -37,5 +37,7 @@ int main(int argc, char** argv) {
       if (c == ' ') c = '-';
     if (!writeFile(dir + "/mac1-" + name + ".wpd", f.document)) return 1;
   }
+  for (const vxr::wp::test::MacFixture& f : vxr::wp::test::mac2Fixtures())
+    if (!writeFile(dir + "/mac2-" + f.name + ".wpd", f.document)) return 1;
   return 0;
 }
