@@ -1,0 +1,619 @@
+#include "zip/manager/archive_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/help_handoff.h"
+#include "lib/history.h"
+#include "lib/interface_block.h"
+#include "lib/key_ring.h"
+#include "lib/line_editor.h"
+#include "lib/number_text.h"
+#include "lib/text_script.h"
+#include "platform/bios/keys.h"
+#include "platform/bios/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
+#include "zip/engine/zip_io_dos.h"
+#include "zip/manager/archive_log.h"
+#include "zip/manager/file_spec.h"
+#include "zip/manager/filespec_command.h"
+#include "zip/manager/key_tables.h"
+#include "zip/manager/message_box.h"
+#include "zip/manager/module_services.h"
+#include "zip/manager/tagging.h"
+#include "zip/manager/tree_text.h"
+#include "zip/manager/window_layout.h"
+
+namespace vxr::zip {
+
+namespace {
+
+// screen_state
+constexpr uint16_t SCREEN_TREE = 0x8000, SCREEN_DIRECTORY_FILES = 0x2000, SCREEN_FILE_WINDOW = 0x1000,
+                   SCREEN_ALL_FILES = 0x0800, SCREEN_TAGGED_ONLY = 0x0200;
+constexpr uint16_t FILE_WINDOW_MASK = 0x3C00, TREE_SHOWN_MASK = 0xE000;
+// pending_redraw
+constexpr uint16_t REDRAW_TREE = 0x8000, REDRAW_FILE_LIST = 0x4000, REDRAW_PATH_LINE = 0x2000,
+                   REDRAW_STATISTICS = 0x0800, REDRAW_REBUILD_LIST = 0x0400, REDRAW_HINT_LINES = 0x0100,
+                   REDRAW_STATS_TITLE = 0x0080, REDRAW_CURRENT_FILE = 0x0020, REDRAW_FRAME = 0x0010;
+constexpr uint16_t REDRAW_FULL_FRAME = 0x0990, REDRAW_TREE_MOVE = 0xE000;
+
+constexpr uint8_t COLOR_TEXT = 0, COLOR_FRAME = 1, COLOR_HIGHLIGHT = 2;
+constexpr uint8_t PANEL_COLUMN = 60, DIVIDER_COLUMN = 59;
+constexpr uint16_t HELP_MAIN = lib::help_topic('1', '1');
+
+// Configuration bytes the manager reads.
+constexpr size_t CFG_SORT_CRITERION = 0xF4, CFG_SORT_ORDER = 0xF5, CFG_SEPARATOR = 0xF2, CFG_OPTIONS = 0xFA,
+                 CFG_INTERNATIONAL = 0x10A;
+
+
+struct Manager {
+  lib::ModuleLink& link;
+  host::HostServices& host;
+  dos::Dos& dos;
+  bios::Machine& machine;
+  lib::BiosKeySource source;
+  lib::KeyInput keys;
+  std::vector<uint8_t> own_history = std::vector<uint8_t>(lib::HISTORY_BLOCK_SIZE, 0);
+  std::unique_ptr<lib::History> history;
+  std::unique_ptr<lib::LineEditor> editor;
+  lib::CommandLine command_line;
+  lib::TrapFrames frames;
+  ArchiveTree tree;
+  DosZipIo io;
+  ZipEngine engine;
+  std::unique_ptr<ArchiveLogger> logger;
+  std::unique_ptr<MessageBox> box;
+  FileSpec spec;
+
+  uint8_t lines = 25;
+  WindowLayout layout;
+  uint8_t column_mode = 15;
+  ColumnGeometry geometry;
+  lib::ScrollList list;
+  uint16_t listed_node = 0;
+  uint16_t screen_state = 0x8000, pending = 0;
+  uint16_t tree_top = 0;
+  uint8_t tree_row = 1;
+  uint8_t sticky = 0;
+  uint8_t last_tick = 0xFF;
+  bool has_paths = false, fully_logged = false;
+  char separator = '.';
+  uint8_t international = 0;
+
+  Manager(lib::ModuleLink& l, dos::Dos& d, bios::Machine& m)
+      : link(l), host(l.host()), dos(d), machine(m), source(m.keyboard()),
+        keys(l.host(), source, &m.speaker(), l.config()), command_line(l.host()), tree(d), io(d, &m.keyboard()),
+        engine(io) {
+    std::span<uint8_t> block(own_history);
+    if (l.history_segment) block = std::span<uint8_t>(l.arena().far(l.history_segment, 0), lib::HISTORY_BLOCK_SIZE);
+    history = std::make_unique<lib::History>(block);
+    editor = std::make_unique<lib::LineEditor>(keys, history.get());
+    keys.set_command_line(&command_line);
+    keys.set_help_handoff([this](uint16_t topic) { context_help(topic); });
+    box = std::make_unique<MessageBox>(host, keys, command_line, frames, l.critical_errors);
+    LogHooks hooks;
+    hooks.show_message = [this](uint16_t n) { box->show_message(n); };
+    hooks.show_status = [this](const ArchiveLogState& s) { show_log_status(s); };
+    hooks.show_count = [this](uint16_t n) { show_logged_count(n); };
+    hooks.escape_waiting = [this] { return keys.poll_escape(); };
+    hooks.insert_disk = [this](uint16_t disk) { return ask_for_disk(disk); };
+    hooks.retry_wrong_disk = [this] { return ask_line("Wrong or bad ZIP disk present!", " retry") ; };
+    hooks.retry_last_disk = [this] {
+      return ask_line("Please install last disk of multi volume ZIP backup set.", " Retry ZIP Directory Log?");
+    };
+    logger = std::make_unique<ArchiveLogger>(tree, engine, io, d, frames, hooks);
+    io.volume_request = [this](uint16_t disk, uint16_t* h) { return logger->request_volume_disk(disk, h); };
+  }
+
+  const lib::ConfigurationRecord& config() const { return link.config(); }
+  void request(uint16_t bits) { pending |= bits; }
+  bool file_window() const { return screen_state & FILE_WINDOW_MASK; }
+  bool tree_shown() const { return screen_state & TREE_SHOWN_MASK; }
+  uint8_t files_top() const { return screen_state == SCREEN_TREE || screen_state == SCREEN_DIRECTORY_FILES
+                                           ? layout.small_top : layout.large_top; }
+  uint8_t files_rows() const { return screen_state == SCREEN_TREE || screen_state == SCREEN_DIRECTORY_FILES
+                                            ? layout.small_height : layout.large_height; }
+
+  // ---- Small screen helpers
+  void write_at(uint8_t row, uint8_t col, std::string_view text, uint8_t color) {
+    host.host_set_attribute(color);
+    host.host_write_chars_at(text, row, col);
+  }
+  static std::string padded(std::string s, size_t width) {
+    s.resize(width, ' ');
+    return s;
+  }
+  std::string number11(uint32_t v) const {
+    lib::NumberFormatter f = lib::NumberFormatter::for_options(international);
+    std::string s = f.format_long_grouped(v);
+    return s.size() >= 11 ? s.substr(s.size() - 11) : std::string(11 - s.size(), ' ') + s;
+  }
+
+  // ---- Logging's screen
+  void show_log_status(const ArchiveLogState& s) {
+    host.host_goto(1, 1);
+    host.host_set_attribute(COLOR_TEXT);
+    host.host_clear_to_line_end();
+    write_at(uint8_t(lines - 2), 1, padded("LOGGING ZIP:", 14), COLOR_FRAME);
+    write_at(uint8_t(lines - 2), 15, padded(s.archive_path, 63), COLOR_TEXT);
+    write_at(uint8_t(lines - 1), 1, padded("Files logged:", 14), COLOR_FRAME);
+    write_at(lines, 1, std::string(80, ' '), COLOR_TEXT);
+  }
+  void show_logged_count(uint16_t n) {
+    lib::NumberFormatter f = lib::NumberFormatter::for_options(international);
+    std::string s = f.format_long_grouped(n);
+    if (s.size() > 6) s = std::string(6, '#');
+    write_at(uint8_t(lines - 1), 15, std::string(6 - s.size(), ' ') + s, COLOR_TEXT);
+  }
+  // One question on the bottom line; Enter says yes.
+  bool ask_line(std::string_view text, std::string_view enter_word) {
+    std::string line = padded(std::string(text), 51) + "\x11\xC4\xD9" + std::string(enter_word);
+    write_at(lines, 1, padded(line, 80), COLOR_FRAME);
+    keys.error_beep();
+    uint16_t k = keys.get_key();
+    write_at(lines, 1, std::string(80, ' '), COLOR_TEXT);
+    return k == bios::KW_ENTER;
+  }
+  bool ask_for_disk(uint16_t disk) {
+    std::string n = std::to_string(disk + 1);
+    std::string line = "Please insert ZIP disk # " + std::string(3 - std::min<size_t>(3, n.size()), ' ') + n;
+    write_at(lines, 1, padded(line, 80), COLOR_FRAME);
+    uint16_t k = keys.get_key_upper();
+    write_at(lines, 1, std::string(80, ' '), COLOR_TEXT);
+    return k == bios::KW_ENTER;
+  }
+
+  void context_help(uint16_t topic) {
+    std::string_view m = run_context_help(link, topic);
+    if (!m.empty()) box->show_text(m);
+  }
+
+  // ---- The tree cursor
+  uint16_t current() const { return tree.current_node(); }
+  std::vector<uint16_t> visible_from(uint16_t node, size_t n) const {
+    std::vector<uint16_t> out;
+    for (std::optional<uint16_t> v = node; v && out.size() < n; v = tree.nodes.node_next_visible(*v)) out.push_back(*v);
+    return out;
+  }
+  void set_current(uint16_t node) {
+    if (node == current()) return;
+    tree.set_current_node(node);
+    directory_statistics(tree, node);
+    request(REDRAW_TREE_MOVE | REDRAW_CURRENT_FILE | REDRAW_STATISTICS);
+  }
+  bool tree_down() {
+    TreeCursor c{current(), tree_top, tree_row, layout.tree_height};
+    if (!tree_cursor_down(tree.nodes, c)) return false;
+    tree_top = c.top;
+    tree_row = c.row;
+    set_current(c.current);
+    return true;
+  }
+  bool tree_up() {
+    TreeCursor c{current(), tree_top, tree_row, layout.tree_height};
+    if (!tree_cursor_up(tree.nodes, c)) return false;
+    tree_top = c.top;
+    tree_row = c.row;
+    set_current(c.current);
+    return true;
+  }
+
+  // ---- Screens
+  void enter_screen(uint16_t state) {
+    screen_state = state;
+    geometry = column_geometry(column_mode);
+    request(REDRAW_REBUILD_LIST | REDRAW_FULL_FRAME | REDRAW_TREE | REDRAW_PATH_LINE | REDRAW_FILE_LIST);
+  }
+  void back_to_tree() {
+    if (!has_paths || screen_state == SCREEN_TREE) return;
+    host.host_set_output_mode(0);
+    enter_screen(SCREEN_TREE);
+  }
+
+  // ---- Drawing
+  void draw_frame() {
+    host.host_goto(1, 1);
+    host.host_set_attribute(COLOR_FRAME);
+    host.host_clear_to_line_end();
+    uint8_t bottom = uint8_t(lines - 3);
+    host.host_draw_box(2, 1, bottom, 80, 1, ' ', COLOR_FRAME, COLOR_TEXT);
+    write_at(2, DIVIDER_COLUMN, "\xC2", COLOR_FRAME);
+    for (uint8_t r = 3; r < bottom; ++r) write_at(r, DIVIDER_COLUMN, "\xB3", COLOR_FRAME);
+    write_at(bottom, DIVIDER_COLUMN, "\xC1", COLOR_FRAME);
+    host.host_draw_divider(4, DIVIDER_COLUMN, 80, 1, 1, COLOR_FRAME);
+    host.host_draw_divider(8, DIVIDER_COLUMN, 80, 1, 1, COLOR_FRAME);
+    static constexpr std::pair<uint8_t, const char*> LABELS[] = {
+        {3, "FILE  "}, {5, "ZIP File"}, {7, "  Bytes "}, {10, " Total"}, {11, "  Files "}, {12, "  Bytes "},
+        {13, " Matching"}, {14, "  Files "}, {15, "  Bytes "}, {16, " Tagged"}, {17, "  Files "}, {18, "  Bytes "},
+        {21, "  Bytes "}};
+    for (auto [row, text] : LABELS) write_at(row, PANEL_COLUMN, text, COLOR_FRAME);
+    uint8_t divider = uint8_t(layout.small_top - 1);
+    if (tree_shown()) host.host_draw_divider(divider, 1, DIVIDER_COLUMN, 1, 1, COLOR_FRAME);
+    else if (has_paths) {
+      write_at(divider, 1, "\xB3", COLOR_FRAME);
+      write_at(divider, DIVIDER_COLUMN, "\xB3", COLOR_FRAME);
+    }
+  }
+
+  void draw_tree() {
+    if (!tree_shown()) return;
+    std::vector<uint16_t> rows = visible_from(tree_top, layout.tree_height);
+    for (uint8_t r = 0; r < layout.tree_height; ++r) {
+      uint8_t row = uint8_t(layout.tree_top + r);
+      if (r >= rows.size()) {
+        write_at(row, layout.tree_left, std::string(layout.tree_width - 1, ' '), COLOR_TEXT);
+        continue;
+      }
+      TreeLine line = tree_line_text(tree, rows[r]);
+      std::string text = line.text;
+      if (rows[r] == tree.root() && text.size() > 3) {
+        text.erase(1, 1);   // the drive letter left out,
+        text[1] = ' ';      // the colon a blank: " \"
+        text += ' ';
+      }
+      std::string full = padded(text, layout.tree_width - 1);
+      bool cur = rows[r] == current();
+      write_at(row, layout.tree_left, full, COLOR_TEXT);
+      if (cur && !file_window()) {
+        size_t name_at = 1 + 3 * std::min<size_t>(tree.nodes.node_level(rows[r]), TREE_DRAWN_LEVELS);
+        write_at(row, uint8_t(layout.tree_left + name_at), text.substr(std::min(name_at, text.size())), COLOR_HIGHLIGHT);
+      } else if (cur) {
+        size_t end = text.find_last_not_of(' ') + 1;
+        write_at(row, uint8_t(layout.tree_left + end), "\x1B", COLOR_TEXT);
+      }
+    }
+    std::optional<uint16_t> pos = tree_node_ordinal(tree.nodes, tree.root(), current());
+    uint16_t count = uint16_t(visible_from(tree.root(), 0xFFFF).size());
+    uint8_t thumb = tree_thumb_row(pos.value_or(1), count, tree_row, layout.tree_height);
+    draw_scroll_bar(host, layout.tree_top, 1, layout.tree_height, SCROLL_THUMB, thumb, false);
+  }
+
+  void rebuild_file_list() {
+    pending &= uint16_t(~REDRAW_REBUILD_LIST);
+    uint16_t count;
+    if (screen_state & SCREEN_ALL_FILES) {
+      count = build_window_list(tree, screen_state & SCREEN_TAGGED_ONLY ? ListKind::ARCHIVE_TAGGED : ListKind::ARCHIVE_MATCHING, 0);
+      sort_window_list(tree, count);
+    } else {
+      count = build_window_list(tree, ListKind::DIRECTORY_MATCHING, current());
+    }
+    listed_node = current();
+    list = lib::ScrollList{};
+    list.item_count = count;
+    list.columns = geometry.columns;
+    list.rows = files_rows();
+    list.left_column = layout.files_left;
+    list.top_row = files_top();
+    list.column_width = geometry.column_width;
+    list.last_slot = uint16_t(list.rows * list.columns - 1);
+    lib::list_reset(list);
+  }
+
+  void draw_file_list() {
+    if (listed_node != current() || (pending & REDRAW_REBUILD_LIST)) rebuild_file_list();
+    uint8_t top = files_top(), rows = files_rows();
+    for (uint8_t r = 0; r < rows; ++r) write_at(uint8_t(top + r), layout.files_left, std::string(57, ' '), COLOR_TEXT);
+    if (list.item_count == 0) {
+      write_at(top, layout.files_left, " No Files!", COLOR_TEXT);
+      draw_scroll_bar(host, top, 1, rows, SCROLL_THUMB, NO_THUMB, false);
+      return;
+    }
+    for (uint16_t slot = 0; slot <= list.last_slot; ++slot) {
+      uint16_t index = uint16_t(list.top_index + slot);
+      if (index >= list.item_count) break;
+      lib::ListPosition p = lib::list_item_position(list, slot);
+      std::string text = " " + format_file_entry(tree, tree.pool.list_slot(index), column_mode, separator, international);
+      bool cur = slot == list.cursor_slot && file_window();
+      write_at(p.row, p.column, text, cur ? COLOR_HIGHLIGHT : COLOR_TEXT);
+    }
+    uint8_t thumb = file_thumb_row(list.current_item(), list.item_count, uint8_t(list.cursor_slot % list.rows), rows);
+    draw_scroll_bar(host, top, 1, rows, SCROLL_THUMB, thumb, false);
+    if (file_window()) draw_current_file();
+  }
+
+  void draw_current_file() {
+    if (!list.item_count) return;
+    uint16_t r = tree.pool.list_slot(list.current_item());
+    std::string entry = format_file_entry(tree, r, 0, separator, international);
+    write_at(20, 62, entry.substr(0, 12) + "     ", COLOR_TEXT);
+    write_at(21, 68, number11(tree.record_size(r)), COLOR_TEXT);
+  }
+
+  void draw_current_directory() {
+    if (file_window()) return;
+    directory_statistics(tree, current());
+    write_at(21, 68, number11(tree.directory_totals.bytes), COLOR_TEXT);
+    std::string name = current() == tree.root() ? "\\" : dotted_name(tree, current());
+    write_at(20, 62, padded(name, 18), COLOR_TEXT);
+  }
+
+  void draw_statistics() {
+    bool long_spec = spec.text.size() > 12;
+    write_at(3, 66, padded(spec.text.substr(0, 12), 12) + (long_spec ? "\x1A" : " "),
+             spec.is_default() ? COLOR_TEXT : COLOR_HIGHLIGHT);
+    write_at(6, 62, padded(logger->state.display_name, 12), COLOR_TEXT);
+    write_at(7, 68, number11(logger->state.archive_size), COLOR_TEXT);
+    bool directory = screen_state == SCREEN_DIRECTORY_FILES || screen_state == SCREEN_FILE_WINDOW;
+    const FileTotals& f = directory ? tree.directory_totals : tree.totals;
+    const std::pair<uint8_t, uint32_t> numbers[] = {{11, f.files}, {12, f.bytes}, {14, f.matching_files},
+                                                    {15, f.matching_bytes}, {17, f.tagged_files}, {18, f.tagged_bytes}};
+    for (auto [row, v] : numbers) write_at(row, 68, number11(v), COLOR_TEXT);
+  }
+
+  void draw_stats_title() {
+    write_at(19, PANEL_COLUMN, file_window() ? " Current File      " : " Current Directory ", COLOR_FRAME);
+    const char* title = screen_state == SCREEN_TREE ? "ZIP Statistics"
+                        : (screen_state & SCREEN_ALL_FILES) ? "ZIP Showall Stats"
+                                                            : "ZIP Directory Stats";
+    std::string t = title;
+    t += (screen_state & SCREEN_TAGGED_ONLY) ? '\x04' : ' ';
+    write_at(9, PANEL_COLUMN, padded(t, 20), COLOR_FRAME);
+  }
+
+  void draw_path_line() {
+    if (!has_paths) {
+      write_at(1, 1, "  No Path ZIP  ", COLOR_FRAME);
+      return;
+    }
+    write_at(1, 1, "  Path: ", COLOR_FRAME);
+    uint16_t node = current();
+    if (file_window() && list.item_count) node = tree.word(tree.pool.list_slot(list.current_item()), AF_DIRECTORY);
+    std::string title = archive_path_title(tree, logger->state.archive_path, node).value_or("");
+    write_at(1, 9, padded(title, 50), COLOR_FRAME);
+  }
+
+  void draw_hint_lines() {
+    uint8_t shown = sticky ? sticky : uint8_t(machine.keyboard().shift_state() & 0x0C);
+    HintLine l = choose_hint_line(!file_window(), shown, has_paths, fully_logged);
+    host.host_set_attribute(COLOR_FRAME);
+    lib::draw_text_script(host, hint_script(l));
+    command_line.swap_hot_zones(hint_zones(l));
+    if (screen_state == SCREEN_DIRECTORY_FILES && l == HintLine::ZIP_FILE) write_at(lines, 5, "more ", COLOR_TEXT);
+  }
+
+  void update_clock() {
+    uint8_t tick = uint8_t(link.arena().rd8(0x46C) & 0xFE);
+    if (tick == last_tick) return;
+    last_tick = tick;
+    host::HostDateTime now = host.host_get_date_time();
+    std::string text = format_clock(now.year, now.month, now.day, now.hour, now.minute, now.second, international);
+    write_at(1, 60, padded(text, 21), COLOR_FRAME);
+  }
+
+  void run_pending_redraws() {
+    host.host_screen_begin();
+    struct Step {
+      uint16_t bit;
+      void (Manager::*draw)();
+    };
+    static constexpr Step STEPS[] = {{REDRAW_FRAME, &Manager::draw_frame},
+                                     {REDRAW_TREE, &Manager::draw_tree},
+                                     {REDRAW_PATH_LINE, &Manager::draw_path_line},
+                                     {REDRAW_STATISTICS, &Manager::draw_statistics},
+                                     {REDRAW_STATS_TITLE, &Manager::draw_stats_title},
+                                     {REDRAW_FILE_LIST, &Manager::draw_file_list},
+                                     {REDRAW_CURRENT_FILE, &Manager::draw_current_directory},
+                                     {REDRAW_HINT_LINES, &Manager::draw_hint_lines}};
+    for (const Step& s : STEPS)
+      if (pending & s.bit) {
+        pending &= uint16_t(~s.bit);
+        (this->*s.draw)();
+      }
+    update_clock();
+    host.host_screen_end();
+  }
+
+  // ---- Commands
+  void tag_and_redraw() { request(REDRAW_FILE_LIST | REDRAW_STATISTICS); }
+
+  bool file_move(bool (*move)(lib::ScrollList&)) {
+    bool moved = move(list);
+    request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+    return moved;
+  }
+
+  // False when the module is to end.
+  bool run_command(ZipCommand c, uint16_t key) {
+    switch (c) {
+      case ZipCommand::QUIT: return false;
+      case ZipCommand::ESCAPE:
+        if (!has_paths || screen_state == SCREEN_TREE) return false;
+        back_to_tree();
+        break;
+      case ZipCommand::CONTEXT_HELP: context_help(keys.help_context); break;
+      case ZipCommand::TREE_UP: tree_up(); break;
+      case ZipCommand::TREE_DOWN: tree_down(); break;
+      case ZipCommand::TREE_HOME: while (tree_up()) {} break;
+      case ZipCommand::TREE_END: while (tree_down()) {} break;
+      case ZipCommand::TREE_PAGE_UP: for (int i = 1; i < layout.tree_height && tree_up(); ++i) {} break;
+      case ZipCommand::TREE_PAGE_DOWN: for (int i = 1; i < layout.tree_height && tree_down(); ++i) {} break;
+      case ZipCommand::TREE_PARENT:
+        if (tree.nodes.node_level(current()) > 0) {
+          uint16_t parent = tree.nodes.node_parent(current());
+          while (current() != parent && tree_up()) {}
+        }
+        break;
+      case ZipCommand::TREE_CHILD: {
+        uint8_t depth = tree.nodes.node_level(current());
+        std::optional<uint16_t> next = tree.nodes.node_next_visible(current());
+        if (next && tree.nodes.node_level(*next) == depth + 1) tree_down();
+        break;
+      }
+      case ZipCommand::FOLD_BRANCH: tree.nodes.tree_toggle_branch(current()); request(REDRAW_TREE); break;
+      case ZipCommand::FOLD_LEVELS: tree.nodes.tree_fold_children(current()); request(REDRAW_TREE); break;
+      case ZipCommand::TREE_ENTER: enter_screen(SCREEN_DIRECTORY_FILES); break;
+      case ZipCommand::FILE_ENTER:
+        if (!has_paths) break;
+        if (screen_state == SCREEN_DIRECTORY_FILES) enter_screen(SCREEN_FILE_WINDOW);
+        else back_to_tree();
+        break;
+      case ZipCommand::BACK_TO_TREE: back_to_tree(); break;
+      case ZipCommand::SHOWALL:
+      case ZipCommand::ALL_TAGGED:
+        if (!has_paths) break;
+        host.host_set_output_mode(4);
+        enter_screen(uint16_t(SCREEN_ALL_FILES | (c == ZipCommand::ALL_TAGGED ? SCREEN_TAGGED_ONLY : 0)));
+        break;
+      case ZipCommand::FILE_UP: file_move(lib::list_cursor_up); break;
+      case ZipCommand::FILE_DOWN: file_move(lib::list_cursor_down); break;
+      case ZipCommand::FILE_LEFT: file_move(lib::list_column_left); break;
+      case ZipCommand::FILE_RIGHT: file_move(lib::list_column_right); break;
+      case ZipCommand::FILE_HOME:
+        list.top_index = 0;
+        list.cursor_slot = 0;
+        request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+        break;
+      case ZipCommand::FILE_END: while (lib::list_cursor_down(list)) {} request(REDRAW_FILE_LIST | REDRAW_PATH_LINE); break;
+      case ZipCommand::FILE_PAGE_UP: for (int i = 1; i < list.rows && lib::list_cursor_up(list); ++i) {} request(REDRAW_FILE_LIST); break;
+      case ZipCommand::FILE_PAGE_DOWN: for (int i = 1; i < list.rows && lib::list_cursor_down(list); ++i) {} request(REDRAW_FILE_LIST); break;
+      case ZipCommand::TAG_DIRECTORY:
+      case ZipCommand::UNTAG_DIRECTORY:
+        tag_directory(tree, c == ZipCommand::TAG_DIRECTORY ? TagOperation::TAG : TagOperation::UNTAG, current());
+        tree_down();
+        tag_and_redraw();
+        break;
+      case ZipCommand::TAG_ARCHIVE:
+      case ZipCommand::UNTAG_ARCHIVE:
+        tag_archive(tree, c == ZipCommand::TAG_ARCHIVE ? TagOperation::TAG : TagOperation::UNTAG);
+        tag_and_redraw();
+        break;
+      case ZipCommand::TAG_FILE:
+      case ZipCommand::UNTAG_FILE:
+      case ZipCommand::INVERT_FILE: {
+        TagOperation op = c == ZipCommand::TAG_FILE ? TagOperation::TAG : c == ZipCommand::UNTAG_FILE ? TagOperation::UNTAG : TagOperation::INVERT;
+        apply_tag(tree, op, tree.pool.list_slot(list.current_item()));
+        lib::list_cursor_down(list);
+        tag_and_redraw();
+        break;
+      }
+      case ZipCommand::TAG_WINDOW:
+      case ZipCommand::UNTAG_WINDOW:
+      case ZipCommand::INVERT_WINDOW: {
+        TagOperation op = c == ZipCommand::TAG_WINDOW ? TagOperation::TAG : c == ZipCommand::UNTAG_WINDOW ? TagOperation::UNTAG : TagOperation::INVERT;
+        tag_window_list(tree, op, list.item_count);
+        tag_and_redraw();
+        break;
+      }
+      case ZipCommand::FILESPEC:
+        if (filespec_command(host, *editor, *box, spec, tree)) request(REDRAW_REBUILD_LIST);
+        request(REDRAW_FULL_FRAME | REDRAW_FILE_LIST | REDRAW_TREE | REDRAW_PATH_LINE);
+        break;
+      case ZipCommand::FILE_COLUMNS: {
+        uint16_t item = list.current_item();
+        column_mode = next_column_mode(column_mode);
+        geometry = column_geometry(column_mode);
+        list.columns = geometry.columns;
+        list.column_width = geometry.column_width;
+        list.last_slot = uint16_t(list.rows * list.columns - 1);
+        // The same entry stays under the cursor.
+        while (item - list.top_index > list.last_slot) ++list.top_index;
+        list.cursor_slot = uint16_t(item - list.top_index);
+        request(REDRAW_FILE_LIST);
+        break;
+      }
+      default:
+        (void)key;  // the commands of the later issues
+        break;
+    }
+    return true;
+  }
+
+  // False when the module is to end.
+  bool dispatch(uint16_t key) {
+    const KeyTableRecord* r = find_key_command(file_window() ? file_key_table() : tree_key_table(), key);
+    if (!r) return true;
+    uint8_t shown = sticky ? sticky : uint8_t(machine.keyboard().shift_state() & 0x0C);
+    if (shown == (MODIFIER_CTRL | MODIFIER_ALT)) return true;  // the about line: no key runs
+    keys.help_context = lib::help_topic(r->help[0], r->help[1]);
+    if ((r->kind & KIND_NEEDS_LIST) && list.item_count == 0) return true;
+    if (r->zones) keys.command_zones_on();
+    bool go_on = run_command(r->command, key);
+    keys.command_zones_off();
+    sticky = 0;
+    request(REDRAW_HINT_LINES);
+    keys.help_context = HELP_MAIN;
+    return go_on;
+  }
+
+  uint16_t run() {
+    // Start-up.
+    auto& t1 = link.tables().table1;
+    std::string path(reinterpret_cast<const char*>(t1.data()), strnlen(reinterpret_cast<const char*>(t1.data()), t1.size()));
+    bool list_view_only = path.size() >= 2 && path[1] != ':';
+    if (list_view_only) path[1] = ':';
+    lines = host.host_get_screen_size().rows;
+    dos.set_break_flag(0);
+    if (!set_up_archive_tree(tree)) return ZIP_RESULT_NO_MEMORY;
+    layout = compute_window_layout(lines);
+    geometry = column_geometry(column_mode);
+    separator = char(config().byte(CFG_SEPARATOR) ? config().byte(CFG_SEPARATOR) : '.');
+    international = config().byte(CFG_INTERNATIONAL);
+    spec.day_first = international & 0x01;
+    init_filespec(spec);
+    tree.apply_filespec = [this](uint16_t r) { apply_filespec(spec, tree, r); };
+    uint8_t criterion = config().byte(CFG_SORT_CRITERION);
+    tree.sort.set_criterion(criterion == 1 ? SORT_EXTENSION : criterion == 2 ? SORT_DATE : criterion == 3 ? SORT_SIZE : SORT_NAME);
+    if (config().byte(CFG_SORT_ORDER) == 0) tree.sort.toggle_order();
+    tree.sort.set_path_order(config().byte(CFG_OPTIONS) & 0x10);
+    read_mouse_state(host);
+    std::array<uint8_t, 16> saved_table3 = link.tables().table3;
+    link.tables().table3.fill(0);
+
+    logger->state.archive_path = path;
+    logger->list_view_only = list_view_only;
+    uint16_t logged = logger->log_archive();
+    uint16_t result = 0;
+    if (logged == LOG_FAILED || list_view_only) {
+      // The list view comes with the member view.
+      result = ZIP_RESULT_NOT_LOGGED;
+    } else {
+      has_paths = logger->state.has_paths;
+      fully_logged = logger->state.complete;
+      host.host_set_output_mode(0);
+      main_loop();
+    }
+    link.tables().table3 = saved_table3;
+    logger->close_archive();
+    return result;
+  }
+
+  void main_loop() {
+    tree.set_current_node(tree.root());
+    tree_top = tree.root();
+    tree_row = 1;
+    directory_statistics(tree, tree.root());
+    enter_screen(has_paths ? SCREEN_TREE : SCREEN_FILE_WINDOW);
+    request(REDRAW_HINT_LINES | REDRAW_STATISTICS | REDRAW_STATS_TITLE | REDRAW_CURRENT_FILE);
+    for (;;) {
+      keys.help_context = HELP_MAIN;
+      keys.command_zones_off();
+      if (list.item_count == 0 && file_window() && has_paths && !(pending & REDRAW_REBUILD_LIST)) back_to_tree();
+      run_pending_redraws();
+      uint16_t key = keys.get_key();
+      if (key == 0) continue;
+      if ((key >> 8) == 0x3E) {
+        sticky = cycle_modifier(sticky, machine.keyboard().shift_state());
+        request(REDRAW_HINT_LINES);
+        continue;
+      }
+      key = apply_sticky_modifier(key, sticky);
+      if (!dispatch(key)) return;
+    }
+  }
+};
+
+}  // namespace
+
+uint16_t archive_manager_main(lib::ModuleLink& link) {
+  dos::Dos* d = link.dos();
+  if (!d) return ZIP_RESULT_NO_MEMORY;
+  Manager m(link, *d, dos::run_context().machine());
+  return m.run();
+}
+
+}  // namespace vxr::zip

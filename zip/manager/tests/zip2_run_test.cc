@@ -1,0 +1,94 @@
+// vxr_zip2 under vxr, headless: the screens a fixed archive shows and the
+// result words.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
+#include "zip/engine/tests/test_support.h"
+
+using namespace vxr;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VxrResult {
+  int status;
+  std::string err;
+};
+
+class Zip2Run : public ::testing::Test {
+ protected:
+  test_support::TempDir tmp;
+  VxrResult vxr(std::vector<std::string> args) {
+    test_support::Spawn s;
+    s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path()};
+    s.argv.insert(s.argv.end(), args.begin(), args.end());
+    s.err = test_support::Stream::CAPTURE;
+    s.time_limit_s = 60;
+    test_support::SpawnRun r = test_support::spawn_program(s);
+    return {r.status, r.err};
+  }
+  // The rows of a snapshot's text (1-based), without the header line.
+  std::vector<std::string> rows(const std::string& name) {
+    std::string text = test_support::read_file(tmp.file(name + ".txt"));
+    std::vector<std::string> out;
+    size_t pos = text.find('\n') + 1;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    out.insert(out.begin(), "");
+    return out;
+  }
+  std::string archive() {
+    zip::test::FixtureArchive a;
+    a.members = {zip::test::stored("docs/a.txt", zip::test::to_bytes("hello")),
+                 zip::test::stored("docs/sub/b.txt", zip::test::to_bytes("abc")),
+                 zip::test::stored("top.txt", zip::test::to_bytes("xyz"))};
+    zip::test::Bytes b = a.build();
+    return tmp.write("X.ZIP", std::string(b.begin(), b.end()));
+  }
+};
+
+bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(Zip2Run, TheTreeAndTheFileWindowsOfAnArchive) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--keys-text", "snap tree; key Down; snap docs; key Enter; snap small; key Enter; snap large; key q",
+               "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> tree = rows("tree");
+  ASSERT_GE(tree.size(), 26u);
+  EXPECT_TRUE(has(tree[1], "  Path: X.ZIP: \\")) << tree[1];
+  EXPECT_TRUE(has(tree[3], "· \\")) << tree[3];
+  EXPECT_TRUE(has(tree[4], "└──DOCS")) << tree[4];
+  EXPECT_TRUE(has(tree[9], "ZIP Statistics")) << tree[9];
+  EXPECT_TRUE(has(tree[11], "  Files           3 ")) << tree[11];
+  EXPECT_TRUE(has(tree[18], "TOP     .TXT")) << tree[18];
+  EXPECT_EQ(tree[23], "ZIP DIR   Branch  Filespec  Print  Showall  Tag  Untag" + std::string(26, ' '));
+  std::vector<std::string> docs = rows("docs");
+  EXPECT_TRUE(has(docs[1], "X.ZIP: \\DOCS")) << docs[1];
+  EXPECT_TRUE(has(docs[5], "└──SUB")) << docs[5];
+  EXPECT_TRUE(has(docs[18], "A       .TXT")) << docs[18];
+  std::vector<std::string> small = rows("small");
+  EXPECT_TRUE(has(small[23], "ZIP FILE  Delete")) << small[23];
+  EXPECT_TRUE(has(small[25], "more ")) << small[25];
+  EXPECT_TRUE(has(small[9], "ZIP Directory Stats")) << small[9];
+  std::vector<std::string> large = rows("large");
+  EXPECT_TRUE(has(large[3], "A       .TXT")) << large[3];
+  EXPECT_TRUE(has(large[19], " Current File")) << large[19];
+}
+
+TEST_F(Zip2Run, ResultWordsOfAnArchiveThatCannotBeLogged) {
+  tmp.write("BAD.ZIP", std::string(64, 'x'));
+  std::string report = tmp.file("r.json");
+  VxrResult r = vxr({"--keys-text", "wait 5; key Enter", "--report", report, "zip", tmp.file("BAD.ZIP")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(test_support::read_file(report), "\"result\": 10")) << test_support::read_file(report);
+}
