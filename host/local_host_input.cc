@@ -85,7 +85,7 @@ uint16_t LocalHost::run_input_dialog(std::span<char> text) {
   uint16_t k = edit_at_cursor(text, 255, DIALOG_HISTORY);
   pending_dialog_.reset();
   if (k == bios::KW_F1) {
-    pending_dialog_.emplace();
+    pending_dialog_ = PendingDialog{};
     std::copy_n(text.begin(), std::min(text.size(), pending_dialog_->text.size()), pending_dialog_->text.begin());
     pending_dialog_->at = at;
   }
