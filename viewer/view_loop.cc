@@ -14,7 +14,7 @@ namespace {
 
 enum class Command : uint8_t {
   QUIT, HELP, TOP, END, PAGE_UP, PAGE_DOWN, LINE_UP, LINE_DOWN, LEFT, RIGHT,
-  MODE, MASK, TAB, HEX_EDIT, FORMATTED, SEARCH, SEARCH_AGAIN, GOTO_MARK, SET_MARK, NEXT_TAGGED,
+  MODE, MASK, TAB, HEX_EDIT, FORMATTED, SEARCH, SEARCH_AGAIN, GOTO_MARK, SET_MARK, NEXT_TAGGED, GATHER,
 };
 
 // A key is found by its character (upper-cased) or, for keys without one,
@@ -46,7 +46,7 @@ constexpr KeyRow KEY_TABLE[] = {
     {0, 0x40, Command::GOTO_MARK, 5},         {0, 0x69, Command::SET_MARK, 1},
     {0, 0x6A, Command::SET_MARK, 2},          {0, 0x6B, Command::SET_MARK, 3},
     {0, 0x6C, Command::SET_MARK, 4},          {0, 0x6D, Command::SET_MARK, 5},
-    {'N', 0, Command::NEXT_TAGGED, 0},
+    {'N', 0, Command::NEXT_TAGGED, 0},       {'G', 0, Command::GATHER, 0},
 };
 
 const KeyRow* find_key(Viewer& v, uint16_t key) {
@@ -223,6 +223,7 @@ int run_key(Viewer& v, const KeyRow& row) {
     case Command::SEARCH_AGAIN: search_again(v); break;
     case Command::GOTO_MARK: goto_bookmark(v, row.value); break;
     case Command::SET_MARK: set_bookmark(v, row.value); break;
+    case Command::GATHER: gather(v); break;
     case Command::NEXT_TAGGED:
       if (!nested && table3_flag(v, T3_TAGGED)) {
         open_next_tagged_file(v);

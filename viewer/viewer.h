@@ -64,7 +64,7 @@ struct Viewer {
   // Search and bookmarks.
   std::string search_text;
   bool highlight = false;
-  bool gather = false;  // the text rows show gather marks
+  bool gather_mode = false;  // the text rows show gather marks
   uint64_t bookmarks[5] = {};
 
   // Tagged-files mode: the host's tagged files, walked one after the other.
@@ -139,6 +139,9 @@ void search_again(Viewer& v);
 void find_next(Viewer& v, bool again);
 void set_bookmark(Viewer& v, int n);
 void goto_bookmark(Viewer& v, int n);
+
+// Gather (G): marks a run of display lines and appends them to a file.
+void gather(Viewer& v);
 
 // Tagged-files mode: the next tagged file (after the last, the first);
 // false when none opens.

@@ -104,8 +104,8 @@ std::vector<Match> hits_of(const Viewer& v, const char* text, const LineEntry& e
 void write_line(Viewer& v, const char* text, const LineEntry& e) {
   host::HostServices& h = v.host;
   const int length = int(std::strlen(text));
-  const int skip = v.gather ? 0 : std::min(v.view->horizontal, length);
-  if (v.gather) {
+  const int skip = v.gather_mode ? 0 : std::min(v.view->horizontal, length);
+  if (v.gather_mode) {
     if (e.mark_start >= 0) h.host_use_highlight_color();
     h.host_write_string_n(text, uint16_t(v.columns()));
     h.host_use_text_color();

@@ -627,3 +627,38 @@ TEST_F(e2e, TaggedFilesWalk) {
   EXPECT_EQ(r.row("again", 3).substr(0, 10), "first file");
   EXPECT_TRUE(has(r.row("two", 1), "B.TXT")) << r.row("two", 1);
 }
+
+// G, Enter, three Downs, Enter and a name append the four display lines,
+// each with CR LF: to a new file as they are, to a file of 5 bytes right
+// after it, to one of 100 bytes ending in 1Ah over that byte after a blank
+// line; the host hears of the changed file. In Hex mode the hex lines go.
+TEST_F(e2e, GatherAppendsTheMarkedLines) {
+  const std::string file = doc("g.txt", numbered(100, -1, ""));
+  std::string four;
+  for (int i = 0; i < 4; ++i) four += "line 0000" + std::to_string(i) + " plain text here\r\n";
+  struct Case {
+    const char* target;
+    std::string before;  // "" : no file
+    std::string after;
+    const char* keys;
+  } cases[] = {
+      {"new.txt", "", four, ""},
+      {"five.txt", "abcde", "abcde" + four, ""},
+      {"eof.txt", std::string(99, 'x') + "\x1A", std::string(99, 'x') + "\r\n\r\n" + four, ""},
+      {"hex.txt", "", " 000000   6C 69 6E 65  20 30 30 30  30 30 20 70  6C 61 69 6E   line 00000 plain\r\n", "key H; "},
+  };
+  for (const Case& c : cases) {
+    const std::string target = tmp_.file(c.target);
+    if (!c.before.empty()) write(target, c.before);
+    const std::string keys = std::string(c.keys) + "key G; key Enter; " +
+                             (std::string(c.keys).empty() ? "key Down; key Down; key Down; " : "") +
+                             "key Enter; type \"" + target + "\"; key Enter; key Q";
+    ViewRun r = view(file, keys);
+    EXPECT_EQ(r.status, 0) << c.target << r.err;
+    EXPECT_EQ(read_file(target), c.after) << c.target;
+    std::string dos_name;
+    for (char ch : std::string(c.target)) dos_name += char(std::toupper(ch));
+    const size_t changed = r.report.find("\"files_changed\": [");
+    EXPECT_NE(r.report.find("\\\\" + dos_name + "\"", changed), std::string::npos) << c.target << ": " << r.report.substr(changed, 200);
+  }
+}
