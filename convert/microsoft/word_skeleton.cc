@@ -136,18 +136,6 @@ void WordSkeleton::writeFontChange(uint16_t font, uint8_t size, const char* name
   fontSize = size;
 }
 
-void WordSkeleton::hiddenText(bool on) {
-  if (on == inHidden || inFootnote) return;
-  Streams& io = eng.io;
-  if (on) {
-    beginCode(io, roleCode("hidden-text"));
-  } else {
-    io.putByte(IDF_US);
-    endCode(io);
-  }
-  inHidden = on;
-}
-
 // ---- alignment
 
 void WordSkeleton::openCentred(uint16_t centre, uint16_t start) {

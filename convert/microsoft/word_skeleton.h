@@ -97,8 +97,6 @@ class WordSkeleton {
   void setAttributes(uint16_t want);
   void endAttributes();
   void writeFontChange(uint16_t font, uint8_t size, const char* name);
-  // Hidden text goes inside one hidden-text code while it lasts.
-  void hiddenText(bool on);
 
   // ---- alignment
   void openCentred(uint16_t centre, uint16_t start);
@@ -126,7 +124,7 @@ class WordSkeleton {
   DosProperty paragraph;         // the paragraph run that applies next
   bool paragraphStart = true;
   bool atParagraphEnd = true;
-  bool inHidden = false;
+  bool inHidden = false;         // inside a hidden run
   bool inFootnote = false;
   int alignment = 0;             // 1 centred, 2 flush right open on this line
   bool justified = false;

@@ -70,6 +70,13 @@ class WordDosReader : public WordSkeleton {
   void writeFootnote();
   void writeSummary();
 
+  // ---- hidden text and the index and contents entries in it (worddos_hidden.cc)
+  void hiddenText(bool on);
+  void hiddenByte(int b);
+  void writeHidden(uint8_t b);
+  void startEntry();
+  void endEntry();
+
   // ---- paragraphs and sections (worddos_layout.cc)
   void applyParagraph(const DosProperty& p);
   void applyIndentsAndTabs(const DosProperty& p);
@@ -99,6 +106,12 @@ class WordDosReader : public WordSkeleton {
   uint32_t sectionBoundary = WORDDOS_NEVER;
   std::vector<uint8_t> summary;  // the summary block, or empty
   bool special = false;          // the run marks characters 1, 2, 3 and 8
+  bool hiddenCodeOpen = false;   // the hidden-text code begun (at its first byte)
+  std::string hiddenPending;     // "." or ".I" that may start an entry, not written yet
+  bool entryLevels = false;      // after ".I.": colons still raise the level
+  bool entryOpen = false;        // inside the index-entry code
+  bool entryQuoted = false;
+  uint8_t entryKind = 0;         // the level, plus 20h for an index entry
   const std::string* noteText = nullptr;
   size_t noteAt = 0;
   int headPlacement = 0;         // the running head open, or 0

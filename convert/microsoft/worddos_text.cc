@@ -271,8 +271,7 @@ void WordDosReader::handleByte(int b) {
   }
   atParagraphEnd = false;
   if (inHidden) {
-    // Inside the hidden-text code the text is the code's parameter.
-    io.putByte(b < 0x80 ? static_cast<uint8_t>(b) : ' ');
+    hiddenByte(b);
     return;
   }
   ++column;

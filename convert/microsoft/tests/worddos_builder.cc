@@ -163,9 +163,12 @@ std::string buildWordDos(const WordDosFixture& f) {
     put16(doc, 106, 0);
     put16(doc, 28, end);
   } else {
+    // Pages 28 to 106 - 1: the summary block, when there is one.
     put16(doc, 28, end);
-    put16(doc, 106, end);
-    if (f.version == 5) put16(doc, 118, end);
+    doc += f.summary;
+    doc.resize((doc.size() + PAGE - 1) / PAGE * PAGE, '\0');
+    put16(doc, 106, static_cast<uint32_t>(doc.size() / PAGE));
+    if (f.version == 5) put16(doc, 118, static_cast<uint32_t>(doc.size() / PAGE));
   }
   return doc;
 }

@@ -68,6 +68,7 @@ struct WordDosFixture {
   std::vector<DosRun> paragraphs;
   std::vector<DosNote> notes;
   std::vector<DosSectionLayout> sections;  // none: no section table
+  std::string summary;                     // the summary block's bytes (versions 4 and 5)
   std::string styleSheet = "NORMAL.STY";
   std::string printer = "HPLASMS";
   int version = 4;  // 3 (no page count A), 4 or 5

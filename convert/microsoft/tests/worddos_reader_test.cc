@@ -202,6 +202,53 @@ TEST(WordDos, SectionsSetThePageAndColumns) {
   EXPECT_NE(between(r.dump, "\"Second", "\"Third").find("HNP"), std::string::npos) << r.dump;
 }
 
+TEST(WordDos, IndexAndContentsEntriesInHiddenText) {
+  struct Case {
+    const char* hidden;
+    const char* expect;
+  } cases[] = {
+      {".I.word;", "MARK_BEGIN 21 word\nMARK_END 21\n"},
+      {".c.::Chapter", "MARK_BEGIN 03 Chapter\nMARK_END 03\n"},
+      {".i.main:sub;", "MARK_BEGIN 21 main sub\nMARK_END 21\n"},
+      {".I.\"a:b;\"\"c\";", "MARK_BEGIN 21 \"a:b;\\\"c\"\nMARK_END 21\n"},
+      {"note .i.x; after", "HIDDEN_TEXT \"note \"\nMARK_BEGIN 21 x\nMARK_END 21\nHIDDEN_TEXT \" after\"\n"},
+      {"a.b .ix", "HIDDEN_TEXT \"a.b .ix\"\n"},
+  };
+  for (const Case& c : cases) {
+    WordDosFixture f = plain(std::string("See ") + c.hidden + " here.\r\n");
+    f.characters = {{4, std::nullopt}, {size(f.text) - 8, dosChp({.hidden = true})}, {size(f.text), std::nullopt}};
+    const Conversion r = convertWordDosDocument(buildWordDos(f));
+    EXPECT_EQ(r.code, 0) << c.hidden;
+    EXPECT_TRUE(r.wellFormed) << c.hidden;
+    EXPECT_NE(r.dump.find(std::string("\"See \"\n") + c.expect + "\" here.\""), std::string::npos) << c.hidden << "\n" << r.dump;
+  }
+}
+
+TEST(WordDos, SummaryBlock) {
+  // Nine offsets, then the texts and the two numbers they point at.
+  std::string block(18, '\0');
+  const char* texts[] = {"Title", "Author", "Operator", "Keys", "Comment", "Version", "12/01/1989", "12/24/89"};
+  for (int k = 0; k < 8; ++k) {
+    block[2 * k] = static_cast<char>(block.size());
+    block += texts[k];
+    block += '\0';
+  }
+  block[16] = static_cast<char>(block.size());
+  block += std::string("\x07\x00\x2A\x00", 4);
+  WordDosFixture f = plain("Text.\r\n");
+  f.summary = block;
+  const Conversion r = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_NE(r.dump.find("DOCUMENT_INFO Title Author Operator Keys Comment Version 12/01/19 12/24/89 42 7\n"), std::string::npos)
+      << r.dump;
+  // Offsets past the block give empty texts, nothing read outside it.
+  f.summary = std::string(18, '\xFF');
+  const Conversion wild = convertWordDosDocument(buildWordDos(f));
+  EXPECT_EQ(wild.code, 0);
+  EXPECT_TRUE(wild.wellFormed);
+}
+
 TEST(WordDos, DamagedTablesGiveTheirCodes) {
   const std::string good = buildWordDos(plain("Some text here.\r\n"));
   struct Case {
@@ -243,6 +290,9 @@ TEST(WordDos, StyleSheetIsFoundBesideTheDocumentAndApplied) {
   for (const char* s : {"STYLE_DEFINITION Emphasis 1", "STYLE_DEFINITION HD 30", "STYLE_ON Emphasis 1", "STYLE_ON HD 30",
                         "BOLD_ON", "CENTER 0"})
     EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+  // The name is found in any case, as DOS finds it.
+  const Conversion lower = convertWordDosDocument(buildWordDos(f), {"/B", "/V0"}, {{"mine.sty", sheet}});
+  EXPECT_NE(lower.dump.find("STYLE_ON Emphasis 1"), std::string::npos) << lower.dump;
   // Without the sheet the runs keep their own (empty) properties, quietly.
   const Conversion none = convertWordDosDocument(buildWordDos(f));
   EXPECT_EQ(none.code, 0);
