@@ -1,0 +1,143 @@
+#include "convert/doswp/volkswriter_common.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/engine/idf_write.h"
+#include "convert/engine/role_crosswalk.h"
+
+namespace vxr::conv::doswp::vw {
+
+namespace {
+
+struct Closing {
+  uint8_t bit;
+  Code end;
+};
+constexpr Closing CLOSING[] = {
+    {SUBSCRIPT, roleCode("subscript-end")}, {SUPERSCRIPT, roleCode("superscript-end")},
+    {BOLD, roleCode("bold-end")},           {UNDERLINE, roleCode("underline-end")},
+    {STRIKE, roleCode("strike-out-end")},   {SHADOW, roleCode("shadow-end")},
+};
+
+bool isLineEnd(int b) { return b < 0 || b == 0x0D || b == 0x0A; }
+
+}  // namespace
+
+void closeVolkswriterAttributes(Streams& io, AttributeState& s) {
+  for (const Closing& c : CLOSING)
+    if (s.attributes & c.bit) writeCode(io, c.end);
+  s.attributes &= FONT_2_TO_4;
+  if (s.attributes & FONT_2_TO_4) changeFont(io, s, 1);
+}
+
+namespace {
+
+void toggleScript(Streams& io, AttributeState& s, uint8_t own, uint8_t other) {
+  const auto end = [](uint8_t bit) { return bit == SUPERSCRIPT ? roleCode("superscript-end") : roleCode("subscript-end"); };
+  const auto start = [](uint8_t bit) {
+    return bit == SUPERSCRIPT ? roleCode("superscript-start") : roleCode("subscript-start");
+  };
+  for (uint8_t bit : {own, other}) {
+    if (s.attributes & bit) {
+      s.attributes &= static_cast<uint8_t>(~bit);
+      writeCode(io, end(bit));
+      return;
+    }
+  }
+  s.attributes |= own;
+  writeCode(io, start(own));
+}
+
+}  // namespace
+
+void toggleSuperscript(Streams& io, AttributeState& s) { toggleScript(io, s, SUPERSCRIPT, SUBSCRIPT); }
+void toggleSubscript(Streams& io, AttributeState& s) { toggleScript(io, s, SUBSCRIPT, SUPERSCRIPT); }
+
+void toggleAttribute(Streams& io, AttributeState& s, uint8_t bit, Code start, Code end) {
+  const bool open = (s.attributes & bit) != 0;
+  s.attributes ^= bit;
+  writeCode(io, open ? end : start);
+}
+
+void changeFont(Streams& io, AttributeState& s, int font) {
+  const int pitch = s.pitch == 0 ? 10 : s.pitch;
+  beginCode(io, roleCode("font-change"));
+  writeDecimalParam(io, static_cast<uint16_t>(pitch));
+  writeDecimalParam(io, static_cast<uint16_t>(s.font));
+  writeDecimalParam(io, static_cast<uint16_t>(pitch));
+  writeDecimalParam(io, static_cast<uint16_t>(font));
+  endCode(io);
+  s.font = font;
+  if (font == 1) s.attributes &= static_cast<uint8_t>(~FONT_2_TO_4);
+  else s.attributes |= FONT_2_TO_4;
+}
+
+void copyCommandParams(Streams& io, const ByteInput& in) {
+  for (;;) {
+    const int b = in.get();
+    if (isLineEnd(b)) {
+      in.unget(b);
+      return;
+    }
+    if (b == 0x14) {
+      writeDecimalParam(io, 13);
+      writeDecimalParam(io, 10);
+    } else {
+      writeDecimalParam(io, static_cast<uint16_t>(b));
+    }
+  }
+}
+
+void writeExtendedChars(Streams& io, const ByteInput& in, uint8_t first) {
+  beginCode(io, roleCode("extended-character"));
+  writeHexByteParam(io, first);
+  for (;;) {
+    const int b = in.get();
+    if (b < 0x80) {
+      in.unget(b);
+      break;
+    }
+    writeHexByteParam(io, static_cast<uint8_t>(b));
+  }
+  endCode(io);
+}
+
+void writeCodeWithParams(Streams& io, Code code, int first, int second) {
+  beginCode(io, code);
+  if (first != 0) writeDecimalParam(io, static_cast<uint16_t>(first));
+  writeDecimalParam(io, static_cast<uint16_t>(second));
+  endCode(io);
+}
+
+RulerScan scanRuler(std::span<const uint8_t> ruler, size_t length, const RulerRules& rules) {
+  RulerScan r;
+  length = std::min(length, ruler.size());
+  for (size_t i = 0; i < length; ++i) {
+    const int column = static_cast<int>(i) + 1;
+    const uint8_t c = ruler[i];
+    if (c == '\\') {
+      r.left = column;
+    } else if (c == '/') {
+      r.right = column;
+      r.hardLineEnds = false;
+    } else if (c == '*') {
+      r.right = column;
+      r.hardLineEnds = true;
+    } else if (c == '+') {
+      r.stops.push_back(column);
+    } else if (rules.indents && c == '#') {
+      r.indent = column;
+    } else if (rules.indents && c == '@') {
+      r.columnMarker = column;
+    } else if (c != '-' && rules.decimalCharFrom >= 0 && c != '.') {
+      // The decimal-tab character: the first other one (never '*', which
+      // is the right margin), and every one like it a decimal stop.
+      if (r.decimalChar < 0 && i + 1 < length) r.decimalChar = c;
+      if (c == r.decimalChar) r.decimalStops.push_back(column);
+    }
+  }
+  return r;
+}
+
+}  // namespace vxr::conv::doswp::vw

@@ -1,0 +1,491 @@
+// Volkswriter Deluxe 2.2: text with control bytes and ".." lines, its page,
+// margins and ruler in a 384-byte format file beside the document.
+#include "convert/doswp/vwdeluxe_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "convert/doswp/companion_file.h"
+#include "convert/doswp/tab_bitmap.h"
+#include "convert/doswp/volkswriter_common.h"
+#include "convert/engine/exit_codes.h"
+#include "convert/engine/idf_write.h"
+#include "convert/engine/role_crosswalk.h"
+
+namespace vxr::conv::doswp {
+
+namespace {
+
+constexpr uint32_t BUFFER_SIZE = 8192;
+constexpr size_t FORMAT_SIZE = 384, RULER_AT = 35, RULER_MAX = 249;
+constexpr size_t LEADER_BYTES = 20, RULER_STOP_COLUMNS = 160;
+
+// The format file's fields the reader uses.
+enum FormatField : size_t {
+  PAGE_LENGTH = 1, LINES_PER_INCH = 2, EXTRA_SPACING = 3, PITCH = 4, BOLD_ON = 5, SHADOW_ON = 6, BINDING = 7,
+  FIRST_LINE = 19, LAST_LINE = 20, JUSTIFIED = 27, MICROJUSTIFY = 28, RULER_LENGTH = 34,
+};
+// Bytes carried only in the layout-dump code, in its order.
+constexpr size_t DUMPED[] = {0, 4, 5, 6, 7, 14, 15, 18, 19, 20, 23, 24, 26, 28, 30, 284, 285};
+
+// The built-in format: what a document without a format file gets.
+std::array<uint8_t, FORMAT_SIZE> builtInFormat() {
+  std::array<uint8_t, FORMAT_SIZE> f{};
+  const std::pair<size_t, uint8_t> values[] = {{0, 3},  {1, 66}, {2, 6},  {4, 10}, {7, 10}, {14, 1}, {18, 1},
+                                               {19, 6}, {20, 60}, {23, 3}, {26, 63}, {30, 80}, {34, 250}, {284, 2}};
+  for (const auto& [at, v] : values) f[at] = v;
+  for (size_t i = 0; i < RULER_MAX; ++i) {
+    const int column = static_cast<int>(i) + 1;
+    f[RULER_AT + i] = column == 1 ? '\\' : column == 65 ? '/' : column % 10 == 5 ? '+' : '-';
+  }
+  return f;
+}
+
+// The .. commands, compared over each name's length, first match.
+enum class Command { CMD, PLAIN, TEXT, HEAD, FOOT, PAGE, PGNO };
+struct CommandRow {
+  const char* name;
+  Code code;
+  Command kind;
+};
+constexpr CommandRow COMMANDS[] = {
+    {"CMD", roleCode("print-insert"), Command::CMD},      {"END", roleCode("end-command"), Command::PLAIN},
+    {"NORM", roleCode("NORM-command"), Command::PLAIN},   {"VERB", roleCode("VERB-command"), Command::PLAIN},
+    {"FILE", roleCode("read-variable"), Command::TEXT},   {"FORMAT", roleCode("format-file"), Command::TEXT},
+    {"PAUSE", roleCode("print-pause"), Command::TEXT},    {"PRINT", roleCode("include-file"), Command::TEXT},
+    {"HEAD", roleCode("header-start"), Command::HEAD},    {"FOOT", roleCode("footer-start"), Command::FOOT},
+    {"PAGE", roleCode("hard page-break"), Command::PAGE}, {"PGNO", roleCode("page-number-value"), Command::PGNO},
+};
+constexpr size_t LONGEST_NAME = 6;
+
+// Control bytes: what each does, first match.
+enum class Control { LINE_END, PARAGRAPH_END, SUPERSCRIPT, SUBSCRIPT, FONT, TOGGLE, PAGE_BREAK, CODE };
+struct ControlRow {
+  uint8_t byte;
+  Control kind;
+  Code code, end;
+  uint8_t argument;  // the attribute bit or the font
+};
+constexpr Code NONE = Code::UNCONVERTED;
+constexpr ControlRow CONTROLS[] = {
+    {0x0A, Control::LINE_END, NONE, NONE, 0},
+    {0x14, Control::PARAGRAPH_END, NONE, NONE, 0},
+    {0x18, Control::SUPERSCRIPT, NONE, NONE, 0},
+    {0x19, Control::SUBSCRIPT, NONE, NONE, 0},
+    {0x03, Control::FONT, NONE, NONE, 1},
+    {0x04, Control::FONT, NONE, NONE, 2},
+    {0x05, Control::FONT, NONE, NONE, 3},
+    {0x06, Control::FONT, NONE, NONE, 4},
+    {0x12, Control::TOGGLE, roleCode("bold-start"), roleCode("bold-end"), vw::BOLD},
+    {0x1C, Control::TOGGLE, roleCode("strike-out-start"), roleCode("strike-out-end"), vw::STRIKE},
+    {0x1F, Control::TOGGLE, roleCode("underline-start"), roleCode("underline-end"), vw::UNDERLINE},
+    {0x1D, Control::TOGGLE, roleCode("shadow-start"), roleCode("shadow-end"), vw::SHADOW},
+    {0x15, Control::PAGE_BREAK, NONE, NONE, 0},
+    {0x0D, Control::CODE, roleCode("carriage-return"), NONE, 0},
+    {0x00, Control::CODE, roleCode("hard-space"), NONE, 0},
+};
+
+class DeluxeReader {
+ public:
+  DeluxeReader(Engine& eng) : eng_(eng), io_(eng.io) {
+    in_.get = [this] { return io_.getByte(); };
+    in_.unget = [this](int b) { io_.ungetByte(b); };
+  }
+
+  void readFormatFile(const std::string& document);
+  void convert();
+
+ private:
+  int next() { return io_.getByte(); }
+  void unget(int b) { io_.ungetByte(b); }
+  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
+  void hex(uint8_t b) { writeHexByteParam(io_, b); }
+  void code(Code c) { writeCode(io_, c); }
+
+  void control(uint8_t byte);
+  void lineEnd();
+  void commandLine();
+  void runningHead(bool head);
+  void lineAsText();
+  void skipToLineEnd();
+
+  Engine& eng_;
+  Streams& io_;
+  vw::ByteInput in_;
+  vw::AttributeState attr_;
+  int left_ = 1, right_ = 65;
+  bool hardLineEnds_ = false;
+  int textLines_ = 55, lineCount_ = 1, pageCount_ = 1;
+  int pendingPage_ = 0;     // 1 from mid-line, 2 from a line start, 3 after 14h
+  bool paragraphEnd_ = false, commandLineEnd_ = false;
+  int previous_ = 0x0A, beforeLineEnd_ = 0x0A;
+};
+
+// The format file of the document's name, then VWFORMAT with its
+// extension, then VW.FMT; the built-in values without one.
+void DeluxeReader::readFormatFile(const std::string& document) {
+  const size_t slash = document.find_last_of("\\/:");
+  const std::string name = document.substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = name.find_last_of('.');
+  const std::string base = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  const std::string candidates[] = {base + ".FMT", "VWFORMAT." + extension, "VW.FMT"};
+  std::array<uint8_t, FORMAT_SIZE> f = builtInFormat();
+  int found = 0;
+  for (int i = 0; i < 3 && found == 0; ++i) {
+    const int handle = openCompanionFile(eng_.files, document, candidates[i]);
+    if (handle < 0) continue;
+    std::array<uint8_t, FORMAT_SIZE> read{};
+    if (eng_.files.readFile(handle, read.data(), FORMAT_SIZE) == static_cast<int32_t>(FORMAT_SIZE)) {
+      f = read;
+      found = i + 1;
+    }
+    eng_.files.closeFile(handle);
+    if (found == 0) break;  // a file that cannot be read whole: the built-in values
+  }
+  const int pageLength = f[PAGE_LENGTH], first = f[FIRST_LINE], last = f[LAST_LINE];
+  textLines_ = std::max(last - first + 1, 1);
+  beginCode(io_, roleCode("page-length"));
+  for (int v : {65, 55, pageLength, last - first + 1}) dec(v);
+  endCode(io_);
+  vw::writeCodeWithParams(io_, roleCode("top-margin"), 5, first - 1);
+  beginCode(io_, roleCode("bottom-margin"));
+  dec(pageLength - last);
+  endCode(io_);
+  beginCode(io_, roleCode("lines-per-inch"));
+  dec(6);
+  dec(f[LINES_PER_INCH]);
+  endCode(io_);
+
+  const size_t rulerLength = std::min<size_t>(f[RULER_LENGTH], RULER_MAX);
+  const vw::RulerScan ruler =
+      vw::scanRuler(std::span(f).subspan(RULER_AT, RULER_MAX), rulerLength, {false, -1});
+  left_ = ruler.left, right_ = ruler.right, hardLineEnds_ = ruler.hardLineEnds;
+  beginCode(io_, roleCode("margins"));
+  for (int v : {1, 65, left_, right_}) dec(v);
+  endCode(io_);
+  std::vector<int> stops;
+  for (int s : ruler.stops)
+    if (s <= static_cast<int>(RULER_STOP_COLUMNS)) stops.push_back(s);
+  const TabBitmap leader = buildTabBitmap(stops, 1, LEADER_BYTES);
+  for (int twice = 0; twice < 2; ++twice) {
+    beginCode(io_, roleCode("tab-leader"));
+    for (size_t i = 0; i < leader.size; ++i) hex(leader.bytes[i]);
+    endCode(io_);
+  }
+  writeTabBitmapCode(io_, VOLKSWRITER_DELUXE_TABS, stops, {});
+  if (f[EXTRA_SPACING] != 0) {
+    beginCode(io_, roleCode("line-spacing"));
+    dec(2);
+    dec((f[EXTRA_SPACING] + 1) * 2);
+    endCode(io_);
+  }
+  attr_.pitch = f[PITCH] == 0 ? 10 : f[PITCH];
+  if (attr_.pitch <= 20) vw::changeFont(io_, attr_, 1);
+  code(f[JUSTIFIED] == 1 ? roleCode("justify-start") : roleCode("justify-end"));
+  if (f[BINDING] != 0) {
+    beginCode(io_, roleCode("binding-gutter"));
+    dec(f[BINDING]);
+    endCode(io_);
+  }
+  if (f[MICROJUSTIFY] == 1) code(roleCode("microjustify"));
+  if (f[BOLD_ON] == 1) {
+    code(roleCode("bold-start"));
+    attr_.attributes |= vw::BOLD;
+  }
+  if (f[SHADOW_ON] == 1) {
+    code(roleCode("shadow-start"));
+    attr_.attributes |= vw::SHADOW;
+  }
+  beginCode(io_, roleCode("layout-dump"));
+  writeTextParam(io_, "v2.2");
+  dec(found);
+  dec(hardLineEnds_ ? 1 : 0);
+  for (size_t at : DUMPED) dec(f[at]);
+  dec(1);
+  endCode(io_);
+}
+
+void DeluxeReader::convert() {
+  bool started = false;
+  for (;;) {
+    const int b = next();
+    if (b < 0) break;
+    if (!started && b == ' ') continue;  // blanks before the document's first byte
+    started = true;
+    const int before = previous_;
+    previous_ = b;
+    if (b == 0x0D) {
+      const int d = next();
+      if (d == 0x0A) {
+        beforeLineEnd_ = before;
+        lineEnd();
+        previous_ = 0x0A;
+        continue;
+      }
+      unget(d);
+      code(roleCode("carriage-return"));
+    } else if (b >= 0x80) {
+      vw::writeExtendedChars(io_, in_, static_cast<uint8_t>(b));
+    } else if (b < 0x20) {
+      beforeLineEnd_ = before;
+      control(static_cast<uint8_t>(b));
+    } else if (b == '.' && (before == 0x0A)) {
+      const int d = next();
+      if (d == '.') {
+        commandLine();
+        previous_ = 0x0A;
+        continue;
+      }
+      unget(d);
+      io_.putByte('.');
+    } else {
+      io_.putByte(static_cast<uint8_t>(b));
+    }
+  }
+}
+
+void DeluxeReader::control(uint8_t byte) {
+  const ControlRow* row = nullptr;
+  for (const ControlRow& r : CONTROLS)
+    if (r.byte == byte) {
+      row = &r;
+      break;
+    }
+  if (row == nullptr) {
+    beginCode(io_, roleCode("control-character"));
+    writeHexPair(io_, byte);
+    endCode(io_);
+    return;
+  }
+  switch (row->kind) {
+    case Control::LINE_END:
+      lineEnd();
+      previous_ = 0x0A;
+      break;
+    case Control::PARAGRAPH_END:
+      vw::closeVolkswriterAttributes(io_, attr_);
+      paragraphEnd_ = true;
+      if (pendingPage_ == 2) pendingPage_ = 3;
+      break;
+    case Control::SUPERSCRIPT:
+      vw::toggleSuperscript(io_, attr_);
+      break;
+    case Control::SUBSCRIPT:
+      vw::toggleSubscript(io_, attr_);
+      break;
+    case Control::FONT:
+      vw::changeFont(io_, attr_, row->argument);
+      break;
+    case Control::TOGGLE:
+      vw::toggleAttribute(io_, attr_, row->argument, row->code, row->end);
+      break;
+    case Control::PAGE_BREAK:
+      pendingPage_ = beforeLineEnd_ == 0x0A ? 2 : 1;
+      break;
+    case Control::CODE:
+      code(row->code);
+      break;
+  }
+}
+
+// A line end: a page break that waited for it, or a paragraph end, a
+// hard or a soft line end; a full page then breaks softly.
+void DeluxeReader::lineEnd() {
+  if (commandLineEnd_) {  // a command line's own line end is not counted
+    commandLineEnd_ = false;
+    return;
+  }
+  const bool emptyLine = beforeLineEnd_ == 0x0A;
+  if (pendingPage_ != 0) {
+    const bool lineBefore = pendingPage_ == 1 || (pendingPage_ == 2 && beforeLineEnd_ != 0x15) ||
+                            (pendingPage_ == 3 && beforeLineEnd_ != 0x14);
+    if (lineBefore) code(roleCode("hard new-line"));
+    code(roleCode("hard page-break"));
+    code(roleCode("hard new-line"));
+    ++pageCount_;
+    lineCount_ = 1;
+    pendingPage_ = 0;
+    paragraphEnd_ = false;
+    return;
+  }
+  if (paragraphEnd_ || emptyLine || hardLineEnds_) code(roleCode("hard new-line"));
+  else code(roleCode("soft new-line"));
+  paragraphEnd_ = false;
+  // A paragraph end on a page's last line stays; the page then breaks.
+  if (++lineCount_ > textLines_) {
+    code(roleCode("soft page-break"));
+    ++pageCount_;
+    lineCount_ = 1;
+  }
+}
+
+void DeluxeReader::skipToLineEnd() {
+  for (;;) {
+    const int b = next();
+    if (b < 0) return;
+    if (b == 0x0A) break;
+    if (b == 0x0D) {
+      const int d = next();
+      if (d != 0x0A) unget(d);
+      break;
+    }
+  }
+}
+
+// The rest of the line, up to its CR, as a text parameter.
+void DeluxeReader::lineAsText() {
+  std::string text;
+  for (;;) {
+    const int b = next();
+    if (b < 0 || b == 0x0D || b == 0x0A) {
+      unget(b);
+      break;
+    }
+    if (text.size() < 4000) text.push_back(static_cast<char>(b));
+  }
+  writeTextParam(io_, text);
+}
+
+void DeluxeReader::commandLine() {
+  std::string read;
+  for (size_t i = 0; i < LONGEST_NAME; ++i) {
+    const int b = next();
+    if (b < 0 || b == 0x0D || b == 0x0A) {
+      unget(b);
+      break;
+    }
+    read.push_back(static_cast<char>(b));
+  }
+  const CommandRow* row = nullptr;
+  for (const CommandRow& c : COMMANDS) {
+    const size_t n = std::char_traits<char>::length(c.name);
+    if (read.size() < n) continue;
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i) same = std::toupper(static_cast<uint8_t>(read[i])) == c.name[i];
+    if (same) {
+      row = &c;
+      for (size_t i = read.size(); i > n; --i) unget(static_cast<uint8_t>(read[i - 1]));
+      break;
+    }
+  }
+  if (row == nullptr) {
+    beginCode(io_, roleCode("hidden-text"));
+    std::string text = read;
+    for (int b = next(); b >= 0 && b != 0x0D && b != 0x0A; b = next())
+      if (text.size() < 4000) text.push_back(static_cast<char>(b));
+    writeTextParam(io_, text);
+    endCode(io_);
+  } else {
+    switch (row->kind) {
+      case Command::CMD:
+        beginCode(io_, row->code);
+        vw::copyCommandParams(io_, in_);
+        endCode(io_);
+        break;
+      case Command::PLAIN:
+        code(row->code);
+        break;
+      case Command::TEXT:
+        beginCode(io_, row->code);
+        lineAsText();
+        endCode(io_);
+        break;
+      case Command::HEAD:
+      case Command::FOOT:
+        runningHead(row->kind == Command::HEAD);
+        break;
+      case Command::PAGE:
+        code(row->code);
+        lineCount_ = 1;
+        ++pageCount_;
+        break;
+      case Command::PGNO: {
+        int n = 0, digits = 0;
+        int b = next();
+        while (b == ' ') b = next();
+        for (; b >= '0' && b <= '9' && digits < 4; b = next(), ++digits) n = n * 10 + (b - '0');
+        unget(b);
+        beginCode(io_, row->code);
+        for (int v : {0, pageCount_, 0, digits == 0 ? 1 : n}) dec(v);
+        endCode(io_);
+        break;
+      }
+    }
+  }
+  skipToLineEnd();
+}
+
+// HEAD and FOOT: a line number, an alignment letter, then the text, in
+// which "##" is the page number.
+void DeluxeReader::runningHead(bool head) {
+  char spec[3] = {'0', '2', 'C'};
+  for (char& c : spec) {
+    const int b = next();
+    if (b < 0 || b == 0x0D || b == 0x0A) {
+      unget(b);
+      break;
+    }
+    c = static_cast<char>(b);
+  }
+  const int a = std::toupper(static_cast<uint8_t>(spec[2]));
+  const int alignment = a == 'A' ? 3 : a == 'C' ? 0 : a == 'R' ? 2 : 1;
+  beginCode(io_, head ? roleCode("header-start") : roleCode("footer-start"));
+  for (int v : {head ? 0 : 2, 1, left_, right_, alignment}) dec(v);
+  writeTextParam(io_, std::string_view(spec, 2));
+  endCode(io_);
+  for (;;) {
+    const int b = next();
+    if (b < 0 || b == 0x0D || b == 0x0A) {
+      unget(b);
+      break;
+    }
+    if (b == '#') {
+      const int d = next();
+      if (d == '#') {
+        code(roleCode("page-number"));
+        continue;
+      }
+      unget(d);
+    }
+    if (b >= 0x80) vw::writeExtendedChars(io_, in_, static_cast<uint8_t>(b));
+    else if (b < 0x20) control(static_cast<uint8_t>(b));
+    else io_.putByte(static_cast<uint8_t>(b));
+  }
+  vw::closeVolkswriterAttributes(io_, attr_);
+  beginCode(io_, roleCode("running-head-end"));
+  dec(1);
+  hex(head ? 4 : 5);
+  endCode(io_);
+}
+
+}  // namespace
+
+int vwConvert(Engine& eng, int argc, char** argv) {
+  eng.parseCommandLine(argc, argv);
+  if (eng.queryModuleName(eng.options.document, "Volkswriter 2.2") == -1) eng.exitConversion(CONVERSION_OK);
+  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
+  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
+  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
+  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
+  if (target < 0) {
+    eng.files.closeFile(document);
+    eng.exitConversion(ERR_OPEN_TARGET);
+  }
+  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
+  beginCode(eng.io, roleCode("header"));
+  writeDecimalParam(eng.io, VOLKSWRITER_DELUXE_SOURCE_FORMAT);
+  endCode(eng.io);
+  DeluxeReader reader(eng);
+  reader.readFormatFile(eng.options.document);
+  reader.convert();
+  eng.progress.finishProgress();
+  eng.io.closeBuffers();
+  eng.files.closeFile(target);
+  eng.files.closeFile(document);
+  eng.exitConversion(eng.finishedCode());
+}
+
+}  // namespace vxr::conv::doswp
