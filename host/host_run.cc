@@ -501,6 +501,7 @@ void HostRun::finish(int status) {
   report_.exit_status = status;
   if (arena_ && machine_ && host_) {
     report_.tables = read_block_tables(*arena_);
+    report_.config = read_block_config(*arena_);
     HostState& hs = host_->state();
     // The logs hold so many entries; the report says how many more there were.
     report_.files_changed = hs.changed_files();

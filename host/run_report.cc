@@ -98,6 +98,7 @@ std::string report_json(const RunReport& r) {
          "             \"table1_hex\": \"" + hex(t.table1) + "\",\n             \"table2_hex\": \"" +
          hex(t.table2) + "\"},\n";
   }
+  if (r.config) j += "  \"config\": \"" + hex(r.config->bytes) + "\",\n";
   j += "  \"files_changed\": " + strings(r.files_changed, false) + ",\n";
   j += "  \"files_changed_cut\": " + std::to_string(r.files_changed_cut) + ",\n";
   j += "  \"untagged\": " + strings(r.untagged, false) + ",\n";

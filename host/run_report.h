@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/configuration_record.h"
 #include "lib/interface_block.h"
 
 namespace vxr::host {
@@ -35,6 +36,7 @@ struct ScreenCapture {
 struct RunReport {
   std::vector<HopRecord> hops;
   std::optional<lib::ModuleTables> tables;
+  std::optional<lib::ConfigurationRecord> config;  // the block's record after the run
   std::vector<std::string> files_changed;
   uint32_t files_changed_cut = 0;  // told to the host past what its log holds
   std::vector<std::string> untagged;

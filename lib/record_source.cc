@@ -230,7 +230,8 @@ bool Parser::record_line(const std::vector<Word>& w) {
     it.status += std::string(1, '\0') + (strings > 2 ? w[texts + 2].text : "");
   if (k != "item") {
     if (it.text.empty()) return fail("an empty label");
-    it.width = uint8_t(std::min<size_t>(it.text.size() - (it.text[0] == '%'), 256) - 1);
+    // A page's window draws width + 1 cells, a dialog's label width cells.
+    it.width = uint8_t(std::min<size_t>(it.text.size() - (it.text[0] == '%'), 255) - (record_is_page_ ? 1 : 0));
   }
   s.items.push_back(std::move(it));
   return true;

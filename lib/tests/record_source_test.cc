@@ -77,6 +77,7 @@ TEST(RecordSource, DialogLibraryKeepsSizeLessOne) {
   ASSERT_TRUE(build_dialog_library(src, &lib, &error)) << error;
   std::vector<uint8_t> want = header(1, 1, 0, "cfgmenus");
   std::vector<uint8_t> d = page_bytes(9, 3);
+  d[0x26 + 3] = 2;  // a dialog's label is as wide as its text
   want.insert(want.end(), d.begin(), d.end());
   EXPECT_EQ(lib, want);
 }

@@ -1,5 +1,6 @@
 // vxr_dlgc: builds the help files, the help-line file and dialog libraries
 // from their text sources (the source language is in lib/record_source.h).
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,9 @@ const char USAGE[] =
     "       vxr_dlgc dialogs FILE SOURCE...\n"
     "  help     writes DIR/vxr_help.xL0 for each topic letter L of the sources' pages\n"
     "           and DIR/vxr_help.pd0 from their menus\n"
-    "  dialogs  writes the dialog library of the sources' dialogs to FILE\n";
+    "  dialogs  writes the dialog library of the sources' dialogs to FILE; a FILE\n"
+    "           ending in .cc gets it as a C++ array vxr_dialogs_NAME (NAME: the\n"
+    "           library's name) and its size vxr_dialogs_NAME_size\n";
 
 bool read_source(const std::string& path, vxr::lib::RecordSource* src) {
   std::ifstream in(path, std::ios::binary);
@@ -54,6 +57,17 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// A program carries its dialogs as initialised data.
+std::vector<uint8_t> as_cc(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string sym = "vxr_dialogs_";
+  for (char c : name) sym += std::isalnum(uint8_t(c)) ? c : '_';
+  std::string t = "// Built by vxr_dlgc from the dialog source; do not edit.\n#include <cstddef>\n\n";
+  t += "extern const unsigned char " + sym + "[] = {";
+  for (size_t i = 0; i < bytes.size(); ++i) t += (i % 16 ? " " : "\n  ") + std::to_string(bytes[i]) + ",";
+  t += "\n};\nextern const std::size_t " + sym + "_size = sizeof " + sym + ";\n";
+  return std::vector<uint8_t>(t.begin(), t.end());
+}
+
 int fail(const std::string& why) {
   std::fprintf(stderr, "vxr_dlgc: %s\n", why.c_str());
   return 1;
@@ -75,6 +89,7 @@ int main(int argc, char** argv) {
     if (!src.pages.empty() || !src.menus.empty()) return fail("help pages or menus in a dialog source");
     std::vector<uint8_t> lib;
     if (!lib::build_dialog_library(src, &lib, &error)) return fail(error);
+    if (target.size() > 3 && target.compare(target.size() - 3, 3, ".cc") == 0) return write_file(target, as_cc(src.library_name, lib)) ? 0 : 1;
     return write_file(target, lib) ? 0 : 1;
   }
   if (!src.dialogs.empty()) return fail("dialogs in a help source");
