@@ -3,6 +3,8 @@
 // the screen.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "config/dialog_library.h"
