@@ -10,6 +10,7 @@
 #include "host/module_main.h"
 #include "lib/module_link.h"
 #include "platform/bios/keys.h"
+#include "platform/dos/run_context.h"
 #include "platform/terminal/front_end.h"
 
 extern const unsigned char vxr_dialogs_cfgmenus[];
@@ -271,7 +272,7 @@ int standalone(int argc, char** argv, const std::vector<std::string>& args) {
     p.working.set_text(lib::CFG_WORK_DIR, lib::CFG_WORK_DIR_SIZE, o.h_dir);
     return write_config_file(run.dos, o.h_dir, p.working);
   }
-  std::unique_ptr<terminal::FrontEnd> front_end = terminal::start_front_end(run.machine);
+  std::unique_ptr<terminal::FrontEnd> front_end = terminal::start_front_end(run.machine, run.display);
   p.working = p.factory;
   bool warn = read_config_file(run.dos, config_file_path(o.u ? o.config_dir : ""), &p.working) != READ_OK;
   if (warn) p.working = p.factory;
@@ -293,7 +294,7 @@ int cfg_main(int argc, char** argv) {
   }
   if (!is_module_argument(args)) return standalone(argc, argv, args);
   return host::module_main(argc, argv, {lib::StartupForm::OWN, true}, [](lib::ModuleLink& link) -> uint16_t {
-    bios::Machine& m = bios::Machine::process();
+    bios::Machine& m = dos::run_context().machine();
     ScreenLibrary screen(m);
     ConfigProgram p(screen, *link.dos());
     p.module_mode = true;
