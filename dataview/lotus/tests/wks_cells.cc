@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "dataview/lotus/wks_reader.h"
+#include "platform/tools/tool_usage.h"
 
 using namespace vxr::dataview;
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: wks_cells FILE\n  the cells of a Lotus worksheet: sheet,row,column,kind,value\n");
-    return argc == 2 ? 0 : 2;
-  }
+  static constexpr char USAGE[] =
+      "usage: wks_cells FILE\n"
+      "  the cells of a Lotus worksheet in file order: sheet,row,column,kind,value,format\n";
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc != 2 || argv[1][0] == '-') return vxr::tools::usage_error(USAGE);
   std::ifstream in(argv[1], std::ios::binary);
+  if (!in) return std::fprintf(stderr, "wks_cells: cannot read %s\n", argv[1]), 1;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   MemoryFile f(bytes);
   WksReader r(f);
