@@ -180,6 +180,11 @@ class Dos {
   Result<uint16_t> is_fixed(uint8_t drive);                                  // 4408h: 0 removable
   Result<uint16_t> remote_info(uint8_t drive);                               // 4409h
   Status rename(std::string_view from, std::string_view to);                 // 56h
+  // A finished file put in place of another in one step, or as a new name
+  // when there is none (DOS has no such call: its programs delete the old
+  // file, then rename; a folder is never replaced). On an image drive: the
+  // delete and the rename.
+  Status replace(std::string_view from, std::string_view to);
   Result<FileTime> get_file_time(uint16_t handle);                           // 5700h
   Status set_file_time(uint16_t handle, FileTime t);                         // 5701h
   Result<std::string> truename(std::string_view path);                       // 60h

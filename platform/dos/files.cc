@@ -626,6 +626,51 @@ Status Dos::rename(std::string_view from, std::string_view to) {
   return {};
 }
 
+Status Dos::replace(std::string_view from, std::string_view to) {
+  auto a = parse_path(from, false);
+  if (!a.ok()) return failed_status(a.error);
+  auto b = parse_path(to, false);
+  if (!b.ok()) return failed_status(b.error);
+  if (a.value.drive != b.value.drive) return failed_status(ERR_NOT_SAME_DEVICE);
+  if (a.value.device != Device::NONE || b.value.device != Device::NONE) return failed_status(ERR_ACCESS_DENIED);
+  uint8_t drive = a.value.drive;
+  if (is_image(drive)) {
+    auto attr = get_attributes(to);
+    if (attr.ok()) {
+      if (attr.value & ATTR_DIRECTORY) return failed_status(ERR_ACCESS_DENIED);
+      if (Status st = remove(to); !st.ok()) return st;
+    }
+    return rename(from, to);
+  }
+  if (uint16_t e = drive_ready(drive, Access::WRITE, CRIT_AREA_DIRECTORY)) return failed_status(e);
+  auto la = locate(a.value);
+  if (!la.ok()) return failed_status(la.error);
+  if (!la.value.exists) return failed_status(ERR_FILE_NOT_FOUND);
+  if (la.value.leaf.empty() || la.value.is_dir) return failed_status(ERR_ACCESS_DENIED);
+  auto lb = locate(b.value);
+  if (!lb.ok()) return failed_status(lb.error);
+  std::string name;
+  if (lb.value.exists) {
+    if (lb.value.is_dir || lb.value.leaf.empty()) return failed_status(ERR_ACCESS_DENIED);
+    name = lb.value.leaf;
+  } else if (lb.value.blocked || lb.value.last.empty() || !creation_name(lb.value.last, name)) {
+    return failed_status(ERR_ACCESS_DENIED);
+  }
+  int fa = parent_fd(la.value);
+  int fb = parent_fd(lb.value);
+  int r = -1, err = EBADF;
+  if (fa >= 0 && fb >= 0) {
+    r = renameat(fa, la.value.leaf.c_str(), fb, name.c_str());
+    err = errno;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  if (r != 0) return failed_status(linux_error(drive, err, Access::WRITE));
+  removed(drive, la.value.parent, la.value.leaf);
+  if (!lb.value.exists) added(drive, lb.value.parent, name, false);
+  return {};
+}
+
 Result<uint16_t> Dos::get_attributes(std::string_view path) {
   auto p = parse_path(path, false);
   if (!p.ok()) return failed<uint16_t>(p.error);

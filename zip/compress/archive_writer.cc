@@ -147,17 +147,21 @@ struct ArchiveWriter::Spill : deflate::DeflateSink {
     made = true;
     return CC_OK;
   }
+  // Memory holds the newest bytes; when it is full they go to the work file.
   int write(const uint8_t* p, size_t n) override {
-    size_t take = std::min(n, WRITER_BUFFER - mem.size());
-    mem.insert(mem.end(), p, p + take);
-    p += take, n -= take;
-    if (!n) return CC_OK;
-    if (!made)
-      if (int rc = make()) return rc;
-    auto r = d.write(handle, p, uint32_t(n));
-    if (!r.ok()) return CC_WRITE_FAILED;
-    if (r.value < n) return CC_WORK_DISK_FULL;
-    spilled += n;
+    while (n) {
+      size_t take = std::min(n, WRITER_BUFFER - mem.size());
+      mem.insert(mem.end(), p, p + take);
+      p += take, n -= take;
+      if (mem.size() < WRITER_BUFFER) break;
+      if (!made)
+        if (int rc = make()) return rc;
+      auto r = d.write(handle, mem.data(), uint32_t(mem.size()));
+      if (!r.ok()) return CC_WRITE_FAILED;
+      if (r.value < mem.size()) return CC_WORK_DISK_FULL;
+      spilled += mem.size();
+      mem.clear();
+    }
     return CC_OK;
   }
   void reset() {
@@ -624,9 +628,9 @@ int ArchiveWriter::finish_archive() {
   if (existing_) {
     d_.close(old_);
     old_open_ = false;
-    // The old archive goes only now that the new one is whole; should the
-    // rename fail, the new archive stays under its temporary name.
-    if (!d_.remove(path_).ok() || !d_.rename(temp_path_, path_).ok()) return CC_CANNOT_OPEN;
+    // The new archive takes the old one's name in one step, and only now
+    // that it is whole; should that fail, both stay as they are.
+    if (!d_.replace(temp_path_, path_).ok()) return CC_CANNOT_OPEN;
   }
   return CC_OK;
 }

@@ -249,6 +249,24 @@ TEST_F(Files, AttributesReadOnlyAndHidden) {
   EXPECT_EQ(dos->get_attributes("C:\\A.TXT").value, ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
 }
 
+TEST_F(Files, ReplaceTakesTheOldNameInOneStep) {
+  c.put("NEW.TMP", "new");
+  c.put("Old.zip", "old");
+  c.mkdir("D");
+  c.put("SECOND.TMP", "second");
+  start(config());
+  // Over an existing file, under that file's own Linux name.
+  EXPECT_EQ(dos->replace("C:\\NEW.TMP", "C:\\OLD.ZIP").error, ERR_NONE);
+  EXPECT_EQ(c.get("Old.zip"), "new");
+  EXPECT_FALSE(std::filesystem::exists(c.at("NEW.TMP")));
+  // A new name when there is none; a folder is never replaced.
+  EXPECT_EQ(dos->replace("C:\\SECOND.TMP", "C:\\FRESH.ZIP").error, ERR_NONE);
+  EXPECT_EQ(c.get("FRESH.ZIP"), "second");
+  EXPECT_EQ(dos->replace("C:\\FRESH.ZIP", "C:\\D").error, ERR_ACCESS_DENIED);
+  EXPECT_EQ(dos->replace("C:\\NONE", "C:\\X").error, ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(c.get("FRESH.ZIP"), "second");
+}
+
 TEST_F(Files, DeleteRenameAndDirectories) {
   c.put("A.TXT", "a");
   c.put("B.TXT", "b");

@@ -179,6 +179,13 @@ std::string random_of(size_t n, uint32_t seed) {
   return s;
 }
 
+// Random letters: they shrink, but not below what memory holds of a member.
+std::string letters_of(size_t n) {
+  std::string s = random_of(n, 11);
+  for (char& c : s) c = char('a' + uint8_t(c) % 26);
+  return s;
+}
+
 }  // namespace
 
 TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
@@ -187,6 +194,7 @@ TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
   std::map<std::string, std::string> files = {
       {"A.TXT", text_of(9000)},          {"B.BIN", random_of(150000, 7)}, {"EMPTY.TXT", ""},
       {"SMALL.TXT", "hello\n"},          {"SUB/MIXED.DAT", text_of(3000) + random_of(40000, 3) + text_of(3000)},
+      {"LETTERS.TXT", letters_of(400000)},  // more compressed data than memory holds
       {"SUB/ONE.DAT", std::string(1 << 20, 'x')},
   };
   std::vector<std::string> tags;
@@ -211,7 +219,7 @@ TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
     ASSERT_TRUE(a.ok);
     ASSERT_EQ(a.members.size(), files.size());
     for (const Member& m : a.members) {
-      bool shrinks = m.name == "A.TXT" || m.name == "SUB/MIXED.DAT" || m.name == "SUB/ONE.DAT";
+      bool shrinks = m.name == "A.TXT" || m.name == "SUB/MIXED.DAT" || m.name == "SUB/ONE.DAT" || m.name == "LETTERS.TXT";
       EXPECT_EQ(m.method, shrinks ? 8 : 0) << m.name;
       EXPECT_EQ(m.version_needed_local, shrinks ? 20 : 10) << m.name;  // stored: version 10
     }
@@ -222,7 +230,7 @@ TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
   Archive a = parse(file("L2.ZIP"));
   std::vector<std::string> names;
   for (const Member& m : a.members) names.push_back(m.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.BIN", "EMPTY.TXT", "SMALL.TXT", "SUB/MIXED.DAT",
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.BIN", "EMPTY.TXT", "LETTERS.TXT", "SMALL.TXT", "SUB/MIXED.DAT",
                                              "SUB/ONE.DAT"}));
 }
 
@@ -415,6 +423,27 @@ TEST_F(CompressRun, RefusalsLoseNothing) {
   EXPECT_TRUE(has(snap("e"), "Error: File of 4 GB or more cannot be compressed")) << snap("e");
   EXPECT_FALSE(fs::exists(tmp_.file("BIG.ZIP")));
   fs::remove(tmp_.file("BIG.DAT"));
+}
+
+TEST_F(CompressRun, APlantedWorkFileIsNeverFollowed) {
+  REQUIRE_TOOL("unzip", "unzip");
+  // The work file's name taken by a link to someone's file: the compressor
+  // spills into a private file of its own instead, and the file is untouched.
+  tmp_.write("VICTIM", "keep me");
+  fs::create_symlink(tmp_.file("VICTIM"), work_.path() + "/VEXAZIP$.$$$");
+  write("B.BIN", letters_of(300000));  // more compressed data than memory holds
+  Run r = zip1("W.ZIP", {}, {"B.BIN"});
+  ASSERT_EQ(r.status, 0) << r.err << r.report;
+  EXPECT_EQ(file("VICTIM"), "keep me");
+  EXPECT_EQ(member("W.ZIP", "B.BIN"), letters_of(300000));
+  EXPECT_TRUE(fs::is_symlink(work_.path() + "/VEXAZIP$.$$$"));
+  fs::remove(work_.path() + "/VEXAZIP$.$$$");
+  EXPECT_TRUE(work_dir_empty());  // its own spill file went
+  // The archive that replaced the old one is a file of the user's, not a
+  // private temporary.
+  struct stat st {};
+  ASSERT_EQ(::stat(tmp_.file("W.ZIP").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0044, 0u);
 }
 
 TEST_F(CompressRun, TooManyOldMembersIsOutOfMemory) {
