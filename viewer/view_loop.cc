@@ -14,7 +14,7 @@ namespace {
 
 enum class Command : uint8_t {
   QUIT, HELP, TOP, END, PAGE_UP, PAGE_DOWN, LINE_UP, LINE_DOWN, LEFT, RIGHT,
-  MODE, MASK, TAB, HEX_EDIT, FORMATTED, SEARCH, SEARCH_AGAIN, GOTO_MARK, SET_MARK, NEXT_TAGGED, GATHER,
+  MODE, MASK, TAB, HEX_EDIT, FORMATTED, SEARCH, SEARCH_AGAIN, GOTO_MARK, SET_MARK, NEXT_TAGGED, GATHER, MENU, SPEED,
 };
 
 // A key is found by its character (upper-cased) or, for keys without one,
@@ -47,6 +47,9 @@ constexpr KeyRow KEY_TABLE[] = {
     {0, 0x6A, Command::SET_MARK, 2},          {0, 0x6B, Command::SET_MARK, 3},
     {0, 0x6C, Command::SET_MARK, 4},          {0, 0x6D, Command::SET_MARK, 5},
     {'N', 0, Command::NEXT_TAGGED, 0},       {'G', 0, Command::GATHER, 0},
+    {0, 0x44, Command::MENU, 0},              {0, 0x55, Command::SPEED, 0},
+    {0, 0x56, Command::SPEED, 1},             {0, 0x57, Command::SPEED, 4},
+    {0, 0x58, Command::SPEED, 16},            {0, 0x59, Command::SPEED, 32},
 };
 
 const KeyRow* find_key(Viewer& v, uint16_t key) {
@@ -118,7 +121,48 @@ int recognise_first(Viewer& v) {
   return GO_ON;
 }
 
+// A formatted pair: the first file (table 1) is the formatted text of the
+// second (the title); A shows the second, F the first again.
+void switch_pair(Viewer& v, int state) {
+  const std::string& path = state == 2 ? v.second_path : v.path;
+  host::HostResult<uint16_t> opened = v.host.host_open_file(path);
+  if (!opened.ok()) return;
+  v.host.host_close_file(v.handle);
+  v.handle = opened.value;
+  FileView& fv = *v.view;
+  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
+  fv.file_size = size.ok() ? size.value : 0;
+  fv.window.start = 0;
+  fv.horizontal = 0;
+  v.pair_state = state;
+  read_window(v);
+  draw_frame(v);
+}
+
+// Steps up or down, one each scroll-speed ticks, until a key or the end.
+void auto_scroll(Viewer& v) {
+  FileView& fv = *v.view;
+  for (;;) {
+    const bool moved = v.scroll_down ? line_down(fv) : line_up(fv);
+    if (!moved) break;
+    draw_screen(v);
+    for (int ticks = 0; ticks < v.scroll_speed;) {
+      if (v.host.host_key_waiting()) return;
+      if (v.host.host_tick_elapsed()) ++ticks;
+      else v.host.host_idle();
+    }
+    if (v.host.host_key_waiting()) return;
+  }
+}
+
+bool shift_held(Viewer& v) { return v.host.host_get_shift_state() & 0x03; }
+
 int formatted_command(Viewer& v) {
+  if (v.pair_state == 2) {
+    v.view->mode = v.previous_mode = VIEW_ASCII;
+    switch_pair(v, 1);
+    return GO_ON;
+  }
   if (v.pair_state == 1 || v.formatted_view || v.embedded || table3_flag(v, T3_TAGGED) ||
       table3_flag(v, T3_TITLED))
     return GO_ON;
@@ -197,12 +241,25 @@ int run_key(Viewer& v, const KeyRow& row) {
     case Command::END: moved = go_end(fv); break;
     case Command::PAGE_UP: moved = page_up(fv); break;
     case Command::PAGE_DOWN: moved = page_down(fv); break;
-    case Command::LINE_UP: moved = line_up(fv); break;
-    case Command::LINE_DOWN: moved = line_down(fv); break;
+    case Command::LINE_UP:
+    case Command::LINE_DOWN:
+      v.scroll_down = row.command == Command::LINE_DOWN;
+      if (!v.embedded && shift_held(v)) {
+        auto_scroll(v);
+        break;
+      }
+      moved = v.scroll_down ? line_down(fv) : line_up(fv);
+      break;
     case Command::LEFT: moved = scroll_left(fv, v.embedded); break;
     case Command::RIGHT: moved = scroll_right(fv, v.embedded); break;
     case Command::MODE:
       if (nested) return row.value;
+      if (row.value == VIEW_ASCII && v.pair_state == 1) {
+        v.view->mode = v.previous_mode = VIEW_ASCII;
+        switch_pair(v, 2);
+        break;
+      }
+      if (v.menu_choice && row.value == fv.mode) break;  // the menu only selects
       set_mode(v, ViewMode(row.value));
       break;
     case Command::MASK:
@@ -224,6 +281,19 @@ int run_key(Viewer& v, const KeyRow& row) {
     case Command::GOTO_MARK: goto_bookmark(v, row.value); break;
     case Command::SET_MARK: set_bookmark(v, row.value); break;
     case Command::GATHER: gather(v); break;
+    case Command::MENU:
+      if (uint16_t key = view_menu(v)) {
+        if (const KeyRow* chosen = find_key(v, key)) {
+          v.menu_choice = true;
+          return run_key(v, *chosen);
+        }
+      }
+      break;
+    case Command::SPEED:
+      if (v.embedded) break;
+      v.scroll_speed = row.value;
+      auto_scroll(v);
+      break;
     case Command::NEXT_TAGGED:
       if (!nested && table3_flag(v, T3_TAGGED)) {
         open_next_tagged_file(v);
@@ -233,6 +303,42 @@ int run_key(Viewer& v, const KeyRow& row) {
       break;
   }
   if (moved) v.redraw = true;
+  return GO_ON;
+}
+
+// While no key waits: the bar follows the shift keys, a click may give a key.
+void idle(Viewer& v) {
+  if (!v.embedded) {
+    const uint8_t shift = v.host.host_get_shift_state();
+    const int bar = shift & 0x04 ? SHIFT_BAR_NONE : shift & 0x08 ? SHIFT_BAR_ALT : shift & 0x03 ? SHIFT_BAR_SHIFT
+                                                                                                  : SHIFT_BAR_CONTEXT;
+    if (bar != v.shift_bar) {
+      v.shift_bar = bar;
+      draw_command_bar(v);
+    }
+  }
+  if (uint16_t key = take_mouse_command(v)) v.keys->push_key(key);
+  v.host.host_idle();
+}
+
+// Embedded in a host screen: the host's commands, keys with Shift alone;
+// any other key ends the loop and stays for the host. GO_ON, or the end.
+int embedded_key(Viewer& v, uint16_t* key) {
+  *key = 0;
+  const uint16_t command = v.host.host_poll_command();
+  if (command == 0xFFFF) return lib::RESULT_RETURN;
+  if (command != 0) {
+    *key = command;
+    return GO_ON;
+  }
+  if (!v.host.host_key_waiting()) {
+    *key = take_mouse_command(v);
+    if (*key == 0) v.host.host_idle();
+    return GO_ON;
+  }
+  const uint8_t shift = v.host.host_get_shift_state();
+  if (!(shift & 0x03) || (shift & 0x0C)) return lib::RESULT_RETURN;
+  *key = v.host.host_read_key();
   return GO_ON;
 }
 
@@ -252,7 +358,9 @@ int view_loop(Viewer& v) {
   }
   draw_title_row(v);
   draw_command_bar(v);
+  v.keys->set_idle_hook([&v] { idle(v); });
   for (;;) {
+    v.menu_choice = false;
     if (fv.read_failed) {
       v.quit = true;
       return v.formatted_view ? QUIT_VIEW : lib::RESULT_RETURN;
@@ -265,7 +373,14 @@ int view_loop(Viewer& v) {
       v.redraw = true;
     }
     if (v.redraw) draw_screen(v);
-    uint16_t key = v.keys->get_key();
+    uint16_t key = 0;
+    if (v.embedded) {
+      const int taken = embedded_key(v, &key);
+      if (taken != GO_ON) return taken;
+      if (key == 0) continue;
+    } else {
+      key = v.keys->get_key();
+    }
     const KeyRow* row = find_key(v, key);
     if (!row) continue;
     int r = run_key(v, *row);

@@ -25,6 +25,10 @@ inline constexpr int QUIT_VIEW = -1;
 
 inline constexpr uint16_t NO_HANDLE = 0xFFFF;
 
+// The command bar for the shift keys held: the context's own, Shift's,
+// Alt's, or none (Ctrl).
+inline constexpr int SHIFT_BAR_CONTEXT = 0, SHIFT_BAR_SHIFT = 1, SHIFT_BAR_ALT = 2, SHIFT_BAR_NONE = 3;
+
 struct Viewer {
   lib::ModuleLink& link;
   host::HostServices& host;
@@ -59,6 +63,9 @@ struct Viewer {
   uint16_t guard_copy = 0;
 
   bool redraw = true;
+  int shift_bar = 0;  // SHIFT_BAR_*: the bar drawn for the shift keys held
+  bool menu_choice = false;
+  bool scroll_down = true;  // the direction auto-scroll goes  // the command came from the pull-down menu
   std::string help_topic = "D1";  // of the boxes' F1
 
   // Search and bookmarks.
@@ -139,6 +146,13 @@ void search_again(Viewer& v);
 void find_next(Viewer& v, bool again);
 void set_bookmark(Viewer& v, int n);
 void goto_bookmark(Viewer& v, int n);
+
+// The pull-down menu of the current context (F10, a click on row 1): the
+// key of the chosen item, or 0.
+uint16_t view_menu(Viewer& v);
+
+// The mouse between keys: a key the click stands for, or 0.
+uint16_t take_mouse_command(Viewer& v);
 
 // Gather (G): marks a run of display lines and appends them to a file.
 void gather(Viewer& v);

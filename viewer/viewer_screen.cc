@@ -59,6 +59,20 @@ lib::ScriptImage bar_scripts() {
   b.label("formatted");
   bar_items(b, "FORMATTED", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'W', "ordwrap"}});
   commands_row(b);
+  b.label("tagged");
+  bar_items(b, "VIEW ALL", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
+  b.go(1, ROW_BAR2).label_color().text("COMMANDS");
+  b.go(10, ROW_BAR2).key_color().text("F9").label_color().text(" search ");
+  b.key_color().text("SPACE").label_color().text(" search again ").hot('N').label_color().text("ext tagged file ");
+  b.key_color().text("\x18\x19").label_color().text(" scroll ");
+  b.key_color().text("F10").label_color().text(" commands").end();
+  b.label("shift");
+  b.go(1, ROW_BAR1).label_color().text("SHIFT").go(1, ROW_BAR2).text("COMMANDS");
+  b.go(10, ROW_BAR2).key_color().text("F2 F3 F4 F5 F6").label_color().text(" scroll speed  ");
+  b.key_color().text("\x18\x19").label_color().text(" auto scroll").end();
+  b.label("alt");
+  b.go(1, ROW_BAR1).label_color().text("ALT").go(1, ROW_BAR2).text("COMMANDS");
+  b.go(10, ROW_BAR2).key_color().text("F2 F3 F4 F5 F6").label_color().text(" set bookmark").end();
   b.label("message");
   b.go(14, 11).label_color().text("Error:").end();
   b.label("ok");
@@ -72,11 +86,19 @@ const lib::ScriptImage& scripts() {
   return image;
 }
 
+// The context's bar, first match wins; with Shift or Alt held their own.
 const char* bar_context(const Viewer& v) {
-  if (v.pair_state == 1 || v.formatted_view) return "formatted";
-  if (v.mode() == VIEW_HEX && v.config().hex_edit_allowed() && !(v.link.tables().table3[T3_FLAGS] & T3_TITLED))
-    return "hex";
-  if (v.link.tables().table3[T3_FLAGS] & T3_TITLED) return "titled";
+  const uint8_t flags = v.link.tables().table3[T3_FLAGS];
+  const bool tagged = flags & T3_TAGGED, titled = flags & T3_TITLED;
+  if (v.shift_bar == SHIFT_BAR_SHIFT) return "shift";
+  if (v.shift_bar == SHIFT_BAR_ALT) return tagged ? nullptr : "alt";
+  if (v.shift_bar == SHIFT_BAR_NONE) return nullptr;
+  if (v.pair_state == 1) return "formatted";
+  if (v.pair_state == 2) return "view";
+  if (tagged) return "tagged";
+  if (v.mode() == VIEW_HEX && v.config().hex_edit_allowed() && !titled) return "hex";
+  if (v.formatted_view) return "formatted";
+  if (titled) return "titled";
   return "view";
 }
 
@@ -161,7 +183,7 @@ void draw_command_bar(Viewer& v) {
   h.host_use_frame_color();
   blank_row(h, v.screen_rows - 2);
   blank_row(h, v.screen_rows - 1);
-  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at(bar_context(v)), 0});
+  if (const char* context = bar_context(v)) h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at(context), 0});
 }
 
 void draw_frame(Viewer& v) {

@@ -662,3 +662,87 @@ TEST_F(e2e, GatherAppendsTheMarkedLines) {
     EXPECT_NE(r.report.find("\\\\" + dos_name + "\"", changed), std::string::npos) << c.target << ": " << r.report.substr(changed, 200);
   }
 }
+
+// The mode keys toggle back to the mode before when pressed again; the
+// menu only selects. F10 opens the menus of the context.
+TEST_F(e2e, ModeKeysAndTheMenu) {
+  const std::string file = doc("m.txt", numbered(50, -1, ""));
+  struct Case {
+    const char* keys;
+    const char* status;
+  } cases[] = {
+      {"key H; key Up; snap s; key Q", " HEX   (no mask)  "},
+      {"key H; key H; key Up; snap s; key Q", " ASCII (no mask)  "},
+      {"key W; key D; key D; key Up; snap s; key Q", " WRAP  (no mask)  "},
+      {"key M; key Up; snap s; key Q", " ASCII (masked )  "},
+      {"key F10; key Right; key Right; key Right; type \"h\"; key Up; snap s; key Q", " HEX   (no mask)  "},
+      {"key H; key F10; key Right; key Right; key Right; type \"h\"; key Up; snap s; key Q", " HEX   (no mask)  "},
+      {"key J; key Up; snap s; key Q", " PACK  (no mask)  "},
+  };
+  for (const Case& c : cases) {
+    ViewRun r = view(file, c.keys);
+    EXPECT_EQ(r.status, 0) << c.keys << r.err;
+    EXPECT_EQ(r.row("s", 1).substr(62), c.status) << c.keys;
+  }
+  ViewRun r = view(file, "key F10; snap menu; key Right; key Right; key Right; snap view; key Esc; key Q");
+  EXPECT_TRUE(r.shows("menu", " Quit view   Q ")) << r.row("menu", 1);
+  EXPECT_TRUE(r.shows("view", " Formatted  F "));
+  EXPECT_TRUE(r.shows("view", " Mask       M "));
+}
+
+// Shift+F2-F6 set the scroll speed in ticks and scroll on until a key or
+// the end; the speed goes to table 3.
+TEST_F(e2e, AutoScroll) {
+  const std::string file = doc("a.txt", numbered(200, -1, ""));
+  ViewRun r = view(file, "key Shift+F3; wait 1000; snap end; key Q");
+  EXPECT_EQ(r.row("end", 3).substr(0, 10), "line 00181");  // the last page
+  EXPECT_EQ(r.table3.substr(8, 2), "01");
+  r = view(file, "key Shift+F5; wait 40; snap some; key Q");
+  EXPECT_EQ(r.row("some", 3).substr(0, 10), "line 00003");  // steps at once, after 16 and 32 ticks
+  EXPECT_EQ(r.table3.substr(8, 2), "10");
+  // Shift+Down scrolls on at the speed set; Shift held shows its bar, Alt its own.
+  r = view(file, "key Shift+F2; key Home; shift shift; key Down; shift none; wait 100; snap down; "
+                 "shift shift; wait 5; snap shift; shift alt; wait 5; snap alt; shift none; wait 5; snap plain; key Q");
+  EXPECT_EQ(r.row("down", 3).substr(0, 10), "line 00181");
+  EXPECT_EQ(r.row("shift", 23).rfind("SHIFT", 0), 0u) << r.row("shift", 23);
+  EXPECT_TRUE(has(r.row("shift", 24), "F2 F3 F4 F5 F6 scroll speed")) << r.row("shift", 24);
+  EXPECT_TRUE(has(r.row("alt", 24), "F2 F3 F4 F5 F6 set bookmark")) << r.row("alt", 24);
+  EXPECT_EQ(r.row("plain", 23).rfind("VIEW", 0), 0u) << r.row("plain", 23);
+}
+
+// Embedded in a host screen: text in columns 18-79 with no frame; Shift+Down
+// scrolls, Down alone ends the viewer and leaves the key to the host.
+TEST_F(e2e, EmbeddedView) {
+  const std::string file = doc("e.txt", numbered(100, -1, ""));
+  ViewRun r = view(file, "snap first; shift shift; key Down; snap moved; shift none; key Down", {"--t3", "02"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("first", 3).substr(17, 10), "line 00000");
+  EXPECT_EQ(r.row("first", 3).substr(0, 17), std::string(17, ' '));
+  EXPECT_FALSE(has(r.row("first", 1), "File:"));
+  EXPECT_EQ(r.row("moved", 3).substr(17, 10), "line 00001");
+  EXPECT_TRUE(has(r.report, "\"result\": 0"));
+}
+
+// A formatted pair: A shows the second file (the title) in ASCII with the
+// "VIEW" bar, F goes back to the first.
+TEST_F(e2e, FormattedPairSwitch) {
+  const std::string text = doc("pair.txt", "the formatted text\r\n");
+  const std::string original = doc("orig.dat", "the original bytes\r\n");
+  std::string title;
+  for (char c : "C;" + original.substr(0)) title += c == '/' ? '\\' : c;
+  ViewRun r = view(text, "snap one; key A; key Up; snap two; key F; key Up; snap three; key Q",
+                   {"--t3", "08", "--t2", title});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("one", 3).substr(0, 18), "the formatted text");
+  EXPECT_EQ(r.row("one", 1).substr(62), " FORMATTED VIEW   ");
+  EXPECT_EQ(r.row("two", 3).substr(0, 18), "the original bytes");
+  EXPECT_EQ(r.row("two", 1).substr(62), " ASCII (no mask)  ");
+  EXPECT_TRUE(r.shows("two", "VIEW      ASCII"));
+  EXPECT_EQ(r.row("three", 3).substr(0, 18), "the formatted text");
+}
+
+// F1 without a help file says which file it could not load.
+TEST_F(e2e, HelpWithoutAHelpFile) {
+  ViewRun r = view(doc("h.txt", "text\r\n"), "key F1; snap help; key Esc; key Q");
+  EXPECT_TRUE(r.shows("help", "Can't load file:")) << r.row("help", 12);
+}
