@@ -29,6 +29,7 @@ constexpr int MAC_CODE_PAGE = 9999;
 constexpr Code NONE = Code::UNCONVERTED;
 constexpr uint16_t TO_CLOSING = 0;      // a row's length: data up to the closing copy
 constexpr uint16_t LONG_DATA = 0xFFFF;  // a 32-bit length, the data, the length again, the closing copy
+constexpr size_t LONG_DATA_KEPT = 0xFFFF;  // of a long function's data, what a handler is given
 constexpr uint16_t PAGE_WIDTH_TWIPS = 12240, PAGE_LENGTH_TWIPS = 15840;
 // Functions holding text (headers, notes, text records) may nest; past this
 // depth they are passed over, so no input runs the stack out.
@@ -56,6 +57,7 @@ struct Row {
   Code code;
   Code second;
   Handler handler;
+  bool streamed = false;  // a long function whose handler reads its data itself
 };
 
 class ReaderMac1 {
@@ -79,6 +81,7 @@ class ReaderMac1 {
   void center(const Row&, const Data&);
   void flushRight(const Row&, const Data&);
   void decimals(const Row&, const Data&);
+  void words(const Row&, const Data&);
   void hexes(const Row&, const Data&);
   void pageNumberPlacement(const Row&, const Data&);
   void pageNumberStart(const Row&, const Data&);
@@ -147,6 +150,7 @@ constexpr Row C(uint16_t byte, Code code, Code second = NONE) { return {byte, 1,
 constexpr Row SILENT(uint16_t byte) { return {byte, 1, NONE, NONE, &R::codes}; }
 constexpr Row PASS(uint16_t byte, uint16_t length) { return {byte, length, NONE, NONE, &R::passed}; }
 constexpr Row OWN(uint16_t byte, uint16_t length, Handler h, Code code = NONE) { return {byte, length, code, NONE, h}; }
+constexpr Row STREAM(uint16_t byte, Handler h, Code code = NONE) { return {byte, LONG_DATA, code, NONE, h, true}; }
 
 // Every function byte the reader knows; sorted below.
 constexpr Row UNSORTED_ROWS[] = {
@@ -174,28 +178,28 @@ constexpr Row UNSORTED_ROWS[] = {
     // Functions with data.
     OWN(0xC0, 10, &R::margins, Code::MARGINS), OWN(0xC1, 4, &R::spacing, Code::LINE_SPACING),
     OWN(0xC2, 4, &R::marginRelease, Code::MARGIN_RELEASE), OWN(0xC3, 7, &R::center, Code::CENTER),
-    OWN(0xC4, 7, &R::flushRight, Code::FLUSH_RIGHT), OWN(0xC5, 6, &R::decimals, Code::HYPHENATION_ZONE),
+    OWN(0xC4, 7, &R::flushRight, Code::FLUSH_RIGHT), OWN(0xC5, 10, &R::words, Code::HYPHENATION_ZONE),
     OWN(0xC6, 4, &R::pageNumberPlacement, Code::PAGE_NUMBER_PLACEMENT),
     OWN(0xC7, 6, &R::pageNumberStart, Code::PAGE_NUMBER_START),
-    OWN(0xC8, 8, &R::decimals, Code::PAGE_NUMBER_COLUMNS), OWN(0xC9, TO_CLOSING, &R::tabSet),
+    OWN(0xC8, 8, &R::decimals, Code::PAGE_NUMBER_COLUMNS), OWN(0xC9, LONG_DATA, &R::tabSet),
     OWN(0xCA, 4, &R::keepTogether, Code::KEEP_TOGETHER), OWN(0xCB, 6, &R::fontChange),
     OWN(0xCC, 6, &R::indent, Code::INDENT), PASS(0xCD, 3), OWN(0xCE, 6, &R::topMargin, Code::TOP_MARGIN),
     OWN(0xCF, 3, &R::hexes, Code::SUPPRESS_PAGE_FORMAT), OWN(0xD0, 6, &R::bottomMargin, Code::BOTTOM_MARGIN),
-    OWN(0xD1, LONG_DATA, &R::headerFooter), PASS(0xD2, LONG_DATA), PASS(0xD3, 4), PASS(0xD4, 4),
-    OWN(0xD5, 4, &R::spacingLines, Code::LINE_SPACING), PASS(0xD6, 6), PASS(0xD7, LONG_DATA),
-    OWN(0xD8, 4, &R::hexes, Code::ALIGNMENT_CHARACTER), PASS(0xD9, 4),
-    OWN(0xDA, 4, &R::hexes, Code::UNDERLINE_MODE), PASS(0xDB, 4), PASS(0xDC, LONG_DATA), PASS(0xDD, 24),
+    STREAM(0xD1, &R::headerFooter), PASS(0xD2, TO_CLOSING), PASS(0xD3, 4), PASS(0xD4, 4),
+    OWN(0xD5, 4, &R::spacingLines, Code::LINE_SPACING), PASS(0xD6, 6), PASS(0xD7, TO_CLOSING),
+    OWN(0xD8, TO_CLOSING, &R::hexes, Code::ALIGNMENT_CHARACTER), PASS(0xD9, 4),
+    OWN(0xDA, 4, &R::hexes, Code::UNDERLINE_MODE), PASS(0xDB, 4), PASS(0xDC, TO_CLOSING), PASS(0xDD, 24),
     OWN(0xDE, 6, &R::indentReset), PASS(0xDF, LONG_DATA), OWN(0xE0, 4, &R::indentMore, Code::INDENT),
-    OWN(0xE1, 3, &R::extendedChar), OWN(0xE2, LONG_DATA, &R::note, Code::NOTE), PASS(0xE3, LONG_DATA),
-    PASS(0xE4, 6), PASS(0xE5, 23), PASS(0xE6, 11), OWN(0xE7, 3, &R::mark, Code::MARK_BEGIN),
-    OWN(0xE8, 3, &R::mark, Code::MARK_END), OWN(0xE9, LONG_DATA, &R::markDefinition, Code::MARK_DEFINITION),
-    OWN(0xEA, LONG_DATA, &R::textRecord, Code::TEXT_RECORD), OWN(0xEB, 32, &R::dateTime, Code::DATE_TIME),
-    PASS(0xEC, 5), PASS(0xED, LONG_DATA), PASS(0xEE, 44), PASS(0xEF, 18), PASS(0xF0, 6),
-    OWN(0xF1, 106, &R::tabStops, Code::TAB_STOPS), PASS(0xF2, LONG_DATA),
-    OWN(0xF3, TO_CLOSING, &R::columnDefinition, Code::COLUMN_DEFINITION), OWN(0xF4, 4, &R::sizeChange),
-    OWN(0xF5, LONG_DATA, &R::picture), PASS(0xF6, 5), PASS(0xF7, 4), PASS(0xF8, 4), PASS(0xF9, 8),
-    PASS(0xFA, LONG_DATA), OWN(0xFB, 4, &R::justification), PASS(0xFC, LONG_DATA), PASS(0xFD, LONG_DATA),
-    PASS(0xFE, LONG_DATA), PASS(0xFF, LONG_DATA),
+    OWN(0xE1, 3, &R::extendedChar), STREAM(0xE2, &R::note, Code::NOTE), PASS(0xE3, 150),
+    PASS(0xE4, 7), PASS(0xE5, 23), PASS(0xE6, 11), OWN(0xE7, 3, &R::mark, Code::MARK_BEGIN),
+    OWN(0xE8, 3, &R::mark, Code::MARK_END), OWN(0xE9, 8, &R::markDefinition, Code::MARK_DEFINITION),
+    OWN(0xEA, TO_CLOSING, &R::textRecord, Code::TEXT_RECORD), OWN(0xEB, 32, &R::dateTime, Code::DATE_TIME),
+    PASS(0xEC, 5), PASS(0xED, TO_CLOSING), PASS(0xEE, 44), PASS(0xEF, 18), PASS(0xF0, 6),
+    OWN(0xF1, 106, &R::tabStops, Code::TAB_STOPS), PASS(0xF2, TO_CLOSING),
+    OWN(0xF3, 196, &R::columnDefinition, Code::COLUMN_DEFINITION), OWN(0xF4, 4, &R::sizeChange),
+    STREAM(0xF5, &R::picture), PASS(0xF6, TO_CLOSING), PASS(0xF7, 4), PASS(0xF8, 4), PASS(0xF9, 8),
+    PASS(0xFA, LONG_DATA), OWN(0xFB, 4, &R::justification), PASS(0xFC, TO_CLOSING), PASS(0xFD, TO_CLOSING),
+    PASS(0xFE, LONG_DATA), PASS(0xFF, TO_CLOSING),
 };
 static_assert(std::size(UNSORTED_ROWS) == 148);
 
@@ -303,7 +307,11 @@ void ReaderMac1::longFunction(const Row& row) {
   }
   const uint64_t outer = limit_;
   limit_ = std::min(outer, pos_ + length);
-  if (depth_ < MAX_NESTING) {
+  if (!row.streamed) {
+    Data d;
+    for (int c; d.bytes.size() < LONG_DATA_KEPT && (c = get()) >= 0;) d.bytes.push_back(static_cast<uint8_t>(c));
+    (this->*row.handler)(row, d);
+  } else if (depth_ < MAX_NESTING) {
     ++depth_;
     (this->*row.handler)(row, Data{});
     --depth_;
@@ -396,6 +404,12 @@ void ReaderMac1::flushRight(const Row& row, const Data& d) {
 void ReaderMac1::decimals(const Row& row, const Data& d) {
   begin(row.code);
   for (uint8_t b : d.bytes) dec(b);
+  end();
+}
+
+void ReaderMac1::words(const Row& row, const Data& d) {
+  begin(row.code);
+  for (size_t i = 0; i + 1 < d.bytes.size(); i += 2) dec(d.word(i));
   end();
 }
 
@@ -588,9 +602,12 @@ void ReaderMac1::mark(const Row& row, const Data& d) {
 void ReaderMac1::markDefinition(const Row& row, const Data&) { code(row.code); }
 
 // Its text up to FFh; the rest is passed over.
-void ReaderMac1::textRecord(const Row& row, const Data&) {
+void ReaderMac1::textRecord(const Row& row, const Data& d) {
   std::string text;
-  for (int c; (c = get()) >= 0 && c != 0xFF;) text.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : ' ');
+  for (uint8_t c : d.bytes) {
+    if (c == 0xFF) break;
+    text.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : ' ');
+  }
   begin(row.code);
   conv::writeTextParam(out_, text);
   end();
@@ -617,10 +634,10 @@ void ReaderMac1::tabStops(const Row& row, const Data& d) {
   end();
 }
 
-// 24 old position pairs, then the count (top bit: kind 6) and a start and
-// an end a column, in points.
+// The old definition (a count and 24 position pairs), then the new: the
+// count (top bit: kind 6) and a start and an end a column, in points.
 void ReaderMac1::columnDefinition(const Row& row, const Data& d) {
-  constexpr size_t COUNT_AT = 48;
+  constexpr size_t COUNT_AT = 97;
   inColumns_ = true;
   const uint8_t n = d.at(COUNT_AT);
   const size_t columns = std::min<size_t>(n & 0x7F, 24);

@@ -53,7 +53,7 @@ TEST(WpMac1Reader, TextEndsAndBadData) {
        conv::WARN_POSSIBLE_ERROR, nullptr},
       {"01h is bad data, converted to the end", {'a', 0x01, 'b'}, conv::WARN_POSSIBLE_ERROR, "\"ab\"\nHNL\n"},
       {"a function cut short", {'a', 0xCB, 0, 3}, 0, "\"a\"\nFONT_CHANGE 10 0 10 0 240\nHNL\n"},
-      {"a long function cut short", Bytes{'a', 0xD7, 0, 0, 0, 9, 1, 2}, 0, "\"a\"\nHNL\n"},
+      {"a long function cut short", Bytes{'a', 0xFA, 0, 0, 0, 9, 1, 2}, 0, "\"a\"\nHNL\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST(WpMac1Reader, Functions) {
       {"centre in columns", mac1Function(0xC3, MacBytes{0} + be16(216) + be16(72)), "CENTER 0 30 10\n"},
       {"flush right kind 10", mac1Function(0xC4, MacBytes{0x10} + be16(432) + be16(0)), "FLUSH_RIGHT 10 60 0\n"},
       {"flush right other kinds", mac1Function(0xC4, MacBytes{3} + be16(0) + be16(0)), "FLUSH_RIGHT 46 0 0\n"},
-      {"hyphenation zone", mac1Function(0xC5, {7, 0, 3, 0}), "HYPHENATION_ZONE 7 0 3 0\n"},
+      {"hyphenation zone", mac1Words(0xC5, {7, 0, 3, 0}), "HYPHENATION_ZONE 7 0 3 0\n"},
       {"page number bottom centre", mac1Function(0xC6, {0, 6}), "PAGE_NUMBER_PLACEMENT 6 6120 14400\n"},
       {"page number top right", mac1Function(0xC6, {0, 3}), "PAGE_NUMBER_PLACEMENT 3 9360 1440\n"},
       {"page number start", mac1Function(0xC7, {1, 2, 0x83, 4}), "PAGE_NUMBER_START 01 02 03 04\n"},
@@ -106,13 +106,13 @@ TEST(WpMac1Reader, Functions) {
       {"underline mode", mac1Function(0xDA, {0, 1}), "UNDERLINE_MODE 00 01\n"},
       {"mark kind without its low bits", mac1Function(0xE7, {0x25}) + wp4Text("m") + mac1Function(0xE8, {0x25}),
        "MARK_BEGIN 20\n\"m\"\nMARK_END 20\n"},
-      {"mark definition", mac1Long(0xE9, {1, 2, 3}), "MARK_DEFINITION\n"},
-      {"text record", mac1Long(0xEA, wp4Text("entry") + MacBytes{0xFF, 1, 2}), "TEXT_RECORD entry\n"},
+      {"mark definition", mac1Function(0xE9, {1, 2, 3, 4, 5, 6}), "MARK_DEFINITION\n"},
+      {"text record", mac1Function(0xEA, wp4Text("entry") + MacBytes{0xFF, 1, 2}), "TEXT_RECORD entry\n"},
       {"justification", mac1Function(0xFB, {0, 3}) + mac1Function(0xFB, {3, 0}) + mac1Function(0xFB, {0, 1}),
        "JUSTIFY_FULL\nJUSTIFY_LEFT\n"},
       // A function's data may hold any byte, its own and text bytes too.
       {"fixed data passed over", wp4Text("a") + mac1Function(0xDD, MacBytes(22, 0xDD)) + wp4Text("b"), "\"ab\"\n"},
-      {"long data passed over", wp4Text("a") + mac1Long(0xFD, wp4Text("hidden\n")) + wp4Text("b"), "\"ab\"\n"},
+      {"long data passed over", wp4Text("a") + mac1Long(0xFE, wp4Text("hidden\n")) + wp4Text("b"), "\"ab\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +131,7 @@ TEST(WpMac1Reader, ExtendedCharactersGoThroughTheMacintoshPage) {
 // Old stops to FFh, then entries: 2 right at 1 inch, run of three more a
 // half inch apart, 7 decimal with a leader at 4 inches.
 TEST(WpMac1Reader, TabSetWithARun) {
-  const MacBytes tabs = mac1Function(0xC9, MacBytes{1, 0, 72, 0xFF} + MacBytes{2} + be16(72) + MacBytes{0xFD} +
+  const MacBytes tabs = mac1Long(0xC9, MacBytes{1, 0, 72, 0xFF} + MacBytes{2} + be16(72) + MacBytes{0xFD} +
                                                be16(36) + MacBytes{7} + be16(288) + MacBytes{0xFF});
   const std::string body = bodyOf(runMac1(tabs));
   EXPECT_EQ(body.rfind("TAB_STOPS ", 0), 0u) << body;
@@ -168,8 +168,9 @@ TEST(WpMac1Reader, PicturesOnlyWithPictures) {
 }
 
 TEST(WpMac1Reader, ColumnDefinitionStartsColumns) {
-  MacBytes data(48, 0);
+  MacBytes data(97, 0);  // the old definition
   data = data + MacBytes{0x82} + be16(72) + be16(252) + be16(288) + be16(468);
+  data.resize(194);
   const std::string body = bodyOf(runMac1(mac1Function(0xF3, data) + wp4Byte(0x0C)));
   EXPECT_EQ(body, "COLUMN_DEFINITION 6 2 10 35 0 40 65 0 1440 5040 0 5760 9360 0\nHCB\nHNL\n");
 }

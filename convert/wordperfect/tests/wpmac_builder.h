@@ -58,7 +58,7 @@ inline std::vector<MacFixture> mac1Fixtures() {
        {"Spaced", "Centred", "Tab", "stop"}},
       {"pages", top + wp4Text("Page one") + hnl + wp4Byte(0x0C) + wp4Text("Page two") + hnl, {"one", "two"}},
       {"long functions",
-       top + wp4Text("Before") + mac1Long(0xD7, {1, 2, 3, 0xD7, 5}) + wp4Text(" after") + hnl, {"Before", "after"}},
+       top + wp4Text("Before") + mac1Long(0xFA, {1, 2, 3, 0xFA, 5}) + wp4Text(" after") + hnl, {"Before", "after"}},
   };
 }
 
@@ -75,10 +75,10 @@ inline MacBytes largeMac1Document(size_t bytes) {
 
 // ---- version 2.x
 
-// FF "WPC", the text's offset 16, product 2, file type 2Ch, the version, and
+// FF "WPC", the text's offset 16, product 1, file type 2Ch, the version, and
 // four bytes that are not read.
 inline MacBytes mac2Prefix(uint8_t major = 2, uint8_t minor = 0) {
-  return {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 2, 0x2C, major, minor, 0, 0, 0, 0};
+  return {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 1, 0x2C, major, minor, 0, 0, 0, 0};
 }
 inline MacBytes mac2Document(const MacBytes& body) { return mac2Prefix() + body + wp4Byte(0xFF); }
 // Points as a 16.16 fixed-point number.
