@@ -48,7 +48,7 @@ constexpr uint16_t HELP_MAIN = lib::help_topic('1', '1');
 
 // Configuration bytes the manager reads.
 constexpr size_t CFG_SORT_CRITERION = 0xF4, CFG_SORT_ORDER = 0xF5, CFG_SEPARATOR = 0xF2, CFG_OPTIONS = 0xFA,
-                 CFG_INTERNATIONAL = 0x10A;
+                 CFG_INTERNATIONAL = 0x10A, CFG_TREE_PAGING = 0xEF, CFG_BYPASS_SMALL = 0xF3;
 
 
 struct Manager {
@@ -80,6 +80,9 @@ struct Manager {
   uint16_t tree_top = 0;
   uint8_t tree_row = 1;
   uint8_t sticky = 0;
+  bool fixed_paging = false;
+  uint16_t branch_root_length = 0;
+  uint8_t typed_ascii = 0;
   uint8_t last_tick = 0xFF;
   bool has_paths = false, fully_logged = false;
   char separator = '.';
@@ -186,21 +189,65 @@ struct Manager {
     directory_statistics(tree, node);
     request(REDRAW_TREE_MOVE | REDRAW_CURRENT_FILE | REDRAW_STATISTICS);
   }
+  // The paging margins: fixed mode keeps the highlight on row 4 once there.
+  uint8_t top_margin() const { return fixed_paging ? 4 : 1; }
+  uint8_t bottom_margin() const { return fixed_paging ? 4 : layout.tree_height; }
+  uint8_t page_step() const { return uint8_t(layout.tree_height - (fixed_paging ? 4 : 1)); }
+
   bool tree_down() {
-    TreeCursor c{current(), tree_top, tree_row, layout.tree_height};
-    if (!tree_cursor_down(tree.nodes, c)) return false;
-    tree_top = c.top;
-    tree_row = c.row;
-    set_current(c.current);
+    std::optional<uint16_t> next = tree.nodes.node_next_visible(current());
+    if (!next) return false;
+    if (tree_row < bottom_margin()) ++tree_row;
+    else if (std::optional<uint16_t> t = tree.nodes.node_next_visible(tree_top)) tree_top = *t;
+    set_current(*next);
     return true;
   }
   bool tree_up() {
-    TreeCursor c{current(), tree_top, tree_row, layout.tree_height};
-    if (!tree_cursor_up(tree.nodes, c)) return false;
-    tree_top = c.top;
-    tree_row = c.row;
-    set_current(c.current);
+    std::optional<uint16_t> prev = tree.nodes.node_prev_visible(current());
+    if (!prev) return false;
+    if (tree_row > top_margin()) {
+      --tree_row;
+    } else if (std::optional<uint16_t> t = tree.nodes.node_prev_visible(tree_top)) {
+      tree_top = *t;  // the tree scrolls under the highlight
+    } else if (tree_row > 1) {
+      --tree_row;     // nothing above to scroll in
+    }
+    set_current(*prev);
     return true;
+  }
+  void tree_page_up() {
+    if (tree_row <= top_margin()) {
+      for (int i = 0; i < page_step() && tree_up(); ++i) {
+      }
+    } else {
+      while (tree_row > top_margin() && tree_up()) {
+      }
+    }
+  }
+  void tree_page_down() {
+    if (tree_row >= bottom_margin()) {
+      for (int i = 0; i < page_step() && tree_down(); ++i) {
+      }
+    } else {
+      while (tree_row < bottom_margin() && tree_down()) {
+      }
+    }
+  }
+  // Tab (forward) and Shift+Tab: the nearest sibling, never past the parent's level.
+  void tree_sibling(bool forward) {
+    if (current() == tree.root()) {
+      tree_down();
+      return;
+    }
+    uint8_t depth = tree.nodes.node_level(current());
+    std::optional<uint16_t> n = current();
+    while ((n = forward ? tree.nodes.node_next_visible(*n) : tree.nodes.node_prev_visible(*n)) &&
+           tree.nodes.node_level(*n) > depth) {
+    }
+    if (!n || tree.nodes.node_level(*n) != depth) return;
+    uint16_t target = *n;
+    while (current() != target && (forward ? tree_down() : tree_up())) {
+    }
   }
 
   // ---- Screens
@@ -211,8 +258,46 @@ struct Manager {
   }
   void back_to_tree() {
     if (!has_paths || screen_state == SCREEN_TREE) return;
+    if (branch_root_length) recompute_totals(tree);
+    branch_root_length = 0;
     host.host_set_output_mode(0);
     enter_screen(SCREEN_TREE);
+  }
+  void recompute_branch_totals() {
+    tree.totals = FileTotals{};
+    walk_branch_nodes(tree, current(), [&](uint16_t n) {
+      walk_directory_files(tree, n, [&](uint16_t r) {
+        add_member_to(tree.totals, r);
+        return true;
+      });
+      return true;
+    });
+    request(REDRAW_STATISTICS);
+  }
+  void add_member_to(FileTotals& f, uint16_t r) {
+    uint32_t size = tree.record_size(r);
+    uint8_t flags = tree.byte(r, AF_FLAGS);
+    ++f.files;
+    f.bytes += size;
+    if (flags & AF_MATCHES) ++f.matching_files, f.matching_bytes += size;
+    if (flags & AF_TAGGED) ++f.tagged_files, f.tagged_bytes += size;
+  }
+  // Alt+L: the pool anew, and the log on from where it stopped.
+  bool log_more() {
+    logger->close_archive();
+    release_node_pool(tree.pool);
+    if (!set_up_archive_tree(tree)) return false;
+    tree.set_current_node(tree.root());
+    tree_top = tree.root();
+    tree_row = 1;
+    directory_statistics(tree, tree.root());
+    if (!logger->resume_log()) return false;
+    fully_logged = logger->state.complete;
+    has_paths = has_paths || logger->state.has_paths;
+    screen_state = 0;
+    enter_screen(has_paths ? SCREEN_TREE : SCREEN_FILE_WINDOW);
+    request(REDRAW_HINT_LINES | REDRAW_STATISTICS | REDRAW_STATS_TITLE | REDRAW_CURRENT_FILE);
+    return true;
   }
 
   // ---- Drawing
@@ -277,7 +362,8 @@ struct Manager {
     pending &= uint16_t(~REDRAW_REBUILD_LIST);
     uint16_t count;
     if (screen_state & SCREEN_ALL_FILES) {
-      count = build_window_list(tree, screen_state & SCREEN_TAGGED_ONLY ? ListKind::ARCHIVE_TAGGED : ListKind::ARCHIVE_MATCHING, 0);
+      count = build_window_list(tree, screen_state & SCREEN_TAGGED_ONLY ? ListKind::ARCHIVE_TAGGED : ListKind::ARCHIVE_MATCHING,
+                                0, branch_root_length ? current() : 0);
       sort_window_list(tree, count);
     } else {
       count = build_window_list(tree, ListKind::DIRECTORY_MATCHING, current());
@@ -347,9 +433,10 @@ struct Manager {
 
   void draw_stats_title() {
     write_at(19, PANEL_COLUMN, file_window() ? " Current File      " : " Current Directory ", COLOR_FRAME);
-    const char* title = screen_state == SCREEN_TREE ? "ZIP Statistics"
-                        : (screen_state & SCREEN_ALL_FILES) ? "ZIP Showall Stats"
-                                                            : "ZIP Directory Stats";
+    const char* title = screen_state == SCREEN_TREE            ? "ZIP Statistics"
+                        : branch_root_length                   ? "ZIP Branch Stats"
+                        : (screen_state & SCREEN_ALL_FILES)    ? "ZIP Showall Stats"
+                                                               : "ZIP Directory Stats";
     std::string t = title;
     t += (screen_state & SCREEN_TAGGED_ONLY) ? '\x04' : ' ';
     write_at(9, PANEL_COLUMN, padded(t, 20), COLOR_FRAME);
@@ -364,6 +451,12 @@ struct Manager {
     uint16_t node = current();
     if (file_window() && list.item_count) node = tree.word(tree.pool.list_slot(list.current_item()), AF_DIRECTORY);
     std::string title = archive_path_title(tree, logger->state.archive_path, node).value_or("");
+    if (branch_root_length) {
+      // The part that names the branch root in lower case.
+      size_t start = title.find(": ") + 2, n = branch_root_length - 2;
+      for (size_t i = start; i < title.size() && i < start + n; ++i)
+        if (title[i] >= 'A' && title[i] <= 'Z') title[i] = char(title[i] + 32);
+    }
     write_at(1, 9, padded(title, 50), COLOR_FRAME);
   }
 
@@ -385,25 +478,27 @@ struct Manager {
     write_at(1, 60, padded(text, 21), COLOR_FRAME);
   }
 
+  // One idle pass in the fixed order; between the groups a waiting key
+  // ends the pass (what is left stays pending for the next one).
   void run_pending_redraws() {
-    host.host_screen_begin();
     struct Step {
       uint16_t bit;
       void (Manager::*draw)();
     };
-    static constexpr Step STEPS[] = {{REDRAW_FRAME, &Manager::draw_frame},
-                                     {REDRAW_TREE, &Manager::draw_tree},
-                                     {REDRAW_PATH_LINE, &Manager::draw_path_line},
-                                     {REDRAW_STATISTICS, &Manager::draw_statistics},
-                                     {REDRAW_STATS_TITLE, &Manager::draw_stats_title},
-                                     {REDRAW_FILE_LIST, &Manager::draw_file_list},
-                                     {REDRAW_CURRENT_FILE, &Manager::draw_current_directory},
-                                     {REDRAW_HINT_LINES, &Manager::draw_hint_lines}};
-    for (const Step& s : STEPS)
-      if (pending & s.bit) {
-        pending &= uint16_t(~s.bit);
-        (this->*s.draw)();
-      }
+    static constexpr Step GROUPS[3][3] = {
+        {{REDRAW_FRAME, &Manager::draw_frame}, {REDRAW_TREE, &Manager::draw_tree}, {REDRAW_PATH_LINE, &Manager::draw_path_line}},
+        {{REDRAW_STATISTICS, &Manager::draw_statistics}, {REDRAW_STATS_TITLE, &Manager::draw_stats_title},
+         {REDRAW_FILE_LIST, &Manager::draw_file_list}},
+        {{REDRAW_CURRENT_FILE, &Manager::draw_current_directory}, {REDRAW_HINT_LINES, &Manager::draw_hint_lines}, {0, nullptr}}};
+    host.host_screen_begin();
+    for (size_t g = 0; g < 3; ++g) {
+      for (const Step& s : GROUPS[g])
+        if (s.bit && (pending & s.bit)) {
+          pending &= uint16_t(~s.bit);
+          (this->*s.draw)();
+        }
+      if (g < 2 && keys.key_waiting()) break;
+    }
     update_clock();
     host.host_screen_end();
   }
@@ -430,23 +525,45 @@ struct Manager {
       case ZipCommand::TREE_DOWN: tree_down(); break;
       case ZipCommand::TREE_HOME: while (tree_up()) {} break;
       case ZipCommand::TREE_END: while (tree_down()) {} break;
-      case ZipCommand::TREE_PAGE_UP: for (int i = 1; i < layout.tree_height && tree_up(); ++i) {} break;
-      case ZipCommand::TREE_PAGE_DOWN: for (int i = 1; i < layout.tree_height && tree_down(); ++i) {} break;
+      case ZipCommand::TREE_PAGE_UP: tree_page_up(); break;
+      case ZipCommand::TREE_PAGE_DOWN: tree_page_down(); break;
       case ZipCommand::TREE_PARENT:
-        if (tree.nodes.node_level(current()) > 0) {
+        if (tree.nodes.node_level(current()) >= 2) {
           uint16_t parent = tree.nodes.node_parent(current());
-          while (current() != parent && tree_up()) {}
+          while (current() != parent && tree_up()) {
+          }
         }
         break;
       case ZipCommand::TREE_CHILD: {
-        uint8_t depth = tree.nodes.node_level(current());
         std::optional<uint16_t> next = tree.nodes.node_next_visible(current());
-        if (next && tree.nodes.node_level(*next) == depth + 1) tree_down();
+        if (current() == tree.root() || (next && tree.nodes.node_level(*next) >= 2)) tree_down();
         break;
       }
+      case ZipCommand::SIBLING: tree_sibling(typed_ascii == 0x09); break;
+      case ZipCommand::BRANCH:
+      case ZipCommand::BRANCH_TAGGED: {
+        if (!has_paths) break;
+        std::string p = node_path_text(tree, current()).value_or("");
+        branch_root_length = p.size() <= 3 ? 0 : uint16_t(p.size());
+        host.host_set_output_mode(4);
+        enter_screen(uint16_t(SCREEN_ALL_FILES | (c == ZipCommand::BRANCH_TAGGED ? SCREEN_TAGGED_ONLY : 0)));
+        rebuild_file_list();
+        if (list.item_count == 0) {
+          branch_root_length = 0;
+          back_to_tree();
+        } else if (branch_root_length) {
+          recompute_branch_totals();
+        }
+        break;
+      }
+      case ZipCommand::LOG_MORE: if (!log_more()) return false; break;
       case ZipCommand::FOLD_BRANCH: tree.nodes.tree_toggle_branch(current()); request(REDRAW_TREE); break;
       case ZipCommand::FOLD_LEVELS: tree.nodes.tree_fold_children(current()); request(REDRAW_TREE); break;
-      case ZipCommand::TREE_ENTER: enter_screen(SCREEN_DIRECTORY_FILES); break;
+      case ZipCommand::TREE_ENTER:
+        if (!has_paths || list.item_count == 0) break;
+        directory_statistics(tree, current());
+        enter_screen(config().byte(CFG_BYPASS_SMALL) ? SCREEN_FILE_WINDOW : SCREEN_DIRECTORY_FILES);
+        break;
       case ZipCommand::FILE_ENTER:
         if (!has_paths) break;
         if (screen_state == SCREEN_DIRECTORY_FILES) enter_screen(SCREEN_FILE_WINDOW);
@@ -456,8 +573,11 @@ struct Manager {
       case ZipCommand::SHOWALL:
       case ZipCommand::ALL_TAGGED:
         if (!has_paths) break;
+        branch_root_length = 0;
         host.host_set_output_mode(4);
         enter_screen(uint16_t(SCREEN_ALL_FILES | (c == ZipCommand::ALL_TAGGED ? SCREEN_TAGGED_ONLY : 0)));
+        rebuild_file_list();
+        if (list.item_count == 0) back_to_tree();
         break;
       case ZipCommand::FILE_UP: file_move(lib::list_cursor_up); break;
       case ZipCommand::FILE_DOWN: file_move(lib::list_cursor_down); break;
@@ -525,6 +645,9 @@ struct Manager {
 
   // False when the module is to end.
   bool dispatch(uint16_t key) {
+    typed_ascii = uint8_t(key);
+    // A pass cut short by this key may have left the list to build.
+    if ((pending & REDRAW_REBUILD_LIST) || listed_node != current()) rebuild_file_list();
     const KeyTableRecord* r = find_key_command(file_window() ? file_key_table() : tree_key_table(), key);
     if (!r) return true;
     uint8_t shown = sticky ? sticky : uint8_t(machine.keyboard().shift_state() & 0x0C);
@@ -551,6 +674,7 @@ struct Manager {
     if (!set_up_archive_tree(tree)) return ZIP_RESULT_NO_MEMORY;
     layout = compute_window_layout(lines);
     geometry = column_geometry(column_mode);
+    fixed_paging = config().byte(CFG_TREE_PAGING) == 0xFF;
     separator = char(config().byte(CFG_SEPARATOR) ? config().byte(CFG_SEPARATOR) : '.');
     international = config().byte(CFG_INTERNATIONAL);
     spec.day_first = international & 0x01;

@@ -21,8 +21,9 @@ struct VxrResult {
 class Zip2Run : public ::testing::Test {
  protected:
   test_support::TempDir tmp;
-  VxrResult vxr(std::vector<std::string> args) {
+  VxrResult vxr(std::vector<std::string> args, std::vector<std::string> env = {}) {
     test_support::Spawn s;
+    s.env = std::move(env);
     s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path()};
     s.argv.insert(s.argv.end(), args.begin(), args.end());
     s.err = test_support::Stream::CAPTURE;
@@ -48,7 +49,8 @@ class Zip2Run : public ::testing::Test {
     zip::test::FixtureArchive a;
     a.members = {zip::test::stored("docs/a.txt", zip::test::to_bytes("hello")),
                  zip::test::stored("docs/sub/b.txt", zip::test::to_bytes("abc")),
-                 zip::test::stored("top.txt", zip::test::to_bytes("xyz"))};
+                 zip::test::stored("top.txt", zip::test::to_bytes("xyz")),
+                 zip::test::stored("lib/c.dat", zip::test::to_bytes("1234567"))};
     zip::test::Bytes b = a.build();
     return tmp.write("X.ZIP", std::string(b.begin(), b.end()));
   }
@@ -67,9 +69,10 @@ TEST_F(Zip2Run, TheTreeAndTheFileWindowsOfAnArchive) {
   ASSERT_GE(tree.size(), 26u);
   EXPECT_TRUE(has(tree[1], "  Path: X.ZIP: \\")) << tree[1];
   EXPECT_TRUE(has(tree[3], "· \\")) << tree[3];
-  EXPECT_TRUE(has(tree[4], "└──DOCS")) << tree[4];
+  EXPECT_TRUE(has(tree[4], "├──DOCS")) << tree[4];
+  EXPECT_TRUE(has(tree[6], "└──LIB")) << tree[6];
   EXPECT_TRUE(has(tree[9], "ZIP Statistics")) << tree[9];
-  EXPECT_TRUE(has(tree[11], "  Files           3 ")) << tree[11];
+  EXPECT_TRUE(has(tree[11], "  Files           4 ")) << tree[11];
   EXPECT_TRUE(has(tree[18], "TOP     .TXT")) << tree[18];
   EXPECT_EQ(tree[23], "ZIP DIR   Branch  Filespec  Print  Showall  Tag  Untag" + std::string(26, ' '));
   std::vector<std::string> docs = rows("docs");
@@ -83,6 +86,52 @@ TEST_F(Zip2Run, TheTreeAndTheFileWindowsOfAnArchive) {
   std::vector<std::string> large = rows("large");
   EXPECT_TRUE(has(large[3], "A       .TXT")) << large[3];
   EXPECT_TRUE(has(large[19], " Current File")) << large[19];
+}
+
+TEST_F(Zip2Run, SiblingsBranchesAndTags) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--keys-text",
+                     "key Down; key Tab; snap tab; key Shift+Tab; key b; snap branch; key Backspace; "
+                     "key t; snap tagged; key Ctrl+S; snap alltagged; key Esc; key Esc",
+                     "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(rows("tab")[1], "X.ZIP: \\LIB")) << rows("tab")[1];
+  std::vector<std::string> branch = rows("branch");
+  EXPECT_TRUE(has(branch[1], "X.ZIP: \\docs")) << branch[1];
+  EXPECT_TRUE(has(branch[9], "ZIP Branch Stats")) << branch[9];
+  EXPECT_TRUE(has(branch[11], "  Files           2 ")) << branch[11];
+  // t tags the files of DOCS (one) and moves down to SUB.
+  std::vector<std::string> tagged = rows("tagged");
+  EXPECT_TRUE(has(tagged[17], "  Files           1 ")) << tagged[17];
+  EXPECT_TRUE(has(tagged[1], "X.ZIP: \\DOCS\\SUB")) << tagged[1];
+  std::vector<std::string> all = rows("alltagged");
+  EXPECT_TRUE(has(all[9], "ZIP Showall Stats")) << all[9];
+  EXPECT_TRUE(has(all[3], "A       .TXT♦")) << all[3];
+}
+
+TEST_F(Zip2Run, APartialLogIsContinuedByLogMore) {
+  zip::test::FixtureArchive a;
+  for (int i = 0; i < 1200; ++i) a.members.push_back(zip::test::stored("d" + std::to_string(i / 100) + "/f" + std::to_string(i), {}));
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("BIG.ZIP", std::string(b.begin(), b.end()));
+  // Little DOS memory: the pool takes some hundreds of members at a time;
+  // each stop shows message 46, which a key dismisses.
+  VxrResult r = vxr({"--keys-text",
+                     "wait 5; key Enter; key F4; key F4; snap partial; key F4; "
+                     "key Alt+L; wait 5; key Enter; key Alt+L; key F4; key F4; snap more; key F4; key q",
+                     "zip", zip},
+                    {"VXR_DOSMEM_PARAS=8192", "VXR_EXEC_PARAS=1024"});
+  EXPECT_TRUE(r.status == 0 || r.status == 77) << r.err;
+  std::vector<std::string> partial = rows("partial");
+  ASSERT_GE(partial.size(), 24u);
+  EXPECT_TRUE(has(partial[23], "Log more")) << partial[23];
+  std::vector<std::string> more = rows("more");
+  ASSERT_GE(more.size(), 24u);
+  EXPECT_TRUE(has(more[23], "Log again")) << more[23];
+  // The pool holds 492 members a time here; the third log takes the rest
+  // (an entry read when the pool ran out is not read again).
+  EXPECT_TRUE(has(partial[11], "  Files         492 ")) << partial[11];
+  EXPECT_TRUE(has(more[11], "  Files         21")) << more[11];
 }
 
 TEST_F(Zip2Run, ResultWordsOfAnArchiveThatCannotBeLogged) {
