@@ -95,7 +95,7 @@ class ArchiveWriter {
   WriterSettings s_;
   WriterHooks hooks_;
   std::string path_, temp_path_;
-  bool existing_ = false, merged_ = false, prefixed_ = false;
+  bool existing_ = false, merged_ = false;
   uint16_t old_ = 0;
   bool old_open_ = false;
   FoundFile archive_file_;
