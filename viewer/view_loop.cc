@@ -219,8 +219,11 @@ int hex_edit_command(Viewer& v) {
 
 void help_command(Viewer& v) {
   if (v.embedded) return;
+  // The bar's topic: D2 for the Hex bar and for the Shift and Alt bars.
+  const bool hex_bar = v.mode() == VIEW_HEX && v.config().hex_edit_allowed() &&
+                       !table3_flag(v, T3_TITLED) && !table3_flag(v, T3_TAGGED) && v.pair_state == 0;
   lib::show_help(v.host, v.config().program_directory(), "vxr_help.x",
-                 v.mode() == VIEW_HEX && v.config().hex_edit_allowed() ? "D2" : "D1");
+                 hex_bar || v.shift_bar == SHIFT_BAR_SHIFT || v.shift_bar == SHIFT_BAR_ALT ? "D2" : "D1");
   draw_frame(v);
   v.redraw = true;
 }

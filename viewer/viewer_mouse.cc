@@ -51,6 +51,9 @@ uint16_t take_mouse_command(Viewer& v) {
   if (m.buttons == 0) return 0;
   if (v.embedded && m.row == 1) return 0;
   if (m.buttons & 2) return released(v, bios::KW_ESC);
+  if (!v.embedded) {
+    if (uint16_t zone = v.host.host_box(host::BOX_POLL, {})) return released(v, zone);
+  }
   if (!v.embedded && m.row == 1) {
     if (m.col < 64) return released(v, KEY_F10);
     if (m.col <= 70) {

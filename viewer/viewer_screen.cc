@@ -26,46 +26,94 @@ struct BarItem {
   const char* rest;
 };
 
-void bar_items(lib::ScriptBuilder& b, const char* label, std::initializer_list<BarItem> items) {
-  b.go(1, ROW_BAR1).label_color().text(label);
-  b.go(11, ROW_BAR1);
-  for (const BarItem& i : items) b.hot(i.hot).label_color().text(i.rest).blanks(1);
-  b.go(62, ROW_BAR1).key_color().text("F1").label_color().text(" help  ");
-  b.key_color().text("ESC").label_color().text(" cancel");
+// A click zone of the bar: row code 0 is row lines - 2, 1 is lines - 1.
+struct Zone {
+  uint8_t row_code, first, last;
+  uint16_t key;
+};
+using Zones = std::vector<Zone>;
+
+// A key text at the builder's column, with its zone.
+void key_text(lib::ScriptBuilder& b, Zones& z, int& col, uint8_t row_code, const char* key, const char* label,
+              uint16_t word) {
+  b.key_color().text(key).label_color().text(label);
+  const int width = int(std::strlen(key) + std::strlen(label));
+  z.push_back({row_code, uint8_t(col), uint8_t(col + width - 2), word});
+  col += width;
 }
 
-void commands_row(lib::ScriptBuilder& b) {
+void bar_items(lib::ScriptBuilder& b, Zones& z, const char* label, std::initializer_list<BarItem> items) {
+  b.go(1, ROW_BAR1).label_color().text(label);
+  b.go(11, ROW_BAR1);
+  int col = 11;
+  for (const BarItem& i : items) {
+    b.hot(i.hot).label_color().text(i.rest).blanks(1);
+    const int width = 1 + int(std::strlen(i.rest));
+    z.push_back({0, uint8_t(col), uint8_t(col + width - 1), bios::key_for_char(uint8_t(i.hot))});
+    col += width + 1;
+  }
+  b.go(62, ROW_BAR1);
+  col = 62;
+  key_text(b, z, col, 0, "F1", " help  ", bios::KW_F1);
+  key_text(b, z, col, 0, "ESC", " cancel", bios::KW_ESC);
+}
+
+void commands_row(lib::ScriptBuilder& b, Zones& z) {
   b.go(1, ROW_BAR2).label_color().text("COMMANDS");
   b.go(10, ROW_BAR2).key_color().text("F2-F6").label_color().text(" bookmark ");
-  b.key_color().text("F9").label_color().text(" search ");
-  b.key_color().text("SPACE").label_color().text(" search again ");
+  int col = 25;
+  key_text(b, z, col, 1, "F9", " search ", 0x4300);
+  key_text(b, z, col, 1, "SPACE", " search again ", 0x3920);
   b.key_color().text("\x18\x19").label_color().text(" scroll ");
-  b.key_color().text("F10").label_color().text(" commands").end();
+  col += 10;
+  key_text(b, z, col, 1, "F10", " commands", 0x4400);
+  b.end();
+}
+
+void zone_table(lib::ScriptBuilder& b, const std::string& label, const Zones& z) {
+  b.label(label);
+  for (const Zone& zone : z) b.byte(zone.row_code).byte(zone.first).byte(zone.last).word(zone.key);
+  b.word(0);
 }
 
 lib::ScriptImage bar_scripts() {
   lib::ScriptBuilder b;
-  b.label("view");
-  bar_items(b, "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'F', "ormatted"}, {'G', "ather"}, {'H', "ex"},
-                        {'M', "ask"}, {'W', "ordwrap"}});
-  commands_row(b);
-  b.label("hex");
-  bar_items(b, "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'E', "dit"}, {'F', "ormatted"}, {'G', "ather"},
-                        {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
-  commands_row(b);
-  b.label("titled");
-  bar_items(b, "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
-  commands_row(b);
-  b.label("formatted");
-  bar_items(b, "FORMATTED", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'W', "ordwrap"}});
-  commands_row(b);
+  struct Context {
+    const char* label;
+    const char* name;
+    std::initializer_list<BarItem> items;
+  };
+  const Context contexts[] = {
+      {"view", "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'F', "ormatted"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"},
+                        {'W', "ordwrap"}}},
+      {"hex", "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'E', "dit"}, {'F', "ormatted"}, {'G', "ather"}, {'H', "ex"},
+                       {'M', "ask"}, {'W', "ordwrap"}}},
+      {"titled", "VIEW", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}}},
+      {"formatted", "FORMATTED", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'W', "ordwrap"}}},
+  };
+  for (const Context& c : contexts) {
+    Zones z;
+    b.label(c.label);
+    bar_items(b, z, c.name, c.items);
+    commands_row(b, z);
+    zone_table(b, std::string(c.label) + "_zones", z);
+  }
+  Zones z;
   b.label("tagged");
-  bar_items(b, "VIEW ALL", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
+  bar_items(b, z, "VIEW ALL", {{'A', "SCII"}, {'D', "ump"}, {'G', "ather"}, {'H', "ex"}, {'M', "ask"}, {'W', "ordwrap"}});
   b.go(1, ROW_BAR2).label_color().text("COMMANDS");
-  b.go(10, ROW_BAR2).key_color().text("F9").label_color().text(" search ");
-  b.key_color().text("SPACE").label_color().text(" search again ").hot('N').label_color().text("ext tagged file ");
+  b.go(10, ROW_BAR2);
+  int col = 10;
+  key_text(b, z, col, 1, "F9", " search ", 0x4300);
+  key_text(b, z, col, 1, "SPACE", " search again ", 0x3920);
+  b.hot('N').label_color().text("ext tagged file ");
+  z.push_back({1, uint8_t(col), uint8_t(col + 14), bios::key_for_char('N')});
+  col += 16;
   b.key_color().text("\x18\x19").label_color().text(" scroll ");
-  b.key_color().text("F10").label_color().text(" commands").end();
+  col += 10;
+  key_text(b, z, col, 1, "F10", " commands", 0x4400);
+  b.end();
+  zone_table(b, "tagged_zones", z);
   b.label("shift");
   b.go(1, ROW_BAR1).label_color().text("SHIFT").go(1, ROW_BAR2).text("COMMANDS");
   b.go(10, ROW_BAR2).key_color().text("F2 F3 F4 F5 F6").label_color().text(" scroll speed  ");
@@ -183,7 +231,11 @@ void draw_command_bar(Viewer& v) {
   h.host_use_frame_color();
   blank_row(h, v.screen_rows - 2);
   blank_row(h, v.screen_rows - 1);
-  if (const char* context = bar_context(v)) h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at(context), 0});
+  const char* context = bar_context(v);
+  if (context) h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at(context), 0});
+  // The bar's zones answer clicks; the Shift and Alt bars have none.
+  const std::string zones = context ? std::string(context) + "_zones" : "";
+  h.host_box(host::BOX_SET_ZONES, {scripts().has(zones) ? scripts().at(zones) : host::ScriptRef{}, 0});
 }
 
 void draw_frame(Viewer& v) {

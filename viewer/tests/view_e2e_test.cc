@@ -746,3 +746,79 @@ TEST_F(e2e, HelpWithoutAHelpFile) {
   ViewRun r = view(doc("h.txt", "text\r\n"), "key F1; snap help; key Esc; key Q");
   EXPECT_TRUE(r.shows("help", "Can't load file:")) << r.row("help", 12);
 }
+
+// A real sample of every picture format: its viewer program (a stand-in of
+// that name) is what table 2 names, with result 4.
+TEST_F(e2e, EveryPictureFormatHandsToItsViewer) {
+  const std::string corpus = VXR_CORPUS_DIR;
+  if (!fs::exists(corpus)) GTEST_SKIP() << "no sample corpus";
+  struct Sample { const char* folder; const char* code; } samples[] = {
+      {"gif", "gif"}, {"bmp", "bmp"}, {"pcx", "pcx"}, {"tiff", "tif"}, {"ico", "ico"}, {"iff", "lbm"},
+      {"msp", "msp"}, {"wpg", "wpg"}, {"macpaint", "mac"}, {"eps", "tif"},
+  };
+  write(progs() + "/vxr_gdrv.vxp", "driver");
+  int tried = 0;
+  for (const Sample& s : samples) {
+    if (!fs::exists(corpus + "/" + s.folder)) continue;
+    const std::string viewer = std::string("vxr_g") + s.code + ".vxp";
+    stub(viewer);
+    for (const auto& e : fs::directory_iterator(corpus + "/" + s.folder)) {
+      std::string name = "pic" + e.path().extension().string();
+      if (name == "pic.tiff") name = "pic.tif";
+      if (name == "pic.mcp") name = "pic.mac";
+      const std::string file = tmp_.file(name);
+      fs::copy_file(e.path(), file, fs::copy_options::overwrite_existing);
+      ViewRun r = view(file, "key Q", {"--t3", "04"});
+      fs::remove(file);
+      if (hops(r).rfind("vxr_view.vxp 4; ", 0) != 0) continue;  // a sample the tests do not take
+      EXPECT_EQ(hops(r), "vxr_view.vxp 4; " + viewer + " null; ") << e.path();
+      ++tried;
+      break;
+    }
+    fs::remove(progs() + "/" + viewer);
+  }
+  EXPECT_GE(tried, 9);
+}
+
+// Embedded, a picture is not handed on: a panel tells about it.
+TEST_F(e2e, EmbeddedPicturePanel) {
+  const std::string gif = "GIF89a" + std::string("\x40\x01\xC8\x00\x87\x00\x00", 7) + std::string(768, '\0') +
+                          "," + std::string("\0\0\0\0\x40\x01\xC8\x00\0", 9);
+  stub("vxr_ggif.vxp");
+  write(progs() + "/vxr_gdrv.vxp", "driver");
+  ViewRun r = view(doc("x.gif", gif), "snap panel; key Down", {"--t3", "06"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("panel", "X.GIF"));
+  EXPECT_TRUE(r.shows("panel", "CompuServe GIF Graphics"));
+  EXPECT_TRUE(r.shows("panel", "256 Colors"));
+  EXPECT_TRUE(r.shows("panel", "320 Pixels Wide by 200 Pixels High"));
+  EXPECT_EQ(hops(r), "vxr_view.vxp 0; ");
+}
+
+// Searching all tagged files: the hit in the third file is found from the
+// first; on the last page of the last file "End of Search" follows at once.
+TEST_F(e2e, SearchAcrossTaggedFiles) {
+  const std::string a = doc("a.txt", numbered(50, -1, "")), b = doc("b.txt", numbered(50, -1, "")),
+                    c = doc("c.txt", numbered(50, 40, " FOO here"));
+  ViewRun r = view("", "key S; snap dialog; type \"foo\"; key Enter; snap hit; key Enter; snap after; key Q",
+                   {"--t3", "01", "--tag", a, "--tag", b, "--tag", c});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("dialog", "Search all tagged files for text:"));
+  EXPECT_TRUE(has(r.row("hit", 1), "C.TXT")) << r.row("hit", 1);
+  EXPECT_TRUE(r.shows("hit", "End of Search"));
+  EXPECT_GT(row_with(r, "after", "FOO here"), 0);
+  EXPECT_TRUE(r.shows("after", "VIEW ALL"));
+}
+
+// The mouse: a click on the mode name steps to the next mode, on the mask
+// text masks, on a bar item runs its key, the right button is Esc.
+TEST_F(e2e, MouseClicks) {
+  const std::string file = doc("m.txt", numbered(50, -1, ""));
+  ViewRun r = view(file, "click 1 65; wait 5; key Up; snap wrap; click 1 75; wait 5; key Up; snap masked; "
+                         "click 23 40; wait 5; key Up; snap hex; click 5 5 right; wait 5");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("wrap", 1).substr(62), " WRAP  (no mask)  ");
+  EXPECT_EQ(r.row("masked", 1).substr(62), " WRAP  (masked )  ");
+  EXPECT_EQ(r.row("hex", 1).substr(62), " HEX   (masked )  ");
+  EXPECT_TRUE(has(r.report, "\"result\": 0"));
+}
