@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "lib/help_handoff.h"
+#include "lib/help_lines.h"
+#include "lib/pull_down_menu.h"
 #include "lib/history.h"
 #include "lib/interface_block.h"
 #include "lib/key_ring.h"
@@ -51,6 +53,86 @@ constexpr size_t CFG_SORT_CRITERION = 0xF4, CFG_SORT_ORDER = 0xF5, CFG_SEPARATOR
                  CFG_INTERNATIONAL = 0x10A, CFG_TREE_PAGING = 0xEF, CFG_BYPASS_SMALL = 0xF3;
 
 
+// The menu bars: each item's text, its highlighted letter (0: none) and
+// the key it pushes.
+struct MenuSpec {
+  const char* text;
+  char letter;
+  uint16_t key;
+  bool separator = false;
+};
+constexpr uint16_t K_F1 = 0x3B00, K_ENTER = 0x1C0D, K_BACKSPACE = 0x0E08;
+constexpr uint16_t key_of(char c) { return uint16_t(uint8_t(c)); }
+constexpr uint16_t ctrl_of(char c) { return uint16_t(c & 0x1F); }
+constexpr uint16_t alt_of(uint8_t scan) { return uint16_t(scan << 8); }
+
+const std::vector<MenuSpec> VEXAR_MENU = {
+    {" Help          F1 ", 'H', K_F1}, {"", 0, 0, true}, {" Quit to Vexar  Q ", 'Q', key_of('q')}};
+const std::vector<MenuSpec> WINDOW_MENU_TREE = {
+    {" Directory files        Enter ", 'D', K_ENTER},   {" Branch files               B ", 'B', key_of('b')},
+    {" Branch tagged         Ctrl+B ", 'r', ctrl_of('b')}, {" All files (Showall)        S ", 'S', key_of('s')},
+    {" All tagged            Ctrl+S ", 't', ctrl_of('s')}, {"", 0, 0, true},
+    {" File specification...      F ", 'F', key_of('f')}, {" File display columns   Alt+F ", 'c', alt_of(0x21)},
+    {" Sort criteria...       Alt+S ", 'o', alt_of(0x1F)}};
+const std::vector<MenuSpec> TAG_MENU_TREE = {
+    {" Directory files            T ", 'D', key_of('t')}, {" All zip files         Ctrl+T ", 'A', ctrl_of('t')},
+    {"untag", 0, 0, true},
+    {" Directory files            U ", 0, key_of('u')},   {" All zip files         Ctrl+U ", 0, ctrl_of('u')}};
+const std::vector<MenuSpec> VOLUME_MENU = {{" Print...   P ", 'P', key_of('p')}};
+const std::vector<MenuSpec> FILE_MENU = {
+    {" Delete...          D ", 'D', key_of('d')}, {" Extract...         E ", 'E', key_of('e')},
+    {" Print...           P ", 'P', key_of('p')}, {" View...            V ", 'V', key_of('v')},
+    {" View ZIP list  Alt+V ", 'Z', alt_of(0x2F)}};
+const std::vector<MenuSpec> TAGGED_MENU = {
+    {" Delete files...        Ctrl+D ", 'D', ctrl_of('d')}, {" Extract files...       Ctrl+E ", 'E', ctrl_of('e')},
+    {" Extract with paths...   Alt+E ", 'w', alt_of(0x12)}};
+const std::vector<MenuSpec> TAG_MENU_FILE = {
+    {" File                       T ", 'F', key_of('t')}, {" All in window         Ctrl+T ", 'A', ctrl_of('t')},
+    {"untag", 0, 0, true},
+    {" File                       U ", 0, key_of('u')},   {" All in window         Ctrl+U ", 0, ctrl_of('u')},
+    {"", 0, 0, true},
+    {" Invert file tag            I ", 'I', key_of('i')}, {" Invert all tags       Ctrl+I ", 'n', ctrl_of('i')}};
+const std::vector<MenuSpec> WINDOW_MENU_FILE = {
+    {" Tree                   Enter ", 'T', K_BACKSPACE}, {"", 0, 0, true},
+    {" File specification...      F ", 'F', key_of('f')}, {" File display columns   Alt+F ", 'c', alt_of(0x21)},
+    {" Sort criteria...       Alt+S ", 'o', alt_of(0x1F)}};
+
+void fill_menu(lib::PullDownMenu& m, const std::vector<MenuSpec>& specs) {
+  m.items.clear();
+  for (const MenuSpec& s : specs) {
+    lib::MenuItem it;
+    it.text = s.text;
+    it.command = s.key;
+    if (s.separator) {
+      it.flags = lib::MI_SEPARATOR;
+    } else if (s.letter) {
+      size_t at = std::string_view(s.text).find(s.letter, 1);
+      it.hot = at == std::string_view::npos ? lib::MI_NO_HOT : uint8_t(at);
+    }
+    m.items.push_back(it);
+  }
+}
+
+// The two bars with their drop-downs, built once per module run.
+struct MenuBars {
+  lib::PullDownMenu vexar, volume, tag_tree, window_tree, file, tagged, tag_file, window_file;
+  lib::PullDownMenu tree_bar, file_bar;
+  MenuBars() {
+    fill_menu(vexar, VEXAR_MENU);
+    fill_menu(volume, VOLUME_MENU);
+    fill_menu(tag_tree, TAG_MENU_TREE);
+    fill_menu(window_tree, WINDOW_MENU_TREE);
+    fill_menu(file, FILE_MENU);
+    fill_menu(tagged, TAGGED_MENU);
+    fill_menu(tag_file, TAG_MENU_FILE);
+    fill_menu(window_file, WINDOW_MENU_FILE);
+    tree_bar.items = {{1, " Vexar ", 0, &vexar}, {1, " Volume ", 0, &volume}, {1, " Tag ", 0, &tag_tree},
+                      {1, " Window ", 0, &window_tree}};
+    file_bar.items = {{1, " Vexar ", 0, &vexar}, {1, " File ", 0, &file}, {1, " Tagged ", 0, &tagged},
+                      {1, " Tag ", 0, &tag_file}, {1, " Window ", 0, &window_file}};
+  }
+};
+
 struct Manager {
   lib::ModuleLink& link;
   host::HostServices& host;
@@ -69,6 +151,7 @@ struct Manager {
   std::unique_ptr<ArchiveLogger> logger;
   std::unique_ptr<MessageBox> box;
   FileSpec spec;
+  MenuBars bars;
 
   uint8_t lines = 25;
   WindowLayout layout;
@@ -282,6 +365,35 @@ struct Manager {
     if (flags & AF_MATCHES) ++f.matching_files, f.matching_bytes += size;
     if (flags & AF_TAGGED) ++f.tagged_files, f.tagged_bytes += size;
   }
+  // F10: the bar of the current screen; a chosen item's key goes into the
+  // key ring and runs as if typed.
+  void open_menu_bar(bool by_mouse) {
+    bool tree_bar = !file_window();
+    lib::HelpLines lines_of_help(host, config(), tree_bar ? 5 : 6, 12000);
+    lib::MenuHooks hooks;
+    hooks.open_close = [this] { clear_menu_help_area(host); };
+    lib::PullDownMenus menus(host, &lines_of_help, hooks);
+    sticky = 0;
+    uint16_t help = keys.help_context;
+    keys.help_context = 0;
+    host.host_pointer_hide();
+    std::vector<uint8_t> row1(160);
+    host.host_read_cells(0, row1);
+    lib::PullDownMenu& bar = tree_bar ? bars.tree_bar : bars.file_bar;
+    menus.layout_bar(bar);
+    menus.pd_draw_bar(bar);
+    uint8_t end = 1;
+    for (const lib::MenuItem& t : bar.items) end = std::max<uint8_t>(end, uint8_t(t.last_col + 1));
+    if (end < 60) write_at(1, end, std::string(60 - end, ' '), COLOR_FRAME);
+    host.host_goto(1, 60);
+    host.host_shade_cells(21);
+    int32_t chosen = menus.pd_run(bar, by_mouse);
+    host.host_write_cells(row1, 0);
+    keys.help_context = help;
+    request(REDRAW_HINT_LINES | REDRAW_FULL_FRAME | REDRAW_TREE | REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+    if (chosen > 0 && chosen != 0xFFFF) keys.push_key(uint16_t(chosen));
+  }
+
   // Alt+L: the pool anew, and the log on from where it stopped.
   bool log_more() {
     logger->close_archive();
@@ -557,6 +669,7 @@ struct Manager {
         break;
       }
       case ZipCommand::LOG_MORE: if (!log_more()) return false; break;
+      case ZipCommand::MENU_BAR: open_menu_bar(false); break;
       case ZipCommand::FOLD_BRANCH: tree.nodes.tree_toggle_branch(current()); request(REDRAW_TREE); break;
       case ZipCommand::FOLD_LEVELS: tree.nodes.tree_fold_children(current()); request(REDRAW_TREE); break;
       case ZipCommand::TREE_ENTER:

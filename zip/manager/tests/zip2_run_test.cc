@@ -134,6 +134,33 @@ TEST_F(Zip2Run, APartialLogIsContinuedByLogMore) {
   EXPECT_TRUE(has(more[11], "  Files         21")) << more[11];
 }
 
+TEST_F(Zip2Run, FortyThreeLines) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--rows", "43", "--keys-text", "snap tall; key q", "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> tall = rows("tall");
+  ASSERT_GE(tall.size(), 44u);
+  EXPECT_TRUE(has(tall[31], "├─────")) << tall[31];        // the divider above the small window
+  EXPECT_TRUE(has(tall[32], "TOP     .TXT")) << tall[32];  // the small window, rows 32 to 39
+  EXPECT_TRUE(has(tall[40], "└─────")) << tall[40];        // the frame's last row, L - 3
+  EXPECT_TRUE(has(tall[41], "ZIP DIR")) << tall[41];
+  EXPECT_TRUE(has(tall[43], "ESC exit")) << tall[43];
+}
+
+TEST_F(Zip2Run, TheMenuBarPushesTheChosenKey) {
+  std::string zip = archive();
+  // F10 opens the tree bar; "Quit to Vexar  Q" pushes q, which ends the module.
+  VxrResult r = vxr({"--keys-text", "key F10; snap bar; type \"q\"", "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> bar = rows("bar");
+  EXPECT_TRUE(has(bar[1], "Vexar   Volume   Tag   Window ")) << bar[1];
+  EXPECT_TRUE(has(bar[3] + bar[4] + bar[5], "Help")) << bar[3];
+  // In a file window the file bar.
+  r = vxr({"--keys-text", "key Down; key Enter; key F10; snap filebar; key Esc; key q", "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(rows("filebar")[1], "Vexar   File   Tagged   Tag   Window ")) << rows("filebar")[1];
+}
+
 TEST_F(Zip2Run, ResultWordsOfAnArchiveThatCannotBeLogged) {
   tmp.write("BAD.ZIP", std::string(64, 'x'));
   std::string report = tmp.file("r.json");
