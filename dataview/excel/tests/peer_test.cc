@@ -1,0 +1,118 @@
+// The real Excel files of the corpus: BIFF2-4 files open and their cell
+// values equal what xlrd reads; the BIFF5 file and the malformed one are
+// refused without a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "dataview/excel/cell_formats.h"
+
+namespace vxr::dataview::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+  return out;
+}
+
+// xlrd's cells of the first sheet: "row col type value" lines (type 1 text, 2 number, 3 date, 4 boolean).
+constexpr const char* XLRD =
+    "import sys, xlrd\n"
+    "b = xlrd.open_workbook(sys.argv[1])\n"
+    "s = b.sheet_by_index(0)\n"
+    "for r in range(s.nrows):\n"
+    "  for c in range(s.ncols):\n"
+    "    t = s.cell_type(r, c)\n"
+    "    if t in (1, 2, 3, 4):\n"
+    "      v = s.cell_value(r, c)\n"
+    "      print(r, c, t, repr(v) if t != 1 else v.encode('latin-1', 'replace').decode('latin-1'))\n";
+
+struct Expected {
+  const char* name;
+  bool opens;
+};
+constexpr Expected FILES[] = {
+    {"biff4_no_format_no_window2.xls", true}, {"edr_Test_git_issue_368_ixfe.xls", true},
+    {"edr_Test_git_issue_375_ixfe_rowmap.xls", true}, {"edr_as3xls_BIFF3.xls", true},
+    {"edr_biff3.xls", true}, {"poi_testEXCEL_3.xls", true}, {"tika_testEXCEL_4.xls", true},
+    {"poi_testEXCEL_5.xls", false},  // BIFF5 in a compound file
+    {"lo_crash-4.xls", false},       // malformed
+};
+
+TEST(ExcelCorpus, ValuesEqualXlrds) {
+  fs::path dir = fs::path(VXR_CORPUS_DIR) / "excel";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  bool have_peer = std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") == 0;
+  fs::path script = fs::temp_directory_path() / "vxr_xlrd_cells.py";
+  std::ofstream(script) << XLRD;
+  for (const Expected& e : FILES) {
+    SCOPED_TRACE(e.name);
+    std::vector<uint8_t> bytes = read_file(dir / e.name);
+    ASSERT_FALSE(bytes.empty());
+    MemoryFile f(bytes);
+    BiffReader reader(f);
+    bool opened = reader.open() && reader.prescan() == BiffPrescan::OK;
+    EXPECT_EQ(opened, e.opens);
+    if (!opened || !have_peer) continue;
+    std::map<std::pair<int, int>, std::pair<int, std::string>> peer;
+    std::istringstream lines(run("/usr/bin/python3 '" + script.string() + "' '" + (dir / e.name).string() + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream w(line);
+      int r, c, t;
+      w >> r >> c >> t;
+      std::string v;
+      std::getline(w, v);
+      if (!v.empty() && v[0] == ' ') v.erase(0, 1);
+      peer[{r, c}] = {t, v};
+    }
+    SheetRecord rec;
+    int compared = 0;
+    reader.first_cell();
+    while (reader.next_cell(rec) > 0) {
+      BiffCell cell;
+      reader.cell_value(rec, cell, 2049);
+      auto it = peer.find({reader.row_of(rec), reader.column_of(rec)});
+      if (cell.kind == ' ' || cell.kind == 'b') continue;
+      if (cell.kind == 'f' && (rec.byte(reader.version() == 2 ? 13 : 12) == 0xFF)) continue;  // string results
+      ASSERT_NE(it, peer.end()) << reader.row_of(rec) << "," << reader.column_of(rec);
+      if (cell.kind == 's') {
+        std::string ours;
+        for (char ch : cell.text) ours += uint8_t(ch) < 0x80 ? ch : '?';
+        std::string theirs;
+        for (char ch : it->second.second) theirs += uint8_t(ch) < 0x80 ? ch : '?';
+        EXPECT_EQ(ours, theirs) << reader.row_of(rec) << "," << reader.column_of(rec);
+      } else {
+        double v = cell.kind == 'w' ? cell.word : cell.number;
+        double theirs = std::strtod(it->second.second.c_str(), nullptr);
+        EXPECT_NEAR(v, theirs, std::fabs(v) * 1e-12 + 1e-12) << reader.row_of(rec) << "," << reader.column_of(rec);
+      }
+      ++compared;
+    }
+    EXPECT_GT(compared, 0);
+  }
+  fs::remove(script);
+  if (!have_peer) GTEST_SKIP() << "xlrd is missing (Debian package python3-xlrd)";
+}
+
+}  // namespace
+}  // namespace vxr::dataview::test
