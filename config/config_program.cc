@@ -252,6 +252,7 @@ void end_screens(ConfigProgram& p) {
   s.clear_screen();
   s.goto_row_col(1, 1);
   s.show_cursor_normal();
+  s.restore_video_state();
 }
 
 int standalone(int argc, char** argv, const std::vector<std::string>& args) {
