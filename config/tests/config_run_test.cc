@@ -166,6 +166,12 @@ TEST(CfgRun, ColourSchemesByteExact) {
     }
     EXPECT_EQ(got, std::string(HEADS[n]) + tail) << "scheme " << n;
   }
+  // On a monochrome screen (monitor type set so) the scheme keys do nothing.
+  ASSERT_EQ(c.run({"/H" + dir}), 0);
+  std::string colour_set = c.file().substr(0x20, 32);
+  ASSERT_EQ(c.run({"/U" + dir}, "type \"1N1\"; key Esc; type \"25\"; key Esc; type \"S\"; key Enter"), 0);
+  EXPECT_EQ(c.file().substr(0x20, 32), colour_set);
+  EXPECT_EQ(c.file()[0xED], 0);
   // Lowlight on the third sample screen (index 5) changes index 1 too;
   // sixteen Rights bring the foreground back.
   ASSERT_EQ(c.run({"/H" + dir}), 0);

@@ -163,3 +163,20 @@ TEST(DialogLibrary, ScreenScripts) {
   EXPECT_FALSE(e.draw_screen_script(std::vector<uint8_t>{1, 'a'}));   // a string with no end
   EXPECT_FALSE(e.draw_screen_script(std::vector<uint8_t>{8, 0, 0}));  // a script that calls itself
 }
+
+// A left press over a selectable item chooses it.
+TEST(DialogLibrary, MouseChoosesAnItem) {
+  std::vector<uint8_t> lib = library(COLUMN);
+  auto d = find_dialog(lib, "COL");
+  bios::Rig r;
+  ScreenLibrary s(*r);
+  s.save_video_state();
+  s.open_text_screen();
+  ASSERT_TRUE(s.init_mouse(16, 8));
+  DialogEngine e(s);
+  e.draw_dialog(*d);
+  r->mouse().move_to_cell(1 + 6 - 1, 1 + 6);  // the third item: row 1 + 6, column 1 + 6 (0-based cells)
+  r->mouse().set_button(bios::MOUSE_LEFT, true);
+  EXPECT_EQ(e.run_dialog(*d), 3);
+  EXPECT_EQ(d->current(), 3);
+}
