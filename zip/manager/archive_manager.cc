@@ -164,6 +164,8 @@ struct Manager {
   uint8_t tree_row = 1;
   uint8_t sticky = 0;
   bool fixed_paging = false;
+  bool mouse_present = false;
+  host::ScriptRef current_zones{};
   uint16_t branch_root_length = 0;
   uint8_t typed_ascii = 0;
   uint8_t last_tick = 0xFF;
@@ -365,6 +367,64 @@ struct Manager {
     if (flags & AF_MATCHES) ++f.matching_files, f.matching_bytes += size;
     if (flags & AF_TAGGED) ++f.tagged_files, f.tagged_bytes += size;
   }
+  // A press of the left button (the main loop asks while no key waits):
+  // false when there was nothing to do.
+  bool handle_mouse() {
+    if (!mouse_present) return false;
+    host::CommandRegs m = host.host_mouse_state();
+    if (!(m.bx & 1)) return false;
+    uint8_t row = uint8_t((m.dx >> 8) + 1), col = uint8_t((m.dx & 0xFF) + 1);
+    if (row == 1) {
+      host.host_wait_button_release();
+      open_menu_bar(true);
+      return true;
+    }
+    if (row > lines - 3) {
+      // The command lines: a zone runs its key, elsewhere F4's cycle.
+      host.host_wait_button_release();
+      std::optional<lib::ZoneHit> hit = lib::find_hot_zone(current_zones, lines, uint8_t(row - 1), uint8_t(col - 1));
+      if (hit) {
+        keys.push_key(hit->key);
+      } else {
+        sticky = cycle_modifier(sticky, 0);
+        request(REDRAW_HINT_LINES);
+      }
+      host.host_mouse_event_done();
+      return true;
+    }
+    bool in_tree = has_paths && tree_shown() && row >= layout.tree_top && row < layout.tree_top + layout.tree_height &&
+                   col >= 2 && col <= DIVIDER_COLUMN - 1;
+    bool in_files = row >= files_top() && row < files_top() + files_rows() && col >= 2 && col <= DIVIDER_COLUMN - 1;
+    // A press in the other window switches to it first.
+    if (in_tree && file_window()) back_to_tree();
+    if (in_files && !file_window()) {
+      if (list.item_count == 0) return release_done();
+      run_command(ZipCommand::TREE_ENTER, 0);
+      rebuild_file_list();
+    }
+    if (in_tree) {
+      // Up or down to the pressed row.
+      while (tree_row < row - layout.tree_top + 1 && tree_down()) {
+      }
+      while (tree_row > row - layout.tree_top + 1 && tree_up()) {
+      }
+    } else if (in_files) {
+      if (std::optional<uint16_t> index = list_item_at_position(list, row, col)) {
+        while (list.current_item() < *index && lib::list_cursor_down(list)) {
+        }
+        while (list.current_item() > *index && lib::list_cursor_up(list)) {
+        }
+        request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+      }
+    }
+    return release_done();
+  }
+  bool release_done() {
+    host.host_wait_button_release();
+    host.host_mouse_event_done();
+    return true;
+  }
+
   // F10: the bar of the current screen; a chosen item's key goes into the
   // key ring and runs as if typed.
   void open_menu_bar(bool by_mouse) {
@@ -414,6 +474,7 @@ struct Manager {
 
   // ---- Drawing
   void draw_frame() {
+    last_tick = 0xFF;  // row 1 is cleared: the clock comes back at once
     host.host_goto(1, 1);
     host.host_set_attribute(COLOR_FRAME);
     host.host_clear_to_line_end();
@@ -577,7 +638,8 @@ struct Manager {
     HintLine l = choose_hint_line(!file_window(), shown, has_paths, fully_logged);
     host.host_set_attribute(COLOR_FRAME);
     lib::draw_text_script(host, hint_script(l));
-    command_line.swap_hot_zones(hint_zones(l));
+    current_zones = hint_zones(l);
+    command_line.swap_hot_zones(current_zones);
     if (screen_state == SCREEN_DIRECTORY_FILES && l == HintLine::ZIP_FILE) write_at(lines, 5, "more ", COLOR_TEXT);
   }
 
@@ -797,7 +859,7 @@ struct Manager {
     tree.sort.set_criterion(criterion == 1 ? SORT_EXTENSION : criterion == 2 ? SORT_DATE : criterion == 3 ? SORT_SIZE : SORT_NAME);
     if (config().byte(CFG_SORT_ORDER) == 0) tree.sort.toggle_order();
     tree.sort.set_path_order(config().byte(CFG_OPTIONS) & 0x10);
-    read_mouse_state(host);
+    mouse_present = read_mouse_state(host).present();
     std::array<uint8_t, 16> saved_table3 = link.tables().table3;
     link.tables().table3.fill(0);
 
@@ -831,6 +893,10 @@ struct Manager {
       keys.command_zones_off();
       if (list.item_count == 0 && file_window() && has_paths && !(pending & REDRAW_REBUILD_LIST)) back_to_tree();
       run_pending_redraws();
+      if (!keys.key_waiting()) {
+        if (!handle_mouse()) keys.poll_idle();
+        continue;
+      }
       uint16_t key = keys.get_key();
       if (key == 0) continue;
       if ((key >> 8) == 0x3E) {

@@ -27,7 +27,8 @@ uint16_t get_data_segment(const dos::Dos& dos);
 // The host's mouse information (command 20h) and position (16h), as read.
 struct MouseState {
   host::CommandRegs info, position;
-  bool present() const { return info.ax != 0; }
+  // The host answers AL FFh when there is no mouse.
+  bool present() const { return (info.ax & 0xFF) != 0xFF; }
 };
 MouseState read_mouse_state(host::HostServices& host);
 

@@ -147,6 +147,21 @@ TEST_F(Zip2Run, FortyThreeLines) {
   EXPECT_TRUE(has(tall[43], "ESC exit")) << tall[43];
 }
 
+TEST_F(Zip2Run, TheMouseMovesTheCursorsAndClicksTheHintLines) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--keys-text",
+                     "click 4 10; wait 2; snap tree; click 18 5; wait 2; snap small; key Backspace; "
+                     "click 23 12; wait 2; snap branch; key Esc; click 24 70; wait 2; snap ctrl; key F4; key F4; key q",
+                     "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(rows("tree")[1], "X.ZIP: \\DOCS")) << rows("tree")[1];
+  std::vector<std::string> small = rows("small");
+  EXPECT_TRUE(has(small[9], "ZIP Directory Stats")) << small[9];
+  EXPECT_TRUE(has(rows("branch")[9], "ZIP Branch Stats")) << rows("branch")[9];
+  // A click on the command lines outside every zone cycles the hints as F4.
+  EXPECT_TRUE(has(rows("ctrl")[23], "CTRL DIR")) << rows("ctrl")[23];
+}
+
 TEST_F(Zip2Run, TheMenuBarPushesTheChosenKey) {
   std::string zip = archive();
   // F10 opens the tree bar; "Quit to Vexar  Q" pushes q, which ends the module.
