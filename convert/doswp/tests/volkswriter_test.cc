@@ -9,6 +9,7 @@
 
 #include "convert/doswp/tests/volkswriter_builder.h"
 #include "convert/doswp/vwdeluxe_reader.h"
+#include "convert/doswp/vwriter_reader.h"
 #include "convert/engine/idf_text.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/prefix_harness.h"
@@ -37,6 +38,19 @@ Converted convertDeluxe(const std::string& name, const std::string& document,
   StringConsole console;
   Converted r;
   r.code = runConverter(5, argv, profile::CC39, &vwConvert, RunEnvironment{.console = &console});
+  const std::string bytes = test_support::read_file(out);
+  r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
+  return r;
+}
+
+Converted convertVolkswriter(const std::string& document) {
+  TempDir dir;
+  const std::string in = dir.write("DOC.DOC", document), out = dir.file("OUT.TMP");
+  std::string args[] = {"vxr_vvk3", in, "/B", "/V0", "/T=" + out};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+  StringConsole console;
+  Converted r;
+  r.code = runConverter(5, argv, profile::CC42, &convertTotalWord, RunEnvironment{.console = &console});
   const std::string bytes = test_support::read_file(out);
   r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
   return r;
@@ -200,6 +214,124 @@ TEST(VolkswriterDeluxe, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
   const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_vvk2.vxp", {"/B", "/V0"}, 10, 3};
   const std::string doc = test::deluxeFixtures().front().make();
   EXPECT_EQ(test_support::prefixFaults(test_support::runOnPrefixes(h, doc, ".TXT"), {0, 12}), "");
+}
+
+
+TEST(Volkswriter, WithoutALayoutAreaTheBuiltInLayout) {
+  const Converted r = convertVolkswriter("a\r\nb\r\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.dump.substr(0, r.dump.find("TAB_STOPS")),
+            "DOCUMENT_HEADER 14\nPAGE_SIZE 65 55 66 55\nTOP_MARGIN 5 5\nBOTTOM_MARGIN 6\nLINES_PER_INCH 6 6\n"
+            "MARGINS 10 65 2 65\nALIGNMENT_CHARACTER 2E 2E\n");
+  // The right margin's '*' makes every line end hard.
+  EXPECT_EQ(body(r.dump), "\"a\"\nHNL\n\"b\"\nHNL\n");
+}
+
+TEST(Volkswriter, ControlsCommandsLayoutsAndNotes) {
+  const std::string twoLayouts[] = {test::layoutRecord("\\---+----/"), test::layoutRecord("--\\----+----/", {{27, 1}})};
+  const std::vector<std::string> records(std::begin(twoLayouts), std::end(twoLayouts));
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"18h then 19h ends superscript", "\x18" "a\x19" "b", "SUPERSCRIPT_ON\n\"a\"\nSUPERSCRIPT_OFF\n\"b\"\n"},
+      {"a lone 1Ah is dropped", "a\x1a" "b", "\"ab\"\n"},
+      {"a wrapped line is soft, its next line's blanks go", "a\r\n  b\r\n", "\"a\"\nSNL\n\"b\"\nSNL\n"},
+      {"a layout by its number writes what differs", "..LAYOUT 0002\r\nx",
+       "MARGINS 2 10 4 13\nTAB_STOPS 00 80"},
+      {"a layout the file lacks stays text", "..LAYOUT 0009\r\n", "\"..LAYOUT0009\"\nSNL\n"},
+      {"LAYOUT x000 ends the text", "a\r\n..LAYOUT 0000\r\nnot this", "\"a\"\nSNL\n"},
+      {"an unknown command is hidden text", "..ZZZ x\r\nb", "HIDDEN_TEXT \"ZZZ x\"\n\"b\"\n"},
+      {"a note's text, and its line going on after it",
+       "a\x17" "1 rest\r\n..NOTE\r\n1 Note text\r\n..FNOTE\r\n",
+       "\"a\"\nNOTE 00 00 00 00 00 00 01 FF 1 10 8D\n\"Note text\"\nSNL\nEND_OF_NOTE\n\" rest\"\nSNL\n"},
+      {"a head joins the one before it", "..HEAD02L one\r\n..HEAD03L two\r\n",
+       "HEADER 00 1 1 10 1 02\n\" one\"\nHNL\n\" two\"\nEND_OF_HEADER_FOOTER 4 04\n"},
+      {"page numbers", "..PGNO 5\r\n..PAGE\r\n", "PAGE_NUMBER_START 0 1 0 5\nHNP\n"},
+      {"centring the line before 07h", "  mid\x07\r\n", "CENTER 0 5 3\n\"mid\"\nEND_CENTER\nSNL\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted r = convertVolkswriter(test::volkswriterDocument(c.text, records));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(body(r.dump).substr(0, std::string(c.body).size()), c.body);
+  }
+}
+
+TEST(Volkswriter, TotalWordLayoutsAndCommandLines) {
+  const std::string lines = "..LYT 1 PL60;LL5;FJtrue;MR\\05+0F!19.23/41\r\n..LYT 2 OW10;\r\n..LYT 0 PL1;\r\n";
+  const Converted r = convertVolkswriter(
+      test::totalWordDocument("1. text\r\n\r\nTwo ..PAGE\r\nthen\r\nnot ..PAGE here\r\n\r\n..TWFMT 2\r\nx\r\n", lines));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.dump.substr(0, r.dump.find("TAB_STOPS")), "DOCUMENT_HEADER 14\nPAGE_SIZE 66 60 66 60\nMARGINS 10 70 10 70\n");
+  const std::string b = r.dump.substr(r.dump.find("JUSTIFY_FULL\n") + 13);
+  // "1." is text; "..PAGE" in a paragraph's first line is a command (its
+  // line end ends the paragraph), in a second line text; layout 2 has
+  // layout 1's stops (no MR).
+  EXPECT_EQ(b.substr(0, b.find("TAB_STOPS")),
+            "\"1. text\"\nSNL\nHNL\n\"Two \"\nHNP\nHNL\n\"then\"\nSNL\n\"not ..PAGE here\"\nSNL\nHNL\n");
+  const size_t first = r.dump.find("TAB_STOPS"), second = r.dump.find("TAB_STOPS", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(r.dump.substr(first, r.dump.find('\n', first) - first), r.dump.substr(second, r.dump.find('\n', second) - second));
+  // A marker without "LYT ***" ends with 1.
+  EXPECT_EQ(convertVolkswriter("x\x1a\x1a+++LIFETREE\r\n..LYT 1 PL60;\r\n").code, 1);
+  EXPECT_EQ(convertVolkswriter("x\x1a\x1a+++LIFETREE\r\n..LYT 1 PL60;\r\nLYT ***").code, 0);
+}
+
+TEST(Volkswriter, TheViewersWordsAreTheDocumentsWords) {
+  for (const test::VolkswriterFixture& f : test::volkswriterFixtures()) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    std::string doc = f.make();
+    const std::string path = dir.write(f.name, doc);
+    const test_support::ViewerText t =
+        test_support::viewer_text({"vxr_vvk3.vxp", profile::CC42, &convertTotalWord, {"/B", "/V0"}}, path);
+    EXPECT_EQ(t.converter, 0);
+    EXPECT_EQ(t.output_pass, 0);
+    // The text ends at the marker's two bytes or at 1Ah 1Ah "LAYOUT 00".
+    for (const char* end : {"\x1a\x1a+++", "\x1a\x1aLAYOUT 00"})
+      if (const size_t at = doc.find(end); at != std::string::npos) doc.resize(at);
+    // A note's text goes under its page: the reader takes it out of the line.
+    std::string noteText;
+    if (const size_t n = doc.find("..NOTE\r\n"); n != std::string::npos) {
+      const size_t from = doc.find(' ', n + 8) + 1, to = doc.find("\r\n..FNOTE\r\n", n);
+      noteText = doc.substr(from, to - from);
+      doc.erase(n, to + 11 - n);
+    }
+    // A note mark and its number show nothing; the second mark closes it.
+    for (size_t m; (m = doc.find('\x17')) != std::string::npos;) {
+      size_t e = m + 1;
+      while (e < doc.size() && std::isdigit(static_cast<unsigned char>(doc[e]))) ++e;
+      if (e < doc.size() && doc[e] == '\x17') ++e;
+      doc.erase(m, e - m);
+    }
+    std::vector<std::string> want = plainWords(doc);
+    if (!noteText.empty()) {
+      // Before the second page's head: the note is under the first page.
+      const auto page2 = std::find(want.begin() + 1, want.end(), want.front());
+      std::istringstream in(noteText);
+      std::vector<std::string> words;
+      for (std::string w; in >> w;) words.push_back(w);
+      want.insert(page2, words.begin(), words.end());
+    }
+    std::istringstream in(t.text);
+    std::vector<std::string> ours;
+    for (std::string w; in >> w;) {
+      for (size_t open; (open = w.find('(')) != std::string::npos && w.find(')', open) == open + 2;) w.erase(open, 3);
+      if (!w.empty()) ours.push_back(w);
+    }
+    EXPECT_EQ(ours, want);
+  }
+}
+
+TEST(Volkswriter, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
+  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_vvk3.vxp", {"/B", "/V0"}, 10, 7};
+  for (const test::VolkswriterFixture& f : test::volkswriterFixtures()) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(test_support::prefixFaults(test_support::runOnPrefixes(h, f.make(), ".DOC"), {0, 1, 12}), "");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The Volkswriter 3/4 and Total Word converter on any bytes: it must not crash or hang, and it
+// must leave nothing behind but the document and its finished target.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "convert/doswp/vwriter_reader.h"
+#include "convert/engine/engine.h"
+#include "convert/engine/fuzz/fuzz_folder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const vxr::conv::fuzz::FuzzFolder folder("vxr_volkswriter_fuzz");
+  const std::string in = folder.file("t.doc"), out = folder.file("t.int");
+  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::string args[] = {"vxr_vvk3", in, "/B", "/V0", "/T=" + out};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+  vxr::conv::StringConsole console;
+  const int code = vxr::conv::runConverter(5, argv, vxr::conv::profile::CC42, &vxr::conv::doswp::convertTotalWord,
+                                           vxr::conv::RunEnvironment{.console = &console});
+  if (std::filesystem::exists(out) != (code == 0 || code == 12)) std::abort();
+  std::filesystem::remove(out);
+  if (!folder.holdsOnly({"t.doc"})) std::abort();
+  return 0;
+}
