@@ -634,11 +634,11 @@ void VolkswriterReader::centre() {
 // (Total Word) puts a tab stop at the column.
 void VolkswriterReader::sequence() {
   const int n = next(), kind = next();
-  if (n < 0 || kind < 0) eng_.exitConversion(ERR_READ);
+  if (n < 0 || kind < 0) eng_.raiseError(ERR_READ);
   std::vector<int> rest;
   for (int i = 2; i < n; ++i) {
     const int b = next();
-    if (b < 0) eng_.exitConversion(ERR_READ);
+    if (b < 0) eng_.raiseError(ERR_READ);
     rest.push_back(b);
   }
   if (kind == 2 && !rest.empty() && rest[0] >= '1' && rest[0] <= '4') {
@@ -997,7 +997,7 @@ void VolkswriterReader::selectTotalWordLayout() {
   while (b == ' ') b = next();
   int number = 0;
   for (; b >= '0' && b <= '9'; b = next()) number = std::min(number * 10 + (b - '0'), 1000);
-  if (b < 0) eng_.exitConversion(ERR_READ);
+  if (b < 0) eng_.raiseError(ERR_READ);
   unget(b);
   if (number < 1 || number > vw::TOTAL_WORD_LAYOUTS) return;  // no such layout: the current one stays
   const vw::TotalWordLayout& l = twLayouts_[static_cast<size_t>(number - 1)];
@@ -1063,13 +1063,17 @@ int convertTotalWord(Engine& eng, int argc, char** argv) {
   eng.progress.startProgress(size, 0, 1);
   const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
   if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
+  // The layouts first: a document they refuse leaves no output behind.
+  VolkswriterReader reader(eng, marker.has_value());
+  if (const int rc = reader.readLayouts(document, marker ? &*marker : nullptr); rc != 0) {
+    eng.files.closeFile(document);
+    eng.exitConversion(rc);
+  }
   const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
   if (target < 0) {
     eng.files.closeFile(document);
     eng.exitConversion(ERR_OPEN_TARGET);
   }
-  VolkswriterReader reader(eng, marker.has_value());
-  if (const int rc = reader.readLayouts(document, marker ? &*marker : nullptr); rc != 0) eng.exitConversion(rc);
   if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
   beginCode(eng.io, roleCode("header"));
   writeDecimalParam(eng.io, VOLKSWRITER_SOURCE_FORMAT);

@@ -225,6 +225,10 @@ TEST(Volkswriter, WithoutALayoutAreaTheBuiltInLayout) {
             "MARGINS 10 65 2 65\nALIGNMENT_CHARACTER 2E 2E\n");
   // The right margin's '*' makes every line end hard.
   EXPECT_EQ(body(r.dump), "\"a\"\nHNL\n\"b\"\nHNL\n");
+  // A layout area that counts no layout: 9, and no output is left.
+  const Converted none = convertVolkswriter(test::volkswriterDocument(std::string(400, 'x'), {}));
+  EXPECT_EQ(none.code, 9);
+  EXPECT_EQ(none.dump, "");
 }
 
 TEST(Volkswriter, ControlsCommandsLayoutsAndNotes) {
