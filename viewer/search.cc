@@ -8,10 +8,25 @@ namespace {
 
 constexpr int OFFSET_COLUMN = 10;
 
+struct FoldTable {
+  uint8_t v[256];
+  constexpr FoldTable() : v{} {
+    for (int c = 0; c < 256; ++c) {
+      if (c == 0x00 || c == 0x0A || c == 0x0D || c == 0x1A) v[c] = 0;
+      else if (c < 0x20) v[c] = ' ';
+      else if (c >= 'a' && c <= 'z') v[c] = uint8_t(c - 0x20);
+      else v[c] = uint8_t(c);
+    }
+  }
+};
+constexpr FoldTable FOLD;
+
+inline uint8_t fold(char c) { return FOLD.v[uint8_t(c)]; }
+
 enum class Outcome { MATCH, NO_MATCH, NEVER };
 
 int text_end(const char* t, int from) {
-  while (fold_search_byte(uint8_t(t[from])) != 0) ++from;
+  while (fold(t[from]) != 0) ++from;
   return from;
 }
 
@@ -23,7 +38,7 @@ Outcome find_from(const char* t, int from, std::string_view p, Match* m);
 // rest only gets less room), so it ends the whole search: NEVER.
 Outcome match_rest(const char* t, int i, std::string_view p, size_t j, int* end) {
   for (;;) {
-    while (i > 0 && fold_search_byte(uint8_t(t[i])) == ' ' && fold_search_byte(uint8_t(t[i - 1])) == ' ') ++i;
+    while (i > 0 && fold(t[i]) == ' ' && fold(t[i - 1]) == ' ') ++i;
     if (j == p.size()) {
       *end = i;
       return Outcome::MATCH;
@@ -38,7 +53,7 @@ Outcome match_rest(const char* t, int i, std::string_view p, size_t j, int* end)
       *end = rest.end;
       return Outcome::MATCH;
     }
-    const uint8_t v = fold_search_byte(uint8_t(t[i]));
+    const uint8_t v = fold(t[i]);
     if (v == 0 || v != uint8_t(p[j])) return Outcome::NO_MATCH;
     ++i;
     ++j;
@@ -47,10 +62,11 @@ Outcome match_rest(const char* t, int i, std::string_view p, size_t j, int* end)
 
 Outcome find_from(const char* t, int from, std::string_view p, Match* m) {
   if (p.empty()) return Outcome::NO_MATCH;
+  const uint8_t first = uint8_t(p[0]);
   for (int r = from;; ++r) {
-    const uint8_t v = fold_search_byte(uint8_t(t[r]));
+    const uint8_t v = fold(t[r]);
     if (v == 0) return Outcome::NO_MATCH;
-    if (v != uint8_t(p[0])) continue;
+    if (v != first) continue;
     int end = 0;
     Outcome o = match_rest(t, r + 1, p, 1, &end);
     if (o == Outcome::MATCH) {
@@ -64,12 +80,7 @@ Outcome find_from(const char* t, int from, std::string_view p, Match* m) {
 
 }  // namespace
 
-uint8_t fold_search_byte(uint8_t c) {
-  if (c == 0x00 || c == 0x0A || c == 0x0D || c == 0x1A) return 0;
-  if (c < 0x20) return ' ';
-  if (c >= 'a' && c <= 'z') return uint8_t(c - 0x20);
-  return c;
-}
+uint8_t fold_search_byte(uint8_t c) { return FOLD.v[c]; }
 
 std::string prepare_pattern(std::string_view search_text) {
   std::string out;
@@ -94,7 +105,7 @@ void mark_search_hits(ViewMode mode, std::string_view pattern, LineTable& table)
     LineEntry& e = table.lines[i];
     e.mark_start = e.mark_end = -1;
     const char* text = table.line_text(i);
-    if (!text || int(std::strlen(text)) < skip) continue;
+    if (!text || (skip && int(std::strlen(text)) < skip)) continue;
     Match m = match_pattern(text + skip, pattern);
     if (m.start < 0) continue;
     e.mark_start = m.start + skip;

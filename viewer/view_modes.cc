@@ -32,6 +32,14 @@ class LineMaker {
     return true;
   }
   void append(char c) { table_.text[used_ + length_++] = c; }
+  // n bytes at once, each ANDed with the mask (the caller keeps n within the line's longest).
+  void append_run(const uint8_t* bytes, int n, uint8_t mask) {
+    char* to = table_.text + used_ + length_;
+    if (mask == 0xFF) std::memcpy(to, bytes, size_t(n));
+    else
+      for (int k = 0; k < n; ++k) to[k] = char(bytes[k] & mask);
+    length_ += n;
+  }
   void restart() { length_ = 0; }
   void end() {
     if (!open_) return;
@@ -57,7 +65,12 @@ bool format_ascii(const FormatSettings& s, const FileWindow& w, LineMaker& out) 
     uint8_t v = w.buffer[i] & s.mask;
     if (!out.open() && !out.begin(i)) return false;
     if (v >= 0x20) {
-      out.append(char(v));
+      // A run of printable bytes goes in at once, up to the line's cut.
+      int n = 1;
+      const int room = ASCII_LINE_MAX - out.length();
+      while (n < room && i + n < w.length && (w.buffer[i + n] & s.mask) >= 0x20) ++n;
+      out.append_run(w.buffer + i, n, s.mask);
+      i += n - 1;
     } else if (ends_line(v)) {
       out.end();
       continue;
