@@ -83,6 +83,10 @@ void cursor_up(Gather& g) {
 // The name for the append, or "" to leave without writing.
 std::string ask_name(Viewer& v) {
   for (;;) {
+    for (int r : {v.screen_rows - 2, v.screen_rows - 1}) {
+      v.host.host_goto(uint8_t(r), 1);
+      v.host.host_write_char_repeat(' ', 80);
+    }
     char answer[NAME_FIELD + 1] = {};
     host::LineInputParams p;
     p.answer = {answer, sizeof answer};

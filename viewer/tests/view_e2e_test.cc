@@ -3,6 +3,7 @@
 // converters and the output pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -821,4 +822,35 @@ TEST_F(e2e, MouseClicks) {
   EXPECT_EQ(r.row("masked", 1).substr(62), " WRAP  (masked )  ");
   EXPECT_EQ(r.row("hex", 1).substr(62), " HEX   (masked )  ");
   EXPECT_TRUE(has(r.report, "\"result\": 0"));
+}
+
+// In a real terminal: open a text file, search, gather a block into a
+// file, quit.
+TEST_F(e2e, SearchAndGatherInTheTerminal) {
+  if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+  const std::string file = doc("t.txt", numbered(300, 150, " the needle"));
+  fs::create_directory(tmp_.file("work"));
+  vxr::test_support::TmuxSession t("vxr_view2", "view2", tmp_.path());
+  vxr::test_support::TmuxStart how;
+  how.cols = 80;
+  how.rows = 25;
+  t.start(BIN + "/vxr --work-dir " + tmp_.file("work") + " view " + file, how);
+  ASSERT_TRUE(t.wait_for(" ASCII (no mask)", 10)) << t.capture();
+  t.send_keys("F9");
+  ASSERT_TRUE(t.wait_for("Search for text:", 10)) << t.capture();
+  t.send_keys("needle Enter");
+  ASSERT_TRUE(t.wait_for("line 00150 plain text here the needle", 10)) << t.capture();
+  t.send_keys("g Enter Down Enter");
+  ASSERT_TRUE(t.wait_for("Append marked text to file:", 10)) << t.capture();
+  t.send_keys("-l " + tmp_.file("out.txt"));
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_until([&](const std::string&) { return fs::exists(tmp_.file("out.txt")); }, false, 10))
+      << t.capture();
+  ASSERT_TRUE(t.wait_for("VIEW      ASCII", 10)) << t.capture();
+  t.send_keys("q");
+  std::string status = t.status(10);
+  EXPECT_EQ(status.substr(0, 2), "0\n") << status;
+  const std::string out = read_file(tmp_.file("out.txt"));
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_NE(out.find("plain text here"), std::string::npos) << out;
 }
