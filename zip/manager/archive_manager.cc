@@ -166,6 +166,11 @@ struct Manager {
   bool fixed_paging = false;
   bool mouse_present = false;
   host::ScriptRef current_zones{};
+  lib::ScriptImage no_tagged_zones = [] {
+    lib::ScriptBuilder b;
+    b.label("ok").zones({{2, 73, 80, bios::KW_ESC}});
+    return b.build();
+  }();
   uint16_t branch_root_length = 0;
   uint8_t typed_ascii = 0;
   uint8_t last_tick = 0xFF;
@@ -423,6 +428,21 @@ struct Manager {
     host.host_wait_button_release();
     host.host_mouse_event_done();
     return true;
+  }
+
+  // A command on the tagged files with none tagged: the line, a beep, a key.
+  void no_tagged_files() {
+    write_at(uint8_t(lines - 2), 1, std::string(80, ' '), COLOR_TEXT);
+    write_at(uint8_t(lines - 1), 1, std::string(80, ' '), COLOR_TEXT);
+    std::string line = padded("Error:  There are no tagged files to operate with.", 72) + "\x11\xC4\xD9 ok ";
+    write_at(lines, 1, padded(line, 80), COLOR_FRAME);
+    host::ScriptRef old = command_line.swap_hot_zones(no_tagged_zones.at("ok"));
+    uint8_t flag = keys.swap_command_zones_flag(0xFF);
+    keys.error_beep();
+    keys.get_key();
+    keys.swap_command_zones_flag(flag);
+    command_line.swap_hot_zones(old);
+    request(REDRAW_HINT_LINES);
   }
 
   // F10: the bar of the current screen; a chosen item's key goes into the
@@ -829,6 +849,12 @@ struct Manager {
     if (shown == (MODIFIER_CTRL | MODIFIER_ALT)) return true;  // the about line: no key runs
     keys.help_context = lib::help_topic(r->help[0], r->help[1]);
     if ((r->kind & KIND_NEEDS_LIST) && list.item_count == 0) return true;
+    uint8_t rule = r->kind & 0x7F;
+    if (rule == 3 && !has_paths) return true;
+    if ((rule == 2 || rule == 3) && tagged_summary(tree, list.item_count).count == 0) {
+      no_tagged_files();
+      return true;
+    }
     if (r->zones) keys.command_zones_on();
     bool go_on = run_command(r->command, key);
     keys.command_zones_off();

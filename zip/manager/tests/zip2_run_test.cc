@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
@@ -160,6 +161,35 @@ TEST_F(Zip2Run, TheMouseMovesTheCursorsAndClicksTheHintLines) {
   EXPECT_TRUE(has(rows("branch")[9], "ZIP Branch Stats")) << rows("branch")[9];
   // A click on the command lines outside every zone cycles the hints as F4.
   EXPECT_TRUE(has(rows("ctrl")[23], "CTRL DIR")) << rows("ctrl")[23];
+}
+
+// The whole screens, characters and attributes, against the reviewed dumps
+// in tests/data (regenerate with VXR_UPDATE_GOLDEN=1 after a deliberate change).
+TEST_F(Zip2Run, GoldenScreensAt25And43Lines) {
+  std::string zip = archive();
+  std::string data = std::string(VXR_SOURCE_DIR) + "/zip/manager/tests/data/";
+  for (const char* lines : {"25", "43"}) {
+    VxrResult r = vxr({"--rows", lines, "--keys-text", "snap tree; key Down; key Enter; key Enter; snap large; key q", "zip", zip});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* screen : {"tree", "large"}) {
+      std::string name = std::string(screen) + lines + ".txt";
+      std::string got = test_support::read_file(tmp.file(std::string(screen) + ".txt"));
+      if (getenv("VXR_UPDATE_GOLDEN")) {
+        std::ofstream(data + name) << got;
+        continue;
+      }
+      EXPECT_EQ(got, test_support::read_file(data + name)) << name;
+    }
+  }
+}
+
+TEST_F(Zip2Run, ACommandOnTaggedFilesWithNoneTagged) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--keys-text", "key Down; key Enter; key Ctrl+D; snap none; key Enter; snap after; key q", "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> none = rows("none");
+  EXPECT_EQ(none[25], "Error:  There are no tagged files to operate with." + std::string(22, ' ') + "◄─┘ ok  ") << none[25];
+  EXPECT_TRUE(has(rows("after")[23], "ZIP FILE")) << rows("after")[23];
 }
 
 TEST_F(Zip2Run, TheMenuBarPushesTheChosenKey) {
