@@ -1,0 +1,12 @@
+// The Manuscript converter on any bytes: no crash, no hang, and no file left
+// but the document and a finished output (the temporary file never stays).
+#include "convert/engine/fuzz/fuzz_folder.h"
+#include "convert/microsoft/fuzz/reader_fuzz.h"
+#include "convert/other/manuscript_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const vxr::conv::ms::fuzz::FuzzedReader reader{"vxr_manuscript_fuzz", "vxr_v_lm", "t.man",
+                                                        vxr::conv::profile::CC39, &vxr::conv::other::lmConvert,
+                                                        {"/B", "/V0"}};
+  return vxr::conv::ms::fuzz::runReaderOnce(reader, data, size);
+}

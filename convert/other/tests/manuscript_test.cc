@@ -1,0 +1,83 @@
+// The Manuscript reader's first cut: the first line, the record loop, the
+// information records and text lines; the temporary file never stays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "convert/microsoft/tests/converter_run.h"
+#include "convert/other/manuscript_reader.h"
+#include "tests/support/prefix_harness.h"
+
+namespace vxr::conv::other {
+namespace {
+
+using ms::test::Conversion;
+using namespace std::string_literals;
+
+Conversion convertManuscript(const std::string& document, conv::test::TempDir* keep = nullptr) {
+  return ms::test::convertWith({"vxr_v_lm", profile::CC39, &lmConvert, "t.man"}, document, {"/B", "/V0"}, {}, keep);
+}
+
+// Nothing but the document and, after a finished run, the output.
+void expectOnlyDocumentLeft(const conv::test::TempDir& dir, bool withOutput) {
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "t.man" || (withOutput && name == "t.int")) << name;
+  }
+}
+
+TEST(Manuscript, FirstLineAndRecords) {
+  struct Case {
+    const char* what;
+    std::string document;
+    int code;
+  } cases[] = {
+      {"revision 2", "*R2\r\nTtext\r\n*E\r\n", 0},
+      {"revision 3", "*R3\r\nTtext\r\n", 9},
+      {"a CR without its LF", "*R2\rTtext\r\n", 9},
+      {"another first record", "*B2\r\n", 9},
+      {"any first byte", "TR2\r\nTx\r\n", 0},
+      {"the } record", "*R2\r\n}\r\n", 9},
+      {"= with 2", "*R2\r\n=2\r\n", 9},
+      {"= with 1", "*R2\r\n=1\r\nTx\r\n", 0},
+      {"a record not in the table", "*R2\r\nQwhatever\r\nTx\r\n", 0},
+      {"a star key it does not know", "*R2\r\n*Z\r\n", 9},
+      {"the end of input inside a line", "*R2\r\nTtext", 0},
+      {"empty", "", 9},
+  };
+  for (const Case& c : cases) {
+    conv::test::TempDir dir;
+    const Conversion r = convertManuscript(c.document, &dir);
+    EXPECT_EQ(r.code, c.code) << c.what;
+    if (c.code == 0) {
+      EXPECT_TRUE(r.wellFormed) << c.what;
+    }
+    expectOnlyDocumentLeft(dir, c.code == 0);
+  }
+}
+
+TEST(Manuscript, InformationAndText) {
+  const std::string doc = "*R2\r\nMAJane Doe\0\r\nMR2010\r\nZskipped\r\n"
+                          "TPlain \x12\x01\x00" "bold\x12\x02\x00" "under\x12\x00\x00" " \x01\x22 \x85 x\x10\x00\x00y"
+                          "\x1E\x1F\x03\x13\x16 page\x13)z\x1D" "\r\nTnext\r\n*E\r\n"s;
+  const Conversion r = convertManuscript(doc);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  for (const char* s : {"DOCUMENT_HEADER 24\nDOCUMENT_ATTRIBUTE MA \"Jane Doe\"\nDOCUMENT_ATTRIBUTE MR 2010\n",
+                        "\"Plain \"\nBOLD_ON\n\"bold\"\nBOLD_OFF\nUNDERLINE_MODE 0\nUNDERLINE_ON\n\"under\"\nUNDERLINE_OFF\n"
+                        "\" \"\nEXTENDED_CHAR F8\n\" \"\nEXTENDED_CHAR 85\n\" x\"\nTAB 00\n\"y\"\nFIXED_SPACE\nSOFT_HYPHEN\n"
+                        "CONTROL_CHAR 03;\n\"z\"\nHNL\n\"next\""})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+  EXPECT_EQ(r.dump.find("skipped"), std::string::npos);
+  EXPECT_EQ(r.dump.find("page"), std::string::npos);
+}
+
+TEST(Manuscript, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
+  const std::string doc = "*R2\r\nMAName\0\r\nTa\x12\x01\x00" "b\x01\x22\x10\x00\x00" "c\x13\x07x\x13)\r\n*E\r\n"s;
+  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_v_lm.vxp", {"/B", "/V0"}, 10, 1};
+  const auto runs = test_support::runOnPrefixes(h, doc, ".MAN");
+  EXPECT_EQ(test_support::prefixFaults(runs, {0, 2, 9, 12}), "");
+}
+
+}  // namespace
+}  // namespace vxr::conv::other
