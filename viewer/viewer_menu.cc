@@ -2,12 +2,17 @@
 // a command-bar context, each item's command the key the loop then runs.
 #include <vector>
 
+#include "lib/help_lines.h"
 #include "lib/pull_down_menu.h"
 #include "viewer/viewer.h"
 
 namespace vxr::viewer {
 
 namespace {
+
+// The viewer's section of the help-line file, and the room it may take.
+constexpr uint16_t VIEWER_HELP_LINES = 2;
+constexpr size_t HELP_LINE_BUFFER = 12000;
 
 using lib::MenuItem;
 using lib::PullDownMenu;
@@ -75,7 +80,10 @@ uint16_t view_menu(Viewer& v) {
   std::vector<uint8_t> row(160);
   h.host_read_cells(0, row);
   ViewerMenus menus;
-  lib::PullDownMenus pd(h);
+  // The items' help lines from the program directory's "vxr_help.pd0", when it has the viewer's section.
+  lib::HelpLines lines(h, v.config(), VIEWER_HELP_LINES, HELP_LINE_BUFFER);
+  const bool have_lines = lines.load_help_lines();
+  lib::PullDownMenus pd(h, have_lines ? &lines : nullptr);
   const int32_t chosen = pd.pd_run(menus.for_context(v), false);
   h.host_write_cells(row, 0);
   v.redraw = true;
