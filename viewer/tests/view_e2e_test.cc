@@ -840,6 +840,7 @@ TEST_F(e2e, SearchAndGatherInTheTerminal) {
   vxr::test_support::TmuxStart how;
   how.cols = 80;
   how.rows = 25;
+  how.cwd = tmp_.path();
   t.start(BIN + "/vxr --work-dir " + tmp_.file("work") + " view " + file, how);
   ASSERT_TRUE(t.wait_for(" ASCII (no mask)", 10)) << t.capture();
   t.send_keys("F9");
@@ -848,7 +849,9 @@ TEST_F(e2e, SearchAndGatherInTheTerminal) {
   ASSERT_TRUE(t.wait_for("line 00150 plain text here the needle", 10)) << t.capture();
   t.send_keys("g Enter Down Enter");
   ASSERT_TRUE(t.wait_for("Append marked text to file:", 10)) << t.capture();
-  t.send_keys("-l " + tmp_.file("out.txt"));
+  // A short name, relative to the folder the viewer runs in: keys typed at
+  // once go through the BIOS buffer of 15.
+  t.send_keys("-l out.txt");
   t.send_keys("Enter");
   ASSERT_TRUE(t.wait_until([&](const std::string&) { return fs::exists(tmp_.file("out.txt")); }, false, 10))
       << t.capture();
