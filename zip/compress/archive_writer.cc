@@ -401,6 +401,7 @@ int ArchiveWriter::prefix_self_extractor() {
     }
     if (!r.value) break;
     if ((rc = out_->put(buffer_.data(), r.value))) break;
+    prefix_length_ += r.value;
   }
   d_.close(h.value);
   return rc;
@@ -417,8 +418,93 @@ int ArchiveWriter::merge() {
   if (existing_ && added) shuffle_and_sort(table_);
   deflater_ = deflate::Deflater::create();
   if (!deflater_) return CC_NO_MEMORY;
-  if (!existing_ && !s_.self_extractor.empty()) return prefix_self_extractor();
+  if (!existing_ && !s_.self_extractor.empty())
+    if (int rc = prefix_self_extractor()) return rc;
+  if (s_.segmented && !existing_) read_disk_space();  // the first floppy, its archive just made
   return CC_OK;
+}
+
+void ArchiveWriter::read_disk_space() {
+  auto f = d_.disk_free(s_.drive);
+  uint64_t cluster = f.ok() ? uint64_t(f.value.sectors_per_cluster) * f.value.bytes_per_sector : 0;
+  disk_free_ = f.ok() ? cluster * f.value.free_clusters : 0;
+  disk_total_ = f.ok() ? cluster * f.value.total_clusters : 0;
+}
+
+// This floppy's archive made whole: the directory of the members on it
+// (version made by 11), the end record; an archive that got no member goes.
+int ArchiveWriter::close_disk_archive() {
+  if (!out_) return CC_OK;
+  if (members_on_disk_ == 0) {
+    d_.close(out_->handle);
+    out_.reset();
+    d_.remove(path_);
+    return CC_OK;
+  }
+  uint64_t directory = out_->position(), bytes = 0;
+  uint32_t count = 0;
+  for (size_t i = disk_first_; i < table_.size(); ++i) {
+    CompressEntry& e = *table_[i];
+    if (!e.marked(MARK_DONE) || e.marked(MARK_SKIPPED)) continue;
+    e.set16(CEN_VERSION_MADE, 11);
+    if (int rc = write_header(e, true)) return rc;
+    bytes += e.record.size();
+    ++count;
+  }
+  std::vector<uint8_t> end(END_FIXED_SIZE, 0);
+  std::memcpy(end.data(), SIG_END, 4);
+  put16(end.data() + END_DISK_ENTRIES, uint16_t(count));
+  put16(end.data() + END_TOTAL_ENTRIES, uint16_t(count));
+  put32(end.data() + END_DIRECTORY_SIZE, uint32_t(bytes));
+  put32(end.data() + END_DIRECTORY_OFFSET, uint32_t(directory));
+  if (int rc = out_->put(end.data(), end.size())) return rc;
+  if (int rc = out_->flush()) return rc;
+  d_.close(out_->handle);
+  out_.reset();
+  if (hooks_.disk_done) hooks_.disk_done(path_);
+  return CC_OK;
+}
+
+// The archive of a new floppy, made just before its first write (a member
+// skipped at the disk prompt never leaves a closed archive to write to).
+int ArchiveWriter::open_disk_archive() {
+  auto c = d_.create_new(path_, 0, dos::NewFile::ORDINARY);
+  if (!c.ok()) return CC_CANNOT_OPEN;
+  out_ = std::make_unique<Output>(d_, c.value);
+  disk_first_ = next_write_;
+  members_on_disk_ = 0;
+  prefix_length_ = 0;
+  if (!s_.self_extractor.empty())
+    if (int rc = prefix_self_extractor()) return rc;
+  return CC_OK;
+}
+
+int ArchiveWriter::segment_room(CompressEntry& e, bool* skip) {
+  uint64_t own = uint64_t(e.u32(CEN_COMPRESSED)) + 2u * e.u16(CEN_NAME_LENGTH) + 98 + prefix_length_;
+  for (;;) {
+    uint64_t need = (out_ ? out_->position() : prefix_length_) + own + central_bytes_;
+    if (out_ && need < disk_free_) {
+      central_bytes_ += CEN_FIXED_SIZE + e.u16(CEN_NAME_LENGTH);
+      return CC_OK;
+    }
+    if (disk_total_ < own) {
+      int a = hooks_.too_small ? hooks_.too_small() : DISK_CANCELLED;
+      bool last = next_write_ + 1 == table_.size();
+      if (a != DISK_SKIP || (members_on_disk_ == 0 && last)) return CC_CANCELLED;
+      *skip = true;
+      return CC_OK;
+    }
+    if (int rc = close_disk_archive()) return rc;
+    int a = hooks_.next_disk ? hooks_.next_disk(uint32_t(std::min<uint64_t>(own, ZIP_LIMIT)), path_) : DISK_CANCELLED;
+    if (a == DISK_CANCELLED) return CC_CANCELLED;
+    if (a == DISK_UNKNOWN) return -105;
+    read_disk_space();
+    if (a == DISK_SKIP) {
+      *skip = true;
+      return CC_OK;
+    }
+    if (int rc = open_disk_archive()) return rc;
+  }
 }
 
 int ArchiveWriter::write_header(const CompressEntry& e, bool central) {
@@ -528,6 +614,17 @@ int ArchiveWriter::compress_member(CompressEntry& e, const std::string& path) {
   e.set32(CEN_COMPRESSED, uint32_t(compressed));
   e.set32(CEN_UNCOMPRESSED, size);
   e.set16(CEN_INTERNAL_ATTR, text ? 1 : 0);
+  if (s_.segmented && !existing_) {
+    bool skip = false;
+    if (int rc = segment_room(e, &skip)) return rc;
+    if (skip) {
+      e.mark(MARK_SKIPPED);
+      return CC_OK;
+    }
+    if (!out_)
+      if (int rc = open_disk_archive()) return rc;
+    ++members_on_disk_;
+  }
   e.set32(CEN_LOCAL_OFFSET, uint32_t(out_->position()));
   e.set16(CEN_DISK_START, 0);
 
@@ -602,6 +699,12 @@ int ArchiveWriter::finish_archive() {
     if (e.marked(MARK_COMPRESS)) return CC_INTERNAL_7;
     if (int rc = copy_member(e)) return rc;
     e.mark(MARK_DONE);
+  }
+  if (s_.segmented && !existing_) {
+    if (!out_) return CC_OK;  // the last floppy got no member
+    int rc = close_disk_archive();
+    if (spill_) spill_->remove();
+    return rc;
   }
   uint64_t directory = out_->position();
   uint32_t count = 0;

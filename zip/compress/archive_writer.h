@@ -31,13 +31,26 @@ struct WriterSettings {
   std::string work_file;           // the spill file of compressed data that does not fit in memory
   std::string password;            // empty: no encryption
   std::string self_extractor;      // the support file put in front of a new archive ("" none)
+  // A new archive in the root of a removable drive that is not spanned: a
+  // whole archive on each floppy.
+  bool segmented = false;
+  uint8_t drive = 0;               // 1 = A
 };
+
+// Answers of the segmented output's questions.
+enum DiskAnswer : int { DISK_READY = 0, DISK_CANCELLED = 1, DISK_SKIP = 2, DISK_UNKNOWN = -1 };
 
 struct WriterHooks {
   std::function<void(std::string_view stored_name)> compressing;
   std::function<void(std::string_view stored_name)> copying;
   std::function<void(uint32_t bytes_read)> progress;  // after each buffer of file data
   std::function<bool()> cancelled;                    // per member and per buffer: true stops the run
+  // Segmented output: "Drive size too small, file must be skipped" (DISK_SKIP
+  // or DISK_CANCELLED); the next floppy for a member of this share of space,
+  // which may rename the archive (DiskAnswer); a floppy's archive finished.
+  std::function<int()> too_small;
+  std::function<int(uint32_t own_share, std::string& path)> next_disk;
+  std::function<void(const std::string& path)> disk_done;
 };
 
 // A tagged file as DOS find-data gives it.
@@ -90,6 +103,11 @@ class ArchiveWriter {
   int write_header(const CompressEntry& e, bool central);
   int prefix_self_extractor();
   void close_files();
+  // Segmented output: room on this floppy for the member, or the next floppy.
+  int segment_room(CompressEntry& e, bool* skip);
+  int close_disk_archive();
+  int open_disk_archive();
+  void read_disk_space();
 
   dos::Dos& d_;
   WriterSettings s_;
@@ -108,6 +126,12 @@ class ArchiveWriter {
   std::unique_ptr<Spill> spill_;
   std::unique_ptr<deflate::Deflater> deflater_;
   std::vector<uint8_t> buffer_;
+  // Segmented output: the first member of this floppy's archive, the
+  // directory bytes counted in the run, the floppy's free and total bytes,
+  // the support file's length.
+  size_t disk_first_ = 0;
+  uint32_t members_on_disk_ = 0;
+  uint64_t central_bytes_ = 0, disk_free_ = 0, disk_total_ = 0, prefix_length_ = 0;
 };
 
 }  // namespace vxr::zip

@@ -1,6 +1,7 @@
 #include "zip/compress/compressor.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "lib/interface_block.h"
@@ -11,6 +12,8 @@
 #include "zip/engine/zip_crypt.h"
 #include "zip/front/compress_handoff.h"
 #include "zip/front/compress_options.h"
+#include "zip/front/archive_name.h"
+#include "zip/front/drive_probe.h"
 #include "zip/front/message_box.h"
 
 namespace vxr::zip {
@@ -78,11 +81,15 @@ class Compressor {
   void draw_box();
   void status(std::string_view label, std::string_view name = {});
   uint16_t end(int code, ArchiveWriter* w);
+  int prompt_next_disk(uint32_t own_share, std::string& path);
+  bool ask_new_name(std::string& path);
+  bool message(std::string_view text) { return show_message_box(h_, link_.config(), text, false); }
 
   lib::ModuleLink& link_;
   host::HostServices& h_;
   dos::Dos& d_;
   std::string archive_;
+  uint8_t drive_ = 0;
   uint8_t path_mode_ = PATHS_FULL, prefix_ = 0;
   bool cancelled_ = false;
   host::ProgressRecord progress_{};
@@ -181,6 +188,13 @@ int Compressor::start(WriterSettings& s) {
   if (archive_.size() > ARCHIVE_PATH_MAX) return CC_PATH_TOO_LONG;
   if (t.table3[ZOPT_ENCRYPTION] && handoff.password && !handoff.password->empty()) s.password = *handoff.password;
   if (handoff.password) wipe_secret(*handoff.password);
+  // A new archive in the root of a removable drive, not spanned, is written
+  // a whole archive per floppy (whether it is new, the writer knows).
+  drive_ = archive_.size() > 1 && archive_[1] == ':' ? uint8_t((archive_[0] & 0xDF) - 'A' + 1) : 0;
+  bool removable = drive_ && drive_is_removable(d_, drive_);
+  bool root = archive_.size() > 3 && archive_.find('\\', 3) == std::string::npos;
+  s.segmented = removable && root && t.table3[ZOPT_VOLUME] != VOLUME_SPANNED;
+  s.drive = drive_;
   path_mode_ = t.table3[ZOPT_PATHS];
   prefix_ = t.table3[ZOPT_RELATIVE];
   s.level = level_of(t.table3[ZOPT_SPEED]);
@@ -222,6 +236,11 @@ uint16_t Compressor::run() {
   hooks.copying = [this](std::string_view n) { status("copying: ", n); };
   hooks.progress = [this](uint32_t n) { progress(n); };
   hooks.cancelled = [this] { return cancel_check(); };
+  hooks.too_small = [this] {
+    return message("Error: Drive size too small, file must be skipped") ? int(DISK_SKIP) : int(DISK_CANCELLED);
+  };
+  hooks.next_disk = [this](uint32_t own, std::string& path) { return prompt_next_disk(own, path); };
+  hooks.disk_done = [this](const std::string& path) { h_.host_file_changed(path); };
   ArchiveWriter w(d_, std::move(s), std::move(hooks));
   rc = w.open_target_archive(archive_);
   if (rc) return end(rc, &w);
@@ -246,6 +265,101 @@ uint16_t Compressor::run() {
   if ((rc = w.finish_archive())) return end(rc, &w);
   h_.host_file_changed(archive_);
   return end(CC_OK, nullptr);
+}
+
+// Another name for the archive on this floppy: "Compress all tagged files",
+// checked as the front end checks it.
+bool Compressor::ask_new_name(std::string& path) {
+  lib::ScriptBuilder b;
+  b.label("prompt").go(1, 0xFD).label_color().text("Compress all tagged files");
+  b.go(1, 0xFF).label_color().text("Enter Zip file name");
+  b.go(41, 0xFF).key_color().text("\x18").label_color().text(" history  ");
+  b.key_color().text("Ok").label_color().text("  ").key_color().text("F1").label_color().text(" help  ");
+  b.key_color().text("ESC").label_color().text(" cancel");
+  b.go(1, 0xFE).label_color().text("to:").go(5, 0xFE).end();
+  b.label("zones").zones({{2, 41, 51, 0xF002}, {2, 52, 55, 0x1C0D}, {2, 56, 64, 0x3B00}, {2, 65, 74, 0x011B}});
+  lib::ScriptImage img = b.build();
+  for (;;) {
+    std::array<char, 256> typed{};
+    clear_command_lines(h_);
+    h_.host_show_cursor();
+    host::LineInputParams p;
+    p.answer = typed;
+    p.history_list = "zf";
+    p.prompt = img.at("prompt");
+    p.zones = img.at("zones");
+    p.max_length = ARCHIVE_PATH_MAX;
+    uint16_t k = h_.host_line_input(p);
+    if (is_help_key(k)) {
+      show_compress_help(h_, link_.config());
+      continue;
+    }
+    if (!is_enter_key(k) || !typed[0]) return false;
+    ArchiveName n = resolve_archive_name(d_, typed.data());
+    std::string_view why = n.message == NAME_MISSING ? "Error: Zip file name must be specified"
+                           : n.message == NAME_BAD_PATH ? "Error: Invalid file path"
+                           : n.message == NAME_IS_DIRECTORY ? "Error: Name specifies a directory"
+                           : "";
+    if (!why.empty()) {
+      if (!message(why)) return false;
+      continue;
+    }
+    if (d_.get_attributes(n.path).ok()) {
+      if (!message("Error: File must be a new file")) return false;
+      continue;
+    }
+    path = n.path;
+    return true;
+  }
+}
+
+int Compressor::prompt_next_disk(uint32_t own, std::string& path) {
+  d_.disk_reset();
+  clear_command_lines(h_);
+  h_.host_goto(uint8_t(h_.host_get_screen_size().rows - 2), 1);
+  h_.host_use_frame_color();
+  h_.host_write_string("Zip file: ");
+  h_.host_use_text_color();
+  h_.host_write_string(shorten_path(path, 60));
+  if (!message("Error: Disk full. Insert next disk")) return DISK_CANCELLED;
+  for (;;) {
+    uint8_t bits = probe_drive(h_, d_, drive_);
+    std::string_view why = (bits & PROBE_INVALID)       ? "Error: Drive or media is invalid, insert another one"
+                           : (bits & PROBE_NOT_READY)   ? "Error: Drive is not ready"
+                           : (bits & PROBE_UNFORMATTED) ? "Error: Media is not formatted, insert another one"
+                           : (bits & PROBE_UNREADABLE)  ? "Error: Media cannot be read, insert another one"
+                                                        : "";
+    if (!why.empty()) {
+      if (!message(why)) return DISK_CANCELLED;
+      continue;
+    }
+    auto f = d_.disk_free(drive_);
+    if (!f.ok() || f.value.sectors_per_cluster == 0xFFFF) return DISK_UNKNOWN;
+    uint64_t cluster = uint64_t(f.value.sectors_per_cluster) * f.value.bytes_per_sector;
+    uint64_t free = cluster * f.value.free_clusters, total = cluster * f.value.total_clusters;
+    if (free < own) {
+      if (total > own) {
+        if (!message("Error: Not enough drive space, insert another one")) return DISK_CANCELLED;
+        continue;
+      }
+      return message("Error: Drive size too small, file must be skipped") ? DISK_SKIP : DISK_CANCELLED;
+    }
+    if (d_.get_attributes(path).ok()) {
+      if (!message("Error: File must be a new file")) return DISK_CANCELLED;
+      return ask_new_name(path) ? DISK_READY : DISK_CANCELLED;
+    }
+    // A test write: two bytes written and read back.
+    bool wrote = false;
+    if (auto h = d_.create_new(path, 0, dos::NewFile::ORDINARY); h.ok()) {
+      char back[2] = {};
+      wrote = d_.write(h.value, "PK", 2).value == 2 && d_.seek(h.value, 0, dos::SEEK_FROM_START).ok() &&
+              d_.read(h.value, back, 2).value == 2 && back[0] == 'P' && back[1] == 'K';
+      d_.close(h.value);
+      d_.remove(path);
+    }
+    if (wrote) return DISK_READY;
+    if (!message("Error: Cannot write to media, insert another one")) return DISK_CANCELLED;
+  }
 }
 
 }  // namespace

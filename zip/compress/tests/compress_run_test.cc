@@ -521,3 +521,50 @@ TEST_F(CompressRun, EncryptedThroughTheFrontEnd) {
   }
   EXPECT_TRUE(work_dir_empty());
 }
+
+// A new archive in the root of a removable drive: a whole archive on each
+// floppy; a file larger than a floppy is skipped after Enter.
+TEST_F(CompressRun, SegmentedOverFloppies) {
+  REQUIRE_TOOL("unzip", "unzip");
+  REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  REQUIRE_TOOL("mcopy", "mtools");
+  for (const char* img : {"d1.img", "d2.img"})
+    ASSERT_EQ(shell("mkfs.fat -C -F 12 " + tmp_.file(img) + " 360 >/dev/null"), 0);
+  write("A.BIN", random_of(150000, 1));
+  write("B.BIN", random_of(150000, 2));
+  write("C.BIN", random_of(400000, 3));  // larger than a floppy
+  write("D.BIN", random_of(150000, 4));
+  Options o;
+  o.paths = 2;
+  o.relative = false;
+  vxr::test_support::Spawn spawn;
+  spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
+                "--work-dir", work_.path(), "--drive", "A=" + tmp_.file("d1.img") + ",removable",
+                "--t1", "A:\\SET.ZIP", "--t3", t3(o), "--keys-text",
+                "snap toosmall; key Enter; snap full; insert A d2.img; key Enter"};
+  for (const char* t : {"A.BIN", "B.BIN", "C.BIN", "D.BIN"}) spawn.argv.insert(spawn.argv.end(), {"--tag", tmp_.file(t)});
+  spawn.argv.push_back("vxr_zip1.vxp");
+  spawn.cwd = tmp_.path();
+  spawn.err = vxr::test_support::Stream::CAPTURE;
+  spawn.time_limit_s = 60;
+  auto run = vxr::test_support::spawn_program(spawn);
+  std::string report = file("r.json");
+  ASSERT_EQ(run.status, 0) << run.err << report;
+  EXPECT_TRUE(has(snap("toosmall"), "Error: Drive size too small, file must be skipped")) << snap("toosmall");
+  EXPECT_TRUE(has(snap("full"), "Error: Disk full. Insert next disk")) << snap("full");
+  std::map<std::string, std::vector<std::string>> want = {{"d1.img", {"A.BIN", "B.BIN"}}, {"d2.img", {"D.BIN"}}};
+  for (const auto& [img, names] : want) {
+    std::string out, copy = tmp_.file(img + ".zip");
+    ASSERT_EQ(shell("mcopy -n -i " + tmp_.file(img) + " ::SET.ZIP " + copy, &out), 0) << out;
+    EXPECT_EQ(shell("unzip -t " + copy, &out), 0) << out;
+    Archive a = parse(file(img + ".zip"));
+    std::vector<std::string> got;
+    for (const Member& m : a.members) {
+      got.push_back(m.name);
+      EXPECT_EQ(m.central[CEN_VERSION_MADE], 11) << m.name;
+    }
+    EXPECT_EQ(got, names) << img;
+  }
+  std::string out;
+  EXPECT_EQ(shell("fsck.fat -n " + tmp_.file("d2.img"), &out), 0) << out;
+}
