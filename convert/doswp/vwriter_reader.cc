@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -155,8 +156,10 @@ class VolkswriterReader {
   vw::AttributeState attr_;
   const bool totalWord_;
   std::vector<vw::LayoutRecord> records_;
+  vw::LayoutRecord inForce_{};
   std::vector<vw::TotalWordLayout> twLayouts_;
   int layout_ = 1;
+  int spacing_ = 2;  // Total Word: half lines in force
   Settings current_;
   int ll_ = 0;  // Total Word: the left offset added to every column
   bool justifying_ = false, justifyAlways_ = false, lineBreakMode_ = true;
@@ -287,6 +290,7 @@ void VolkswriterReader::writePrologue() {
     return;
   }
   const vw::LayoutRecord r = records_.empty() ? vw::builtInRecord() : records_[0];
+  inForce_ = r;
   const int page = r[PAGE_LENGTH], first = r[FIRST_LINE], last = r[LAST_LINE];
   pageLength_ = std::max(last - first + 1, 1);
   beginCode(io_, roleCode("page-length"));
@@ -962,8 +966,15 @@ void VolkswriterReader::selectVolkswriterLayout() {
     return;
   }
   const vw::LayoutRecord r = records_.empty() ? vw::builtInRecord() : records_[static_cast<size_t>(number - 1)];
+  const vw::LayoutRecord& old = inForce_;
   const Settings s = settingsOf(r);
   const int binding = r[BINDING];
+  if (r[LINES_PER_INCH] != old[LINES_PER_INCH]) {
+    beginCode(io_, roleCode("lines-per-inch"));
+    dec(old[LINES_PER_INCH]);
+    dec(r[LINES_PER_INCH]);
+    endCode(io_);
+  }
   if (s.left != current_.left || s.right != current_.right) {
     beginCode(io_, roleCode("margins"));
     for (int v : {current_.left + binding, current_.right, s.left + binding, s.right}) dec(v);
@@ -981,11 +992,32 @@ void VolkswriterReader::selectVolkswriterLayout() {
     endCode(io_);
   }
   if (s.stops != current_.stops || s.kinds != current_.kinds) writeStops(s);
+  if (r[SPACING] != old[SPACING]) {
+    beginCode(io_, roleCode("line-spacing"));
+    dec((old[SPACING] + 1) * 2);
+    dec((r[SPACING] + 1) * 2);
+    endCode(io_);
+  }
+  const int pitch = r[PITCH] == 0 ? 10 : r[PITCH];
+  if (pitch != attr_.pitch && pitch <= 20) {
+    attr_.pitch = pitch;
+    vw::changeFont(io_, attr_, 1);
+  }
   const bool justified = r[JUSTIFIED] == 1, lineBreak = r[LINE_BREAK_MODE] == 1;
   if (justified != justifying_) code(justified ? roleCode("justify-start") : roleCode("justify-end"));
+  // Bold and shadow defaults, on or off with the layout.
+  for (auto [field, bit, on, off] : {std::tuple{BOLD_ON, vw::BOLD, roleCode("bold-start"), roleCode("bold-end")},
+                                     std::tuple{SHADOW_ON, vw::SHADOW, roleCode("shadow-start"), roleCode("shadow-end")}})
+    if ((r[field] == 1) != (old[field] == 1)) {
+      code(r[field] == 1 ? on : off);
+      if (r[field] == 1) attr_.attributes |= bit;
+      else attr_.attributes &= static_cast<uint8_t>(~bit);
+    }
+  if (r[MICROJUSTIFY] == 1 && old[MICROJUSTIFY] != 1) code(roleCode("microjustify"));
   if (lineBreak != lineBreakMode_) code(lineBreak ? roleCode("line-break-mode start") : roleCode("line-break-mode end"));
   justifying_ = justified, lineBreakMode_ = lineBreak;
   current_ = s;
+  inForce_ = r;
   layout_ = number;
   writeDump(r, number);
 }
@@ -1002,6 +1034,16 @@ void VolkswriterReader::selectTotalWordLayout() {
   if (number < 1 || number > vw::TOTAL_WORD_LAYOUTS) return;  // no such layout: the current one stays
   const vw::TotalWordLayout& l = twLayouts_[static_cast<size_t>(number - 1)];
   const int oldLeft = current_.left, oldRight = current_.right;
+  // Its spacing when it has one; else back to single spacing.
+  const int spacing = l.spacing != 0 ? l.spacing : 2;
+  if (spacing != spacing_ && (l.spacing != 0 || spacing_ != 2)) {
+    beginCode(io_, roleCode("line-spacing"));
+    dec(spacing_);
+    dec(spacing);
+    dec(spacing * 120);
+    endCode(io_);
+  }
+  spacing_ = spacing;
   const int left = l.indent != 0 && l.indent < l.left ? l.indent : l.left;
   const int right = std::max(l.right, l.rightLimit);
   current_.stops.clear();

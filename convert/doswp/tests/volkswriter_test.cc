@@ -232,7 +232,8 @@ TEST(Volkswriter, WithoutALayoutAreaTheBuiltInLayout) {
 }
 
 TEST(Volkswriter, ControlsCommandsLayoutsAndNotes) {
-  const std::string twoLayouts[] = {test::layoutRecord("\\---+----/"), test::layoutRecord("--\\----+----/", {{27, 1}})};
+  const std::string twoLayouts[] = {test::layoutRecord("\\---+----/"), test::layoutRecord("--\\----+----/", {{27, 1}}),
+                                    test::layoutRecord("\\---+----/", {{2, 8}, {3, 1}, {4, 12}, {5, 1}, {28, 1}})};
   const std::vector<std::string> records(std::begin(twoLayouts), std::end(twoLayouts));
   struct Case {
     const char* name;
@@ -245,6 +246,8 @@ TEST(Volkswriter, ControlsCommandsLayoutsAndNotes) {
       {"a wrapped line is soft, its next line's blanks go", "a\r\n  b\r\n", "\"a\"\nSNL\n\"b\"\nSNL\n"},
       {"a layout by its number writes what differs", "..LAYOUT 0002\r\nx",
        "MARGINS 2 10 4 13\nTAB_STOPS 00 80"},
+      {"a layout of the same margins: spacing, font, bold, micro", "..LAYOUT 0003\r\n",
+       "LINES_PER_INCH 6 8\nLINE_SPACING 2 4\nFONT_CHANGE 12 1 12 1\nBOLD_ON\nMICROJUSTIFY\nVOLKSWRITER_DATA"},
       {"a layout the file lacks stays text", "..LAYOUT 0009\r\n", "\"..LAYOUT0009\"\nSNL\n"},
       {"LAYOUT x000 ends the text", "a\r\n..LAYOUT 0000\r\nnot this", "\"a\"\nSNL\n"},
       {"an unknown command is hidden text", "..ZZZ x\r\nb", "HIDDEN_TEXT \"ZZZ x\"\n\"b\"\n"},
