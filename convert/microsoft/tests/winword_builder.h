@@ -1,0 +1,86 @@
+// Word for Windows documents built byte by byte: the 384-byte information
+// block, the text, the font names, and for a fast-saved twin the piece
+// table that gathers the same text from pieces out of order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vxr::conv::ms::test {
+
+struct WinWordSpec {
+  int version = 2;
+  std::string text = {};                // the main text
+  std::string headers = {};             // the header text after it
+  std::vector<std::string> fonts = {};  // names in the font table
+  bool fastSaved = false;          // the text through a piece table, in two pieces stored out of order
+};
+
+inline void putWordAt(std::string& b, size_t at, uint16_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+inline void putLongAt(std::string& b, size_t at, uint32_t v) {
+  putWordAt(b, at, static_cast<uint16_t>(v));
+  putWordAt(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+inline void appendWord(std::string& b, uint16_t v) {
+  b.push_back(static_cast<char>(v & 0xFF));
+  b.push_back(static_cast<char>(v >> 8));
+}
+inline void appendLong(std::string& b, uint32_t v) {
+  appendWord(b, static_cast<uint16_t>(v));
+  appendWord(b, static_cast<uint16_t>(v >> 16));
+}
+
+inline std::string buildWinWord(const WinWordSpec& s) {
+  std::string b(384, '\0');
+  putWordAt(b, 0, s.version == 1 ? 0xA59B : 0xA5DB);
+  putWordAt(b, 6, 0x0409);
+  putWordAt(b, 10, s.fastSaved ? 4 : 0);
+  putLongAt(b, 24, 384);
+  putLongAt(b, 52, static_cast<uint32_t>(s.text.size()));
+  putLongAt(b, 60, static_cast<uint32_t>(s.headers.size()));
+  const std::string all = s.text + s.headers;
+  if (!s.fastSaved) {
+    b += all;
+  } else {
+    // The second half first, then the first.
+    const size_t half = all.size() / 2;
+    const uint32_t second = 384, first = static_cast<uint32_t>(384 + all.size() - half);
+    b += all.substr(half) + all.substr(0, half);
+    std::string complex;
+    complex.push_back(1);  // a property record, passed over
+    appendWord(complex, 2);
+    complex += "xx";
+    complex.push_back(2);
+    appendLong(complex, 4 + 12 * 2);
+    for (uint32_t cp : {0u, static_cast<uint32_t>(half), static_cast<uint32_t>(all.size())}) appendLong(complex, cp);
+    for (uint32_t fc : {first, second}) {
+      appendWord(complex, 0);
+      appendLong(complex, fc);
+      appendWord(complex, 0);
+    }
+    putLongAt(b, s.version == 1 ? 256 + 18 : 268 + 18, static_cast<uint32_t>(b.size()));
+    putWordAt(b, s.version == 1 ? 256 + 22 : 268 + 22, static_cast<uint16_t>(complex.size()));
+    b += complex;
+  }
+  if (!s.fonts.empty()) {
+    std::string table(2, '\0');
+    for (const std::string& f : s.fonts) {
+      table.push_back(static_cast<char>(f.size() + (s.version == 1 ? 2 : 3)));
+      table.push_back(0);  // the family
+      if (s.version != 1) table.push_back(0);  // the character set
+      table += f;
+      table.push_back(0);
+    }
+    putWordAt(table, 0, static_cast<uint16_t>(table.size()));
+    putLongAt(b, 88 + 6 * 15, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 15, static_cast<uint16_t>(table.size()));
+    b += table;
+  }
+  putLongAt(b, 32, static_cast<uint32_t>(b.size()));
+  return b;
+}
+
+}  // namespace vxr::conv::ms::test

@@ -1,0 +1,151 @@
+// The Word for Windows reader seen through the intermediate documents it
+// writes, and against antiword.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "convert/engine/exit_codes.h"
+#include "convert/microsoft/tests/converter_run.h"
+#include "convert/microsoft/tests/winword_builder.h"
+#include "convert/microsoft/winword_reader.h"
+#include "tests/support/peer_compare.h"
+
+namespace vxr::conv::ms::test {
+namespace {
+
+const ConverterUnderTest WINWORD = {"vxr_vwfw", profile::CC59, &convertWordForWindows, "t.doc"};
+
+Conversion run(const std::string& doc) { return convertWith(WINWORD, doc, {"/B", "/V0"}); }
+
+// The codes after the opening ones.
+std::string bodyOf(const Conversion& c) {
+  const size_t at = c.dump.find("LANGUAGE ");
+  if (at == std::string::npos) return "";
+  return c.dump.substr(c.dump.find('\n', at) + 1);
+}
+
+TEST(WinWordReader, OpeningCodes) {
+  const Conversion c = run(buildWinWord({.text = "x", .fonts = {"Times New Roman", "Arial"}}));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_EQ(c.dump.substr(0, c.dump.find("TAB_STOPS")),
+            "DOCUMENT_HEADER 44\nFONT_TABLE 2 3 00 0 \"Times New Roman\" 00 1 Arial 00\n"
+            "PAGE_SIZE 66 54 66 54 15840 12960\nTOP_MARGIN 6 6 1440\nBOTTOM_MARGIN 6 1440\nPAGE_WIDTH 85 12240\n"
+            "ORIENTATION 0\nDOCUMENT_VALUE 0\nMARGINS 13 73 13 73 1800 10440\n");
+  EXPECT_EQ(bodyOf(c), "\"x\"\n");
+}
+
+TEST(WinWordReader, VersionOneHasThreeFontsOfItsOwn) {
+  const Conversion c = run(buildWinWord({.version = 1, .text = "x", .fonts = {"Courier"}}));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_NE(c.dump.find("FONT_TABLE 4 3 00 0 \"Tms Rmn\" 00 1 Symbol 00 2 Helv 00 3 Courier 00\n"),
+            std::string::npos)
+      << c.dump;
+  EXPECT_EQ(c.dump.find("LANGUAGE"), std::string::npos);
+}
+
+TEST(WinWordReader, Characters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* body;
+  } cases[] = {
+      {"paragraphs", "one\r\ntwo\r", "\"one\"\nHNL\n\"two\"\nHNL\n"},
+      {"tab, line and page", "a\tb\vc\fd", "\"a\"\nTAB\n\"b\"\nLINE_BREAK\n\"c\"\nHNP\n\"d\"\n"},
+      {"hyphens", "a\x1E" "b\x1F" "c", "\"a\"\nHARD_HYPHEN\n\"b\"\nSOFT_HYPHEN\n\"c\"\n"},
+      {"apostrophe and hard space", "it\x92s\xA0x",
+       "\"it\"\nCODE_PAGE_CHAR 819 92\n\"'s\"\nHARD_SPACE\n\"x\"\n"},
+      {"accented letter", "\xE9t\xE9", "CODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n\"t\"\nCODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n"},
+      {"field result without its instruction", "p\x13 PAGE \x14" "3\x15.", "\"p3.\"\n"},
+      {"other control bytes", "a\x02\x07" "b", "\"ab\"\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = run(buildWinWord({.text = k.text}));
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    EXPECT_EQ(bodyOf(c), k.body);
+  }
+}
+
+TEST(WinWordReader, FastSavedTwinGivesTheSameText) {
+  const WinWordSpec plain{.text = "The first piece and\r the second one\r", .headers = "Head\r"};
+  WinWordSpec fast = plain;
+  fast.fastSaved = true;
+  const Conversion a = run(buildWinWord(plain)), b = run(buildWinWord(fast));
+  ASSERT_EQ(a.code, 0);
+  ASSERT_EQ(b.code, 0);
+  EXPECT_EQ(bodyOf(a), "\"The first piece and\"\nHNL\n\" the second one\"\nHNL\n");
+  EXPECT_EQ(bodyOf(b), bodyOf(a));
+}
+
+TEST(WinWordReader, BadDocumentsEndWithTheirCodes) {
+  std::string encrypted = buildWinWord({.text = "x"});
+  encrypted[14] = 1;
+  std::string tableOutside = buildWinWord({.text = "x", .fonts = {"Arial"}});
+  tableOutside[88 + 6 * 15 + 1] = 0x70;  // the font table far past the end
+  std::string textOutside = buildWinWord({.text = "x"});
+  textOutside[52 + 2] = 1;  // 65537 characters
+  struct Case {
+    const char* name;
+    std::string doc;
+    int code;
+  } cases[] = {
+      {"short block", std::string(100, '\0'), ERR_READ},
+      {"other identifier", std::string(384, '\0'), ERR_INVALID_DOCUMENT},
+      {"encrypted", encrypted, ERR_ENCRYPTED},
+      {"table outside the file", tableOutside, ERR_INVALID_DOCUMENT},
+      {"text outside the file", textOutside, ERR_INVALID_DOCUMENT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    conv::test::TempDir dir;
+    const Conversion c = convertWith(WINWORD, k.doc, {"/B", "/V0"}, {}, &dir);
+    EXPECT_EQ(c.code, k.code);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.int")));
+  }
+}
+
+// Every cut and byte flips: the reader's own code, nothing left behind.
+TEST(WinWordReader, CutAndMutatedDocumentsEndCleanly) {
+  WinWordSpec s{.text = "Some text\r\tand more\x92\r", .headers = "H\r", .fonts = {"Arial"}};
+  for (bool fast : {false, true}) {
+    s.fastSaved = fast;
+    const std::string doc = buildWinWord(s);
+    for (size_t n = 0; n < doc.size(); n += 7) {
+      const Conversion c = run(doc.substr(0, n));
+      EXPECT_TRUE(c.code == 0 || c.code == ERR_READ || c.code == ERR_INVALID_DOCUMENT) << n << ": " << c.code;
+    }
+    for (size_t i = 0; i < doc.size(); ++i) {
+      std::string d = doc;
+      d[i] = static_cast<char>(d[i] ^ 0x5A);
+      const Conversion c = run(d);
+      EXPECT_TRUE(c.code == 0 || c.code == ERR_INVALID_DOCUMENT || c.code == ERR_ENCRYPTED ||
+                  c.code == ERR_NO_MEMORY)
+          << i << ": " << c.code;
+      if (c.code == 0) {
+        EXPECT_TRUE(c.wellFormed) << i;
+      }
+    }
+  }
+}
+
+TEST(WinWordPeer, CorpusDocumentGivesAntiwordsText) {
+  if (access("/usr/bin/antiword", X_OK) != 0) GTEST_SKIP() << "antiword not installed (Debian package antiword)";
+  const std::filesystem::path doc = std::filesystem::path(VXR_CORPUS_DIR) / "winword" / "NEWSSLID.DOC";
+  if (!std::filesystem::exists(doc)) GTEST_SKIP() << "no sample document " << doc;
+  const test_support::ConverterUnderTest converter = {"vxr_vwfw.vxp", withConverterVersion(profile::CC59, "16"),
+                                                      &convertWordForWindows, {"/B", "/V0"}};
+  const test_support::PeerCheck c =
+      test_support::check_against_peer(converter, doc.string(), {"/usr/bin/antiword", "-m", "UTF-8.txt"});
+  ASSERT_EQ(c.ours.converter, 0);
+  ASSERT_EQ(c.ours.output_pass, 0);
+  ASSERT_EQ(c.peer_status, 0);
+  EXPECT_GE(c.in_order.coverage(), 0.95) << c.in_order.first_difference << "\n" << c.ours.text << "\n----\n"
+                                         << c.peer_text;
+}
+
+}  // namespace
+}  // namespace vxr::conv::ms::test

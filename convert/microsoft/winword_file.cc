@@ -1,0 +1,186 @@
+// The Word for Windows file information block, its tables, the font names
+// and the text streams, plain or through the piece table.
+#include <algorithm>
+
+#include "convert/engine/exit_codes.h"
+#include "convert/microsoft/winword_reader.h"
+
+namespace vxr::conv::ms {
+namespace {
+
+constexpr uint32_t READ_CHUNK = 512;
+constexpr uint32_t STREAM_BUFFER = 1024;
+constexpr const char* BUILT_IN_FONTS[3] = {"Tms Rmn", "Symbol", "Helv"};
+
+uint16_t word(const uint8_t* b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t dword(const uint8_t* b, size_t at) { return word(b, at) | uint32_t{word(b, at + 2)} << 16; }
+uint16_t word(const std::vector<uint8_t>& b, size_t at) { return at + 2 <= b.size() ? word(b.data(), at) : 0; }
+uint32_t dword(const std::vector<uint8_t>& b, size_t at) { return at + 4 <= b.size() ? dword(b.data(), at) : 0; }
+
+}  // namespace
+
+// A table must lie inside the file.
+int WinWordDocument::readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into) {
+  into.clear();
+  if (t.length == 0) return 0;
+  if (uint64_t{t.offset} + t.length > file.fileSize) return ERR_INVALID_DOCUMENT;
+  into.resize(t.length);
+  if (eng_.files.seekFile(handle, t.offset, 0) != t.offset ||
+      eng_.files.readFile(handle, into.data(), t.length) != t.length)
+    return ERR_INVALID_DOCUMENT;
+  return 0;
+}
+
+// A total length, then {length, family, name to 00h} a font. Version 1 has
+// three fonts of its own ahead of the file's.
+int WinWordDocument::readFonts(const std::vector<uint8_t>& t) {
+  fonts.clear();
+  if (file.version == 1)
+    for (const char* f : BUILT_IN_FONTS) fonts.emplace_back(f);
+  const size_t total = std::min<size_t>(word(t, 0), t.size());
+  for (size_t at = 2; at < total && fonts.size() < WINWORD_MAX_FONTS;) {
+    const size_t length = t[at];
+    if (length == 0) break;
+    std::string name;
+    // Version 2 has a character set byte after the family.
+    const size_t from = at + (file.version == 1 ? 2 : 3);
+    for (size_t i = from; i < std::min(at + 1 + length, total) && t[i] != 0; ++i) name.push_back(static_cast<char>(t[i]));
+    fonts.push_back(name);
+    at += 1 + length;
+  }
+  // Nameless built-in fonts keep their names; a table of less than three
+  // bytes stands for the three.
+  const size_t kept = file.version == 1 || t.size() < 3 ? 3 : 0;
+  for (size_t i = 0; i < kept; ++i) {
+    if (i >= fonts.size()) fonts.emplace_back(BUILT_IN_FONTS[i]);
+    else if (fonts[i].empty()) fonts[i] = BUILT_IN_FONTS[i];
+  }
+  return 0;
+}
+
+void WinWordDocument::readProperties(const std::vector<uint8_t>& t) {
+  if (t.empty()) return;
+  page.flags0 = t[0];
+  page.flags1 = t.size() > 1 ? t[1] : 0;
+  if (file.version == 1) {
+    page.height = word(t, 10);
+    page.width = word(t, 12);
+    page.top = word(t, 14);
+    page.left = word(t, 16);
+    page.bottom = word(t, 18);
+    page.right = word(t, 20);
+    page.tabWidth = word(t, 24);
+    page.value = word(t, 60);
+  } else {
+    page.tabWidth = word(t, 10);
+    page.value = word(t, 46);
+  }
+  if (page.tabWidth == 0) page.tabWidth = 720;
+}
+
+// count bytes at offset into a stream, 512 at a time.
+int WinWordDocument::copyText(int handle, uint32_t offset, uint32_t count, int stream) {
+  if (count == 0) return 0;
+  if (uint64_t{offset} + count > file.fileSize) return ERR_INVALID_DOCUMENT;
+  if (eng_.files.seekFile(handle, offset, 0) != offset) return ERR_INVALID_DOCUMENT;
+  uint8_t chunk[READ_CHUNK];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(READ_CHUNK, count - done);
+    if (eng_.files.readFile(handle, chunk, n) != static_cast<int32_t>(n)) return ERR_INVALID_DOCUMENT;
+    eng_.buffers.putBufferBytes(streams[stream], chunk, n);
+    done += n;
+  }
+  lengths[stream] += count;
+  return 0;
+}
+
+// One after the other from the text start; the annotations after the
+// headers and the macros.
+int WinWordDocument::readPlainStreams(int handle) {
+  uint32_t at = file.textStart;
+  const uint32_t counts[STREAM_COUNT] = {file.counts[0], file.counts[1], file.counts[2], file.counts[4]};
+  for (int s = 0; s < STREAM_COUNT; ++s) {
+    if (const int r = copyText(handle, at, counts[s], s); r != 0) return r;
+    at += counts[s];
+    if (s == STREAM_HEADERS) at += file.counts[3];
+  }
+  return 0;
+}
+
+// Property records (type 2 ends them), then the piece table: its length,
+// the piece boundaries and 8-byte descriptors. The pieces fill the streams
+// in order; what runs past the last stream is cut.
+int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex) {
+  size_t at = 0;
+  while (at < complex.size() && complex[at] != 2) {
+    if (at + 3 > complex.size()) return ERR_INVALID_DOCUMENT;
+    at += 3 + word(complex, at + 1);
+  }
+  if (at + 5 > complex.size()) return ERR_INVALID_DOCUMENT;
+  const uint32_t length = dword(complex, at + 1);
+  at += 5;
+  if (length < 4 || at + length > complex.size()) return ERR_INVALID_DOCUMENT;
+  const size_t pieces = (length - 4) / 12;
+  const size_t descriptors = at + 4 * (pieces + 1);
+  // Characters wanted in each stream; the macros are passed over.
+  const uint32_t wanted[5] = {file.counts[0], file.counts[1], file.counts[2], file.counts[3], file.counts[4]};
+  constexpr int STREAM_OF[5] = {STREAM_MAIN, STREAM_FOOTNOTES, STREAM_HEADERS, -1, STREAM_ANNOTATIONS};
+  int part = 0;
+  uint32_t used = 0;  // of the current part
+  for (size_t i = 0; i < pieces && part < 5; ++i) {
+    const uint32_t from = dword(complex, at + 4 * i), to = dword(complex, at + 4 * (i + 1));
+    if (to <= from) continue;
+    uint32_t offset = dword(complex, descriptors + 8 * i + 2);
+    uint32_t left = to - from;
+    while (left > 0 && part < 5) {
+      const uint32_t n = std::min(left, wanted[part] - used);
+      if (n > 0 && STREAM_OF[part] >= 0)
+        if (const int r = copyText(handle, offset, n, STREAM_OF[part]); r != 0) return r;
+      offset += n;
+      left -= n;
+      used += n;
+      if (used == wanted[part]) {
+        ++part;
+        used = 0;
+      }
+    }
+  }
+  return 0;
+}
+
+int WinWordDocument::read(int handle) {
+  uint8_t fib[WINWORD_FIB_SIZE];
+  if (eng_.files.readFile(handle, fib, sizeof fib) != static_cast<int32_t>(sizeof fib)) return ERR_READ;
+  const uint16_t id = word(fib, 0);
+  if (id != WINWORD_V1 && id != WINWORD_V2) return ERR_INVALID_DOCUMENT;
+  file.version = id == WINWORD_V1 ? 1 : 2;
+  if (std::any_of(fib + 14, fib + 24, [](uint8_t b) { return b != 0; })) return ERR_ENCRYPTED;
+  file.language = word(fib, 6);
+  file.flags = word(fib, 10);
+  file.textStart = dword(fib, 24);
+  file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
+  for (int i = 0; i < 5; ++i) file.counts[i] = dword(fib, 52 + 4 * i);
+  for (int n = 0; n < 24; ++n) file.tables[n] = {dword(fib, 88 + 6 * n), word(fib, 92 + 6 * n)};
+  const size_t further = file.version == 1 ? 256 : 268;
+  for (int k = 0; k < 5; ++k) file.further[k] = {dword(fib, further + 6 * k), word(fib, further + 4 + 6 * k)};
+
+  std::vector<uint8_t> t;
+  if (const int r = readTable(handle, file.tables[TABLE_FONTS], t); r != 0) return r;
+  readFonts(t);
+  if (const int r = readTable(handle, file.further[FURTHER_PROPERTIES], t); r != 0) return r;
+  readProperties(t);
+
+  for (int& s : streams) {
+    s = eng_.buffers.createVirtualBuffer(STREAM_BUFFER);
+    if (s < 0) return ERR_NO_MEMORY;
+  }
+  if (file.fastSaved()) {
+    if (const int r = readTable(handle, file.further[FURTHER_COMPLEX], t); r != 0) return r;
+    if (const int r = readPieces(handle, t); r != 0) return r;
+  } else if (const int r = readPlainStreams(handle); r != 0) {
+    return r;
+  }
+  return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;
+}
+
+}  // namespace vxr::conv::ms

@@ -1,0 +1,76 @@
+// The Word for Windows 1.x/2.0 reader: the file information block, the four
+// text streams (read through the piece table of a fast-saved file), the
+// font table and the character loop. Styles, properties, sections, notes,
+// tables and fields beyond their text are not read yet.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/engine/engine.h"
+
+namespace vxr::conv::ms {
+
+// The converter's entry (vxr_vwfw).
+int convertWordForWindows(Engine& eng, int argc, char** argv);
+
+inline constexpr uint16_t WINWORD_SOURCE_FORMAT = 44;
+inline constexpr uint32_t WINWORD_IO_BUFFER = 2048;
+inline constexpr uint32_t WINWORD_FIB_SIZE = 384;
+inline constexpr uint16_t WINWORD_V1 = 0xA59B, WINWORD_V2 = 0xA5DB;
+inline constexpr size_t WINWORD_MAX_FONTS = 200;
+
+// The text streams, in the order of their character counts.
+enum WinWordStream : int { STREAM_MAIN, STREAM_FOOTNOTES, STREAM_HEADERS, STREAM_ANNOTATIONS, STREAM_COUNT };
+
+struct WinWordTable {
+  uint32_t offset = 0;
+  uint16_t length = 0;
+};
+
+// What the file information block and its tables say.
+struct WinWordFile {
+  int version = 0;  // 1 or 2
+  uint16_t flags = 0, language = 0;
+  uint32_t textStart = 0, fileSize = 0;
+  uint32_t counts[5] = {};  // main, footnotes, headers, macros, annotations
+  WinWordTable tables[24], further[5];
+  bool fastSaved() const { return (flags & 4) != 0; }
+};
+
+// Table numbers used.
+inline constexpr int TABLE_FONTS = 15;
+inline constexpr int FURTHER_PROPERTIES = 1, FURTHER_STRINGS = 2, FURTHER_COMPLEX = 3;
+
+struct WinWordPage {
+  uint16_t height = 15840, width = 12240, top = 1440, left = 1800, bottom = 1440, right = 1800, tabWidth = 720;
+  uint8_t flags0 = 0, flags1 = 0;
+  uint16_t value = 0;
+};
+
+// Reads the information block, the tables and the streams of a document;
+// 0, 2, 8, 9 or 15.
+class WinWordDocument {
+ public:
+  explicit WinWordDocument(Engine& eng) : eng_(eng) {}
+  int read(int handle);
+
+  WinWordFile file;
+  WinWordPage page;
+  std::vector<std::string> fonts;
+  std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
+  std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
+
+ private:
+  int readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into);
+  int readFonts(const std::vector<uint8_t>& t);
+  void readProperties(const std::vector<uint8_t>& t);
+  int copyText(int handle, uint32_t offset, uint32_t count, int stream);
+  int readPlainStreams(int handle);
+  int readPieces(int handle, const std::vector<uint8_t>& complex);
+
+  Engine& eng_;
+};
+
+}  // namespace vxr::conv::ms

@@ -1,0 +1,204 @@
+// The Word for Windows character loop and the codes that open the output.
+#include <algorithm>
+
+#include "convert/engine/code_registry.h"
+#include "convert/engine/exit_codes.h"
+#include "convert/engine/idf_write.h"
+#include "convert/engine/layout.h"
+#include "convert/microsoft/shared_reader.h"
+#include "convert/microsoft/winword_reader.h"
+
+namespace vxr::conv::ms {
+namespace {
+
+constexpr std::string_view WINWORD_TITLE = "Microsoft Word for Windows 1.0";
+constexpr int ANSI_PAGE = 819;
+
+// Text bytes 80h-FFh as code page 437 shows them (5Fh: none).
+constexpr uint8_t ANSI_TO_PC[128] = {
+    0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F,
+    0x5F, 0x27, 0x27, 0x22, 0x22, 0xF8, 0x2D, 0x2D, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F, 0x5F,
+    0x5F, 0xAD, 0x9B, 0x9C, 0x0F, 0x9D, 0x7C, 0x15, 0x22, 0x63, 0xA6, 0xAE, 0xAA, 0x2D, 0x72, 0x5F,
+    0xF8, 0xF1, 0xFD, 0x33, 0x27, 0xE6, 0x14, 0xFA, 0x2C, 0x31, 0xA7, 0xAF, 0xAC, 0xAB, 0x5F, 0xA8,
+    0x41, 0x41, 0x41, 0x41, 0x8E, 0x8F, 0x92, 0x80, 0x45, 0x90, 0x45, 0x45, 0x49, 0x49, 0x49, 0x49,
+    0x44, 0xA5, 0x4F, 0x4F, 0x4F, 0x4F, 0x99, 0x5F, 0x4F, 0x55, 0x55, 0x55, 0x9A, 0x59, 0x5F, 0xE1,
+    0x85, 0xA0, 0x83, 0x61, 0x84, 0x86, 0x91, 0x87, 0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,
+    0x64, 0xA4, 0x95, 0xA2, 0x93, 0x6F, 0x94, 0x5F, 0x6F, 0x97, 0xA3, 0x96, 0x81, 0x79, 0x5F, 0x98,
+};
+
+class WinWordReader {
+ public:
+  WinWordReader(Engine& eng, WinWordDocument& doc) : eng_(eng), doc_(doc), out_(eng.io) {}
+
+  void convert() {
+    writeOpening();
+    convertStream(STREAM_MAIN);
+  }
+
+ private:
+  void code(Code c) { writeCode(out_, c); }
+  void begin(Code c) { beginCode(out_, c); }
+  void end() { endCode(out_); }
+  void dec(uint32_t v) { writeLongParam(out_, v); }
+  void hex(uint8_t b) { writeHexByteParam(out_, b); }
+
+  int next(int stream) {
+    if (left_ == 0) return -1;
+    --left_;
+    return eng_.buffers.getBufferByte(doc_.streams[stream]);
+  }
+  void back(int stream, int c) {
+    if (c < 0) return;
+    ++left_;
+    eng_.buffers.ungetBufferByte(c, doc_.streams[stream]);
+  }
+
+  void writeOpening();
+  void convertStream(int stream);
+  void highCharacter(uint8_t c);
+
+  Engine& eng_;
+  WinWordDocument& doc_;
+  Streams& out_;
+  uint32_t left_ = 0;  // characters of the stream not yet read
+};
+
+void WinWordReader::writeOpening() {
+  const WinWordPage& p = doc_.page;
+  begin(Code::DOCUMENT_HEADER);
+  dec(WINWORD_SOURCE_FORMAT);
+  end();
+  begin(Code::FONT_TABLE);
+  dec(static_cast<uint32_t>(doc_.fonts.size()));
+  dec(3);
+  for (size_t i = 0; i < doc_.fonts.size(); ++i) {
+    hex(0);
+    dec(static_cast<uint32_t>(i));
+    writeTextParam(out_, doc_.fonts[i]);
+  }
+  hex(0);
+  end();
+  const uint32_t text = p.height > p.top + p.bottom ? p.height - p.top - p.bottom : 0;
+  begin(Code::PAGE_SIZE);
+  for (int i = 0; i < 2; ++i) {
+    dec(p.height / 240u);
+    dec(text / 240u);
+  }
+  dec(p.height);
+  dec(text);
+  end();
+  begin(Code::TOP_MARGIN);
+  dec(p.top / 240u);
+  dec(p.top / 240u);
+  dec(p.top);
+  end();
+  begin(Code::BOTTOM_MARGIN);
+  dec(p.bottom / 240u);
+  dec(p.bottom);
+  end();
+  begin(Code::PAGE_WIDTH);
+  dec((p.width + 72u) / 144u);
+  dec(p.width);
+  end();
+  begin(Code::ORIENTATION);
+  dec(p.width > p.height ? 128 : 0);
+  end();
+  begin(Code::DOCUMENT_VALUE);
+  dec(p.value);
+  end();
+  const uint32_t rightAt = p.width > p.right ? p.width - p.right : 0;
+  begin(Code::MARGINS);
+  for (int i = 0; i < 2; ++i) {
+    dec((p.left + 72u) / 144u);
+    dec((rightAt + 72u) / 144u);
+  }
+  dec(p.left);
+  dec(rightAt);
+  end();
+  eng_.tabs = TabStopTable{};
+  eng_.tabs.twips = 1;
+  for (uint32_t at = p.left + 720u; at < rightAt && eng_.tabs.count < eng_.tabs.positions.size(); at += p.tabWidth)
+    eng_.tabs.positions[eng_.tabs.count++] = static_cast<uint16_t>(at);
+  writeTabStops(eng_, 0);
+  if (doc_.file.version == 2) {
+    begin(Code::LANGUAGE);
+    dec(doc_.file.language);
+    end();
+  }
+}
+
+// Code page 819 as it is, then as 437 shows it.
+void WinWordReader::highCharacter(uint8_t c) {
+  if (c == 0xA0) {
+    code(Code::HARD_SPACE);
+    return;
+  }
+  begin(Code::CODE_PAGE_CHAR);
+  dec(ANSI_PAGE);
+  hex(c);
+  end();
+  const uint8_t pc = ANSI_TO_PC[c - 0x80];
+  if (pc >= 0x80) {
+    begin(Code::EXTENDED_CHAR);
+    hex(pc);
+    end();
+  } else if (pc < 0x20) {
+    begin(Code::CONTROL_CHAR);
+    hex(pc);
+    end();
+  } else {
+    out_.putByte(pc);
+  }
+}
+
+// Field instructions (13h to 14h) are not text; the result is.
+void WinWordReader::convertStream(int stream) {
+  left_ = doc_.lengths[stream];
+  int fieldDepth = 0;
+  bool inInstruction = false;
+  for (int c; (c = next(stream)) >= 0;) {
+    if (c == 0x13) {
+      ++fieldDepth;
+      inInstruction = true;
+      continue;
+    }
+    if (c == 0x14 || c == 0x15) {
+      inInstruction = false;
+      if (c == 0x15 && fieldDepth > 0) --fieldDepth;
+      continue;
+    }
+    if (inInstruction) continue;
+    if (c >= 0x20 && c < 0x80) {
+      out_.putByte(static_cast<uint8_t>(c));
+    } else if (c >= 0x80) {
+      highCharacter(static_cast<uint8_t>(c));
+    } else if (c == 0x09) {
+      code(Code::TAB);
+    } else if (c == 0x0B) {
+      code(Code::LINE_BREAK);
+    } else if (c == 0x0C) {
+      code(Code::HNP);
+    } else if (c == 0x0D) {
+      code(Code::HNL);
+      if (const int n = next(stream); n != 0x0A) back(stream, n);
+    } else if (c == 0x1E) {
+      code(Code::HARD_HYPHEN);
+    } else if (c == 0x1F) {
+      code(Code::SOFT_HYPHEN);
+    }
+  }
+}
+
+}  // namespace
+
+int convertWordForWindows(Engine& eng, int argc, char** argv) {
+  eng.parseCommandLine(argc, argv);
+  WinWordDocument doc(eng);
+  WinWordReader reader(eng, doc);
+  runReaderFrame(eng, {.title = WINWORD_TITLE,
+                       .ioBuffer = WINWORD_IO_BUFFER,
+                       .readHeader = [&](int document) { return doc.read(document); },
+                       .convert = [&] { reader.convert(); }});
+}
+
+}  // namespace vxr::conv::ms
