@@ -126,14 +126,22 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
   const uint32_t wanted[5] = {file.counts[0], file.counts[1], file.counts[2], file.counts[3], file.counts[4]};
   constexpr int STREAM_OF[5] = {STREAM_MAIN, STREAM_FOOTNOTES, STREAM_HEADERS, -1, STREAM_ANNOTATIONS};
   int part = 0;
-  uint32_t used = 0;  // of the current part
+  uint32_t used = 0;    // of the current part
+  uint32_t copied = 0;  // of all parts
   for (size_t i = 0; i < pieces && part < 5; ++i) {
     const uint32_t from = dword(complex, at + 4 * i), to = dword(complex, at + 4 * (i + 1));
     if (to <= from) continue;
     uint32_t offset = dword(complex, descriptors + 8 * i + 2);
     uint32_t left = to - from;
     while (left > 0 && part < 5) {
-      const uint32_t n = std::min(left, wanted[part] - used);
+      // Pieces hold the file's text once: more than the file is a table
+      // that repeats itself, and is cut.
+      if (copied >= file.fileSize) {
+        eng_.raiseError(WARN_POSSIBLE_ERROR);
+        return 0;
+      }
+      const uint32_t n = std::min({left, wanted[part] - used, file.fileSize - copied});
+      copied += n;
       if (n > 0 && STREAM_OF[part] >= 0)
         if (const int r = copyText(handle, offset, n, STREAM_OF[part]); r != 0) return r;
       offset += n;

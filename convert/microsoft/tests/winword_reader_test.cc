@@ -108,6 +108,30 @@ TEST(WinWordReader, BadDocumentsEndWithTheirCodes) {
   }
 }
 
+// A piece table that names the same text again and again is cut at the
+// file's size, and says so.
+TEST(WinWordReader, RepeatingPiecesAreCut) {
+  std::string doc = buildWinWord({.text = std::string(40, 'a')});
+  constexpr uint32_t PIECES = 200;
+  std::string complex(1, '\x02');
+  appendLong(complex, 4 + 12 * PIECES);
+  for (uint32_t i = 0; i <= PIECES; ++i) appendLong(complex, 40 * i);
+  for (uint32_t i = 0; i < PIECES; ++i) {
+    appendWord(complex, 0);
+    appendLong(complex, 384);  // the same 40 characters each time
+    appendWord(complex, 0);
+  }
+  putWordAt(doc, 10, 4);  // fast-saved
+  putLongAt(doc, 52, 40 * PIECES);
+  putLongAt(doc, 268 + 18, static_cast<uint32_t>(doc.size()));
+  putWordAt(doc, 268 + 22, static_cast<uint16_t>(complex.size()));
+  doc += complex;
+  putLongAt(doc, 32, static_cast<uint32_t>(doc.size()));
+  const Conversion c = run(doc);
+  EXPECT_EQ(c.code, WARN_POSSIBLE_ERROR);
+  EXPECT_LT(c.raw.size(), 2 * doc.size());
+}
+
 // Every cut and byte flips: the reader's own code, nothing left behind.
 TEST(WinWordReader, CutAndMutatedDocumentsEndCleanly) {
   WinWordSpec s{.text = "Some text\r\tand more\x92\r", .headers = "H\r", .fonts = {"Arial"}};
@@ -123,7 +147,7 @@ TEST(WinWordReader, CutAndMutatedDocumentsEndCleanly) {
       d[i] = static_cast<char>(d[i] ^ 0x5A);
       const Conversion c = run(d);
       EXPECT_TRUE(c.code == 0 || c.code == ERR_INVALID_DOCUMENT || c.code == ERR_ENCRYPTED ||
-                  c.code == ERR_NO_MEMORY)
+                  c.code == ERR_NO_MEMORY || c.code == WARN_POSSIBLE_ERROR)
           << i << ": " << c.code;
       if (c.code == 0) {
         EXPECT_TRUE(c.wellFormed) << i;
