@@ -20,6 +20,7 @@ const lib::ScriptImage& gather_scripts() {
     lib::ScriptBuilder b;
     b.label("begin").go(1, 0xFD).label_color().text("GATHER    Press ").key_color().text("Enter");
     b.label_color().text(" to begin marking text").end();
+    b.label("release").go(1, 0xFD).label_color().text("GATHER    Release the mouse button to finish marking text").end();
     b.label("finish").go(1, 0xFD).label_color().text("GATHER    Press ").key_color().text("Enter");
     b.label_color().text(" to finish marking text").end();
     b.label("commands").go(1, 0xFE).key_color().text("\x18\x19").label_color().text(" position cursor  ");
@@ -78,6 +79,65 @@ void cursor_down(Gather& g) {
 void cursor_up(Gather& g) {
   if (g.row > g.v.first_row) --g.row;
   else line_up(*g.v.view);
+}
+
+// The cursor onto a text row, or onto the last line when the row is past it.
+void cursor_to_row(Gather& g, int row) {
+  const FileView& fv = *g.v.view;
+  const int last_line_row = g.v.first_row + std::max(0, fv.table.count - 1 - fv.top);
+  g.row = std::clamp(row, g.v.first_row, std::min(g.v.last_row, last_line_row));
+}
+
+void start_marking(Gather& g, const char* bar_script);
+
+// The mouse while gathering: the right button is Esc, a click on the bar
+// its key; on the text the marking follows the held button (scrolling above
+// and below the text: at once, after 7 ticks, then at the scroll speed) and
+// the release appends.
+uint16_t gather_mouse(Gather& g) {
+  Viewer& v = g.v;
+  host::CommandRegs m = v.host.host_mouse_position();
+  if (m.bx == 0) return 0;
+  const int row = (m.dx >> 8) + 1;
+  auto released = [&](uint16_t key) {
+    v.host.host_wait_button_release();
+    v.host.host_mouse_event_done();
+    return key;
+  };
+  if (m.bx & 2) return released(bios::KW_ESC);
+  if (row > v.last_row) return released(v.host.host_box(host::BOX_POLL, {}));
+  if (row < v.first_row) return released(0);
+  cursor_to_row(g, row);
+  if (!g.marking) start_marking(g, "release");
+  else bar(g, "release");
+  int steps = 0, ticks = 0;
+  for (;;) {
+    if (v.keys->key_waiting()) return 0;
+    host::CommandRegs now = v.host.host_mouse_position();
+    if (now.bx != m.bx) break;
+    const int at = (now.dx >> 8) + 1;
+    const bool outside = at < v.first_row || at > v.last_row;
+    if (!outside) {
+      cursor_to_row(g, at);
+      steps = ticks = 0;
+    } else if (steps == 0 || (v.host.host_tick_elapsed() && ++ticks >= (steps == 1 ? 7 : v.scroll_speed))) {
+      at < v.first_row ? cursor_up(g) : cursor_down(g);
+      ++steps;
+      ticks = 0;
+    } else {
+      v.host.host_idle();
+    }
+    mark_lines(g);
+    draw_screen(v);
+  }
+  v.host.host_mouse_event_done();
+  return v.keys->key_waiting() ? 0 : bios::KW_ENTER;
+}
+
+void start_marking(Gather& g, const char* bar_script) {
+  g.marking = true;
+  g.start = cursor_offset(g);
+  bar(g, bar_script);
 }
 
 // The name for the append, or "" to leave without writing.
@@ -198,14 +258,18 @@ void gather(Viewer& v) {
   for (bool done = false; !done;) {
     if (fv.top > fv.table.count) {
       v.host.host_write_chars_at(" Error K.B.00242-G33  press any key ", 1, 1);
-      v.host.host_read_key();
+      v.keys->get_key();
       fv.top = 0;
     }
     mark_lines(g);
     draw_screen(v);
     v.host.host_goto(uint8_t(g.row), CURSOR_COLUMN);
     v.host.host_show_cursor();
-    const uint16_t key = v.keys->get_key();
+    uint16_t key = 0;
+    while (key == 0) {
+      if (v.keys->key_waiting()) key = v.keys->get_key();
+      else if ((key = gather_mouse(g)) == 0) v.host.host_idle();
+    }
     v.host.host_hide_cursor();
     switch (key) {
       case bios::KW_F1:
@@ -213,9 +277,7 @@ void gather(Viewer& v) {
         break;
       case bios::KW_ENTER:
         if (!g.marking) {
-          g.marking = true;
-          g.start = cursor_offset(g);
-          bar(g, "finish");
+          start_marking(g, "finish");
         } else {
           append(g);
           done = true;

@@ -147,11 +147,11 @@ void auto_scroll(Viewer& v) {
     if (!moved) break;
     draw_screen(v);
     for (int ticks = 0; ticks < v.scroll_speed;) {
-      if (v.host.host_key_waiting()) return;
+      if (v.keys->key_waiting()) return;
       if (v.host.host_tick_elapsed()) ++ticks;
       else v.host.host_idle();
     }
-    if (v.host.host_key_waiting()) return;
+    if (v.keys->key_waiting()) return;
   }
 }
 
@@ -311,6 +311,10 @@ int run_key(Viewer& v, const KeyRow& row) {
 
 // While no key waits: the bar follows the shift keys, a click may give a key.
 void idle(Viewer& v) {
+  if (v.gather_mode) {  // gather reads its own mouse
+    v.host.host_idle();
+    return;
+  }
   if (!v.embedded) {
     const uint8_t shift = v.host.host_get_shift_state();
     const int bar = shift & 0x04 ? SHIFT_BAR_NONE : shift & 0x08 ? SHIFT_BAR_ALT : shift & 0x03 ? SHIFT_BAR_SHIFT
@@ -371,7 +375,7 @@ int view_loop(Viewer& v) {
     if (fv.top > fv.table.count) {
       v.host.host_use_frame_color();
       v.host.host_write_chars_at(" Error K.B.00241-S78  press any key ", 1, 1);
-      v.host.host_read_key();
+      v.keys->get_key();
       fv.top = 0;
       v.redraw = true;
     }

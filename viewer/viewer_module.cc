@@ -61,7 +61,7 @@ void check_guard(Viewer& v, const char* when) {
   v.host.host_use_frame_color();
   v.host.host_goto(1, 1);
   v.host.host_write_chars(std::string("data_seg:0 changed, ") + when + " press any key ");
-  v.host.host_read_key();
+  v.keys->get_key();
   v.redraw = true;
 }
 

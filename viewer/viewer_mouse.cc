@@ -66,7 +66,7 @@ uint16_t take_mouse_command(Viewer& v) {
   const bool border = m.col == v.left_column || m.col == v.right_column;
   const uint16_t held = m.buttons;
   int ticks = 0;
-  while (!v.host.host_key_waiting()) {
+  while (!v.keys->key_waiting()) {
     Mouse now = read_mouse(v);
     if (now.buttons != held) break;
     if (border) {

@@ -267,7 +267,7 @@ void draw_screen(Viewer& v) {
     } else {
       h.host_write_char_repeat(' ', uint16_t(v.columns()));
     }
-    if (!v.embedded && h.host_key_waiting()) {
+    if (!v.embedded && v.keys->key_waiting()) {
       h.host_screen_end();
       return;  // the rest comes with the next pass
     }

@@ -52,10 +52,10 @@ Look look_for_hit(Viewer& v) {
   for (;;) {
     for (int i = 0; i < v.rows() && fv.top + i < fv.table.count; ++i) {
       if (i % BAR_LINES == 0) draw_position_bar(v);
-      if (i % KEY_POLL_LINES == 0 && i > 0 && v.host.host_key_waiting()) return Look::KEY;
+      if (i % KEY_POLL_LINES == 0 && i > 0 && v.keys->key_waiting()) return Look::KEY;
       if (fv.table.lines[fv.top + i].mark_start >= 0) return Look::HIT;
     }
-    if (v.host.host_key_waiting()) return Look::KEY;
+    if (v.keys->key_waiting()) return Look::KEY;
     if (!next_page(v)) return Look::NONE;
   }
 }
@@ -93,7 +93,7 @@ void find_next(Viewer& v, bool again) {
       if (last_page && last_file) end_of_search(v);
       break;
     }
-    if (v.host.host_key_waiting()) break;
+    if (v.keys->key_waiting()) break;
     if (last_file || !open_next_tagged_file(v)) {
       end_of_search(v);
       break;

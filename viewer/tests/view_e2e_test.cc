@@ -863,3 +863,19 @@ TEST_F(e2e, SearchAndGatherInTheTerminal) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
   EXPECT_NE(out.find("plain text here"), std::string::npos) << out;
 }
+
+// Gather by the mouse: press on a text row, drag, release: the lines in
+// between are appended; the right button leaves without writing.
+TEST_F(e2e, GatherByTheMouse) {
+  const std::string file = doc("g.txt", numbered(100, -1, ""));
+  const std::string target = tmp_.file("mouse.txt");
+  ViewRun r = view(file, "key G; mouse 5 10; down; mouse 8 10; snap drag; up; wait 3; type \"" + target +
+                             "\"; key Enter; key Q");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("drag", "Release the mouse button to finish marking text"));
+  std::string want;
+  for (int i = 2; i <= 5; ++i) want += "line 0000" + std::to_string(i) + " plain text here\r\n";
+  EXPECT_EQ(read_file(target), want);
+  r = view(file, "key G; key Enter; key Down; click 10 10 right; wait 3; key Q");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
