@@ -377,11 +377,15 @@ struct Manager {
   bool handle_mouse() {
     if (!mouse_present) return false;
     host::CommandRegs m = host.host_mouse_state();
-    if (!(m.bx & 1)) return false;
+    if (!(m.bx & 3)) return false;
+    // The right button presses in tag mode.
+    bool tag_mode = m.bx & 2;
     uint8_t row = uint8_t((m.dx >> 8) + 1), col = uint8_t((m.dx & 0xFF) + 1);
     if (row == 1) {
       host.host_wait_button_release();
-      open_menu_bar(true);
+      if (tag_mode) back_to_tree();
+      else open_menu_bar(true);
+      host.host_mouse_event_done();
       return true;
     }
     if (row > lines - 3) {
@@ -397,9 +401,7 @@ struct Manager {
       host.host_mouse_event_done();
       return true;
     }
-    bool in_tree = has_paths && tree_shown() && row >= layout.tree_top && row < layout.tree_top + layout.tree_height &&
-                   col >= 2 && col <= DIVIDER_COLUMN - 1;
-    bool in_files = row >= files_top() && row < files_top() + files_rows() && col >= 2 && col <= DIVIDER_COLUMN - 1;
+    bool in_tree = tree_area(row, col), in_files = files_area(row, col);
     // A press in the other window switches to it first.
     if (in_tree && file_window()) back_to_tree();
     if (in_files && !file_window()) {
@@ -407,22 +409,64 @@ struct Manager {
       run_command(ZipCommand::TREE_ENTER, 0);
       rebuild_file_list();
     }
-    if (in_tree) {
-      // Up or down to the pressed row.
-      while (tree_row < row - layout.tree_top + 1 && tree_down()) {
-      }
-      while (tree_row > row - layout.tree_top + 1 && tree_up()) {
-      }
-    } else if (in_files) {
-      if (std::optional<uint16_t> index = list_item_at_position(list, row, col)) {
-        while (list.current_item() < *index && lib::list_cursor_down(list)) {
+    // The cursor follows the pointer while the button stays down; in tag
+    // mode the first entry decides whether what is passed is tagged or untagged.
+    std::optional<TagOperation> op;
+    uint16_t last_changed = 0;
+    for (int steps = 0; steps < 100000; ++steps) {
+      if (in_tree && tree_area(row, col)) {
+        while (tree_row < row - layout.tree_top + 1 && tree_down()) {
         }
-        while (list.current_item() > *index && lib::list_cursor_up(list)) {
+        while (tree_row > row - layout.tree_top + 1 && tree_up()) {
         }
-        request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+        if (tag_mode && current() != last_changed) {
+          if (!op) op = directory_all_tagged(current()) ? TagOperation::UNTAG : TagOperation::TAG;
+          tag_directory(tree, *op, current());
+          last_changed = current();
+          request(REDRAW_FILE_LIST | REDRAW_STATISTICS);
+        }
+      } else if (in_files && files_area(row, col)) {
+        if (std::optional<uint16_t> index = list_item_at_position(list, row, col)) {
+          while (list.current_item() < *index && lib::list_cursor_down(list)) {
+          }
+          while (list.current_item() > *index && lib::list_cursor_up(list)) {
+          }
+          uint16_t r = tree.pool.list_slot(list.current_item());
+          if (tag_mode && r != last_changed) {
+            if (!op) op = (tree.byte(r, AF_FLAGS) & AF_TAGGED) ? TagOperation::UNTAG : TagOperation::TAG;
+            apply_tag(tree, *op, r);
+            last_changed = r;
+            request(REDRAW_STATISTICS);
+          }
+          request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+        }
       }
+      run_pending_redraws();
+      keys.poll_idle();
+      m = host.host_mouse_state();
+      if (!(m.bx & 3)) break;
+      row = uint8_t((m.dx >> 8) + 1);
+      col = uint8_t((m.dx & 0xFF) + 1);
     }
-    return release_done();
+    host.host_mouse_event_done();
+    return true;
+  }
+  bool tree_area(uint8_t row, uint8_t col) const {
+    return has_paths && tree_shown() && row >= layout.tree_top && row < layout.tree_top + layout.tree_height &&
+           col >= 2 && col <= DIVIDER_COLUMN - 1;
+  }
+  bool files_area(uint8_t row, uint8_t col) const {
+    return row >= files_top() && row < files_top() + files_rows() && col >= 2 && col <= DIVIDER_COLUMN - 1;
+  }
+  bool directory_all_tagged(uint16_t node) const {
+    bool all = true, any = false;
+    walk_directory_files(tree, node, [&](uint16_t r) {
+      if (!(tree.byte(r, AF_FLAGS) & AF_MATCHES)) return true;
+      any = true;
+      all = all && (tree.byte(r, AF_FLAGS) & AF_TAGGED);
+      return all;
+    });
+    return any && all;
   }
   bool release_done() {
     host.host_wait_button_release();

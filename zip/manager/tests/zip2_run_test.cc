@@ -192,6 +192,23 @@ TEST_F(Zip2Run, ACommandOnTaggedFilesWithNoneTagged) {
   EXPECT_TRUE(has(rows("after")[23], "ZIP FILE")) << rows("after")[23];
 }
 
+TEST_F(Zip2Run, TheRightButtonTagsWhatTheCursorPasses) {
+  zip::test::FixtureArchive a;
+  for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) a.members.push_back(zip::test::stored(n, zip::test::to_bytes("12")));
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("FLAT.ZIP", std::string(b.begin(), b.end()));
+  // No paths: the large file window only; rows 3 to 5 hold A, B, C.
+  VxrResult r = vxr({"--keys-text", "mouse 3 5; down right; mouse 4 5; mouse 5 5; up right; wait 2; snap dragged; key q",
+                     "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> d = rows("dragged");
+  EXPECT_TRUE(has(d[3], "A       .TXT♦")) << d[3];
+  EXPECT_TRUE(has(d[4], "B       .TXT♦")) << d[4];
+  EXPECT_TRUE(has(d[5], "C       .TXT♦")) << d[5];
+  EXPECT_TRUE(has(d[6], "D       .TXT ")) << d[6];
+  EXPECT_TRUE(has(d[17], "  Files           3 ")) << d[17];
+}
+
 TEST_F(Zip2Run, TheMenuBarPushesTheChosenKey) {
   std::string zip = archive();
   // F10 opens the tree bar; "Quit to Vexar  Q" pushes q, which ends the module.
