@@ -320,7 +320,7 @@ int ArchiveWriter::read_old_directory(uint16_t old) {
 
 int ArchiveWriter::open_target_archive(const std::string& path) {
   path_ = path;
-  auto h = d_.open(path, dos::OPEN_READ);
+  auto h = s_.spanned ? dos::Result<uint16_t>{dos::ERR_FILE_NOT_FOUND, 0} : d_.open(path, dos::OPEN_READ);
   if (h.ok()) {
     existing_ = true;
     old_ = h.value;
@@ -418,6 +418,10 @@ int ArchiveWriter::merge() {
   if (existing_ && added) shuffle_and_sort(table_);
   deflater_ = deflate::Deflater::create();
   if (!deflater_) return CC_NO_MEMORY;
+  if (s_.spanned) {
+    static constexpr uint8_t SPANNING_MARK[4] = {'P', 'K', 7, 8};
+    if (int rc = out_->put(SPANNING_MARK, 4)) return rc;
+  }
   if (!existing_ && !s_.self_extractor.empty())
     if (int rc = prefix_self_extractor()) return rc;
   if (s_.segmented && !existing_) read_disk_space();  // the first floppy, its archive just made
@@ -725,9 +729,17 @@ int ArchiveWriter::finish_archive() {
   put32(end.data() + END_DIRECTORY_OFFSET, uint32_t(directory));
   if (int rc = out_->put(end.data(), end.size())) return rc;
   if (int rc = out_->flush()) return rc;
+  if (s_.spanned) {
+    // All of it on the first floppy: an ordinary archive, without the mark
+    // and without the label that would call it a spanned disk.
+    static constexpr uint8_t NO_MARK[4] = {0, 0, 0, 0};
+    if (!d_.seek(out_->handle, 0, dos::SEEK_FROM_START).ok() || d_.write(out_->handle, NO_MARK, 4).value != 4)
+      return CC_WRITE_FAILED;
+  }
   d_.close(out_->handle);
   out_.reset();
   if (spill_) spill_->remove();
+  if (s_.spanned && !d_.delete_volume_label(s_.drive).ok()) return CC_LABEL;
   if (existing_) {
     d_.close(old_);
     old_open_ = false;

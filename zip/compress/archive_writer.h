@@ -34,6 +34,10 @@ struct WriterSettings {
   // A new archive in the root of a removable drive that is not spanned: a
   // whole archive on each floppy.
   bool segmented = false;
+  // Spanned output on a prepared floppy: always a new archive, starting with
+  // the spanning mark; one that fits on its first floppy ends as an ordinary
+  // archive (the mark zeroed, the label gone).
+  bool spanned = false;
   uint8_t drive = 0;               // 1 = A
 };
 

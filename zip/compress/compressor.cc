@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "zip/compress/archive_writer.h"
 #include "zip/compress/compress_codes.h"
+#include "zip/compress/spanned_disk.h"
 #include "zip/engine/zip_crypt.h"
 #include "zip/front/compress_handoff.h"
 #include "zip/front/compress_options.h"
@@ -90,6 +91,8 @@ class Compressor {
   dos::Dos& d_;
   std::string archive_;
   uint8_t drive_ = 0;
+  bool t_spanned_ = false;
+  bool confirm_spanned();
   uint8_t path_mode_ = PATHS_FULL, prefix_ = 0;
   bool cancelled_ = false;
   host::ProgressRecord progress_{};
@@ -194,7 +197,14 @@ int Compressor::start(WriterSettings& s) {
   bool removable = drive_ && drive_is_removable(d_, drive_);
   bool root = archive_.size() > 3 && archive_.find('\\', 3) == std::string::npos;
   s.segmented = removable && root && t.table3[ZOPT_VOLUME] != VOLUME_SPANNED;
+  s.spanned = removable && t.table3[ZOPT_VOLUME] == VOLUME_SPANNED;
   s.drive = drive_;
+  if (s.spanned && !root) {
+    // The wipe empties the root: a spanned archive lives there, whatever
+    // directory was named.
+    size_t cut = archive_.find_last_of('\\');
+    archive_ = archive_.substr(0, 2) + "\\" + archive_.substr(cut == std::string::npos ? 2 : cut + 1);
+  }
   path_mode_ = t.table3[ZOPT_PATHS];
   prefix_ = t.table3[ZOPT_RELATIVE];
   s.level = level_of(t.table3[ZOPT_SPEED]);
@@ -241,7 +251,14 @@ uint16_t Compressor::run() {
   };
   hooks.next_disk = [this](uint32_t own, std::string& path) { return prompt_next_disk(own, path); };
   hooks.disk_done = [this](const std::string& path) { h_.host_file_changed(path); };
+  t_spanned_ = s.spanned;
   ArchiveWriter w(d_, std::move(s), std::move(hooks));
+  if (t_spanned_) {
+    // Asked first: the floppy is wiped.
+    if (!confirm_spanned()) return end(CC_CANCELLED, nullptr);
+    draw_box();
+    if (prepare_spanned_volume(d_, drive_, 0)) return end(CC_CANNOT_OPEN, nullptr);
+  }
   rc = w.open_target_archive(archive_);
   if (rc) return end(rc, &w);
   if ((rc = pass_one(w))) return end(rc, &w);
@@ -265,6 +282,31 @@ uint16_t Compressor::run() {
   if ((rc = w.finish_archive())) return end(rc, &w);
   h_.host_file_changed(archive_);
   return end(CC_OK, nullptr);
+}
+
+bool Compressor::confirm_spanned() {
+  lib::ScriptBuilder b;
+  b.label("box").go(1, 0xFD).key_color().text("Proceed with spanned ZIP on disk number 001");
+  b.go(1, 0xFE).text("Caution: All data on disk will be replaced.");
+  b.go(52, 0xFF).key_color().text("Ok").label_color().text("  ").key_color().text("ESC").label_color().text(" cancel");
+  b.end();
+  b.label("zones").zones({{2, 52, 55, 0x1C0D}, {2, 56, 65, 0x011B}});
+  lib::ScriptImage img = b.build();
+  for (;;) {
+    clear_command_lines(h_);
+    h_.host_box(host::BOX_SET_ZONES, {img.at("zones"), 0});
+    h_.host_box(host::BOX_DRAW_SCRIPT, {img.at("box"), 0});
+    uint16_t k = wait_box_key(h_);
+    if (is_help_key(k)) {
+      show_compress_help(h_, link_.config());
+      continue;
+    }
+    if (is_enter_key(k) || is_escape_key(k)) {
+      h_.host_box(host::BOX_SET_ZONES, {});
+      clear_command_lines(h_);
+      return is_enter_key(k);
+    }
+  }
 }
 
 // Another name for the archive on this floppy: "Compress all tagged files",

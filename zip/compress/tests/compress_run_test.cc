@@ -568,3 +568,52 @@ TEST_F(CompressRun, SegmentedOverFloppies) {
   std::string out;
   EXPECT_EQ(shell("fsck.fat -n " + tmp_.file("d2.img"), &out), 0) << out;
 }
+
+// Spanned output on a floppy: the floppy is wiped after the question; a set
+// that fits on it is an ordinary archive (the mark zeroed, no label).
+TEST_F(CompressRun, SpannedOutputThatFitsOnOneFloppy) {
+  REQUIRE_TOOL("unzip", "unzip");
+  REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  REQUIRE_TOOL("mcopy", "mtools");
+  std::string img = tmp_.file("a.img"), out;
+  ASSERT_EQ(shell("mkfs.fat -C -F 12 " + img + " 360 >/dev/null && mmd -i " + img + " ::SUB", &out), 0) << out;
+  write("OLD.TXT", "on the floppy before\n");
+  ASSERT_EQ(shell("mcopy -i " + img + " " + tmp_.file("OLD.TXT") + " ::OLD.TXT", &out), 0) << out;
+  write("A.TXT", text_of(2000));
+  write("B.BIN", random_of(100000, 8));
+  Options o;
+  o.volume = 1;
+  o.paths = 2;
+  auto run_span = [&](const std::string& keys, const std::vector<std::string>& tags) {
+    vxr::test_support::Spawn spawn;
+    spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
+                  "--work-dir", work_.path(), "--drive", "A=" + img + ",removable",
+                  "--t1", "A:\\SUB\\SPAN.ZIP", "--t3", t3(o), "--keys-text", keys};
+    for (const std::string& t : tags) spawn.argv.insert(spawn.argv.end(), {"--tag", tmp_.file(t)});
+    spawn.argv.push_back("vxr_zip1.vxp");
+    spawn.cwd = tmp_.path();
+    spawn.err = vxr::test_support::Stream::CAPTURE;
+    spawn.time_limit_s = 60;
+    return vxr::test_support::spawn_program(spawn);
+  };
+  // Esc at the question: nothing is wiped.
+  auto r = run_span("snap ask; key Esc", {"A.TXT", "B.BIN"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(snap("ask"), "Proceed with spanned ZIP on disk number 001")) << snap("ask");
+  EXPECT_TRUE(has(snap("ask"), "Caution: All data on disk will be replaced."));
+  shell("mdir -i " + img + " ::", &out);
+  EXPECT_TRUE(has(out, "OLD")) << out;
+  // Enter: wiped, and the archive lands in the root.
+  r = run_span("key Enter", {"A.TXT", "B.BIN"});
+  ASSERT_EQ(r.status, 0) << r.err << file("r.json");
+  shell("mdir -i " + img + " ::", &out);
+  EXPECT_FALSE(has(out, "OLD")) << out;
+  ASSERT_EQ(shell("mcopy -n -i " + img + " ::SPAN.ZIP " + tmp_.file("span.zip"), &out), 0) << out;
+  std::string made = file("span.zip");
+  EXPECT_EQ(made.substr(0, 8), std::string("\0\0\0\0PK\3\4", 8));
+  EXPECT_EQ(shell("unzip -t " + tmp_.file("span.zip"), &out), 0) << out;
+  EXPECT_EQ(member("span.zip", "B.BIN"), random_of(100000, 8));
+  shell("mlabel -s -i " + img + " ::", &out);
+  EXPECT_FALSE(has(out, "PKBACK")) << out;
+  EXPECT_EQ(shell("fsck.fat -n " + img, &out), 0) << out;
+}
