@@ -2,12 +2,14 @@
 // records, the text in LMBCS) into the intermediate format in two passes.
 // The first pass writes codes and text into a temporary file beside the
 // output; the second copies that into the output after the header code.
-// This first cut reads the first line, the document-information records
-// and text lines; the layout records are read over, and the second pass
-// does not paginate yet.
+// This first cut reads the first line, the document-information, data and
+// option records, named blocks, text lines and some embedded commands; the
+// layout records are read over, and the second pass does not paginate yet.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "convert/engine/engine.h"
 
@@ -30,6 +32,15 @@ class ManuscriptReader {
   int skipLine();
   int starRecord();
   int informationRecord();
+  int dataRecord();
+  int optionRecord();
+  int formatRecord();
+  int blockRecord();
+  int embeddedCommand();
+  int writeAttribute(const std::string& key, const std::vector<std::string>& values);
+  // The next byte: from the block texts inserted, then from the document.
+  int get();
+  void unget(int byte);
   int textLine();
   void attributeWord(uint16_t word);
   void paragraphClose();
@@ -40,6 +51,15 @@ class ManuscriptReader {
   std::string readText();
 
   Engine& eng;
+  struct Insert {
+    std::string text;
+    size_t at;
+  };
+  std::vector<Insert> inserts;  // the innermost last
+  bool lastFromInsert = false;
+  std::map<std::string, std::string> blocks;  // named blocks by name
+  size_t storedBytes = 0;
+  std::map<int, std::string> information;     // the M record's A, D and R
   uint16_t attributes = 0;  // the attribute word in force
   bool ended = false;       // the end record was read
 };

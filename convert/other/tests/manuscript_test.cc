@@ -66,10 +66,31 @@ TEST(Manuscript, InformationAndText) {
   for (const char* s : {"DOCUMENT_HEADER 24\nDOCUMENT_ATTRIBUTE MA \"Jane Doe\"\nDOCUMENT_ATTRIBUTE MR 2010\n",
                         "\"Plain \"\nBOLD_ON\n\"bold\"\nBOLD_OFF\nUNDERLINE_MODE 0\nUNDERLINE_ON\n\"under\"\nUNDERLINE_OFF\n"
                         "\" \"\nEXTENDED_CHAR F8\n\" \"\nEXTENDED_CHAR 85\n\" x\"\nTAB 00\n\"y\"\nFIXED_SPACE\nSOFT_HYPHEN\n"
-                        "CONTROL_CHAR 03;\n\"z\"\nHNL\n\"next\""})
+                        "CONTROL_CHAR 03;\nPAGE_NUMBER\n\"z\"\nHNL\n\"next\""})
     EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
   EXPECT_EQ(r.dump.find("skipped"), std::string::npos);
   EXPECT_EQ(r.dump.find("page"), std::string::npos);
+}
+
+TEST(Manuscript, DataOptionsCommandsAndNamedBlocks) {
+  const std::string doc = "*R2\r\nMAAnn\0\r\nMR2010\r\nDCA comment\0\r\nDF2NFirst\0\r\nDG1S1,2,3,4,5\r\nDP31,8500,11000\r\n"
+                          "OKB3\r\nOM1,2\r\nOT1xTitle\0\r\nFNgreet\0\r\nTHello again\x1D\r\nFN\0\r\n"
+                          "Tby \x13\x05\x13), rev \x13\x1B\x13), \x13\x63" "ab\x13)\x1D\r\nBGgreet\0\r\nBGgreet\0\r\n*E\r\n"s;
+  const Conversion r = convertManuscript(doc);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  for (const char* s : {"DOCUMENT_ATTRIBUTE DC \"A comment\"\nDOCUMENT_ATTRIBUTE DF 2 N First\nDOCUMENT_ATTRIBUTE DG 1 S 1 2 3 4 5\n"
+                        "DOCUMENT_ATTRIBUTE OKB 3\nDOCUMENT_ATTRIBUTE OM 1 2\nDOCUMENT_ATTRIBUTE OT 1 x Title\n",
+                        "\"by Ann, rev 2.010, \"\nDOCUMENT_ATTRIBUTE 13 63 61 62\nHNL\n\"Hello again\"\nHNL\n\"Hello again\"\nHNL"})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+  // The definition's own lines are not text where they stand.
+  EXPECT_EQ(r.dump.find("\"Hello"), r.dump.find("\"Hello again\"\nHNL\n\"Hello again\""));
+
+  // A block that inserts itself stops with 9, and leaves nothing.
+  conv::test::TempDir dir;
+  const std::string loop = "*R2\r\nFNloop\0\r\nTagain\r\nBGloop\0\r\nFN\0\r\nBGloop\0\r\n*E\r\n"s;
+  EXPECT_EQ(convertManuscript(loop, &dir).code, 9);
+  expectOnlyDocumentLeft(dir, false);
 }
 
 TEST(Manuscript, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
