@@ -36,6 +36,28 @@ std::string config_file_path(std::string_view directory, std::string_view name) 
   return p;
 }
 
+uint16_t find_config_file(dos::Dos& d, std::string_view search_list, std::string_view name, std::string* found_dir,
+                          uint16_t* handle) {
+  auto opened = [&](const std::string& path) {
+    auto f = d.open(path, OPEN_READ);
+    if (!f.ok()) return f.error;
+    *handle = f.value;
+    size_t slash = path.rfind('\\');
+    *found_dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return uint16_t(0);
+  };
+  uint16_t err = opened(std::string(name));
+  if (!err || name.find_first_of(":\\") != std::string_view::npos) return err;
+  while (!search_list.empty()) {
+    size_t semi = search_list.find(';');
+    std::string_view dir = search_list.substr(0, semi);
+    search_list.remove_prefix(semi == std::string_view::npos ? search_list.size() : semi + 1);
+    if (dir.empty()) continue;
+    if (opened(config_file_path(dir, name)) == 0) return 0;
+  }
+  return err;
+}
+
 int read_config_file(dos::Dos& d, std::string_view path, lib::ConfigurationRecord* record) {
   auto f = d.open(path, OPEN_READ);
   if (!f.ok()) return READ_NO_FILE;

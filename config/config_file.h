@@ -22,6 +22,13 @@ enum ConfigWriteResult : int { WRITE_OK = 0, WRITE_NO_FILE = 1, WRITE_FAILED = 2
 // directory), then the name.
 std::string config_file_path(std::string_view directory, std::string_view name = CONFIG_FILE_NAME);
 
+// Opens `name` read-only; when that fails and the name holds no ":" or "\",
+// each ";"-separated directory of the search list in turn ("\" added when
+// missing). 0 with the handle and the directory part of the path that
+// opened (up to its last "\", or empty), else the DOS error.
+uint16_t find_config_file(dos::Dos& d, std::string_view search_list, std::string_view name, std::string* found_dir,
+                          uint16_t* handle);
+
 // The record is changed only when the result is READ_OK.
 int read_config_file(dos::Dos& d, std::string_view path, lib::ConfigurationRecord* record);
 int write_config_file(dos::Dos& d, std::string_view directory, const lib::ConfigurationRecord& record);

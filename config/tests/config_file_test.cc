@@ -100,3 +100,21 @@ TEST(ConfigFile, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(test_support::read_file(r.dir.file("VEXRUM.CFG")), old);
   EXPECT_FALSE(std::filesystem::exists(r.dir.file("VEXRUM.$$$")));
 }
+
+TEST(ConfigFile, FindAlongASearchList) {
+  DosRig r;
+  std::filesystem::create_directories(r.dir.file("B"));
+  r.dir.write("B/VEXRUM.CFG", factory_bytes());
+  std::string dir;
+  uint16_t h = 0;
+  EXPECT_EQ(find_config_file(*r.dos, "C:\\A;C:\\B", "VEXRUM.CFG", &dir, &h), 0);
+  EXPECT_EQ(dir, "C:\\B");
+  r.dos->close(h);
+  // A name with a path is not looked for along the list; nothing found is the DOS error.
+  EXPECT_EQ(find_config_file(*r.dos, "C:\\B", "C:\\VEXRUM.CFG", &dir, &h), dos::ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(find_config_file(*r.dos, "", "VEXRUM.CFG", &dir, &h), dos::ERR_FILE_NOT_FOUND);
+  r.dir.write("VEXRUM.CFG", factory_bytes());
+  EXPECT_EQ(find_config_file(*r.dos, "", "VEXRUM.CFG", &dir, &h), 0);
+  EXPECT_EQ(dir, "");
+  r.dos->close(h);
+}
