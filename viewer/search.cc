@@ -99,8 +99,39 @@ Match match_pattern(const char* text, std::string_view pattern) {
   return m;
 }
 
+namespace {
+
+// How often a letter turns up in text, least often first: the rarest
+// letter of a pattern is the cheapest to look for.
+constexpr const char* LETTERS_BY_RARITY = "ZQXJKVBPYGFWMUCLDRHSNIOATE";
+
+// False when no line of the table can hold a match: a letter or digit of
+// the pattern (outside its stars) that none of the lines' texts holds in
+// either case. Checked over all the texts at once with memchr.
+bool could_match(std::string_view pattern, const LineTable& table) {
+  if (table.count == 0) return false;
+  const int last = table.lines[table.count - 1].text;
+  if (last < 0) return true;
+  const size_t used = size_t(last) + std::strlen(table.text + last);
+  char pick = 0;
+  for (const char* r = LETTERS_BY_RARITY; *r && !pick; ++r)
+    if (pattern.find(*r) != std::string_view::npos) pick = *r;
+  if (!pick)
+    for (char c : pattern)
+      if (c >= '0' && c <= '9') pick = c;
+  if (!pick) return true;
+  const bool letter = pick >= 'A' && pick <= 'Z';
+  return std::memchr(table.text, pick, used) || (letter && std::memchr(table.text, pick + 0x20, used));
+}
+
+}  // namespace
+
 void mark_search_hits(ViewMode mode, std::string_view pattern, LineTable& table) {
   const int skip = mode == VIEW_DUMP || mode == VIEW_HEX ? OFFSET_COLUMN : 0;
+  if (!could_match(pattern, table)) {
+    for (int i = 0; i < table.count; ++i) table.lines[i].mark_start = table.lines[i].mark_end = -1;
+    return;
+  }
   for (int i = 0; i < table.count; ++i) {
     LineEntry& e = table.lines[i];
     e.mark_start = e.mark_end = -1;

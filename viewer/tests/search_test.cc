@@ -64,3 +64,25 @@ TEST(Search, ManyStarsOnALongLine) {
   EXPECT_EQ(match_pattern((line + "b").c_str(), pattern).start, 0);
   EXPECT_EQ(match_pattern((line + "b").c_str(), pattern).end, 255);
 }
+
+// Lines are marked whether the pattern's rarest letter stands in upper or
+// lower case; a window without it has no marks at all.
+TEST(Search, MarksOfAWindow) {
+  auto window = std::make_unique<FileWindow>();
+  auto table = std::make_unique<LineTable>();
+  const std::string bytes = "first line\r\nA JAZZ tune\r\nlast: jazz\r\n";
+  std::copy(bytes.begin(), bytes.end(), window->buffer);
+  window->length = int(bytes.size());
+  window->at_end = true;
+  format_lines(VIEW_ASCII, {}, *window, *table);
+  mark_search_hits(VIEW_ASCII, prepare_pattern("jazz"), *table);
+  EXPECT_EQ(table->lines[0].mark_start, -1);
+  EXPECT_EQ(table->lines[1].mark_start, 2);
+  EXPECT_EQ(table->lines[2].mark_start, 6);
+  mark_search_hits(VIEW_ASCII, prepare_pattern("quiz"), *table);
+  for (int i = 0; i < table->count; ++i) EXPECT_EQ(table->lines[i].mark_start, -1);
+  mark_search_hits(VIEW_ASCII, prepare_pattern("f*t"), *table);
+  EXPECT_EQ(table->lines[0].mark_start, 0);
+  EXPECT_EQ(table->lines[0].mark_end, 5);  // the first T after the F: the rest is found leftmost
+  EXPECT_EQ(table->lines[1].mark_start, -1);
+}
