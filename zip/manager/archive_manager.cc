@@ -402,9 +402,10 @@ struct Manager {
       return true;
     }
     bool in_tree = tree_area(row, col), in_files = files_area(row, col);
+    bool tree_press = in_tree || tree_bar(row, col), files_press = in_files || files_bar(row, col);
     // A press in the other window switches to it first.
-    if (in_tree && file_window()) back_to_tree();
-    if (in_files && !file_window()) {
+    if (tree_press && file_window()) back_to_tree();
+    if (files_press && !file_window()) {
       if (list.item_count == 0) return release_done();
       run_command(ZipCommand::TREE_ENTER, 0);
       rebuild_file_list();
@@ -414,7 +415,19 @@ struct Manager {
     std::optional<TagOperation> op;
     uint16_t last_changed = 0;
     for (int steps = 0; steps < 100000; ++steps) {
-      if (in_tree && tree_area(row, col)) {
+      if (tree_press && tree_bar(row, col)) {
+        tree_to_bar_row(row);
+      } else if (files_press && files_bar(row, col)) {
+        files_to_bar_row(row);
+      } else if (tree_press && !tree_area(row, col) && host.host_tick_elapsed()) {
+        // Above or below the window: one directory a tick.
+        if (row < layout.tree_top) tree_up();
+        else if (row >= layout.tree_top + layout.tree_height) tree_down();
+      } else if (files_press && !files_area(row, col) && host.host_tick_elapsed()) {
+        if (row < files_top()) lib::list_cursor_up(list);
+        else if (row >= files_top() + files_rows()) lib::list_cursor_down(list);
+        request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+      } else if (in_tree && tree_area(row, col)) {
         while (tree_row < row - layout.tree_top + 1 && tree_down()) {
         }
         while (tree_row > row - layout.tree_top + 1 && tree_up()) {
@@ -457,6 +470,44 @@ struct Manager {
   }
   bool files_area(uint8_t row, uint8_t col) const {
     return row >= files_top() && row < files_top() + files_rows() && col >= 2 && col <= DIVIDER_COLUMN - 1;
+  }
+  // The scroll bars: the frame columns beside the tree, column 1 beside the files.
+  bool tree_bar(uint8_t row, uint8_t col) const {
+    return has_paths && tree_shown() && (col == 1 || col == DIVIDER_COLUMN) && row >= layout.tree_top &&
+           row < layout.tree_top + layout.tree_height;
+  }
+  bool files_bar(uint8_t row, uint8_t col) const {
+    return col == 1 && row >= files_top() && row < files_top() + files_rows();
+  }
+  // Home, then down in proportion to the pressed row; End on the last row.
+  void tree_to_bar_row(uint8_t row) {
+    uint8_t r = uint8_t(row - layout.tree_top);
+    while (tree_up()) {
+    }
+    if (r + 1 >= layout.tree_height) {
+      while (tree_down()) {
+      }
+      return;
+    }
+    size_t visible = visible_from(tree.root(), 0xFFFF).size();
+    size_t steps = visible <= layout.tree_height ? r : r * (visible / (layout.tree_height - 1u));
+    for (size_t i = 0; i < steps && tree_down(); ++i) {
+    }
+  }
+  void files_to_bar_row(uint8_t row) {
+    if (!list.item_count) return;
+    uint8_t r = uint8_t(row - files_top());
+    list.top_index = 0;
+    list.cursor_slot = 0;
+    if (r + 1 >= files_rows()) {
+      while (lib::list_cursor_down(list)) {
+      }
+    } else if (r > 0) {
+      unsigned step = std::max(1u, unsigned(list.item_count) / files_rows());
+      for (unsigned i = 0; i < r * step && lib::list_cursor_down(list); ++i) {
+      }
+    }
+    request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
   }
   bool directory_all_tagged(uint16_t node) const {
     bool all = true, any = false;

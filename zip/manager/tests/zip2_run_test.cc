@@ -209,6 +209,25 @@ TEST_F(Zip2Run, TheRightButtonTagsWhatTheCursorPasses) {
   EXPECT_TRUE(has(d[17], "  Files           3 ")) << d[17];
 }
 
+TEST_F(Zip2Run, AScrollBarPressPositionsInProportion) {
+  zip::test::FixtureArchive a;
+  for (int i = 0; i < 40; ++i) {
+    char n[16];
+    snprintf(n, sizeof n, "f%02d", i);
+    a.members.push_back(zip::test::stored(n, {}));
+  }
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("MANY.ZIP", std::string(b.begin(), b.end()));
+  // The large window, rows 3 to 21; its bar in column 1.
+  VxrResult r = vxr({"--keys-text", "click 21 1; wait 2; snap end; click 12 1; wait 2; snap middle; click 3 1; wait 2; "
+                                    "snap home; key q",
+                     "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(rows("end")[20], "F39")) << rows("end")[20];
+  EXPECT_TRUE(has(rows("middle")[20], "F18")) << rows("middle")[20];  // 9 rows down, 2 entries a row
+  EXPECT_TRUE(has(rows("home")[20], "F00")) << rows("home")[20];
+}
+
 TEST_F(Zip2Run, TheMenuBarPushesTheChosenKey) {
   std::string zip = archive();
   // F10 opens the tree bar; "Quit to Vexar  Q" pushes q, which ends the module.
