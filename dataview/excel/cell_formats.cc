@@ -34,7 +34,7 @@ struct Parts {
 };
 
 Parts parts_of(double v, const XlsContext& c) {
-  double t = v >= 65381 ? 65380 : v;
+  double t = !std::isfinite(v) ? 0 : v >= 65381 ? 65380 : v;
   return {xls_serial_to_date(t, c), time_of_day(t)};
 }
 
@@ -132,7 +132,8 @@ size_t run_of(const std::string& s, size_t i, char lower) {
 }  // namespace
 
 XlsDate xls_serial_to_date(double value, const XlsContext& c) {
-  long n = long(value);
+  // Past the last day shown, or not a number at all: the ends of the range.
+  long n = value >= 1 ? (value < 65381 ? long(value) : 65380) : 0;
   int base = c.date_1904 ? 1904 : 1900;
   // In the 1904 system day 0 is 1 January 1904.
   if (c.date_1904) ++n;

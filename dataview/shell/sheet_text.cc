@@ -99,6 +99,7 @@ std::string centred_in_column(const std::string& text, int width) {
 
 TimeOfDay time_of_day(double value) {
   double whole;
+  if (!std::isfinite(value)) return {0, 0, 0};
   double fraction = std::fabs(std::modf(value, &whole));
   long seconds = long(fraction * 86400.0);
   if (seconds >= 86400) seconds = 86399;
