@@ -105,8 +105,17 @@ int BiffReader::seek_cell(SheetRecord& r, int row, int column) {
   auto entry = cache_.find(0, row, column);
   if (entry) window_.set_position(entry->position);
   else first_cell();
+  bool first = true;
   for (;;) {
     int n = next_cell(r);
+    // A position from the row index that does not start its row is a bad
+    // hint: the walk starts again from the first cell.
+    if (first && entry && (n <= 0 || row_of(r) != entry->row)) {
+      entry.reset();
+      first_cell();
+      continue;
+    }
+    first = false;
     if (n <= 0) return n;
     unsigned rr = unsigned(row_of(r)), cc = unsigned(column_of(r));
     if (rr > unsigned(row) || (rr == unsigned(row) && cc >= unsigned(column))) return n;
@@ -184,7 +193,9 @@ int BiffReader::row_index(const SheetRecord& index) {
         first = false;
       }
       if (r.type != (version_ == 2 ? 0x0008 : 0x0208)) break;
-      cache_.enter_row(base + r.word(version_ == 2 ? 11 : 10), r.word(0));
+      // Each row's offset counts from the first cell of the row before.
+      base += r.word(version_ == 2 ? 11 : 10);
+      cache_.enter_row(base, r.word(0));
     }
   }
   window_.set_position(kept);

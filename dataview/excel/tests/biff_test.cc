@@ -113,5 +113,53 @@ TEST(Biff, FaultsAndRefusals) {
   EXPECT_EQ(s.error_number(), 240);
 }
 
+// Seeks land where a walk from the first cell does, whether the row index
+// is right (each row's offset from the first cell of the row before) or
+// points anywhere.
+TEST(Biff, SeeksFollowTheRowIndexOrAWalk) {
+  for (bool good : {true, false}) {
+    Biff b;
+    b.record(0x0209, Biff::words({0, 0x10}));
+    size_t index_at = b.bytes.size();
+    b.record(0x020B, Biff::words({0, 0, 0, 0, 0, 0, 0, 0}));  // one block position, patched below
+    uint32_t block = uint32_t(b.bytes.size());
+    const int rows = 300;
+    for (int r = 0; r < rows; ++r) b.record(0x0208, Biff::words({uint16_t(r), 0, 5, 0, 0, 0, 0, 0}));
+    size_t first_row_end = block + 4 + 16;
+    std::vector<uint32_t> starts;
+    for (int r = 0; r < rows; ++r) {
+      starts.push_back(uint32_t(b.bytes.size()));
+      for (int c = 0; c < 4; ++c) b.record(0x027E, Biff::words({uint16_t(r), uint16_t(c * 2), 0, uint16_t((r * 8 + c) << 2 | 2), 0}));
+    }
+    b.record(0x000A, {});
+    uint8_t* p = &b.bytes[index_at + 4 + 12];
+    p[0] = uint8_t(block), p[1] = uint8_t(block >> 8), p[2] = uint8_t(block >> 16), p[3] = uint8_t(block >> 24);
+    for (int r = 0; r < rows; ++r) {
+      uint16_t off = good ? uint16_t(r == 0 ? starts[0] - first_row_end : starts[size_t(r)] - starts[size_t(r) - 1]) : 7;
+      uint8_t* o = &b.bytes[block + size_t(r) * 20 + 4 + 10];
+      o[0] = uint8_t(off), o[1] = uint8_t(off >> 8);
+    }
+    MemoryFile f(b.bytes);
+    BiffReader reader(f);
+    ASSERT_TRUE(reader.open());
+    ASSERT_EQ(reader.prescan(), BiffPrescan::OK);
+    SheetRecord rec;
+    for (int target : {250, 3, 299, 120, 0, 77}) {
+      for (int col : {0, 3, 7}) {
+        int want_row = col > 6 ? target + 1 : target, want_col = col > 6 ? 0 : (col + 1) / 2 * 2;
+        int n = reader.seek_cell(rec, target, col);
+        if (want_row >= rows) {
+          EXPECT_EQ(n, 0);
+          continue;
+        }
+        ASSERT_GT(n, 0) << good << " " << target;
+        EXPECT_EQ(reader.row_of(rec), want_row) << good << " " << target << "," << col;
+        EXPECT_EQ(reader.column_of(rec), want_col) << good << " " << target << "," << col;
+      }
+    }
+    EXPECT_EQ(reader.fault(), ReadFault::NONE);
+  }
+}
+
 }  // namespace
 }  // namespace vxr::dataview::test

@@ -116,3 +116,73 @@ TEST(ExcelCorpus, ValuesEqualXlrds) {
 
 }  // namespace
 }  // namespace vxr::dataview::test
+
+namespace vxr::dataview::test {
+namespace {
+
+// Number cells in a format other than General show as gnumeric shows them
+// (its "as shown" text export: fixed, thousands, currency, percent,
+// scientific, dates and times), blanks at the ends folded.
+TEST(ExcelCorpus, NumberTextsAgreeWithGnumericsShownText) {
+  fs::path dir = fs::path(VXR_CORPUS_DIR) / "excel";
+  if (!fs::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  if (std::system("command -v ssconvert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ssconvert is missing (Debian package gnumeric)";
+  int all = 0;
+  for (const Expected& e : FILES) {
+    if (!e.opens) continue;
+    SCOPED_TRACE(e.name);
+    std::vector<uint8_t> bytes = read_file(dir / e.name);
+    MemoryFile f(bytes);
+    BiffReader reader(f);
+    ASSERT_TRUE(reader.open());
+    ASSERT_EQ(reader.prescan(), BiffPrescan::OK);
+    XlsContext c{reader.version(), reader.date_1904(), {}, &reader};
+    std::string shown = run("ssconvert -T Gnumeric_stf:stf_assistant -O 'format=preserve quoting-mode=never separator=;' '" +
+                            (dir / e.name).string() + "' fd://1 2>/dev/null");
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(shown);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> cells;
+      std::string cell;
+      for (char ch : line) {
+        if (ch == ';') cells.push_back(cell), cell.clear();
+        else cell += ch;
+      }
+      cells.push_back(cell);
+      rows.push_back(cells);
+    }
+    auto trim = [](std::string s) {
+      s.erase(0, s.find_first_not_of(' '));
+      s.erase(s.find_last_not_of(' ') + 1);
+      return s;
+    };
+    int agree = 0, total = 0;
+    std::string first_differences;
+    SheetRecord r;
+    reader.first_cell();
+    while (reader.next_cell(r) > 0) {
+      BiffCell cell;
+      reader.cell_value(r, cell, 2049);
+      if (cell.kind != 'd' && cell.kind != 'w') continue;
+      // General follows rules of its own on each side (three decimals here).
+      CellAttributes a = reader.attributes(r);
+      const std::string* text = reader.format_text(a.format & 0x3F);
+      if ((a.format & 0x3F) == 0 || (text && *text == "General")) continue;
+      size_t row = size_t(reader.row_of(r)), col = size_t(reader.column_of(r));
+      if (row >= rows.size() || col >= rows[row].size()) continue;
+      std::string ours = trim(xls_number_text(cell.kind == 'w' ? cell.word : cell.number, a, 40, c));
+      std::string theirs = trim(rows[row][col]);
+      ++total;
+      if (ours == theirs) ++agree;
+      else if (first_differences.size() < 400)
+        first_differences += "[" + std::to_string(row) + "," + std::to_string(col) + "] " + ours + " | " + theirs + "\n";
+    }
+    EXPECT_EQ(agree, total) << first_differences;
+    all += total;
+  }
+  EXPECT_GT(all, 600);
+}
+
+}  // namespace
+}  // namespace vxr::dataview::test
