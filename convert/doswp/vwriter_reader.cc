@@ -130,6 +130,7 @@ class VolkswriterReader {
   void writeStops(const Settings& s);
   void writeDump(const vw::LayoutRecord& r, int last);
   void totalWordStops(const vw::TotalWordLayout& l);
+  void totalWordIndent();
 
   void text(uint8_t b);
   void control(uint8_t byte);
@@ -242,15 +243,46 @@ int VolkswriterReader::readLayouts(int document, const vw::TotalWordMarker* mark
   return 0;
 }
 
+// A Total Word layout's stops by column, each with its kind; with a
+// hanging indent the left margin and the indent column are stops too.
 void VolkswriterReader::totalWordStops(const vw::TotalWordLayout& l) {
-  Settings s;
   std::vector<std::pair<int, uint8_t>> stops;
   for (int i = 0; i < vw::TOTAL_WORD_STOPS; ++i)
     if (l.stops[static_cast<size_t>(i)] != 0) stops.push_back({l.stops[static_cast<size_t>(i)], l.kinds[static_cast<size_t>(i)]});
-  std::sort(stops.begin(), stops.end());
+  if (l.indent != 0 && l.indent < l.left) stops.push_back({l.left, 'N'}), stops.push_back({l.indent, 'N'});
+  std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
   stops.erase(std::unique(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first == b.first; }), stops.end());
   for (auto& [c, k] : stops) current_.stops.push_back(c), current_.kinds.push_back(k);
-  (void)s;
+}
+
+// A Total Word paragraph under a hanging indent: the first line back at
+// the indent, the others at the left margin.
+void VolkswriterReader::totalWordIndent() {
+  if (!totalWord_ || layout_ < 1 || layout_ > static_cast<int>(twLayouts_.size())) return;
+  const vw::TotalWordLayout& l = twLayouts_[static_cast<size_t>(layout_ - 1)];
+  if (l.indent == 0 || l.indent >= l.left) return;
+  const int ll = l.ll;
+  if (l.left + ll - l.indent > 0) {
+    beginCode(io_, roleCode("first-line-indent"));
+    dec(l.left + ll - l.indent);
+    dec(0);
+    endCode(io_);
+  }
+  std::vector<int> used;
+  int previous = l.indent;
+  for (int stop : current_.stops) {
+    if (stop + ll < l.indent + ll || stop == l.indent) continue;
+    if (stop > l.left) break;
+    vw::writeCodeWithParams(io_, roleCode("indent-to-tab"), previous + ll, stop + ll);
+    used.push_back(previous);
+    previous = stop;
+  }
+  for (auto it = used.rbegin(); it != used.rend() && previous > l.indent; ++it) {
+    beginCode(io_, roleCode("back-tab"));
+    dec(previous - *it);
+    endCode(io_);
+    previous = *it;
+  }
 }
 
 void VolkswriterReader::writePrologue() {
@@ -575,6 +607,7 @@ void VolkswriterReader::lineEnd() {
         code(roleCode("hard new-line"));
         if (totalWord_ && justifyAlways_ && !justifying_) code(roleCode("justify-start")), justifying_ = true;
         paragraphIndent();
+        totalWordIndent();
       }
       linePlace_ = 0;
     } else if (current_.hardLineEnds) {
@@ -1085,6 +1118,7 @@ void VolkswriterReader::selectTotalWordLayout() {
   }
   justifyAlways_ = l.justified;
   layout_ = number;
+  totalWordIndent();
 }
 
 }  // namespace

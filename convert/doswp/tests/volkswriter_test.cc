@@ -282,6 +282,14 @@ TEST(Volkswriter, TotalWordLayoutsAndCommandLines) {
   const size_t first = r.dump.find("TAB_STOPS"), second = r.dump.find("TAB_STOPS", first + 1);
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(r.dump.substr(first, r.dump.find('\n', first) - first), r.dump.substr(second, r.dump.find('\n', second) - second));
+  // A hanging indent (# left of \): the first line back at the indent, the
+  // others at the left margin, after TWFMT and at each paragraph end.
+  const Converted hanging = convertVolkswriter(test::totalWordDocument(
+      "..TWFMT 2\r\nHanging\r\n\r\n", "..LYT 1 PL60;MR\\05+0F/41\r\n..LYT 2 MR#03+08+0C\\0F/41\r\n"));
+  const std::string codes = "FIRST_LINE_INDENT 12 0\nINDENT 3 8\nINDENT 8 12\nINDENT 12 15\n"
+                            "MARGIN_RELEASE 3\nMARGIN_RELEASE 4\nMARGIN_RELEASE 5\n";
+  EXPECT_NE(hanging.dump.find("MARGINS 5 65 3 65\n" + codes + "\"Hanging\"\nSNL\nHNL\n" + codes), std::string::npos)
+      << hanging.dump;
   // A marker without "LYT ***" ends with 1.
   EXPECT_EQ(convertVolkswriter("x\x1a\x1a+++LIFETREE\r\n..LYT 1 PL60;\r\n").code, 1);
   EXPECT_EQ(convertVolkswriter("x\x1a\x1a+++LIFETREE\r\n..LYT 1 PL60;\r\nLYT ***").code, 0);
