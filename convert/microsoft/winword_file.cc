@@ -12,12 +12,21 @@ constexpr uint32_t READ_CHUNK = 512;
 constexpr uint32_t STREAM_BUFFER = 1024;
 constexpr const char* BUILT_IN_FONTS[3] = {"Tms Rmn", "Symbol", "Helv"};
 
-uint16_t word(const uint8_t* b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t dword(const uint8_t* b, size_t at) { return word(b, at) | uint32_t{word(b, at + 2)} << 16; }
-uint16_t word(const std::vector<uint8_t>& b, size_t at) { return at + 2 <= b.size() ? word(b.data(), at) : 0; }
-uint32_t dword(const std::vector<uint8_t>& b, size_t at) { return at + 4 <= b.size() ? dword(b.data(), at) : 0; }
-
 }  // namespace
+
+// Numbers in the byte order of the document's machine.
+uint16_t WinWordDocument::word(const uint8_t* b, size_t at) const {
+  return static_cast<uint16_t>(mac ? b[at] << 8 | b[at + 1] : b[at] | b[at + 1] << 8);
+}
+uint32_t WinWordDocument::dword(const uint8_t* b, size_t at) const {
+  return mac ? uint32_t{word(b, at)} << 16 | word(b, at + 2) : word(b, at) | uint32_t{word(b, at + 2)} << 16;
+}
+uint16_t WinWordDocument::word(const std::vector<uint8_t>& b, size_t at) const {
+  return at + 2 <= b.size() ? word(b.data(), at) : 0;
+}
+uint32_t WinWordDocument::dword(const std::vector<uint8_t>& b, size_t at) const {
+  return at + 4 <= b.size() ? dword(b.data(), at) : 0;
+}
 
 // A table must lie inside the file.
 int WinWordDocument::readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into) {
@@ -100,7 +109,9 @@ int WinWordDocument::readPlainStreams(int handle) {
   uint32_t at = file.textStart;
   const uint32_t counts[STREAM_COUNT] = {file.counts[0], file.counts[1], file.counts[2], file.counts[4]};
   for (int s = 0; s < STREAM_COUNT; ++s) {
-    if (const int r = copyText(handle, at, counts[s], s); r != 0) return r;
+    // A Macintosh range of a full save ends one before its count.
+    const uint32_t taken = mac && counts[s] > 0 ? counts[s] - 1 : counts[s];
+    if (const int r = copyText(handle, at, taken, s); r != 0) return r;
     at += counts[s];
     if (s == STREAM_HEADERS) at += file.counts[3];
   }
@@ -116,9 +127,11 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
     if (at + 3 > complex.size()) return ERR_INVALID_DOCUMENT;
     at += 3 + word(complex, at + 1);
   }
-  if (at + 5 > complex.size()) return ERR_INVALID_DOCUMENT;
-  const uint32_t length = dword(complex, at + 1);
-  at += 5;
+  // The table's length: 32 bits, on the Macintosh 16.
+  const size_t lengthSize = mac ? 2 : 4;
+  if (at + 1 + lengthSize > complex.size()) return ERR_INVALID_DOCUMENT;
+  const uint32_t length = mac ? word(complex, at + 1) : dword(complex, at + 1);
+  at += 1 + lengthSize;
   if (length < 4 || at + length > complex.size()) return ERR_INVALID_DOCUMENT;
   const size_t pieces = (length - 4) / 12;
   const size_t descriptors = at + 4 * (pieces + 1);
@@ -156,7 +169,23 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
   return 0;
 }
 
-int WinWordDocument::read(int handle) {
+// The Macintosh header: 256 bytes, big-endian; FE34h version 3, FE37h
+// version 4 (5 when the value at 188 is not 0). Fonts are named by number.
+int WinWordDocument::readMacHeader(int handle) {
+  uint8_t h[MACWORD_HEADER_SIZE];
+  if (eng_.files.readFile(handle, h, sizeof h) != static_cast<int32_t>(sizeof h)) return ERR_READ;
+  const uint16_t id = word(h, 0);
+  if (id != 0xFE34 && id != 0xFE37) return ERR_INVALID_DOCUMENT;
+  file.version = id == 0xFE34 ? 3 : dword(h, 188) != 0 ? 5 : 4;
+  const bool v3 = file.version == 3;
+  file.flags = word(h, 10) & 0x2000 ? 4 : 0;  // fast-saved
+  file.textStart = dword(h, v3 ? 120 : 20);
+  for (int i = 0; i < 3; ++i) file.counts[i] = dword(h, (v3 ? 124 : 36) + 4 * i);
+  file.further[FURTHER_COMPLEX] = {dword(h, v3 ? 114 : 172), word(h, v3 ? 118 : 176)};
+  return 0;
+}
+
+int WinWordDocument::readWindowsHeader(int handle) {
   uint8_t fib[WINWORD_FIB_SIZE];
   if (eng_.files.readFile(handle, fib, sizeof fib) != static_cast<int32_t>(sizeof fib)) return ERR_READ;
   const uint16_t id = word(fib, 0);
@@ -166,7 +195,6 @@ int WinWordDocument::read(int handle) {
   file.language = word(fib, 6);
   file.flags = word(fib, 10);
   file.textStart = dword(fib, 24);
-  file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
   for (int i = 0; i < 5; ++i) file.counts[i] = dword(fib, 52 + 4 * i);
   for (int n = 0; n < 24; ++n) file.tables[n] = {dword(fib, 88 + 6 * n), word(fib, 92 + 6 * n)};
   const size_t further = file.version == 1 ? 256 : 268;
@@ -177,7 +205,13 @@ int WinWordDocument::read(int handle) {
   readFonts(t);
   if (const int r = readTable(handle, file.further[FURTHER_PROPERTIES], t); r != 0) return r;
   readProperties(t);
+  return 0;
+}
 
+int WinWordDocument::read(int handle) {
+  file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
+  if (const int r = mac ? readMacHeader(handle) : readWindowsHeader(handle); r != 0) return r;
+  std::vector<uint8_t> t;
   for (int& s : streams) {
     s = eng_.buffers.createVirtualBuffer(STREAM_BUFFER);
     if (s < 0) return ERR_NO_MEMORY;

@@ -12,10 +12,13 @@
 
 namespace vxr::conv::ms {
 
-// The converter's entry (vxr_vwfw).
+// The converters' entries: vxr_vwfw, and vxr_vwm4 for Word for the
+// Macintosh 3.0-5.0, the same reader over the Macintosh file.
 int convertWordForWindows(Engine& eng, int argc, char** argv);
+int convertWordForMacintosh(Engine& eng, int argc, char** argv);
 
-inline constexpr uint16_t WINWORD_SOURCE_FORMAT = 44;
+inline constexpr uint16_t WINWORD_SOURCE_FORMAT = 44, MACWORD_SOURCE_FORMAT = 54;
+inline constexpr uint32_t MACWORD_HEADER_SIZE = 256;
 inline constexpr uint32_t WINWORD_IO_BUFFER = 2048;
 inline constexpr uint32_t WINWORD_FIB_SIZE = 384;
 inline constexpr uint16_t WINWORD_V1 = 0xA59B, WINWORD_V2 = 0xA5DB;
@@ -31,7 +34,7 @@ struct WinWordTable {
 
 // What the file information block and its tables say.
 struct WinWordFile {
-  int version = 0;  // 1 or 2
+  int version = 0;  // 1 or 2; Macintosh 3, 4 or 5
   uint16_t flags = 0, language = 0;
   uint32_t textStart = 0, fileSize = 0;
   uint32_t counts[5] = {};  // main, footnotes, headers, macros, annotations
@@ -53,9 +56,10 @@ struct WinWordPage {
 // 0, 2, 8, 9 or 15.
 class WinWordDocument {
  public:
-  explicit WinWordDocument(Engine& eng) : eng_(eng) {}
+  WinWordDocument(Engine& eng, bool macintosh) : mac(macintosh), eng_(eng) {}
   int read(int handle);
 
+  const bool mac;  // a Word for the Macintosh file: big-endian, its own header
   WinWordFile file;
   WinWordPage page;
   std::vector<std::string> fonts;
@@ -63,6 +67,12 @@ class WinWordDocument {
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
 
  private:
+  int readWindowsHeader(int handle);
+  int readMacHeader(int handle);
+  uint16_t word(const uint8_t* b, size_t at) const;
+  uint32_t dword(const uint8_t* b, size_t at) const;
+  uint16_t word(const std::vector<uint8_t>& b, size_t at) const;
+  uint32_t dword(const std::vector<uint8_t>& b, size_t at) const;
   int readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into);
   int readFonts(const std::vector<uint8_t>& t);
   void readProperties(const std::vector<uint8_t>& t);

@@ -1,6 +1,7 @@
 // The Word for Windows character loop and the codes that open the output.
 #include <algorithm>
 
+#include "convert/engine/characters.h"
 #include "convert/engine/code_registry.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
@@ -11,7 +12,8 @@
 namespace vxr::conv::ms {
 namespace {
 
-constexpr std::string_view WINWORD_TITLE = "Microsoft Word for Windows 1.0";
+constexpr std::string_view WINWORD_TITLE = "Microsoft Word for Windows 1.0", MACWORD_TITLE = "Microsoft MAC Word 5.0";
+constexpr int MAC_PAGE = 9999;
 constexpr int ANSI_PAGE = 819;
 
 // Text bytes 80h-FFh as code page 437 shows them (5Fh: none).
@@ -54,6 +56,8 @@ class WinWordReader {
   }
 
   void writeOpening();
+  void writeFontTable();
+  void writePageSetup(const WinWordPage& p);
   void convertStream(int stream);
   void highCharacter(uint8_t c);
 
@@ -66,8 +70,13 @@ class WinWordReader {
 void WinWordReader::writeOpening() {
   const WinWordPage& p = doc_.page;
   begin(Code::DOCUMENT_HEADER);
-  dec(WINWORD_SOURCE_FORMAT);
+  dec(doc_.mac ? MACWORD_SOURCE_FORMAT : WINWORD_SOURCE_FORMAT);
   end();
+  if (!doc_.mac) writeFontTable();
+  writePageSetup(p);
+}
+
+void WinWordReader::writeFontTable() {
   begin(Code::FONT_TABLE);
   dec(static_cast<uint32_t>(doc_.fonts.size()));
   dec(3);
@@ -78,6 +87,9 @@ void WinWordReader::writeOpening() {
   }
   hex(0);
   end();
+}
+
+void WinWordReader::writePageSetup(const WinWordPage& p) {
   const uint32_t text = p.height > p.top + p.bottom ? p.height - p.top - p.bottom : 0;
   begin(Code::PAGE_SIZE);
   for (int i = 0; i < 2; ++i) {
@@ -120,15 +132,21 @@ void WinWordReader::writeOpening() {
   for (uint32_t at = p.left + 720u; at < rightAt && eng_.tabs.count < eng_.tabs.positions.size(); at += p.tabWidth)
     eng_.tabs.positions[eng_.tabs.count++] = static_cast<uint16_t>(at);
   writeTabStops(eng_, 0);
-  if (doc_.file.version == 2) {
+  if (!doc_.mac && doc_.file.version == 2) {
     begin(Code::LANGUAGE);
     dec(doc_.file.language);
     end();
   }
 }
 
-// Code page 819 as it is, then as 437 shows it.
+// Code page 819 as it is, then as 437 shows it; on the Macintosh its own
+// character set.
 void WinWordReader::highCharacter(uint8_t c) {
+  if (doc_.mac) {
+    if (c == 0xCA) code(Code::HARD_SPACE);
+    else writeChar(out_, c, MAC_PAGE);
+    return;
+  }
   if (c == 0xA0) {
     code(Code::HARD_SPACE);
     return;
@@ -191,14 +209,21 @@ void WinWordReader::convertStream(int stream) {
 
 }  // namespace
 
-int convertWordForWindows(Engine& eng, int argc, char** argv) {
+namespace {
+
+[[noreturn]] void runWordReader(Engine& eng, int argc, char** argv, bool mac) {
   eng.parseCommandLine(argc, argv);
-  WinWordDocument doc(eng);
+  WinWordDocument doc(eng, mac);
   WinWordReader reader(eng, doc);
-  runReaderFrame(eng, {.title = WINWORD_TITLE,
+  runReaderFrame(eng, {.title = mac ? MACWORD_TITLE : WINWORD_TITLE,
                        .ioBuffer = WINWORD_IO_BUFFER,
                        .readHeader = [&](int document) { return doc.read(document); },
                        .convert = [&] { reader.convert(); }});
 }
+
+}  // namespace
+
+int convertWordForWindows(Engine& eng, int argc, char** argv) { runWordReader(eng, argc, argv, false); }
+int convertWordForMacintosh(Engine& eng, int argc, char** argv) { runWordReader(eng, argc, argv, true); }
 
 }  // namespace vxr::conv::ms

@@ -83,4 +83,24 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   return b;
 }
 
+// A Word for the Macintosh 4.0 document saved in full (5.0 when the value
+// at 188 is set): the 256-byte big-endian header and the text; the main
+// range ends one before its count.
+inline std::string buildMacWord(const std::string& text, bool version5 = false) {
+  std::string b(256, '\0');
+  const auto put16 = [&](size_t at, uint16_t v) {
+    b[at] = static_cast<char>(v >> 8);
+    b[at + 1] = static_cast<char>(v & 0xFF);
+  };
+  const auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, static_cast<uint16_t>(v >> 16));
+    put16(at + 2, static_cast<uint16_t>(v));
+  };
+  put16(0, 0xFE37);
+  put32(20, 256);
+  put32(36, static_cast<uint32_t>(text.size() + 1));
+  if (version5) put32(188, 1);
+  return b + text + "\r";
+}
+
 }  // namespace vxr::conv::ms::test

@@ -156,6 +156,48 @@ TEST(WinWordReader, CutAndMutatedDocumentsEndCleanly) {
   }
 }
 
+const ConverterUnderTest MACWORD = {"vxr_vwm4", profile::CC43, &convertWordForMacintosh, "t.doc"};
+
+TEST(MacWordReader, TextAndCharacters) {
+  for (bool version5 : {false, true}) {
+    SCOPED_TRACE(version5 ? "version 5" : "version 4");
+    const Conversion c = convertWith(MACWORD, buildMacWord("one\rtwo\xCAthree\xA5", version5), {"/B", "/V0"});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    EXPECT_EQ(c.dump.rfind("DOCUMENT_HEADER 54\nPAGE_SIZE ", 0), 0u) << c.dump;
+    const std::string body = c.dump.substr(c.dump.find("\"one\""));
+    EXPECT_EQ(body.rfind("\"one\"\nHNL\n\"two\"\nHARD_SPACE\n\"three\"\nCODE_PAGE_CHAR 9999 A5\n", 0), 0u) << body;
+  }
+}
+
+TEST(MacWordReader, OtherHeadersAreNoDocument) {
+  const std::filesystem::path one = std::filesystem::path(VXR_CORPUS_DIR) / "wordmac" / "lo_MicrosoftWord_1.0";
+  std::string v1 = std::string(256, '\0');
+  v1[0] = '\xFE';
+  v1[1] = '\x32';
+  if (std::filesystem::exists(one)) v1 = conv::test::readAll(one.string());
+  for (const std::string& doc : {v1, std::string(100, '\0')}) {
+    conv::test::TempDir dir;
+    const Conversion c = convertWith(MACWORD, doc, {"/B", "/V0"}, {}, &dir);
+    EXPECT_EQ(c.code, doc.size() < 256 ? ERR_READ : ERR_INVALID_DOCUMENT);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.int")));
+  }
+}
+
+TEST(MacWordPeer, CorpusDocumentGivesMwaw2textsText) {
+  if (access("/usr/bin/mwaw2text", X_OK) != 0) GTEST_SKIP() << "mwaw2text not installed (Debian package libmwaw-tools)";
+  const std::filesystem::path doc = std::filesystem::path(VXR_CORPUS_DIR) / "wordmac" / "lo_MicrosoftWord_5.0";
+  if (!std::filesystem::exists(doc)) GTEST_SKIP() << "no sample document " << doc;
+  const test_support::ConverterUnderTest converter = {"vxr_vwm4.vxp", withConverterVersion(profile::CC43, "16"),
+                                                      &convertWordForMacintosh, {"/B", "/V0"}};
+  const test_support::PeerCheck c = test_support::check_against_peer(converter, doc.string(), {"/usr/bin/mwaw2text"});
+  ASSERT_EQ(c.ours.converter, 0);
+  ASSERT_EQ(c.ours.output_pass, 0);
+  ASSERT_EQ(c.peer_status, 0);
+  EXPECT_GE(c.in_order.coverage(), 0.95) << c.in_order.first_difference << "\n" << c.ours.text << "\n----\n"
+                                         << c.peer_text;
+}
+
 TEST(WinWordPeer, CorpusDocumentGivesAntiwordsText) {
   if (access("/usr/bin/antiword", X_OK) != 0) GTEST_SKIP() << "antiword not installed (Debian package antiword)";
   const std::filesystem::path doc = std::filesystem::path(VXR_CORPUS_DIR) / "winword" / "NEWSSLID.DOC";
