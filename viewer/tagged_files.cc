@@ -54,19 +54,11 @@ bool open_next_tagged_file(Viewer& v) {
   }
   // A file that does not open leaves the one shown open (rather than none),
   // and says so; the next N goes on past it.
-  host::HostResult<uint16_t> opened = v.host.host_open_file(path);
-  if (!opened.ok()) {
+  if (!open_shown_file(v, path)) {
     show_error_box(v, "Error: Cannot open the tagged file " + path.substr(0, 20));
     return false;
   }
-  if (v.handle != NO_HANDLE) v.host.host_close_file(v.handle);
-  v.handle = opened.value;
   v.path = v.title = path;
-  FileView& fv = *v.view;
-  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
-  fv.file_size = size.ok() ? size.value : 0;
-  fv.window.start = 0;
-  fv.horizontal = 0;
   read_window(v);
   return true;
 }

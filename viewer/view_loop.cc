@@ -124,16 +124,7 @@ int recognise_first(Viewer& v) {
 // A formatted pair: the first file (table 1) is the formatted text of the
 // second (the title); A shows the second, F the first again.
 void switch_pair(Viewer& v, int state) {
-  const std::string& path = state == 2 ? v.second_path : v.path;
-  host::HostResult<uint16_t> opened = v.host.host_open_file(path);
-  if (!opened.ok()) return;
-  v.host.host_close_file(v.handle);
-  v.handle = opened.value;
-  FileView& fv = *v.view;
-  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
-  fv.file_size = size.ok() ? size.value : 0;
-  fv.window.start = 0;
-  fv.horizontal = 0;
+  if (!open_shown_file(v, state == 2 ? v.second_path : v.path)) return;
   v.pair_state = state;
   read_window(v);
   draw_frame(v);
@@ -190,11 +181,7 @@ int formatted_command(Viewer& v) {
     v.handle = NO_HANDLE;
     if (run_formatted_view(v, FORMATTED_USER) == -1) return lib::RESULT_CHAIN;
     if (v.quit) return lib::RESULT_RETURN;
-    host::HostResult<uint16_t> opened = v.host.host_open_file(v.path);
-    if (!opened.ok()) return lib::RESULT_RETURN;
-    v.handle = opened.value;
-    host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
-    fv.file_size = size.ok() ? size.value : 0;
+    if (!open_shown_file(v, v.path)) return lib::RESULT_RETURN;
   }
   fv.window.start = 0;
   fv.horizontal = 0;

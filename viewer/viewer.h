@@ -98,6 +98,10 @@ uint16_t view_main(lib::ModuleLink& link);
 // or in the nested formatted view a view mode or QUIT_VIEW.
 int view_loop(Viewer& v);
 
+// Opens path as the file shown (the one before closed): its size, the
+// window back at the start. False, nothing changed, when it does not open.
+bool open_shown_file(Viewer& v, const std::string& path);
+
 // Binds the file view's reads to the host's file services on v.handle.
 void bind_reads(Viewer& v);
 // Reads the window at the view's start and formats it; a read error ends

@@ -124,6 +124,19 @@ void bind_reads(Viewer& v) {
   };
 }
 
+bool open_shown_file(Viewer& v, const std::string& path) {
+  host::HostResult<uint16_t> opened = v.host.host_open_file(path);
+  if (!opened.ok()) return false;
+  if (v.handle != NO_HANDLE) v.host.host_close_file(v.handle);
+  v.handle = opened.value;
+  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
+  FileView& fv = *v.view;
+  fv.file_size = size.ok() ? size.value : 0;
+  fv.window.start = 0;
+  fv.horizontal = 0;
+  return true;
+}
+
 void read_window(Viewer& v) {
   load_window(*v.view);
   draw_title_row(v);  // "Wait" goes
@@ -157,11 +170,7 @@ uint16_t view_main(lib::ModuleLink& link) {
   std::fill_n(tables.table3.begin() + T3_OFFSET, 4, 0);
 
   if (tables.table3[T3_FLAGS] & T3_TAGGED) fetch_first_tagged(v);
-  host::HostResult<uint16_t> opened = v.host.host_open_file(v.path);
-  if (!opened.ok()) return end_viewer(v, lib::RESULT_RETURN);
-  v.handle = opened.value;
-  host::HostResult<uint32_t> size = v.host.host_file_size(v.handle);
-  v.view->file_size = size.ok() ? size.value : 0;
+  if (!open_shown_file(v, v.path)) return end_viewer(v, lib::RESULT_RETURN);
   bind_reads(v);
   v.host.host_work_begin();
   int result = view_loop(v);
