@@ -165,6 +165,7 @@ struct Manager {
   uint8_t sticky = 0;
   bool fixed_paging = false;
   bool mouse_present = false;
+  bool clock_running = false;  // set once the windows are up
   host::ScriptRef current_zones{};
   lib::ScriptImage no_tagged_zones = [] {
     lib::ScriptBuilder b;
@@ -188,6 +189,14 @@ struct Manager {
     editor = std::make_unique<lib::LineEditor>(keys, history.get());
     keys.set_command_line(&command_line);
     keys.set_help_handoff([this](uint16_t topic) { context_help(topic); });
+    // While a command waits in a prompt or a box the clock goes on.
+    keys.set_idle_hook([this] {
+      if (keys.help_context == HELP_MAIN || keys.help_context == 0 || !clock_running) return;
+      host::CursorState cursor = host.host_get_cursor();
+      host.host_hide_cursor();
+      update_clock();
+      host.host_set_cursor(cursor);
+    });
     box = std::make_unique<MessageBox>(host, keys, command_line, frames, l.critical_errors);
     LogHooks hooks;
     hooks.show_message = [this](uint16_t n) { box->show_message(n); };
@@ -759,7 +768,7 @@ struct Manager {
   }
 
   void update_clock() {
-    uint8_t tick = uint8_t(link.arena().rd8(0x46C) & 0xFE);
+    uint8_t tick = uint8_t(machine.clock().ticks() & 0xFE);  // bit 0 ignored: at most every two ticks
     if (tick == last_tick) return;
     last_tick = tick;
     host::HostDateTime now = host.host_get_date_time();
@@ -1009,6 +1018,7 @@ struct Manager {
     directory_statistics(tree, tree.root());
     enter_screen(has_paths ? SCREEN_TREE : SCREEN_FILE_WINDOW);
     request(REDRAW_HINT_LINES | REDRAW_STATISTICS | REDRAW_STATS_TITLE | REDRAW_CURRENT_FILE);
+    clock_running = true;
     for (;;) {
       keys.help_context = HELP_MAIN;
       keys.command_zones_off();

@@ -228,6 +228,17 @@ TEST_F(Zip2Run, AScrollBarPressPositionsInProportion) {
   EXPECT_TRUE(has(rows("home")[20], "F00")) << rows("home")[20];
 }
 
+TEST_F(Zip2Run, TheClockGoesOnWhileAPromptWaits) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--keys-text", "snap before; key f; wait 40; snap prompt; key Esc; key q", "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(rows("before")[1], "12:00:00 am")) << rows("before")[1];
+  std::vector<std::string> p = rows("prompt");
+  EXPECT_TRUE(has(p[23], "File specification: ")) << p[23];
+  EXPECT_FALSE(has(p[1], "12:00:00 am")) << p[1];
+  EXPECT_TRUE(has(p[1], " 1-01-94 12:00:0")) << p[1];
+}
+
 TEST_F(Zip2Run, TheMenuBarPushesTheChosenKey) {
   std::string zip = archive();
   // F10 opens the tree bar; "Quit to Vexar  Q" pushes q, which ends the module.
