@@ -160,6 +160,7 @@ class VolkswriterReader {
   vw::LayoutRecord inForce_{};
   std::vector<vw::TotalWordLayout> twLayouts_;
   int layout_ = 1;
+  int sequenceColumn_ = 0;  // where an 08h sequence came in this paragraph
   int spacing_ = 2;  // Total Word: half lines in force
   Settings current_;
   int ll_ = 0;  // Total Word: the left offset added to every column
@@ -610,6 +611,7 @@ void VolkswriterReader::lineEnd() {
         totalWordIndent();
       }
       linePlace_ = 0;
+      sequenceColumn_ = 0;
     } else if (current_.hardLineEnds) {
       code(roleCode("hard new-line"));
       linePlace_ = 0;
@@ -617,6 +619,12 @@ void VolkswriterReader::lineEnd() {
       closeFlushRight();
       code(lineBreakMode_ ? roleCode("soft new-line") : roleCode("hard new-line"));
       skipLeading_ = true;
+      // The first wrapped line of a paragraph with a sequence in it starts
+      // at the sequence's column.
+      if (linePlace_ == 0 && sequenceColumn_ > 0) {
+        for (size_t i = 0; i + 1 < current_.stops.size() && current_.stops[i] < sequenceColumn_; ++i)
+          vw::writeCodeWithParams(io_, roleCode("left-indent"), current_.stops[i] + ll_, current_.stops[i + 1] + ll_);
+      }
       linePlace_ = std::min(linePlace_ + 1, 2);
     }
     // A paragraph end on a page's last line stays; the page then breaks.
@@ -670,6 +678,7 @@ void VolkswriterReader::centre() {
 // 08h: a length, a kind and the rest; kind 2 changes the font, kind 3
 // (Total Word) puts a tab stop at the column.
 void VolkswriterReader::sequence() {
+  sequenceColumn_ = column_;
   const int n = next(), kind = next();
   if (n < 0 || kind < 0) eng_.raiseError(ERR_READ);
   std::vector<int> rest;

@@ -290,6 +290,10 @@ TEST(Volkswriter, TotalWordLayoutsAndCommandLines) {
                             "MARGIN_RELEASE 3\nMARGIN_RELEASE 4\nMARGIN_RELEASE 5\n";
   EXPECT_NE(hanging.dump.find("MARGINS 5 65 3 65\n" + codes + "\"Hanging\"\nSNL\nHNL\n" + codes), std::string::npos)
       << hanging.dump;
+  // The first wrapped line after an 08h sequence starts at its column.
+  const Converted wrapped = convertVolkswriter(test::totalWordDocument(
+      "Text \x08\x03\x02" "1more\r\nwrapped\r\n\r\n", "..LYT 1 PL60;MR\\05+0A+0F+14/41\r\n"));
+  EXPECT_NE(wrapped.dump.find("\"more\"\nSNL\nINDENT 5 10\n\"wrapped\"\nSNL\nHNL\n"), std::string::npos) << wrapped.dump;
   // A marker without "LYT ***" ends with 1.
   EXPECT_EQ(convertVolkswriter("x\x1a\x1a+++LIFETREE\r\n..LYT 1 PL60;\r\n").code, 1);
   EXPECT_EQ(convertVolkswriter("x\x1a\x1a+++LIFETREE\r\n..LYT 1 PL60;\r\nLYT ***").code, 0);
