@@ -1,6 +1,7 @@
 #include "dataview/shell/data_viewer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -44,6 +45,10 @@ lib::ScriptImage shell_scripts() {
   b.label("ok");
   b.go(70, BAR2).key_color().text(" ok \x11\xD9 ").end();
   b.label("ok_zone").zones({{BAR2, 70, 77, bios::KW_ENTER}});
+  b.label("goto").go(1, BAR1).label_color().text("Go to cell:");
+  b.go(1, BAR2).label_color().text("Enter cell column and row");
+  b.go(38, BAR2).key_color().text(" history ").text(" ok ").text(" help ").text(" cancel ").end();
+  b.label("goto_field").go(13, BAR1).end();
   return b.build();
 }
 
@@ -71,6 +76,7 @@ class Shell {
   void draw_title();
   int draw_column_labels();
   void show_command_bar();
+  void clear_bar();  // the last three lines blank, for the bar or a prompt
   void paint_page();
   void draw_indicator();
   int cell_x(int column) const;  // screen offset within the text width, from the left column
@@ -80,6 +86,7 @@ class Shell {
   int read_command_key();
   int command_loop();
   bool move(uint16_t key);
+  void go_to_cell();
   void set_view(int sheet, int row, int column);
   void error_box(const std::string& message, const std::string& field = {});
   uint16_t viewer_exit(int code);
@@ -161,13 +168,17 @@ int Shell::draw_column_labels() {
   return last;
 }
 
-void Shell::show_command_bar() {
-  if (embedded_) return;
+void Shell::clear_bar() {
   h_.host_use_frame_color();
   for (int line = g_.lines - 2; line <= g_.lines; ++line) {
     h_.host_goto(uint8_t(line), 1);
     h_.host_write_char_repeat(' ', 80);
   }
+}
+
+void Shell::show_command_bar() {
+  if (embedded_) return;
+  clear_bar();
   h_.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("bar"), 0});
   h_.host_box(host::BOX_SET_ZONES, {scripts().at("bar_zones"), 0});
 }
@@ -410,7 +421,11 @@ int Shell::command_loop() {
       if (embedded_) continue;
       return RESULT_QUIT;
     }
-    if (scan == 0x3C || scan == 0x43 || scan == 0x39 || scan == 0x44) continue;  // go to, search, menu: not here yet
+    if (scan == 0x3C) {
+      if (!embedded_) go_to_cell();
+      continue;
+    }
+    if (scan == 0x43 || scan == 0x39 || scan == 0x44) continue;  // search and the menu: not here yet
     char c = char(std::toupper(uint8_t(k)));
     switch (c) {
       case 'A': return 0;
@@ -426,16 +441,67 @@ int Shell::command_loop() {
   }
 }
 
+// Parses "[sheet:]column row" ("c12", "AZ3", "B:A1" in a file of sheets).
+bool parse_cell(const std::string& answer, bool sheets, GridPlace& at) {
+  size_t i = 0;
+  auto letters = [&](int& value) {
+    size_t start = i;
+    value = 0;
+    while (i < answer.size() && std::isalpha(uint8_t(answer[i])) && value < 1000)
+      value = value * 26 + (std::toupper(uint8_t(answer[i++])) - 'A' + 1);
+    value -= 1;
+    return i > start;
+  };
+  at = {};
+  int first;
+  if (!letters(first)) return false;
+  if (sheets && i < answer.size() && answer[i] == ':') {
+    ++i;
+    at.sheet = first;
+    if (!letters(first)) return false;
+  }
+  at.column = first;
+  size_t digits = i;
+  long row = 0;
+  while (i < answer.size() && std::isdigit(uint8_t(answer[i])) && row < 100000) row = row * 10 + (answer[i++] - '0');
+  if (i == digits || i != answer.size() || row < 1) return false;
+  at.row = int(row - 1);
+  return true;
+}
+
+void Shell::go_to_cell() {
+  for (;;) {
+    clear_bar();
+    char answer[8] = {};
+    host::LineInputParams p;
+    p.answer = {answer, sizeof answer};
+    p.history_list = "wks";
+    p.prompt = scripts().at("goto");
+    p.field = scripts().at("goto_field");
+    p.max_length = 7;
+    uint16_t end = h_.host_line_input(p);
+    h_.host_hide_cursor();
+    if ((end >> 8) == 0x3B) {
+      lib::show_help(h_, link_.config().program_directory(), "vxr_help.x", "D2");
+      continue;
+    }
+    GridPlace at;
+    if (end == bios::KW_ENTER && parse_cell(answer, model_.last_sheet() > 0, at) && at.row <= model_.last_row() &&
+        at.column <= model_.last_column() && at.sheet <= model_.last_sheet()) {
+      set_view(at.sheet, at.row, at.column);
+      paint_page();
+    }
+    break;
+  }
+  show_command_bar();
+}
+
 void Shell::error_box(const std::string& message, const std::string& field) {
   if (embedded_) {
     h_.host_box_done();
     return;
   }
-  h_.host_use_frame_color();
-  for (int line = g_.lines - 2; line <= g_.lines; ++line) {
-    h_.host_goto(uint8_t(line), 1);
-    h_.host_write_char_repeat(' ', 80);
-  }
+  clear_bar();
   h_.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("error"), 0});
   std::string text = message + (field.empty() ? "" : " " + field);
   h_.host_use_frame_color();

@@ -81,7 +81,9 @@ TEST(e2e, VwksScrollsAndTabsOverAGeneratedSheet) {
   std::string path = d.file("grid.wk1");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
   ViewRunOptions o;
-  o.keys = "key F; key PgDn; snap pgdn; key Tab; snap tab; key Home; snap home; key Esc";
+  o.keys = "key F; key PgDn; snap pgdn; key Tab; snap tab; key Home; snap home; key F2; snap prompt; type \"c12\"; "
+           "key Enter; snap goto; key F2; type \"12\"; key Enter; snap same; key F2; type \"AZ3\"; key Enter; "
+           "snap beyond; key Esc";
   auto r = run_view(path, o);
   ASSERT_EQ(r.status, 0) << r.err;
   // 17 rows a page: PgDn puts row 18 at the top with the cursor on it.
@@ -90,6 +92,13 @@ TEST(e2e, VwksScrollsAndTabsOverAGeneratedSheet) {
   // Tab: the window starts at the column after the last one shown (I).
   EXPECT_EQ(r.row("tab", 4).substr(0, 12), "        I   ") << r.row("tab", 4);
   EXPECT_EQ(r.row("home", 2).substr(0, 8), "A1: (F) ");
+  // Go to: C12 becomes the top-left cell; "12" alone, or a column past the last, changes nothing.
+  EXPECT_EQ(r.row("prompt", 23).rfind("Go to cell:", 0), 0u) << r.row("prompt", 23);
+  EXPECT_EQ(r.row("prompt", 24).rfind("Enter cell column and row", 0), 0u);
+  EXPECT_EQ(r.row("goto", 2).substr(0, 5), "C12: ");
+  EXPECT_EQ(r.row("goto", 5).substr(0, 12), "12      1102");
+  EXPECT_EQ(r.row("same", 2).substr(0, 5), "C12: ");
+  EXPECT_EQ(r.row("beyond", 2).substr(0, 5), "C12: ");
 }
 
 }  // namespace
