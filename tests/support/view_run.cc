@@ -94,8 +94,10 @@ ViewRun run_view(const std::string& file, const ViewRunOptions& options) {
   out.err = r.err;
   out.report = read_file(dir.file("r.json"));
   out.screen = screen_rows(dir.file("end.txt"));
-  for (const auto& e : fs::directory_iterator(snaps))
+  for (const auto& e : fs::directory_iterator(snaps)) {
+    out.snap_files.push_back(e.path().filename().string());
     if (e.path().extension() == ".txt") out.snaps[e.path().stem().string()] = screen_rows(e.path().string());
+  }
   for (const auto& e : fs::directory_iterator(work)) out.work_files.push_back(e.path().filename().string());
   out.table3 = table3_of(out.report);
   return out;

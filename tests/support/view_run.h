@@ -24,6 +24,7 @@ struct ViewRun {
   std::vector<std::string> screen;  // the final screen, one UTF-8 string a row
   std::map<std::string, std::vector<std::string>> snaps;  // each `snap NAME` the same way
   std::vector<std::string> work_files;  // names left in the work directory
+  std::vector<std::string> snap_files;  // every file of the snapshot folder (a picture's .png too)
   std::string table3;               // the 32 hex digits of table 3 at the end
 
   // Row r (1-based) of a snapshot or of the final screen ("" for the final one).

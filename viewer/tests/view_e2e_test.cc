@@ -564,6 +564,13 @@ TEST_F(e2e, GifGoesToThePictureViewer) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(hops(r), "vxr_view.vxp 4; vxr_ggif.vxp null; ") << r.report;
   EXPECT_TRUE(r.work_files.empty());
+  // F from the text view does the same, and the picture reaches the screen.
+  o.keys = "key F; wait 20; snap pic; key Esc";
+  o.vxr_options = {};
+  r = run_view(tmp_.file("pic.gif"), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(hops(r), "vxr_view.vxp 4; vxr_ggif.vxp null; ") << r.report;
+  EXPECT_NE(std::find(r.snap_files.begin(), r.snap_files.end(), "pic.png"), r.snap_files.end());
 }
 
 namespace {
