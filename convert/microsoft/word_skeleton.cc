@@ -83,7 +83,33 @@ void WordSkeleton::walk() {
   }
 }
 
+void WordSkeleton::applyRuns() {
+  const uint32_t at = shared.state.position;
+  bool bad = false;
+  if (paraBoundary <= at) {
+    uint32_t end = 0;
+    paragraph = DosProperty{};
+    if (paragraphs.next(paragraph, end, bad)) paraBoundary = end > at ? end : at + 1;
+    else paraBoundary = WORDDOS_NEVER;
+    if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
+    if (paragraphStart && at < shared.state.textEnd) applyParagraph(paragraph);
+  }
+  if (charBoundary <= at) {
+    DosProperty p;
+    uint32_t end = 0;
+    if (characters.next(p, end, bad)) {
+      // A run that ends where it starts would hold the walk in place.
+      charBoundary = end > at ? end : at + 1;
+      applyCharacterRun(p);
+    } else {
+      charBoundary = WORDDOS_NEVER;
+    }
+    if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
+  }
+}
+
 int WordSkeleton::nextByte() {
+  if (inFootnote) return noteAt < noteText->size() ? static_cast<uint8_t>((*noteText)[noteAt++]) : -1;
   const int b = shared.getCountedByte();
   // The end is not a byte: the position stays at the text end.
   if (b < 0) --shared.state.position;
@@ -91,7 +117,9 @@ int WordSkeleton::nextByte() {
 }
 
 void WordSkeleton::putBack(int byte) {
-  if (byte >= 0) shared.ungetCountedByte(byte);
+  if (byte < 0) return;
+  if (inFootnote) --noteAt;
+  else shared.ungetCountedByte(byte);
 }
 
 // ---- lines

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "convert/engine/engine.h"
@@ -81,9 +82,15 @@ class WordSkeleton {
   void walk();
   virtual uint32_t nextBoundary() const { return std::min(charBoundary, paraBoundary); }
   virtual void applyBoundaries() = 0;
+  // The paragraph run, then the character run, due at the position; a bad
+  // entry warns (12).
+  void applyRuns();
+  virtual void applyParagraph(const DosProperty& p) = 0;
+  virtual void applyCharacterRun(const DosProperty& p) = 0;
   virtual void handleByte(int b) = 0;
-  virtual int nextByte();
-  virtual void putBack(int byte);
+  // Inside a footnote the note's text, else the counted text.
+  int nextByte();
+  void putBack(int byte);
 
   // ---- lines
   int width() const { return rightColumn - leftColumn + 1; }
@@ -126,6 +133,8 @@ class WordSkeleton {
   bool atParagraphEnd = true;
   bool inHidden = false;         // inside a hidden run
   bool inFootnote = false;
+  const std::string* noteText = nullptr;  // the note being read
+  size_t noteAt = 0;
   int alignment = 0;             // 1 centred, 2 flush right open on this line
   bool justified = false;
   uint16_t fontNumber = 0;

@@ -60,11 +60,9 @@ class WordDosReader : public WordSkeleton {
 
   // ---- text (worddos_text.cc)
   uint32_t nextBoundary() const override;
-  int nextByte() override;
-  void putBack(int byte) override;
   void applyBoundaries() override;
   void handleByte(int b) override;
-  void applyCharacterRun(const DosProperty& p);
+  void applyCharacterRun(const DosProperty& p) override;
   void endAllAttributes();
   void dispatchControlChar(int b);
   void writeFootnote();
@@ -78,7 +76,7 @@ class WordDosReader : public WordSkeleton {
   void endEntry();
 
   // ---- paragraphs and sections (worddos_layout.cc)
-  void applyParagraph(const DosProperty& p);
+  void applyParagraph(const DosProperty& p) override;
   void applyIndentsAndTabs(const DosProperty& p);
   void startRunningHead(uint8_t flags);
   void writeFrame(const DosProperty& p);
@@ -112,8 +110,6 @@ class WordDosReader : public WordSkeleton {
   bool entryOpen = false;        // inside the index-entry code
   bool entryQuoted = false;
   uint8_t entryKind = 0;         // the level, plus 20h for an index entry
-  const std::string* noteText = nullptr;
-  size_t noteAt = 0;
   int headPlacement = 0;         // the running head open, or 0
   int lastHeadPlacement = 0;     // the head that ended the paragraph before
   int spaceAfter = 0;            // hard new lines after the paragraph

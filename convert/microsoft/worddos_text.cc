@@ -90,17 +90,6 @@ int convertMsWordDos(Engine& eng, int argc, char** argv) {
 
 // ---- input
 
-int WordDosReader::nextByte() {
-  if (inFootnote) return noteAt < noteText->size() ? static_cast<uint8_t>((*noteText)[noteAt++]) : -1;
-  return WordSkeleton::nextByte();
-}
-
-void WordDosReader::putBack(int byte) {
-  if (byte < 0) return;
-  if (inFootnote) --noteAt;
-  else WordSkeleton::putBack(byte);
-}
-
 uint32_t WordDosReader::nextBoundary() const {
   const uint32_t note = nextFootnote < footnotes.size() ? footnotes[nextFootnote].reference : WORDDOS_NEVER;
   return std::min({charBoundary, paraBoundary, note, sectionBoundary});
@@ -171,29 +160,9 @@ void WordDosReader::convert() {
 // Section first, then footnote, then paragraph, then character.
 void WordDosReader::applyBoundaries() {
   const uint32_t at = shared.state.position;
-  bool bad = false;
   if (sectionBoundary <= at) applySection();
   if (nextFootnote < footnotes.size() && footnotes[nextFootnote].reference <= at) writeFootnote();
-  if (paraBoundary <= at) {
-    uint32_t end = 0;
-    paragraph = DosProperty{};
-    if (paragraphs.next(paragraph, end, bad)) paraBoundary = end > at ? end : at + 1;
-    else paraBoundary = WORDDOS_NEVER;
-    if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
-    if (paragraphStart && at < shared.state.textEnd) applyParagraph(paragraph);
-  }
-  if (charBoundary <= at) {
-    DosProperty p;
-    uint32_t end = 0;
-    if (characters.next(p, end, bad)) {
-      // A run that ends where it starts would hold the walk in place.
-      charBoundary = end > at ? end : at + 1;
-      applyCharacterRun(p);
-    } else {
-      charBoundary = WORDDOS_NEVER;
-    }
-    if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
-  }
+  applyRuns();
 }
 
 // The summary block: six texts and two short ones found through its first

@@ -55,12 +55,10 @@ class WorksReader : public WordSkeleton {
 
   // ---- text (works_text.cc)
   uint32_t nextBoundary() const override;
-  int nextByte() override;
-  void putBack(int byte) override;
   void applyBoundaries() override;
   void handleByte(int b) override;
-  void applyCharacterRun(const DosProperty& p);
-  void applyParagraph(const DosProperty& p);
+  void applyCharacterRun(const DosProperty& p) override;
+  void applyParagraph(const DosProperty& p) override;
   void dispatchControlChar(int b);
   void paragraphEnd();
   void writePageSetUp();
@@ -86,8 +84,6 @@ class WorksReader : public WordSkeleton {
   uint16_t top = 1440, bottom = 1440, left = 1800, right = 1800, pageLength = 15840, pageWidth = 12240;
   uint16_t headDistance = 720, footPosition = 15120;
   bool special = false;
-  const std::string* noteText = nullptr;
-  size_t noteAt = 0;
   bool noteMarkWritten = false;
   bool setUpInNotes = false;
   std::string mark;          // the mark of the note being read

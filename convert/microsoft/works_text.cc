@@ -56,17 +56,6 @@ int convertWorks(Engine& eng, int argc, char** argv) {
 
 // ---- input
 
-int WorksReader::nextByte() {
-  if (inFootnote) return noteAt < noteText->size() ? static_cast<uint8_t>((*noteText)[noteAt++]) : -1;
-  return WordSkeleton::nextByte();
-}
-
-void WorksReader::putBack(int byte) {
-  if (byte < 0) return;
-  if (inFootnote) --noteAt;
-  else WordSkeleton::putBack(byte);
-}
-
 uint32_t WorksReader::nextBoundary() const {
   uint32_t next = std::min(charBoundary, paraBoundary);
   if (nextPlaced < placed.size()) next = std::min(next, placed[nextPlaced].position);
@@ -229,26 +218,7 @@ void WorksReader::applyBoundaries() {
   }
   while (nextPlaced < placed.size() && placed[nextPlaced].position <= at)
     writeHiddenText(placed[nextPlaced++].text, PLACED_MOST);
-  bool bad = false;
-  if (paraBoundary <= at) {
-    uint32_t end = 0;
-    paragraph = DosProperty{};
-    if (paragraphs.next(paragraph, end, bad)) paraBoundary = end > at ? end : at + 1;
-    else paraBoundary = WORDDOS_NEVER;
-    if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
-    if (paragraphStart && at < textEnd) applyParagraph(paragraph);
-  }
-  if (charBoundary <= at) {
-    DosProperty p;
-    uint32_t end = 0;
-    if (characters.next(p, end, bad)) {
-      charBoundary = end > at ? end : at + 1;
-      applyCharacterRun(p);
-    } else {
-      charBoundary = WORDDOS_NEVER;
-    }
-    if (bad) eng.raiseError(WARN_POSSIBLE_ERROR);
-  }
+  applyRuns();
 }
 
 // ---- character runs: a flag byte, presence bits, then the values present
