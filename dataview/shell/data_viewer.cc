@@ -49,6 +49,11 @@ lib::ScriptImage shell_scripts() {
   b.go(1, BAR2).label_color().text("Enter cell column and row");
   b.go(38, BAR2).key_color().text(" history ").text(" ok ").text(" help ").text(" cancel ").end();
   b.label("goto_field").go(13, BAR1).end();
+  b.label("search").go(1, BAR1).label_color().text("Search for text:").end();
+  b.label("search_buttons").go(1, BAR2).label_color().text("Enter search string");
+  b.go(38, BAR2).key_color().text(" history ").text(" ok ").text(" help ").text(" cancel ");
+  b.go(18, BAR1).end();
+  b.label("searching").go(1, BAR1).label_color().text("Searching for:").go(1, BAR2).text("Row:").end();
   return b.build();
 }
 
@@ -87,6 +92,8 @@ class Shell {
   int command_loop();
   bool move(uint16_t key);
   void go_to_cell();
+  void search_cells(bool from_start);
+  void message(const std::string& text, const char* topic);
   void set_view(int sheet, int row, int column);
   void error_box(const std::string& message, const std::string& field = {});
   uint16_t viewer_exit(int code);
@@ -425,7 +432,11 @@ int Shell::command_loop() {
       if (!embedded_) go_to_cell();
       continue;
     }
-    if (scan == 0x43 || scan == 0x39 || scan == 0x44) continue;  // search and the menu: not here yet
+    if (scan == 0x43 || scan == 0x39) {
+      if (!embedded_) search_cells(scan == 0x43);
+      continue;
+    }
+    if (scan == 0x44) continue;  // the menu: not here yet
     char c = char(std::toupper(uint8_t(k)));
     switch (c) {
       case 'A': return 0;
@@ -493,6 +504,98 @@ void Shell::go_to_cell() {
     }
     break;
   }
+  show_command_bar();
+}
+
+// The search text against a cell's text from one place on: "*" matches any
+// run; the cell's a-z compare as capitals.
+bool matches_at(const char* pattern, const char* text) {
+  for (; *pattern; ++pattern, ++text) {
+    if (*pattern == '*') {
+      for (const char* t = text;; ++t) {
+        if (matches_at(pattern + 1, t)) return true;
+        if (!*t) return false;
+      }
+    }
+    if (!*text) return false;
+    char c = *text >= 'a' && *text <= 'z' ? char(*text - 32) : *text;
+    if (c != *pattern) return false;
+  }
+  return true;
+}
+
+bool cell_matches(const std::string& pattern, const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (matches_at(pattern.c_str(), text.c_str() + i)) return true;
+  return false;
+}
+
+void Shell::message(const std::string& text, const char* topic) {
+  clear_bar();
+  h_.host_use_frame_color();
+  h_.host_write_chars_at(text, uint8_t(g_.lines - 2), 2);
+  h_.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("ok"), 0});
+  h_.host_box(host::BOX_SET_ZONES, {scripts().at("ok_zone"), 0});
+  h_.host_box_done();
+  for (;;) {
+    if (h_.host_key_waiting()) {
+      uint16_t key = h_.host_read_key();
+      if ((key >> 8) == 0x3B) {
+        lib::show_help(h_, link_.config().program_directory(), "vxr_help.x", topic);
+        continue;
+      }
+      break;
+    }
+    if (h_.host_box(host::BOX_POLL, {})) break;
+    h_.host_idle();
+  }
+}
+
+void Shell::search_cells(bool from_start) {
+  GridPlace start{};
+  if (from_start) {
+    clear_bar();
+    uint16_t end = h_.host_input_dialog(scripts().at("search"), scripts().at("search_buttons"));
+    while ((end >> 8) == 0x3B) {
+      lib::show_help(h_, link_.config().program_directory(), "vxr_help.x", "D5");
+      end = h_.host_resume_dialog();
+    }
+    h_.host_hide_cursor();
+    if (end != bios::KW_ENTER) return show_command_bar();
+    search_.fill(0);
+    h_.host_get_edit_text({search_.data(), search_.size()});
+    h_.host_string_upper({search_.data(), strnlen(search_.data(), search_.size())});
+    if (!search_[0]) return show_command_bar();
+  } else {
+    if (!search_[0]) {
+      message("End of search", "D5");
+      return show_command_bar();
+    }
+    if (col_ < model_.last_column()) start = {sheet_, row_, col_ + 1};
+    else if (row_ < model_.last_row()) start = {sheet_, row_ + 1, 0};
+    else if (sheet_ < model_.last_sheet()) start = {sheet_ + 1, 0, 0};
+    else return;
+  }
+  std::string pattern(search_.data(), strnlen(search_.data(), search_.size()));
+  clear_bar();
+  h_.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("searching"), 0});
+  h_.host_use_frame_color();
+  h_.host_write_chars_at(pattern.substr(0, 60), uint8_t(g_.lines - 2), 16);
+  int shown_row = -1;
+  for (int n = model_.seek(start); n > 0; n = model_.next()) {
+    if (h_.host_key_waiting()) break;  // the key stays for the command loop
+    GridPlace p = model_.place();
+    if (p.row != shown_row) {
+      shown_row = p.row;
+      h_.host_write_chars_at(std::to_string(p.row + 1) + "     ", uint8_t(g_.lines - 1), 6);
+    }
+    if (cell_matches(pattern, model_.text())) {
+      set_view(p.sheet, p.row, p.column);
+      paint_page();
+      return show_command_bar();
+    }
+  }
+  message("End of search", "D5");
   show_command_bar();
 }
 

@@ -101,5 +101,24 @@ TEST(e2e, VwksScrollsAndTabsOverAGeneratedSheet) {
   EXPECT_EQ(r.row("beyond", 2).substr(0, 5), "C12: ");
 }
 
+TEST(e2e, VwksSearchesTheCellsAsShown) {
+  test_support::TempDir d;
+  auto w = WksBuilder::wk1();
+  for (int row = 0; row < 60; ++row)
+    for (int col = 0; col < 5; ++col) w.integer(col, row, int16_t(row * 100 + col), 0x00);
+  w.label(2, 61, "'Total of all").end();
+  std::string path = d.file("search.wk1");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+  ViewRunOptions o;
+  o.keys = "key F; key Space; snap none; key Enter; key F9; snap prompt; type \"tot*al\"; key Enter; snap found; "
+           "key Space; snap again; key Enter; key Esc";
+  auto r = run_view(path, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("none", 23).substr(0, 14), " End of search");  // Space before any search
+  EXPECT_EQ(r.row("prompt", 23).rfind("Search for text:", 0), 0u);
+  EXPECT_EQ(r.row("found", 2).rfind("C62: 'Total of all", 0), 0u) << r.row("found", 2);
+  EXPECT_EQ(r.row("again", 23).substr(0, 14), " End of search");
+}
+
 }  // namespace
 }  // namespace vxr::dataview::test
