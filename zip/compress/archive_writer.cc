@@ -8,6 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "zip/compress/compress_codes.h"
+#include "zip/compress/spanned_disk.h"
 #include "zip/deflate/text_check.h"
 #include "zip/engine/crc32.h"
 #include "zip/engine/zip_crypt.h"
@@ -91,16 +92,46 @@ struct ArchiveWriter::Output {
   std::vector<uint8_t> buf;
   uint64_t flushed = 0;
   ZipKeys* keys = nullptr;  // the member's keys while its data goes out
+  // Spanned output: the headers in the buffer (stream position, length),
+  // which never straddle two volumes, the bytes on this volume, and what
+  // changes the volume when DOS says it is full.
+  std::vector<std::pair<uint64_t, uint32_t>> headers;
+  uint64_t on_volume = 0;
+  std::function<int()> volume_full;
 
   Output(dos::Dos& dos, uint16_t h) : d(dos), handle(h) { buf.reserve(OUTPUT_BUFFER); }
   uint64_t position() const { return flushed + buf.size(); }
+  void header(uint32_t length) { headers.push_back({position(), length}); }
   int flush() {
-    if (buf.empty()) return CC_OK;
-    auto r = d.write(handle, buf.data(), uint32_t(buf.size()));
-    if (!r.ok()) return CC_WRITE_FAILED;
-    if (r.value < buf.size()) return CC_ARCHIVE_DISK_FULL;
+    size_t at = 0;
+    while (at < buf.size()) {
+      auto r = d.write(handle, buf.data() + at, uint32_t(buf.size() - at));
+      if (!r.ok()) return CC_WRITE_FAILED;
+      if (r.value == buf.size() - at) {
+        on_volume += r.value;
+        break;
+      }
+      if (!volume_full) return CC_ARCHIVE_DISK_FULL;
+      size_t end = at + r.value;
+      // A header cut by the volume's end goes whole to the next one.
+      for (const auto& [pos, length] : headers) {
+        size_t start = size_t(pos - flushed);
+        if (start >= at && start < end && start + length > end) {
+          if (!d.seek(handle, int32_t(on_volume + (start - at)), dos::SEEK_FROM_START).ok() ||
+              !d.write(handle, nullptr, 0).ok())
+            return CC_WRITE_FAILED;
+          end = start;
+          break;
+        }
+      }
+      on_volume += end - at;
+      if (int rc = volume_full()) return rc;
+      on_volume = 0;
+      at = end;
+    }
     flushed += buf.size();
     buf.clear();
+    headers.clear();
     return CC_OK;
   }
   int put(const uint8_t* p, size_t n) {
@@ -340,6 +371,7 @@ int ArchiveWriter::open_target_archive(const std::string& path) {
     auto c = d_.create_new(path, 0, dos::NewFile::ORDINARY);
     if (!c.ok()) return CC_CANNOT_OPEN;
     out_ = std::make_unique<Output>(d_, c.value);
+    if (s_.spanned) out_->volume_full = [this] { return change_volume(); };
     end_record_.assign(END_FIXED_SIZE, 0);
     std::memcpy(end_record_.data(), SIG_END, 4);
   }
@@ -513,6 +545,7 @@ int ArchiveWriter::segment_room(CompressEntry& e, bool* skip) {
 
 int ArchiveWriter::write_header(const CompressEntry& e, bool central) {
   std::vector<uint8_t> h;
+
   if (central) {
     h.assign(e.record.begin(), e.record.end());
     put16(h.data() + CEN_FLAGS, uint16_t(e.flags() & ~MARKS));
@@ -524,7 +557,27 @@ int ArchiveWriter::write_header(const CompressEntry& e, bool central) {
     h.insert(h.end(), e.record.begin() + CEN_FIXED_SIZE, e.record.begin() + CEN_FIXED_SIZE + e.u16(CEN_NAME_LENGTH));
     put16(h.data() + LOC_EXTRA_LENGTH, 0);
   }
+  out_->header(uint32_t(h.size()));
   return out_->put(h.data(), h.size());
+}
+
+int ArchiveWriter::change_volume() {
+  if (volume_sizes_.size() + 1 >= SPANNED_VOLUMES_MAX) return CC_TOO_MANY_VOLUMES;
+  volume_sizes_.push_back(uint32_t(out_->on_volume));
+  d_.close(out_->handle);
+  d_.disk_reset();
+  if (!hooks_.next_volume || !hooks_.next_volume(unsigned(volume_sizes_.size()))) return CC_CANCELLED;
+  auto c = d_.create_new(path_, 0, dos::NewFile::ORDINARY);
+  if (!c.ok()) return CC_CANCELLED;
+  out_->handle = c.value;
+  return CC_OK;
+}
+
+std::pair<uint16_t, uint32_t> ArchiveWriter::volume_of(uint64_t pos, uint32_t length) const {
+  uint16_t disk = 0;
+  uint64_t base = 0;
+  while (disk < volume_sizes_.size() && pos + length > base + volume_sizes_[disk]) base += volume_sizes_[disk++];
+  return {disk, uint32_t(pos - base)};
 }
 
 int ArchiveWriter::copy_member(CompressEntry& e) {
@@ -710,26 +763,53 @@ int ArchiveWriter::finish_archive() {
     if (spill_) spill_->remove();
     return rc;
   }
+  if (s_.spanned) {
+    // Every local header on its floppy now: its volume and offset there.
+    if (int rc = out_->flush()) return rc;
+    for (auto& e : table_) {
+      auto [disk, offset] = volume_of(e->u32(CEN_LOCAL_OFFSET), LOC_FIXED_SIZE + e->u16(CEN_NAME_LENGTH));
+      e->set16(CEN_DISK_START, disk);
+      e->set32(CEN_LOCAL_OFFSET, offset);
+    }
+  }
   uint64_t directory = out_->position();
   uint32_t count = 0;
   uint64_t bytes = 0;
+  std::vector<std::pair<uint64_t, uint32_t>> records;
   for (const auto& e : table_) {
     if (e->marked(MARK_SKIPPED)) continue;
+    records.push_back({out_->position(), uint32_t(e->record.size())});
     if (int rc = write_header(*e, true)) return rc;
     bytes += e->record.size();
     ++count;
   }
+  uint16_t last_disk = 0, directory_disk = 0, on_last = uint16_t(count);
+  if (s_.spanned) {
+    if (int rc = out_->flush()) return rc;
+    // The end record whole on the last floppy: a new one when it does not fit.
+    auto f = d_.disk_free(s_.drive);
+    uint64_t room = f.ok() ? uint64_t(f.value.sectors_per_cluster) * f.value.bytes_per_sector * f.value.free_clusters : 0;
+    if (room < end_record_.size())
+      if (int rc = change_volume()) return rc;
+    last_disk = uint16_t(volume_sizes_.size());
+    auto [disk, offset] = volume_of(directory, records.empty() ? 0 : records.front().second);
+    directory_disk = disk;
+    directory = offset;
+    on_last = 0;
+    for (const auto& [pos, length] : records)
+      if (volume_of(pos, length).first == last_disk) ++on_last;
+  }
   if (count > 0xFFFF) return CC_NO_MEMORY;
   std::vector<uint8_t> end = end_record_;
-  put16(end.data() + END_THIS_DISK, 0);
-  put16(end.data() + END_DIRECTORY_DISK, 0);
-  put16(end.data() + END_DISK_ENTRIES, uint16_t(count));
+  put16(end.data() + END_THIS_DISK, last_disk);
+  put16(end.data() + END_DIRECTORY_DISK, directory_disk);
+  put16(end.data() + END_DISK_ENTRIES, on_last);
   put16(end.data() + END_TOTAL_ENTRIES, uint16_t(count));
   put32(end.data() + END_DIRECTORY_SIZE, uint32_t(bytes));
   put32(end.data() + END_DIRECTORY_OFFSET, uint32_t(directory));
   if (int rc = out_->put(end.data(), end.size())) return rc;
   if (int rc = out_->flush()) return rc;
-  if (s_.spanned) {
+  if (s_.spanned && volume_sizes_.empty()) {
     // All of it on the first floppy: an ordinary archive, without the mark
     // and without the label that would call it a spanned disk.
     static constexpr uint8_t NO_MARK[4] = {0, 0, 0, 0};
@@ -739,7 +819,7 @@ int ArchiveWriter::finish_archive() {
   d_.close(out_->handle);
   out_.reset();
   if (spill_) spill_->remove();
-  if (s_.spanned && !d_.delete_volume_label(s_.drive).ok()) return CC_LABEL;
+  if (s_.spanned && volume_sizes_.empty() && !d_.delete_volume_label(s_.drive).ok()) return CC_LABEL;
   if (existing_) {
     d_.close(old_);
     old_open_ = false;

@@ -55,6 +55,9 @@ struct WriterHooks {
   std::function<int()> too_small;
   std::function<int(uint32_t own_share, std::string& path)> next_disk;
   std::function<void(const std::string& path)> disk_done;
+  // Spanned output: the floppy for volume n (1 = the second) made ready
+  // (asked for, probed, wiped and labelled); false ends the run quietly.
+  std::function<bool(unsigned volume)> next_volume;
 };
 
 // A tagged file as DOS find-data gives it.
@@ -112,6 +115,10 @@ class ArchiveWriter {
   int close_disk_archive();
   int open_disk_archive();
   void read_disk_space();
+  // Spanned output: a full floppy closed, the next one opened.
+  int change_volume();
+  // Where a stream position lies: its volume and the offset in it.
+  std::pair<uint16_t, uint32_t> volume_of(uint64_t pos, uint32_t length) const;
 
   dos::Dos& d_;
   WriterSettings s_;
@@ -136,6 +143,8 @@ class ArchiveWriter {
   size_t disk_first_ = 0;
   uint32_t members_on_disk_ = 0;
   uint64_t central_bytes_ = 0, disk_free_ = 0, disk_total_ = 0, prefix_length_ = 0;
+  // Spanned output: the sizes of the finished volumes.
+  std::vector<uint32_t> volume_sizes_;
 };
 
 }  // namespace vxr::zip

@@ -37,6 +37,7 @@ constexpr CodeText MESSAGES[] = {
     {CC_PATH_TOO_LONG, "Error: Zip file path is too long"},
     {CC_FILE_TOO_LARGE, "Error: File of 4 GB or more cannot be compressed"},
     {CC_READ_FAILED, "Error: Cannot read tagged file"},
+    {CC_TOO_MANY_VOLUMES, "Error: A spanned Zip file holds at most 256 disks"},
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ enum CompressCode : int {
   CC_PATH_TOO_LONG = -220,     // an archive path the compressor cannot hold
   CC_FILE_TOO_LARGE = -221,    // a file or an archive of 4 GiB or more
   CC_READ_FAILED = -222,       // a tagged file could not be read to its end
+  CC_TOO_MANY_VOLUMES = -223,  // a spanned set past its 256th floppy
 };
 
 // The message of a code, or "" when the run ends without one.

@@ -617,3 +617,51 @@ TEST_F(CompressRun, SpannedOutputThatFitsOnOneFloppy) {
   EXPECT_FALSE(has(out, "PKBACK")) << out;
   EXPECT_EQ(shell("fsck.fat -n " + img, &out), 0) << out;
 }
+
+// A spanned set over three 360 KB floppies: copied out as SPAN.Z01,
+// SPAN.Z02 and SPAN.ZIP, 7-Zip tests it and gives the files back.
+TEST_F(CompressRun, SpannedOverThreeFloppies) {
+  REQUIRE_TOOL("7z", "p7zip-full");
+  REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  REQUIRE_TOOL("mcopy", "mtools");
+  std::string out;
+  for (const char* img : {"d1.img", "d2.img", "d3.img"})
+    ASSERT_EQ(shell("mkfs.fat -C -F 12 " + tmp_.file(img) + " 360 >/dev/null"), 0);
+  std::vector<std::string> tags;
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "F" + std::to_string(i) + ".BIN";
+    write(name, random_of(250000, uint32_t(20 + i)));
+    tags.push_back(name);
+  }
+  Options o;
+  o.volume = 1;
+  o.paths = 2;
+  vxr::test_support::Spawn spawn;
+  spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
+                "--work-dir", work_.path(), "--drive", "A=" + tmp_.file("d1.img") + ",removable",
+                "--t1", "A:\\SPAN.ZIP", "--t3", t3(o), "--keys-text",
+                "key Enter; snap second; insert A d2.img; key Enter; snap third; insert A d3.img; key Enter"};
+  for (const std::string& t : tags) spawn.argv.insert(spawn.argv.end(), {"--tag", tmp_.file(t)});
+  spawn.argv.push_back("vxr_zip1.vxp");
+  spawn.cwd = tmp_.path();
+  spawn.err = vxr::test_support::Stream::CAPTURE;
+  spawn.time_limit_s = 60;
+  auto run = vxr::test_support::spawn_program(spawn);
+  ASSERT_EQ(run.status, 0) << run.err << file("r.json");
+  EXPECT_TRUE(has(snap("second"), "Insert spanned ZIP disk number 002")) << snap("second");
+  EXPECT_TRUE(has(snap("third"), "Insert spanned ZIP disk number 003")) << snap("third");
+  fs::create_directory(tmp_.file("set"));
+  const char* copies[][2] = {{"d1.img", "SPAN.Z01"}, {"d2.img", "SPAN.Z02"}, {"d3.img", "SPAN.ZIP"}};
+  for (auto& c : copies)
+    ASSERT_EQ(shell("mcopy -n -i " + tmp_.file(c[0]) + " ::SPAN.ZIP " + tmp_.file(std::string("set/") + c[1]), &out), 0)
+        << out;
+  EXPECT_EQ(file("set/SPAN.Z01").substr(0, 4), std::string("PK\7\x08", 4));
+  for (auto& c : copies) {
+    shell("mlabel -s -i " + tmp_.file(c[0]) + " ::", &out);
+    EXPECT_TRUE(has(out, "PKBACK# 00")) << out;
+  }
+  EXPECT_EQ(shell("cd " + tmp_.file("set") + " && 7z t SPAN.ZIP", &out), 0) << out;
+  EXPECT_EQ(shell("cd " + tmp_.file("set") + " && 7z x -y -oout SPAN.ZIP", &out), 0) << out;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(file("set/out/F" + std::to_string(i) + ".BIN"), random_of(250000, uint32_t(20 + i))) << i;
+}
