@@ -251,7 +251,9 @@ TEST(ArchiveLog, ASpannedSetIsLoggedFromItsLastDiskAskingForTheOthers) {
   size_t files = 0;
   std::stringstream lines(z.out);
   for (std::string line; std::getline(lines, line);) files += !line.empty() && line.back() != '/';
-  if (z.status == 0) EXPECT_EQ(r.logger->state.logged_count, files);
+  if (z.status == 0) {
+    EXPECT_EQ(r.logger->state.logged_count, files);
+  }
   EXPECT_EQ(check_node_pool(*r.tree), "");
   // A disk asked for: the wrong one is refused, the right one opened.
   int wrong = 0;
@@ -262,7 +264,7 @@ TEST(ArchiveLog, ASpannedSetIsLoggedFromItsLastDiskAskingForTheOthers) {
   hooks.retry_wrong_disk = [&] { return ++wrong < 2; };
   asked.clear();
   r.logger = std::make_unique<ArchiveLogger>(*r.tree, *r.engine, *r.io, *r.dos, r.frames, hooks);
-  r.logger->state.archive_path = "A:\SPLIT.ZIP";
+  r.logger->state.archive_path = "A:\\SPLIT.ZIP";
   r.logger->state.current_disk = 2;
   uint16_t handle = 0;
   EXPECT_EQ(r.logger->request_volume_disk(0, &handle), 0);

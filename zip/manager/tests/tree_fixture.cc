@@ -26,7 +26,7 @@ std::vector<uint8_t> central_entry(const Member& m) {
   put16(34, m.disk);
   put32(38, m.attribute);
   put32(42, m.offset);
-  e.insert(e.end(), m.name.begin(), m.name.end());
+  for (char c : m.name) e.push_back(uint8_t(c));  // (insert from a string trips a false -Warray-bounds in g++ 12)
   return e;
 }
 

@@ -2,6 +2,7 @@
 // result words.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -129,10 +130,19 @@ TEST_F(Zip2Run, APartialLogIsContinuedByLogMore) {
   std::vector<std::string> more = rows("more");
   ASSERT_GE(more.size(), 24u);
   EXPECT_TRUE(has(more[23], "Log again")) << more[23];
-  // The pool holds 492 members a time here; the third log takes the rest
-  // (an entry read when the pool ran out is not read again).
-  EXPECT_TRUE(has(partial[11], "  Files         492 ")) << partial[11];
-  EXPECT_TRUE(has(more[11], "  Files         21")) << more[11];
+  // How many members the pool holds a time depends on the DOS memory left
+  // (the program's path is in its environment), so read it off the screen;
+  // the third log takes the rest, less the entry read when the pool ran out,
+  // which is not read again (one a stop; the second log's room differs a
+  // little after compaction).
+  auto files = [](const std::string& row) {
+    size_t at = row.find("Files");
+    return at == std::string::npos ? -1 : std::atoi(row.c_str() + at + 5);
+  };
+  int held = files(partial[11]);
+  EXPECT_GT(held, 400) << partial[11];
+  EXPECT_LT(held, 600) << partial[11];
+  EXPECT_NEAR(files(more[11]), 1200 - 2 * held - 2, 2) << more[11];
 }
 
 TEST_F(Zip2Run, FortyThreeLines) {
