@@ -103,6 +103,38 @@ void writeExtendedChars(Streams& io, const ByteInput& in, uint8_t first) {
   endCode(io);
 }
 
+std::string readRestOfLine(const ByteInput& in) {
+  std::string s;
+  for (int b = in.get();; b = in.get()) {
+    if (isLineEnd(b)) {
+      in.unget(b);
+      return s;
+    }
+    if (s.size() < 4000) s.push_back(static_cast<char>(b));
+  }
+}
+
+void skipToLineEnd(const ByteInput& in) {
+  for (;;) {
+    const int b = in.get();
+    if (b < 0 || b == 0x0A) return;
+    if (b == 0x0D) {
+      const int d = in.get();
+      if (d != 0x0A) in.unget(d);
+      return;
+    }
+  }
+}
+
+int readPageNumber(const ByteInput& in) {
+  int b = in.get();
+  while (b == ' ') b = in.get();
+  int n = 0, digits = 0;
+  for (; b >= '0' && b <= '9' && digits < 4; b = in.get(), ++digits) n = n * 10 + (b - '0');
+  in.unget(b);
+  return digits == 0 ? -1 : n;
+}
+
 void writeCodeWithParams(Streams& io, Code code, int first, int second) {
   beginCode(io, code);
   if (first != 0) writeDecimalParam(io, static_cast<uint16_t>(first));

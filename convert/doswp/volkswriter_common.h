@@ -46,6 +46,12 @@ void copyCommandParams(Streams& io, const ByteInput& in);
 // One extended-character code holding `first` and every byte from 80h
 // after it; the first byte below 80h is read again.
 void writeExtendedChars(Streams& io, const ByteInput& in, uint8_t first);
+// The rest of a line up to its CR or LF (left unread), at most 4000 bytes kept.
+std::string readRestOfLine(const ByteInput& in);
+// Through the line's end: CR LF, CR, LF, or the end of input.
+void skipToLineEnd(const ByteInput& in);
+// PGNO's number: up to 4 digits after blanks; -1 when there are none.
+int readPageNumber(const ByteInput& in);
 // A code with a first decimal parameter (left out when 0) and a second.
 void writeCodeWithParams(Streams& io, Code code, int first, int second);
 

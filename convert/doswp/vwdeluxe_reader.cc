@@ -110,7 +110,6 @@ class DeluxeReader {
   void commandLine();
   void runningHead(bool head);
   void lineAsText();
-  void skipToLineEnd();
 
   Engine& eng_;
   Streams& io_;
@@ -322,32 +321,8 @@ void DeluxeReader::lineEnd() {
   }
 }
 
-void DeluxeReader::skipToLineEnd() {
-  for (;;) {
-    const int b = next();
-    if (b < 0) return;
-    if (b == 0x0A) break;
-    if (b == 0x0D) {
-      const int d = next();
-      if (d != 0x0A) unget(d);
-      break;
-    }
-  }
-}
-
 // The rest of the line, up to its CR, as a text parameter.
-void DeluxeReader::lineAsText() {
-  std::string text;
-  for (;;) {
-    const int b = next();
-    if (b < 0 || b == 0x0D || b == 0x0A) {
-      unget(b);
-      break;
-    }
-    if (text.size() < 4000) text.push_back(static_cast<char>(b));
-  }
-  writeTextParam(io_, text);
-}
+void DeluxeReader::lineAsText() { writeTextParam(io_, vw::readRestOfLine(in_)); }
 
 void DeluxeReader::commandLine() {
   std::string read;
@@ -373,10 +348,7 @@ void DeluxeReader::commandLine() {
   }
   if (row == nullptr) {
     beginCode(io_, roleCode("hidden-text"));
-    std::string text = read;
-    for (int b = next(); b >= 0 && b != 0x0D && b != 0x0A; b = next())
-      if (text.size() < 4000) text.push_back(static_cast<char>(b));
-    writeTextParam(io_, text);
+    writeTextParam(io_, read + vw::readRestOfLine(in_));
     endCode(io_);
   } else {
     switch (row->kind) {
@@ -403,19 +375,15 @@ void DeluxeReader::commandLine() {
         ++pageCount_;
         break;
       case Command::PGNO: {
-        int n = 0, digits = 0;
-        int b = next();
-        while (b == ' ') b = next();
-        for (; b >= '0' && b <= '9' && digits < 4; b = next(), ++digits) n = n * 10 + (b - '0');
-        unget(b);
+        const int n = vw::readPageNumber(in_);
         beginCode(io_, row->code);
-        for (int v : {0, pageCount_, 0, digits == 0 ? 1 : n}) dec(v);
+        for (int v : {0, pageCount_, 0, n < 0 ? 1 : n}) dec(v);
         endCode(io_);
         break;
       }
     }
   }
-  skipToLineEnd();
+  vw::skipToLineEnd(in_);
 }
 
 // HEAD and FOOT: a line number, an alignment letter, then the text, in

@@ -738,29 +738,9 @@ void VolkswriterReader::noteMark() {
   previous_ = 0x0A;
 }
 
-std::string VolkswriterReader::restOfLine() {
-  std::string s;
-  for (int b = next();; b = next()) {
-    if (b < 0 || b == 0x0D || b == 0x0A) {
-      unget(b);
-      break;
-    }
-    if (s.size() < 4000) s.push_back(static_cast<char>(b));
-  }
-  return s;
-}
+std::string VolkswriterReader::restOfLine() { return vw::readRestOfLine(in_); }
 
-void VolkswriterReader::skipLine() {
-  for (;;) {
-    const int b = next();
-    if (b < 0 || b == 0x0A) return;
-    if (b == 0x0D) {
-      const int d = next();
-      if (d != 0x0A) unget(d);
-      return;
-    }
-  }
-}
+void VolkswriterReader::skipLine() { vw::skipToLineEnd(in_); }
 
 // A ".." line: its name found by walking the table (each character goes
 // on from the row last matched to the first whose name has it there).
@@ -826,13 +806,9 @@ void VolkswriterReader::commandLine() {
       writeTextParam(io_, restOfLine());
       break;
     case Command::PGNO: {
-      int n = 0, digits = 0;
-      int b = next();
-      while (b == ' ') b = next();
-      for (; b >= '0' && b <= '9' && digits < 4; b = next(), ++digits) n = n * 10 + (b - '0');
-      unget(b);
-      for (int v : {0, pageCount_, 0, digits == 0 ? 1 : n}) dec(v);
-      if (digits > 0) pageCount_ = n;
+      const int n = vw::readPageNumber(in_);
+      for (int v : {0, pageCount_, 0, n < 0 ? 1 : n}) dec(v);
+      if (n >= 0) pageCount_ = n;
       break;
     }
     case Command::TWFMT:
