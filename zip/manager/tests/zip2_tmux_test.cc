@@ -18,7 +18,10 @@ TEST(e2e, ArchiveManagerInTheTerminal) {
   zip::test::Bytes b = a.build();
   std::string archive = dir.write("X.ZIP", std::string(b.begin(), b.end()));
   test_support::TmuxSession t("vxr_zip2", "zip2", dir.path());
-  t.start(std::string(VXR_BIN_DIR) + "/vxr zip " + archive, {80, 25});
+  test_support::TmuxStart how;
+  how.cols = 80;
+  how.rows = 25;
+  t.start(std::string(VXR_BIN_DIR) + "/vxr zip " + archive, how);
   ASSERT_TRUE(t.wait_for("ZIP DIR")) << t.capture();
   std::string screen = t.capture();
   EXPECT_NE(screen.find("└──DOCS"), std::string::npos) << screen;
