@@ -97,6 +97,7 @@ constexpr char tabKindOf(int nibble) {
 
 void OutputPass::onHardNewLine(PassBuffer& b) {
   skipToCodeEnd(in_);
+  if (pcl()) putMarginReset(b);
   lineSpacing(b);
   flushLine(b, targetBuffer(), true);
   line_.paragraphLine = 1;
@@ -147,8 +148,9 @@ void OutputPass::onFlushRight(PassBuffer& b) {
   }
 }
 
-void OutputPass::onEndFlushRight(PassBuffer&) {
+void OutputPass::onEndFlushRight(PassBuffer& b) {
   skipToCodeEnd(in_);
+  if (pcl()) putMarginReset(b);
   if (line_.column == 0) line_.flushRight = false;
 }
 
@@ -159,8 +161,9 @@ void OutputPass::onCenter(PassBuffer& b) {
   else line_.centring = true;
 }
 
-void OutputPass::onEndCenter(PassBuffer&) {
+void OutputPass::onEndCenter(PassBuffer& b) {
   skipToCodeEnd(in_);
+  if (pcl()) putMarginReset(b);
   if (line_.column == 0) line_.centring = false;
 }
 
@@ -264,8 +267,11 @@ void OutputPass::onPageNumber(PassBuffer& b) {
   skipToCodeEnd(in_);
   // A header or footer is kept for every page: its number is filled in when
   // the page is written.
-  if (mode_ == LayoutMode::HEADER_FOOTER) b.putByte(IDF_ESC);
-  else writeNumber(b, pageNumber_);
+  if (mode_ == LayoutMode::HEADER_FOOTER) {
+    b.putByte(IDF_ESC);
+    // PCL's own escapes share the header: its place holder is ESC NUL.
+    if (pcl()) b.putByte(0);
+  } else writeNumber(b, pageNumber_);
 }
 
 void OutputPass::onMargins(PassBuffer&) {

@@ -90,7 +90,8 @@ void OutputPass::writeLineStart(PassBuffer& to, int lineNumber) {
   n += page_.lineOffset + page_.leftMargin +
        (lineNumber == 1 ? line_.firstLineIndent : line_.continuationIndent);
   n = std::min(n, MAX_COLUMN);
-  if (n > 1) to.putRepeated(' ', static_cast<size_t>(n - 1));
+  if (pcl()) writePclLineStart(to, n);
+  else if (n > 1) to.putRepeated(' ', static_cast<size_t>(n - 1));
 }
 
 int OutputPass::tabFill(char forcedKind) {
@@ -190,6 +191,7 @@ int OutputPass::writePage(int carried) {
   writeNewLines(p.linesAboveHeader);
   writeRunningText(p.header);
   writeNewLines(p.linesBelowHeader);
+  if (pcl() && p.linesBelowHeader == 0) writeNewLines(1);
 
   // A page holds its text lines; a page with none still takes one, so that
   // every page moves the text on.
@@ -228,19 +230,26 @@ int OutputPass::writePage(int carried) {
 
 void OutputPass::writeNewLines(int count) {
   for (int i = 0; i < count; ++i) {
+    if (pcl()) {
+      in_.putByte(IDF_ESC);
+      in_.putByte('9');
+    }
     in_.putByte(CR);
     in_.putByte(LF);
   }
 }
 
-// A kept header or footer: each ESC in it stands for the page number.
+// A kept header or footer: each ESC in it stands for the page number; in
+// PCL only an ESC NUL does, the other ESC bytes begin printer commands.
 void OutputPass::writeRunningText(const std::string& text) {
-  for (const char ch : text) {
-    const auto b = static_cast<uint8_t>(ch);
-    if (b != IDF_ESC) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    const bool placeHolder = b == IDF_ESC && (!pcl() || (i + 1 < text.size() && text[i + 1] == '\0'));
+    if (!placeHolder) {
       in_.putByte(b);
       continue;
     }
+    if (pcl()) ++i;
     const std::string digits = std::to_string(pageNumber_);
     for (const char d : digits) in_.putByte(static_cast<uint8_t>(d));
   }

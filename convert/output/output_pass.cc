@@ -82,8 +82,7 @@ int32_t OutputPass::dispatch(PassBuffer& into) {
     listCode(into);
     return number;
   }
-  // The PCL string or PostScript marker of the row goes here once the
-  // printer writers exist; until then both kinds write the plain layout.
+  if (pcl() && row->pcl != nullptr) into.put(row->pcl);
   (this->*row->handler)(into);
   return number;
 }
@@ -138,6 +137,7 @@ void OutputPass::listCode(PassBuffer&) {
 }
 
 void OutputPass::layOutDocument() {
+  writeStart();
   mainLoop(lineBuffer_, Stop::NEVER);
   // A document that does not end with a line end still has its last line
   // before the endnotes.

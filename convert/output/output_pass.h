@@ -132,6 +132,14 @@ class OutputPass {
   bool skipsNested(int32_t number) const;
   int getByte() { return in_.getByte(); }
 
+  // ---- HP PCL additions to the layout (pcl.cc)
+  bool pcl() const { return kind_ == OutputKind::PCL; }
+  // The printer reset at the start of the output; nothing in smart ASCII.
+  void writeStart();
+  // ESC "9": margins cleared, written into a buffer.
+  void putMarginReset(PassBuffer& into);
+  void writePclLineStart(PassBuffer& to, int column);
+
   // ---- lines, tabs and pages (layout.cc)
   void lineSpacing(PassBuffer& into);
   PassBuffer& targetBuffer();

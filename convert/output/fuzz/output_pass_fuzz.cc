@@ -1,5 +1,6 @@
 // Arbitrary bytes as an intermediate document: the layout must end, without
-// a crash, for any input, with every option of the exception list.
+// a crash, for any input, with every option of the exception list, in the
+// smart ASCII and PCL kinds.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,11 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng.options.targetName = "/tmp/vxr_output_fuzz.tmp";
   const int out = eng.files.openFile("/dev/null", OPEN_CREATE);
   if (out < 0 || eng.io.openBuffers(-1, out, 4000) != 0) return 0;
-  // The first byte picks the mode of the exception list (in the text or none).
+  // The first byte picks the mode of the exception list (in the text or
+  // none) and the output kind.
   const bool inText = size > 0 && (data[0] & 1);
+  const OutputKind kind = size > 0 && (data[0] & 2) ? OutputKind::PCL : OutputKind::SMART_ASCII;
   eng.io.readFrom(std::span<const uint8_t>(data, size));
   try {
-    OutputPass pass(eng, OutputKind::SMART_ASCII);
+    OutputPass pass(eng, kind);
     pass.setExceptionMode(inText, inText);
     pass.layOutDocument();
     eng.io.closeBuffers();

@@ -127,15 +127,12 @@ TEST(OutputPass, BadDataIsDroppedAndReported) {
   }
 }
 
-TEST(OutputPass, PrinterKindsWriteThePlainLayoutForNow) {
-  for (const char* kind : {"/V0", "/V2", "/V9"}) {
-    TempDir dir;
-    const PassRun run = runPass(dir, "HEADER 0 1 0 75 1 2\n\"p\"\nPAGE_NUMBER\nHNL\nEND_OF_HEADER_FOOTER 1 0 0\n"
-                                     "\"x\"\nHNL", {"/B", kind});
-    EXPECT_EQ(run.code, 0);
-    // The page number stands in the header in every kind.
-    EXPECT_EQ(run.out, "p1\r\nx\r\n" + times(53, "\r\n") + "\r\n\r\n\f\r\n") << kind;
-  }
+TEST(OutputPass, PostScriptWritesThePlainLayoutForNow) {
+  TempDir dir;
+  const PassRun run = runPass(dir, "HEADER 0 1 0 75 1 2\n\"p\"\nPAGE_NUMBER\nHNL\nEND_OF_HEADER_FOOTER 1 0 0\n"
+                                   "\"x\"\nHNL", {"/B", "/V2"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "p1\r\nx\r\n" + times(53, "\r\n") + "\r\n\r\n\f\r\n");
 }
 
 class GridScreen final : public ProgressScreen {
