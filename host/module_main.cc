@@ -21,6 +21,14 @@ int module_main(int argc, char** argv, const lib::StartupOptions& options, const
                 "(see vxr --help)\n", name ? name + 1 : argv[0]);
     return 0;
   }
+  // Started by hand without an address, or with an option it does not know:
+  // the usage on standard error, and the bad block's exit code as before.
+  if (argc < 2 || argv[1][0] == '-') {
+    const char* name = std::strrchr(argv[0], '/');
+    std::fprintf(stderr, "usage: vxr [options] %s\n  a host module: vxr starts it with the interface block "
+                 "(see vxr --help)\n", name ? name + 1 : argv[0]);
+    return lib::EXIT_BAD_BLOCK;
+  }
   dos::ProcessParts run = dos::start_process(argc, argv);
   dos::Dos& d = run.dos;
   bios::Machine& m = run.machine;
