@@ -142,7 +142,9 @@ int PictorDecoder::decode_block() {
   const size_t unpacked_size = size_t(h[2] | h[3] << 8);
   const int marker = h[4];
   size_t produced = 0;
-  while (produced < unpacked_size) {
+  // Once every row has its place the rest is skipped, not expanded: runs past
+  // the picture cost time and show nothing.
+  while (produced < unpacked_size && rows_placed_ < rows_expected_) {
     int b = in_.input_get_byte();
     if (b < 0) return PIC_END_OF_FILE;
     size_t count = 1;
@@ -160,7 +162,7 @@ int PictorDecoder::decode_block() {
       if (value < 0) return PIC_END_OF_FILE;
     }
     produced += count;
-    while (count > 0) {
+    while (count > 0 && rows_placed_ < rows_expected_) {
       // Whole rows go out as soon as the buffer holds them.
       size_t room = buffer_.size() - fill_;
       if (room == 0) return PIC_RUN_TOO_LONG;

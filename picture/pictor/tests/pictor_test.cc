@@ -152,6 +152,18 @@ TEST(PictorDecoder, RunsAndBlocksThatEndEarly) {
   EXPECT_EQ(d.rows, (Bytes{0xFF, 0xFF, 0xF0}));
 }
 
+TEST(PictorDecoder, BlocksPastTheLastRowAreSkipped) {
+  // One block of a 64 KB run, its packed size 0 so that each of the 65535
+  // blocks the count promises reads it again: expanding them all would take
+  // minutes; the 4 x 2 picture is whole after the first.
+  Bytes b = {0x34, 0x12, 4, 0, 2, 0, 0, 0, 0, 0, 0x08, 0xFF, 'M', 0, 0, 0, 0, 0xFF, 0xFF};
+  Bytes block = {0, 0, 0xFF, 0xFF, 0xEE, 0xEE, 0, 0xFF, 0xFF, 7};
+  b.insert(b.end(), block.begin(), block.end());
+  Decoded d = decode_bytes(b);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_EQ(d.rows, Bytes(8, 7));
+}
+
 TEST(PictorDecoder, BadFilesFailCleanly) {
   PictorPicture good = make_picture(8, 2, 8, 1, 'M');
   good.rows = {Bytes(8, 1), Bytes(8, 2)};
