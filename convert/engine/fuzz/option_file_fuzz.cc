@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/engine/engine.h"
+#include "tests/support/fuzz_folder.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ int parseOnly(vxr::conv::Engine& eng, int argc, char** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file may name itself, under the name it has in the working folder.
-  static char folder[] = "/tmp/vxr_opt_fuzz_XXXXXX";
+  static std::string folder;
   static const bool moved = [] {
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+    folder = vxr::test_support::make_fuzz_folder("vxr_opt_fuzz");
+    if (chdir(folder.c_str()) != 0) std::abort();
     std::atexit([] {
       std::remove("o");
-      rmdir(folder);
+      rmdir(folder.c_str());
     });
     return true;
   }();

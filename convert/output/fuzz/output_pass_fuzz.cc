@@ -7,13 +7,15 @@
 
 #include "convert/engine/engine.h"
 #include "convert/output/output_pass.h"
+#include "tests/support/fuzz_folder.h"
 
 using namespace vxr::conv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Engine eng(profile::CC53);
   // Spill files go beside the intermediate file: keep them out of the way.
-  eng.options.targetName = "/tmp/vxr_output_fuzz.tmp";
+  static const vxr::test_support::FuzzFolder folder("vxr_output_fuzz");
+  eng.options.targetName = folder.file("out.tmp");
   const int out = eng.files.openFile("/dev/null", OPEN_CREATE);
   if (out < 0 || eng.io.openBuffers(-1, out, 4000) != 0) return 0;
   // The first byte picks the mode of the exception list (in the text or

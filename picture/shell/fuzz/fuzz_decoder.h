@@ -10,6 +10,7 @@
 
 #include "picture/shell/conversion.h"
 #include "picture/shell/host_file.h"
+#include "tests/support/fuzz_folder.h"
 
 namespace vxr::picture {
 
@@ -18,9 +19,7 @@ inline int fuzz_decoder(const uint8_t* data, size_t size, DecoderEntry decoder) 
   static const struct Dir {
     std::string path;
     Dir() {
-      char tmpl[] = "/tmp/fuzz_pic.XXXXXX";
-      if (!mkdtemp(tmpl)) std::abort();
-      path = tmpl;
+      path = test_support::make_fuzz_folder("vxr_picture_fuzz");
     }
     ~Dir() {
       std::remove((path + "/in.pic").c_str());

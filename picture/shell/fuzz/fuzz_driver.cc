@@ -12,6 +12,7 @@
 #include "picture/shell/conversion.h"
 #include "picture/shell/display_driver.h"
 #include "picture/shell/display_loop.h"
+#include "tests/support/fuzz_folder.h"
 
 using namespace vxr::picture;
 
@@ -48,9 +49,7 @@ class WaitingInput : public ScriptedInput {
 struct Dir {
   std::string path;
   Dir() {
-    char t[] = "/tmp/fuzz_driver.XXXXXX";
-    if (!mkdtemp(t)) std::abort();
-    path = t;
+    path = vxr::test_support::make_fuzz_folder("vxr_driver_fuzz");
   }
   ~Dir() {
     std::remove((path + "/vxr_gdrv.vxp").c_str());

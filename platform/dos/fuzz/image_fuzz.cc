@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "tests/support/fuzz_folder.h"
 
 using namespace vxr;
 using namespace vxr::dos;
@@ -22,8 +23,7 @@ struct World {
   std::string dir, img;
   mem::Arena arena;
   World() {
-    char t[] = "/tmp/vxrimgfuzzXXXXXX";
-    dir = mkdtemp(t);
+    dir = test_support::make_fuzz_folder("vxr_image_fuzz");
     img = dir + "/a.img";
   }
 };

@@ -13,6 +13,7 @@
 #include "platform/dos/dir_cache.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/tail.h"
+#include "tests/support/fuzz_folder.h"
 
 using namespace vxr;
 using namespace vxr::dos;
@@ -23,8 +24,7 @@ struct World {
   mem::Arena arena;
   std::unique_ptr<Dos> dos;
   World() {
-    char t[] = "/tmp/vxrfuzzXXXXXX";
-    dir = mkdtemp(t);
+    dir = test_support::make_fuzz_folder("vxr_path_fuzz");
     mkdir((dir + "/Sub Dir").c_str(), 0755);
     std::ofstream(dir + "/Sub Dir/My File.txt") << "x";
     std::ofstream(dir + "/A.TXT") << "a";

@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "zip/compress/archive_writer.h"
+#include "tests/support/fuzz_folder.h"
 
 using namespace vxr;
 
@@ -21,8 +22,7 @@ struct World {
   std::string dir;
   mem::Arena arena;
   World() {
-    char t[] = "/tmp/vxrzipwXXXXXX";
-    dir = mkdtemp(t);
+    dir = test_support::make_fuzz_folder("vxr_zipw_fuzz");
     std::ofstream(dir + "/A.TXT") << "a tagged file, a tagged file\n";
   }
 };
