@@ -1,5 +1,9 @@
 #include "viewer/search.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace vxr::viewer {
@@ -101,46 +105,140 @@ Match match_pattern(const char* text, std::string_view pattern) {
 
 namespace {
 
-// How often a letter turns up in text, least often first: the rarest
-// letter of a pattern is the cheapest to look for.
-constexpr const char* LETTERS_BY_RARITY = "ZQXJKVBPYGFWMUCLDRHSNIOATE";
+// The longest run of the pattern that every match holds as consecutive text
+// bytes: no blank (a blank matches a run of them) and no "*" past the first
+// character (a leading "*" is compared as it stands).
+std::string_view required_run(std::string_view p) {
+  std::string_view best;
+  size_t from = 0;
+  for (size_t k = 0; k <= p.size(); ++k) {
+    const bool cut = k == p.size() || p[k] == ' ' || (p[k] == '*' && k > 0);
+    if (!cut) continue;
+    if (k - from > best.size()) best = p.substr(from, k - from);
+    from = k + 1;
+  }
+  return best;
+}
 
-// False when no line of the table can hold a match: a letter or digit of
-// the pattern (outside its stars) that none of the lines' texts holds in
-// either case. Checked over all the texts at once with memchr.
-bool could_match(std::string_view pattern, const LineTable& table) {
-  if (table.count == 0) return false;
-  const int last = table.lines[table.count - 1].text;
-  if (last < 0) return true;
-  const size_t used = size_t(last) + std::strlen(table.text + last);
-  char pick = 0;
-  for (const char* r = LETTERS_BY_RARITY; *r && !pick; ++r)
-    if (pattern.find(*r) != std::string_view::npos) pick = *r;
-  if (!pick)
-    for (char c : pattern)
-      if (c >= '0' && c <= '9') pick = c;
-  if (!pick) return true;
-  const bool letter = pick >= 'A' && pick <= 'Z';
-  return std::memchr(table.text, pick, used) || (letter && std::memchr(table.text, pick + 0x20, used));
+// Looks for a run over folded text eight places at a time: two bytes of
+// the run (its rarest letters) are compared in every place of a word at
+// once, and only a place where both agree is compared in full. The window's
+// lines are looked through at once and only those holding the run are
+// matched.
+class RunFinder {
+ public:
+  explicit RunFinder(std::string_view run) : run_(run) {
+    const int m = int(run.size());
+    int a = 0, b = 0;
+    for (int k = 1; k < m; ++k)
+      if (rarity(uint8_t(run[k])) < rarity(uint8_t(run[a]))) a = k;
+    if (a == 0 && m > 1) b = 1;
+    for (int k = 0; k < m; ++k)
+      if (k != a && rarity(uint8_t(run[k])) < rarity(uint8_t(run[b]))) b = k;
+    probe_[0] = make_probe(a);
+    probe_[1] = make_probe(b);
+  }
+
+  const char* find(const char* at, const char* end) const {
+    const std::ptrdiff_t m = std::ptrdiff_t(run_.size());
+    const char* p = at;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - p >= m + 7; p += 8) {
+        uint64_t hits = probe_[0].hits(p) & probe_[1].hits(p);
+        for (; hits; hits &= hits - 1) {
+          const char* place = p + std::countr_zero(hits) / 8;
+          if (same(place)) return place;
+        }
+      }
+    }
+    for (; end - p >= m; ++p)
+      if (same(p)) return p;
+    return nullptr;
+  }
+
+ private:
+  static constexpr uint64_t ONES = 0x0101010101010101ULL;
+
+  // A byte of the run found in eight places: a letter in either case
+  // (OR 20h), anything else as it stands; the check in full decides.
+  struct Probe {
+    int at;
+    uint64_t or_mask, value;
+    uint64_t hits(const char* p) const {
+      uint64_t x;
+      std::memcpy(&x, p + at, 8);
+      const uint64_t y = (x | or_mask) ^ value;
+      // 80h in each byte of y that is 0, exactly.
+      return ~(((y & 0x7F * ONES) + 0x7F * ONES) | y | 0x7F * ONES);
+    }
+  };
+
+  // Letters by how seldom they turn up in text; others count as rare.
+  static int rarity(uint8_t c) {
+    static constexpr char BY_RARITY[] = "ZQXJKVBPYGFWMUCLDRHSNIOATE";
+    for (int r = 0; BY_RARITY[r]; ++r)
+      if (BY_RARITY[r] == c) return r + 1;
+    return 0;
+  }
+
+  Probe make_probe(int k) const {
+    const uint8_t c = uint8_t(run_[k]);
+    const bool letter = c >= 'A' && c <= 'Z';
+    return {k, letter ? 0x20 * ONES : 0, uint64_t(letter ? c | 0x20 : c) * ONES};
+  }
+
+  bool same(const char* at) const {
+    for (size_t k = 0; k < run_.size(); ++k)
+      if (fold(at[k]) != uint8_t(run_[k])) return false;
+    return true;
+  }
+
+  std::string_view run_;
+  Probe probe_[2];
+};
+
+void mark_line(LineTable& table, int i, int skip, std::string_view pattern) {
+  const char* text = table.line_text(i);
+  if (!text || (skip && int(std::strlen(text)) < skip)) return;
+  Match m = match_pattern(text + skip, pattern);
+  if (m.start < 0) return;
+  table.lines[i].mark_start = m.start + skip;
+  table.lines[i].mark_end = m.end + skip;
 }
 
 }  // namespace
 
 void mark_search_hits(ViewMode mode, std::string_view pattern, LineTable& table) {
   const int skip = mode == VIEW_DUMP || mode == VIEW_HEX ? OFFSET_COLUMN : 0;
-  if (!could_match(pattern, table)) {
-    for (int i = 0; i < table.count; ++i) table.lines[i].mark_start = table.lines[i].mark_end = -1;
+  for (int i = 0; i < table.count; ++i) table.lines[i].mark_start = table.lines[i].mark_end = -1;
+  if (pattern.empty() || table.count == 0) return;
+  const std::string_view run = required_run(pattern);
+  if (run.empty()) {
+    for (int i = 0; i < table.count; ++i) mark_line(table, i, skip, pattern);
     return;
   }
-  for (int i = 0; i < table.count; ++i) {
-    LineEntry& e = table.lines[i];
-    e.mark_start = e.mark_end = -1;
-    const char* text = table.line_text(i);
-    if (!text || (skip && int(std::strlen(text)) < skip)) continue;
-    Match m = match_pattern(text + skip, pattern);
-    if (m.start < 0) continue;
-    e.mark_start = m.start + skip;
-    e.mark_end = m.end + skip;
+  // The texts lie in line order, each ended by a NUL the run cannot hold,
+  // so one search over the area finds the next line worth matching.
+  const RunFinder finder(run);
+  const char* area = table.text;
+  const int last = table.lines[table.count - 1].text;
+  if (last < 0) {
+    for (int i = 0; i < table.count; ++i) mark_line(table, i, skip, pattern);
+    return;
+  }
+  const char* end = area + last + std::strlen(area + last);
+  for (int i = 0; i < table.count;) {
+    const int from = table.lines[i].text;
+    if (from < 0) {
+      ++i;
+      continue;
+    }
+    const char* hit = finder.find(area + from, end);
+    if (!hit) return;
+    const int at = int(hit - area);
+    while (i + 1 < table.count && table.lines[i + 1].text <= at) ++i;
+    mark_line(table, i, skip, pattern);
+    ++i;
   }
 }
 

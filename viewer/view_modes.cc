@@ -1,5 +1,6 @@
 #include "viewer/view_modes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "viewer/converter_table.h"
@@ -59,6 +60,23 @@ class LineMaker {
 
 bool ends_line(uint8_t v) { return v == 0x00 || v == 0x0A || v == 0x0C || v == 0x0E; }
 
+// How many bytes from p on stay at 20h or above under the mask, at most
+// limit; eight at a time while none is below 20h.
+int printable_run(const uint8_t* p, int limit, uint8_t mask) {
+  constexpr uint64_t ONES = 0x0101010101010101ULL;
+  const uint64_t wide_mask = mask * ONES;
+  int n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + n, 8);
+    x &= wide_mask;
+    // Sets a byte's top bit when some byte is below 20h.
+    if ((x - 0x20 * ONES) & ~x & 0x80 * ONES) break;
+  }
+  while (n < limit && (p[n] & mask) >= 0x20) ++n;
+  return n;
+}
+
 // Each formatter returns true when it walked the whole window.
 bool format_ascii(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
   for (int i = 0; i < w.length; ++i) {
@@ -66,9 +84,7 @@ bool format_ascii(const FormatSettings& s, const FileWindow& w, LineMaker& out) 
     if (!out.open() && !out.begin(i)) return false;
     if (v >= 0x20) {
       // A run of printable bytes goes in at once, up to the line's cut.
-      int n = 1;
-      const int room = ASCII_LINE_MAX - out.length();
-      while (n < room && i + n < w.length && (w.buffer[i + n] & s.mask) >= 0x20) ++n;
+      const int n = 1 + printable_run(w.buffer + i + 1, std::min(ASCII_LINE_MAX - out.length(), w.length - i) - 1, s.mask);
       out.append_run(w.buffer + i, n, s.mask);
       i += n - 1;
     } else if (ends_line(v)) {
@@ -219,7 +235,8 @@ constexpr const char* MODE_NAMES[] = {" ASCII", " WRAP ", " DUMP ", " HEX  ", " 
 int window_bytes_for(ViewMode mode) { return mode == VIEW_HEX ? HEX_WINDOW_BYTES : WINDOW_BYTES; }
 
 void format_lines(ViewMode mode, const FormatSettings& settings, FileWindow& window, LineTable& table) {
-  for (LineEntry& e : table.lines) e = LineEntry{};
+  // Entries past the count are never written, so only the used ones are cleared.
+  for (int i = 0; i < table.count && i < LINE_TABLE_SIZE; ++i) table.lines[i] = LineEntry{};
   table.count = 0;
   if (window.length < 0) window.length = 0;
   if (window.length > WINDOW_BYTES) window.length = WINDOW_BYTES;

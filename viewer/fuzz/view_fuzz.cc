@@ -1,6 +1,7 @@
 // Any file through the file window: every mode, mask and tab width, and a
 // run of moves chosen by the first bytes; no read past the window, the top
-// line always inside the table, and every move ends.
+// line always inside the table, search marks inside their lines, and every
+// move ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "viewer/file_view.h"
+#include "viewer/search.h"
 
 using namespace vxr::viewer;
 
@@ -30,12 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(buf, file.data() + at, n);
     return int(n);
   };
+  // The file's first bytes serve as a search text too.
+  v->search_pattern = prepare_pattern(file.substr(0, moves % 9));
   load_window(*v);
   bool (*const steps[])(FileView&) = {line_up, line_down, page_up, page_down, go_top, go_end, reposition};
   for (int i = 0; i < moves; ++i) {
     steps[(moves + i * 7) % 7](*v);
     if (v->top < 0 || (v->table.count > 0 && v->top >= v->table.count)) std::abort();
     position_bar(*v);
+    for (int k = 0; k < v->table.count; ++k) {
+      const LineEntry& e = v->table.lines[k];
+      if (e.mark_start < 0) continue;
+      const int length = int(std::strlen(v->table.line_text(k)));
+      if (e.mark_start > e.mark_end || e.mark_end > length) std::abort();
+    }
   }
   return 0;
 }

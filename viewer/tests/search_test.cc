@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -85,4 +86,43 @@ TEST(Search, MarksOfAWindow) {
   EXPECT_EQ(table->lines[0].mark_start, 0);
   EXPECT_EQ(table->lines[0].mark_end, 5);  // the first T after the F: the rest is found leftmost
   EXPECT_EQ(table->lines[1].mark_start, -1);
+}
+
+// The window-wide look for the pattern's fixed run marks exactly the lines
+// a line-by-line match would, in every mode: random windows of a small
+// alphabet (both cases, blanks, control bytes, line ends, stars) against
+// random patterns.
+TEST(Search, WindowMarksEqualLineByLineMatches) {
+  auto window = std::make_unique<FileWindow>();
+  auto table = std::make_unique<LineTable>();
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const char alphabet[] = "aAbBzZ0 *\t\x01\r\n\x1A\xE9";
+  const char pattern_alphabet[] = "abz0 *\xE9";
+  for (int round = 0; round < 400; ++round) {
+    const int length = int(next(WINDOW_BYTES + 1));
+    for (int i = 0; i < length; ++i) window->buffer[i] = uint8_t(alphabet[next(sizeof alphabet - 1)]);
+    window->length = length;
+    window->at_end = true;
+    std::string typed;
+    for (int k = int(next(6)) + 1; k > 0; --k) typed += pattern_alphabet[next(sizeof pattern_alphabet - 1)];
+    const std::string pattern = prepare_pattern(typed);
+    const ViewMode mode = ViewMode(next(5));
+    format_lines(mode, {}, *window, *table);
+    mark_search_hits(mode, pattern, *table);
+    const int skip = mode == VIEW_DUMP || mode == VIEW_HEX ? 10 : 0;
+    for (int i = 0; i < table->count; ++i) {
+      const char* text = table->line_text(i);
+      Match m;
+      if (int(std::strlen(text)) >= skip) m = match_pattern(text + skip, pattern);
+      const int start = m.start < 0 ? -1 : m.start + skip;
+      ASSERT_EQ(table->lines[i].mark_start, start) << "round " << round << " line " << i << " pattern " << pattern;
+      if (start >= 0) {
+        ASSERT_EQ(table->lines[i].mark_end, m.end + skip);
+      }
+    }
+  }
 }
