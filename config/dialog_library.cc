@@ -38,7 +38,7 @@ std::optional<WindowRecord> dialog_by_number(std::span<uint8_t> library, uint16_
 std::optional<WindowRecord> find_dialog(std::span<uint8_t> library, std::string_view name) {
   if (!check_dialog_library(library)) return std::nullopt;
   uint16_t count = uint16_t(library[0x45] | (library[0x46] << 8));
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (uint32_t i = 1; i <= count; ++i) {
     std::optional<WindowRecord> r = lib::window_record_at(library, i);
     if (!r) return std::nullopt;
     std::string_view n = r->name();
@@ -106,7 +106,7 @@ void DialogEngine::draw_dialog(const WindowRecord& d) {
     s_.goto_row_col(top, left + 1 + (inner - int(title.size())) / 2);
     s_.write_string(title);
   }
-  for (uint8_t i = 1; i <= d.item_count(); ++i)
+  for (int i = 1; i <= d.item_count(); ++i)
     if (i != d.current()) draw_dialog_item(d, i);
   draw_dialog_item(d, d.current());
   s_.set_colour_bank(bank);
@@ -169,7 +169,7 @@ uint8_t nearest(const WindowRecord& d, uint16_t key) {
   bool arrows_only = key == bios::KW_LEFT || key == bios::KW_RIGHT;  // Left/Right take keys-only items too
   int best_a = DISTANCE_CAP, best_b = DISTANCE_CAP;
   uint8_t best = 0;
-  for (uint8_t i = 1; i <= d.item_count(); ++i) {
+  for (int i = 1; i <= d.item_count(); ++i) {
     if (i == d.current()) continue;
     lib::WindowItem it = d.item(i);
     if (arrows_only ? !selectable(it) : !(it.flags & lib::WI_SELECTABLE)) continue;
@@ -288,7 +288,7 @@ bool DialogEngine::mouse_choice(WindowRecord& d) {
   if (!(ev & MOUSE_LEFT_PRESS)) return false;
   s_.clear_mouse_events();
   int row = s_.mouse_row() + 1, col = s_.mouse_col() + 1;
-  for (uint8_t i = 1; i <= d.item_count(); ++i) {
+  for (int i = 1; i <= d.item_count(); ++i) {
     lib::WindowItem it = d.item(i);
     int r = d.top() + it.row, c = d.left() + it.column;
     if ((it.flags & lib::WI_SELECTABLE) && row == r && col >= c && col < c + std::max<int>(it.width, 1)) {

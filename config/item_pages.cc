@@ -156,7 +156,7 @@ void show_item_value(ConfigProgram& p, const lib::WindowRecord& d, uint8_t item,
 
 // Items that cannot be chosen in this mode lose their selectable flag.
 void fill_page_values(ConfigProgram& p, lib::WindowRecord& d) {
-  for (uint8_t i = 1; i <= d.item_count(); ++i) {
+  for (int i = 1; i <= d.item_count(); ++i) {
     const ConfigItemDescriptor* r = row_of_key(d.item(i).value);
     if (!r || !d.item(i).value) continue;
     bool off = p.module_mode ? (r->flags & NOT_IN_MODULE) : (r->flags & 2);
@@ -164,7 +164,7 @@ void fill_page_values(ConfigProgram& p, lib::WindowRecord& d) {
     if (off) d.set_byte(flags_at, uint8_t(d.byte(flags_at) & ~(lib::WI_SELECTABLE | lib::WI_KEYS_ONLY)));
   }
   if (!(d.item(d.current()).flags & lib::WI_SELECTABLE)) {
-    for (uint8_t i = 1; i <= d.item_count(); ++i)
+    for (int i = 1; i <= d.item_count(); ++i)
       if (d.item(i).flags & lib::WI_SELECTABLE) {
         d.set_current(i);
         break;

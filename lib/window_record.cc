@@ -190,7 +190,7 @@ void window_draw(host::HostServices& h, const WindowRecord& w) {
     h.host_goto(uint8_t(b.top + 1), uint8_t(b.left + (inner - int(title.size())) / 2 + 1));
     h.host_write_chars(title);
   }
-  for (uint8_t i = 1; i <= w.item_count(); ++i)
+  for (int i = 1; i <= w.item_count(); ++i)
     if (i != w.current()) window_draw_item(h, w, i);
   window_draw_item(h, w, w.current());
   h.host_set_output_mode(old_set);
@@ -226,7 +226,7 @@ uint8_t nearest(const WindowRecord& w, uint8_t from, Dir d) {
   WindowItem cur = w.item(from);
   uint8_t best = 0;
   int best_across = 0, best_along = 0;
-  for (uint8_t i = 1; i <= w.item_count(); ++i) {
+  for (int i = 1; i <= w.item_count(); ++i) {
     WindowItem it = w.item(i);
     if (i == from || !it.selectable()) continue;
     int dc = it.column - cur.column, dr = it.row - cur.row;
@@ -254,7 +254,7 @@ uint8_t step(const WindowRecord& w, uint8_t from, Dir d) {
 
 uint8_t first_selectable(const WindowRecord& w, bool last) {
   uint8_t found = 0;
-  for (uint8_t i = 1; i <= w.item_count(); ++i)
+  for (int i = 1; i <= w.item_count(); ++i)
     if (w.item(i).selectable()) {
       found = i;
       if (!last) break;
@@ -307,7 +307,7 @@ void window_key(WindowRecord& w, uint16_t key) {
         to = cycle(w, cur, false);
         break;
       }
-      for (uint8_t k = 1, n = w.item_count(); k <= n && !to; ++k) {
+      for (int k = 1, n = w.item_count(); k <= n && !to; ++k) {
         uint8_t i = uint8_t((cur + k - 1) % n + 1);
         if (answers(w, i, key)) to = i;
       }
@@ -323,7 +323,7 @@ void window_key(WindowRecord& w, uint16_t key) {
 
 uint8_t window_item_at(const WindowRecord& w, uint8_t mouse_row, uint8_t mouse_col) {
   int row = mouse_row + 1, col = mouse_col + 1;
-  for (uint8_t i = 1; i <= w.item_count(); ++i) {
+  for (int i = 1; i <= w.item_count(); ++i) {
     WindowItem it = w.item(i);
     int start = w.left() + it.column;
     if (it.selectable() && row == w.top() + it.row && col >= start - 1 && col <= start - 1 + it.width) return i;
@@ -332,7 +332,7 @@ uint8_t window_item_at(const WindowRecord& w, uint8_t mouse_row, uint8_t mouse_c
 }
 
 void window_start(WindowRecord& w) {
-  for (uint8_t i = 1; i <= w.item_count(); ++i)
+  for (int i = 1; i <= w.item_count(); ++i)
     if (w.item(i).flags & WI_START) {
       w.set_current(i);
       return;
@@ -359,7 +359,7 @@ std::optional<WindowRecord> window_record_at(std::span<uint8_t> file, uint16_t i
 std::optional<WindowRecord> find_window_record(std::span<uint8_t> file, std::string_view name) {
   if (file.size() < RECORD_FILE_HEADER) return std::nullopt;
   uint16_t count = uint16_t(file[RECORD_FILE_COUNT] | (file[RECORD_FILE_COUNT + 1] << 8));
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (uint32_t i = 1; i <= count; ++i) {
     std::optional<WindowRecord> r = window_record_at(file, i);
     if (!r) return std::nullopt;
     if (r->name() == name) return r;

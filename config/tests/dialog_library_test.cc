@@ -180,3 +180,21 @@ TEST(DialogLibrary, MouseChoosesAnItem) {
   EXPECT_EQ(e.run_dialog(*d), 3);
   EXPECT_EQ(d->current(), 3);
 }
+
+TEST(DialogLibrary, TheMostItemsACountByteHolds) {
+  // 255 items: drawing, moving and pointing at them all end.
+  lib::WindowSpec spec;
+  spec.width = 70, spec.height = 20;
+  for (int i = 0; i < 255; i++)
+    spec.items.push_back({lib::WI_SELECTABLE, uint8_t(1 + i % 16 * 4), uint8_t(1 + i / 16), 3, uint16_t(i + 1), "x", ""});
+  std::vector<uint8_t> bytes = lib::build_window_record(spec);
+  lib::WindowRecord d(bytes);
+  bios::Rig r;
+  ScreenLibrary s(*r);
+  s.save_video_state();
+  s.open_text_screen();
+  DialogEngine e(s);
+  e.draw_dialog(d);
+  for (uint16_t k : {bios::KW_END, bios::KW_LEFT, bios::KW_DOWN}) e.dialog_handle_key(d, k);
+  EXPECT_EQ(d.current(), 255);  // the last item; nothing beyond it either way
+}

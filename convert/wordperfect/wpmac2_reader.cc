@@ -555,7 +555,7 @@ void Reader::writeCodeOfType(uint8_t byte, Code c, uint16_t type) {
 // ---- fixed-length functions: data and the closing copy
 
 void Reader::skipData(uint8_t, Code, uint16_t count) {
-  for (uint16_t i = 0; i <= count && get() >= 0; ++i) {
+  for (uint32_t i = 0; i <= count && get() >= 0; ++i) {
   }
 }
 

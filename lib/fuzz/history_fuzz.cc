@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> help(data, data + size);
   if (lib::check_help_header(help) == 0)
     if (auto page = lib::find_window_record(help, "D1"))
-      for (uint8_t i = 1; i <= page->item_count(); ++i) (void)lib::help_link_commands(page->item_commands(i));
+      for (int i = 1; i <= page->item_count(); ++i) (void)lib::help_link_commands(page->item_commands(i));
 
   // Typed names: a pattern and a source split at the first NUL.
   std::string_view text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));

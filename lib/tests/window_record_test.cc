@@ -197,3 +197,18 @@ TEST(WindowRecord, FilesOfRecords) {
   bad[RECORD_FILE_COUNT] = 9;
   EXPECT_FALSE(window_record_at(bad, 3));
 }
+
+TEST(WindowRecord, TheMostItemsACountByteHolds) {
+  // 255 items: every walk over them must end (an 8-bit counter would wrap).
+  WindowSpec s;
+  s.width = 70, s.height = 20;
+  s.window_flags = WW_WRAP;
+  for (int i = 0; i < 255; i++) s.items.push_back({WI_SELECTABLE, uint8_t(1 + i % 16 * 4), uint8_t(1 + i / 16), 3, uint16_t(i + 1), "x", ""});
+  std::vector<uint8_t> bytes = build_window_record(s);
+  WindowRecord w(bytes);
+  ASSERT_EQ(w.item_count(), 255);
+  HostRig r;
+  window_draw(*r.host, w);
+  for (uint16_t key : {bios::KW_END, bios::KW_RIGHT, bios::KW_DOWN, bios::KW_TAB, bios::key_for_char('q')}) window_key(w, key);
+  EXPECT_EQ(w.current(), 1);  // End, then wrapped Right and Down, then Tab
+}
