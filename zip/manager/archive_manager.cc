@@ -21,6 +21,10 @@
 #include "platform/dos/run_context.h"
 #include "zip/engine/zip_io_dos.h"
 #include "zip/manager/archive_log.h"
+#include "zip/manager/command_context.h"
+#include "zip/manager/extract_command.h"
+#include "zip/manager/member_view.h"
+#include "zip/manager/sort_dialog.h"
 #include "zip/manager/file_spec.h"
 #include "zip/manager/filespec_command.h"
 #include "zip/manager/key_tables.h"
@@ -34,23 +38,12 @@ namespace vxr::zip {
 
 namespace {
 
-// screen_state
-constexpr uint16_t SCREEN_TREE = 0x8000, SCREEN_DIRECTORY_FILES = 0x2000, SCREEN_FILE_WINDOW = 0x1000,
-                   SCREEN_ALL_FILES = 0x0800, SCREEN_TAGGED_ONLY = 0x0200;
-constexpr uint16_t FILE_WINDOW_MASK = 0x3C00, TREE_SHOWN_MASK = 0xE000;
-// pending_redraw
-constexpr uint16_t REDRAW_TREE = 0x8000, REDRAW_FILE_LIST = 0x4000, REDRAW_PATH_LINE = 0x2000,
-                   REDRAW_STATISTICS = 0x0800, REDRAW_REBUILD_LIST = 0x0400, REDRAW_HINT_LINES = 0x0100,
-                   REDRAW_STATS_TITLE = 0x0080, REDRAW_CURRENT_FILE = 0x0020, REDRAW_FRAME = 0x0010;
-constexpr uint16_t REDRAW_FULL_FRAME = 0x0990, REDRAW_TREE_MOVE = 0xE000;
-
-constexpr uint8_t COLOR_TEXT = 0, COLOR_FRAME = 1, COLOR_HIGHLIGHT = 2;
 constexpr uint8_t PANEL_COLUMN = 60, DIVIDER_COLUMN = 59;
 constexpr uint16_t HELP_MAIN = lib::help_topic('1', '1');
 
 // Configuration bytes the manager reads.
-constexpr size_t CFG_SORT_CRITERION = 0xF4, CFG_SORT_ORDER = 0xF5, CFG_SEPARATOR = 0xF2, CFG_OPTIONS = 0xFA,
-                 CFG_INTERNATIONAL = 0x10A, CFG_TREE_PAGING = 0xEF, CFG_BYPASS_SMALL = 0xF3;
+constexpr size_t CFG_SORT_CRITERION = 0xF4, CFG_SORT_ORDER = 0xF5, CFG_SEPARATOR = 0xF2, CFG_TREE_PAGING = 0xEF,
+                 CFG_BYPASS_SMALL = 0xF3;
 
 
 // The menu bars: each item's text, its highlighted letter (0: none) and
@@ -178,6 +171,16 @@ struct Manager {
   bool has_paths = false, fully_logged = false;
   char separator = '.';
   uint8_t international = 0;
+  bool list_view_only = false;
+
+  CommandContext context() {
+    CommandContext c{link, host, dos, keys, *editor, command_line, frames, tree, engine, *logger, *box, list,
+                     screen_state, branch_root_length, lines, separator, international, list_view_only, {}, {}, {}};
+    c.request = [this](uint16_t bits) { request(bits); };
+    c.rebuild_list = [this] { rebuild_file_list(); };
+    c.draw_now = [this] { run_pending_redraws(); };
+    return c;
+  }
 
   Manager(lib::ModuleLink& l, dos::Dos& d, bios::Machine& m)
       : link(l), host(l.host()), dos(d), machine(m), source(m.keyboard()),
@@ -935,8 +938,33 @@ struct Manager {
         request(REDRAW_FILE_LIST);
         break;
       }
+      case ZipCommand::EXTRACT:
+      case ZipCommand::EXTRACT_TAGGED:
+      case ZipCommand::EXTRACT_PATHS: {
+        CommandContext cc = context();
+        run_extract(cc, c == ZipCommand::EXTRACT ? ExtractKind::CURRENT
+                        : c == ZipCommand::EXTRACT_TAGGED ? ExtractKind::TAGGED : ExtractKind::TAGGED_WITH_PATHS);
+        request(REDRAW_HINT_LINES);
+        break;
+      }
+      case ZipCommand::VIEW: {
+        CommandContext cc = context();
+        view_member(cc);
+        break;
+      }
+      case ZipCommand::LIST_VIEW:
+      case ZipCommand::ALT_LIST_VIEW: {
+        CommandContext cc = context();
+        list_view_command(cc, c == ZipCommand::ALT_LIST_VIEW, list.item_count);
+        break;
+      }
+      case ZipCommand::SORT_CRITERIA: {
+        CommandContext cc = context();
+        sort_criteria_dialog(cc);
+        break;
+      }
       default:
-        (void)key;  // the commands of the later issues
+        (void)key;
         break;
     }
     return true;
@@ -972,7 +1000,7 @@ struct Manager {
     // Start-up.
     auto& t1 = link.tables().table1;
     std::string path(reinterpret_cast<const char*>(t1.data()), strnlen(reinterpret_cast<const char*>(t1.data()), t1.size()));
-    bool list_view_only = path.size() >= 2 && path[1] != ':';
+    list_view_only = path.size() >= 2 && path[1] != ':';
     if (list_view_only) path[1] = ':';
     lines = host.host_get_screen_size().rows;
     dos.set_break_flag(0);
@@ -997,9 +1025,14 @@ struct Manager {
     logger->list_view_only = list_view_only;
     uint16_t logged = logger->log_archive();
     uint16_t result = 0;
-    if (logged == LOG_FAILED || list_view_only) {
-      // The list view comes with the member view.
+    if (logged == LOG_FAILED) {
       result = ZIP_RESULT_NOT_LOGGED;
+    } else if (list_view_only) {
+      // The whole archive listed, shown, and the module ends.
+      uint16_t count = build_window_list(tree, ListKind::ARCHIVE_MATCHING, 0);
+      sort_window_list(tree, count);
+      CommandContext cc = context();
+      list_view_command(cc, false, count);
     } else {
       has_paths = logger->state.has_paths;
       fully_logged = logger->state.complete;
