@@ -172,10 +172,11 @@ struct Manager {
   char separator = '.';
   uint8_t international = 0;
   bool list_view_only = false;
+  std::string destination;
 
   CommandContext context() {
     CommandContext c{link, host, dos, keys, *editor, command_line, frames, tree, engine, *logger, *box, list,
-                     screen_state, branch_root_length, lines, separator, international, list_view_only, {}, {}, {}};
+                     screen_state, branch_root_length, destination, lines, separator, international, list_view_only, {}, {}, {}};
     c.request = [this](uint16_t bits) { request(bits); };
     c.rebuild_list = [this] { rebuild_file_list(); };
     c.draw_now = [this] { run_pending_redraws(); };

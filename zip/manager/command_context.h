@@ -58,6 +58,7 @@ struct CommandContext {
   lib::ScrollList& list;
   const uint16_t& screen_state;
   const uint16_t& branch_root_length;  // the branch root's path length, 0 outside branch mode
+  std::string& destination;            // the extract commands' last destination
   uint8_t lines = 25;
   char separator = '.';
   uint8_t international = 0;

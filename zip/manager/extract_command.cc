@@ -236,7 +236,7 @@ bool ExtractRun::ask_details() {
     host_dir = std::string(1, char('A' + drive)) + ":\\" + (cwd.ok() ? cwd.value : "");
   }
   DestinationPrompt prompt(c_.host, c_.dos, c_.keys, c_.editor, c_.command_line, host_dir, c_.link.critical_errors);
-  prompt.destination = destination_;
+  prompt.destination = destination_.empty() ? c_.destination : destination_;
   for (;;) {
     clear_message_lines(c_.host, rows_);
     write_message_line(c_.host, uint8_t(rows_ - 2), 1, "EXTRACT " + std::string(tagged_ ? "tagged files" : "file") +
@@ -250,6 +250,7 @@ bool ExtractRun::ask_details() {
       continue;
     }
     destination_ = prompt.destination;
+    c_.destination = destination_;
     if (with_paths_) {
       if (c_.branch_root_length) {
         if (!ask_paths_question()) return false;

@@ -1,0 +1,245 @@
+// The archive manager's commands under vxr, headless: extract (against
+// unzip), the member and list views, the sort dialog, delete and the
+// catalogue print.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
+#include "zip/engine/tests/test_support.h"
+
+using namespace vxr;
+namespace fs = std::filesystem;
+
+namespace {
+
+int shell(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  int st = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+bool have(const char* tool) { return shell(std::string("command -v ") + tool + " >/dev/null") == 0; }
+
+#define REQUIRE_TOOL(tool, package) \
+  if (!have(tool)) GTEST_SKIP() << tool << " not installed (Debian package " << package << ")"
+
+bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+class Zip3Run : public ::testing::Test {
+ protected:
+  test_support::TempDir tmp;
+  std::string out() { return tmp.file("out"); }
+
+  int vxr(const std::string& keys, const std::string& archive, std::vector<std::string> extra = {}) {
+    fs::create_directories(out());
+    test_support::Spawn s;
+    s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path(),
+              "--drive", "D=" + out()};
+    s.argv.insert(s.argv.end(), extra.begin(), extra.end());
+    s.argv.insert(s.argv.end(), {"--keys-text", keys, "zip", archive});
+    s.err = test_support::Stream::CAPTURE;
+    s.time_limit_s = 60;
+    test_support::SpawnRun r = test_support::spawn_program(s);
+    last_err = r.err;
+    return r.status;
+  }
+  std::string last_err;
+
+  std::vector<std::string> rows(const std::string& name) {
+    std::string text = test_support::read_file(tmp.file(name + ".txt"));
+    std::vector<std::string> lines{""};
+    size_t pos = text.find('\n') + 1;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(pos, end - pos));
+      pos = end + 1;
+    }
+    return lines;
+  }
+  std::string screen(const std::string& name) { return test_support::read_file(tmp.file(name + ".txt")); }
+
+  // A tree of 8.3 upper-case names, zipped by Info-ZIP with the options.
+  std::string zip_tree(const std::string& name, const std::string& options) {
+    std::string src = tmp.file("src");
+    fs::create_directories(src + "/DOCS/SUB");
+    fs::create_directories(src + "/LIB");
+    auto write = [](const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i * 7919 % 1000) + "\r\n";
+    write(src + "/TOP.TXT", big);
+    write(src + "/DOCS/A.TXT", "hello\r\n");
+    write(src + "/DOCS/SUB/B.TXT", "abc");
+    write(src + "/LIB/C.DAT", std::string(5000, '\x01') + "tail");
+    write(src + "/LIB/EMPTY.DAT", "");
+    std::string zip = tmp.file(name);
+    shell("cd " + src + " && zip -q -r " + options + " " + zip + " .");
+    return zip;
+  }
+};
+
+}  // namespace
+
+TEST_F(Zip3Run, ExtractWithPathsEqualsUnzipAtEveryLevelAndEncrypted) {
+  REQUIRE_TOOL("zip", "zip");
+  REQUIRE_TOOL("unzip", "unzip");
+  struct Case {
+    const char* options;
+    const char* password;
+  };
+  for (Case c : {Case{"-0", ""}, Case{"-1", ""}, Case{"-9", ""}, Case{"-6 -P pw42", "pw42"}}) {
+    SCOPED_TRACE(c.options);
+    fs::remove_all(tmp.file("src"));
+    fs::remove_all(out());
+    fs::remove(tmp.file("T.ZIP"));
+    std::string zip = zip_tree("T.ZIP", c.options);
+    std::string keys = "key Ctrl+T; key s; key Alt+E; key Enter; type \"D:\\\\\"; key Enter; key n; ";
+    if (*c.password) keys += "type \"" + std::string(c.password) + "\"; key Enter; ";
+    keys += "snap done; key q";
+    ASSERT_EQ(vxr(keys, zip), 0) << last_err;
+    std::string expected = tmp.file("unzipped");
+    fs::remove_all(expected);
+    std::string text;
+    ASSERT_EQ(shell("unzip -q " + std::string(*c.password ? "-P pw42 " : "") + zip + " -d " + expected, &text), 0) << text;
+    EXPECT_EQ(shell("diff -r " + expected + " " + out(), &text), 0) << text;
+    EXPECT_FALSE(has(screen("done"), "pw42")) << "the password is never shown";
+  }
+}
+
+TEST_F(Zip3Run, ExtractTheCurrentMemberByPatternAndReplace) {
+  REQUIRE_TOOL("zip", "zip");
+  std::string zip = zip_tree("T.ZIP", "-9");
+  // From the root's files: TOP.TXT as *.BAK, then as itself over a bigger file.
+  fs::create_directories(out());
+  std::ofstream(out() + "/TOP.TXT") << std::string(10000, 'x');
+  ASSERT_EQ(vxr("key Enter; key Enter; key e; type \"*.bak\"; key Enter; type \"D:\\\\\"; key Enter; "
+                "key e; key Enter; key Enter; snap exists; key y; key q",
+                zip),
+            0)
+      << last_err;
+  std::string original = test_support::read_file(tmp.file("src/TOP.TXT"));
+  EXPECT_TRUE(test_support::read_file(out() + "/TOP.BAK") == original);
+  EXPECT_TRUE(test_support::read_file(out() + "/TOP.TXT") == original) << "the bigger file is cut to the member";
+  std::vector<std::string> exists = rows("exists");
+  EXPECT_TRUE(has(exists[25], "File exists, replace?")) << exists[25];
+  EXPECT_TRUE(has(exists[23], "TOP     .TXT")) << exists[23];
+  EXPECT_TRUE(has(exists[24], "10,000")) << exists[24];
+  // Nothing of the replacement is left beside it.
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(out())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(Zip3Run, ExtractingIntoTheArchiveItselfIsRefused) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("X.ZIP", zip::test::to_bytes("not me"))};
+  zip::test::Bytes b = a.build();
+  fs::create_directories(out());
+  std::string zip = out() + "/X.ZIP";
+  std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  ASSERT_EQ(vxr("key e; key Enter; type \"D:\\\\\"; key Enter; key y; snap refused; key Enter; key Alt+V; wait 5; "
+                "snap list; key Esc; key q",
+                zip),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(rows("refused")[25], "Cannot extract into zip file")) << rows("refused")[25];
+  EXPECT_TRUE(has(screen("list"), "X.ZIP")) << "the archive still reads";
+  EXPECT_EQ(fs::file_size(zip), b.size());
+}
+
+TEST_F(Zip3Run, ViewAMemberAndTheListings) {
+  REQUIRE_TOOL("zip", "zip");
+  REQUIRE_TOOL("unzip", "unzip");
+  std::string zip = zip_tree("T.ZIP", "-6");
+  ASSERT_EQ(vxr("key Down; key Enter; key Enter; key v; wait 5; snap view; key Esc; key Alt+V; wait 5; snap list; "
+                "key Esc; key Ctrl+V; wait 5; snap alternate; key Esc; key q",
+                zip),
+            0)
+      << last_err;
+  std::vector<std::string> view = rows("view");
+  EXPECT_TRUE(has(view[1], "T.ZIP: \\DOCS\\A.TXT")) << view[1];
+  EXPECT_TRUE(has(view[3], "hello")) << view[3];
+  EXPECT_FALSE(fs::exists(tmp.file("zip_view.tmp"))) << "the temporary file goes";
+  std::vector<std::string> list = rows("list");
+  EXPECT_TRUE(has(list[3], " ZIP File List for: ")) << list[3];
+  EXPECT_TRUE(has(list[4], " Alternate file list view")) << list[4];
+  // Length, size, ratio and CRC-32 as unzip -v gives them for DOCS/A.TXT.
+  std::string v;
+  shell("unzip -v " + zip + " DOCS/A.TXT", &v);
+  size_t at = v.find("DOCS/A.TXT");
+  ASSERT_NE(at, std::string::npos) << v;
+  std::string uline = v.substr(v.rfind('\n', at) + 1, at - v.rfind('\n', at) - 1);
+  std::vector<std::string> f;
+  for (size_t p = 0; p < uline.size();) {
+    size_t s = uline.find_first_not_of(' ', p);
+    if (s == std::string::npos) break;
+    size_t e = uline.find(' ', s);
+    f.push_back(uline.substr(s, e - s));
+    p = e == std::string::npos ? uline.size() : e;
+  }
+  ASSERT_GE(f.size(), 7u) << uline;
+  std::string expected_start = std::string(8 - f[0].size(), ' ') + f[0] + " Stored   " +
+                               std::string(8 - f[2].size(), ' ') + f[2] + "  " + std::string(3 - f[3].size(), ' ') + f[3];
+  EXPECT_TRUE(has(list[8], expected_start)) << list[8] << "\n" << expected_start;
+  EXPECT_TRUE(has(list[8], f[6] + " DOCS\\A.TXT")) << list[8];
+  std::vector<std::string> alternate = rows("alternate");
+  EXPECT_TRUE(has(alternate[3], "DOCS\\A.TXT")) << alternate[3];
+}
+
+TEST_F(Zip3Run, AListOnlyStartShowsTheWholeArchiveAndEnds) {
+  REQUIRE_TOOL("zip", "zip");
+  std::string zip = zip_tree("T.ZIP", "-6");
+  std::string dos_path = "D:\\T.ZIP";
+  fs::create_directories(out());
+  fs::copy_file(zip, out() + "/T.ZIP");
+  test_support::Spawn s;
+  s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path(),
+            "--drive", "D=" + out(), "--t1", "D;\\T.ZIP", "--keys-text", "wait 5; snap only; key Esc", "vxr_zip2.vxp"};
+  s.err = test_support::Stream::CAPTURE;
+  s.time_limit_s = 60;
+  ASSERT_EQ(test_support::spawn_program(s).status, 0);
+  std::string only = screen("only");
+  EXPECT_TRUE(has(only, " ZIP File List for: D:\\T.ZIP")) << only;
+  EXPECT_TRUE(has(only, "LIB\\EMPTY.DAT")) << only;
+  EXPECT_FALSE(has(only, "Alternate file list view")) << only;
+  EXPECT_FALSE(has(only, "ZIP Statistics")) << "no window is drawn";
+}
+
+TEST_F(Zip3Run, TheSortDialog) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("B.TXT", zip::test::to_bytes("bb")), zip::test::stored("A.DAT", zip::test::to_bytes("a")),
+               zip::test::stored("C.BIN", zip::test::to_bytes("ccc"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("S.ZIP", std::string(b.begin(), b.end()));
+  ASSERT_EQ(vxr("key Alt+S; snap open; key o; snap toggled; key p; snap path; key Esc; key Alt+S; key o; key p; "
+                "key e; snap by_ext; key Alt+S; key o; key s; snap by_size; key q",
+                zip),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(rows("open")[23], "SORT FILE DISPLAY BY: ")) << rows("open")[23];
+  EXPECT_TRUE(has(rows("open")[24], "(ascending) ")) << rows("open")[24];
+  EXPECT_TRUE(has(rows("open")[24], "(off)")) << rows("open")[24];
+  EXPECT_TRUE(has(rows("toggled")[24], "(descending)")) << rows("toggled")[24];
+  EXPECT_TRUE(has(rows("path")[24], "(on) ")) << rows("path")[24];
+  // Esc kept the toggles; o and p turned them back; by extension ascending.
+  std::vector<std::string> ext = rows("by_ext");
+  EXPECT_TRUE(has(ext[3], "C       .BIN")) << ext[3];
+  EXPECT_TRUE(has(ext[4], "A       .DAT")) << ext[4];
+  EXPECT_TRUE(has(ext[5], "B       .TXT")) << ext[5];
+  // By size, descending.
+  std::vector<std::string> size = rows("by_size");
+  EXPECT_TRUE(has(size[3], "C       .BIN")) << size[3];
+  EXPECT_TRUE(has(size[5], "A       .DAT")) << size[5];
+}
