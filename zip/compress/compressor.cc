@@ -94,6 +94,7 @@ class Compressor {
   uint8_t drive_ = 0;
   bool t_spanned_ = false;
   bool confirm_spanned();
+  bool disk_box(const std::string& first_line);
   bool next_volume(unsigned n);
   uint8_t path_mode_ = PATHS_FULL, prefix_ = 0;
   bool cancelled_ = false;
@@ -287,9 +288,12 @@ uint16_t Compressor::run() {
   return end(CC_OK, nullptr);
 }
 
-bool Compressor::confirm_spanned() {
+bool Compressor::confirm_spanned() { return disk_box("Proceed with spanned ZIP on disk number 001"); }
+
+// The box that asks for a floppy before it is wiped: true on Enter, false on Esc.
+bool Compressor::disk_box(const std::string& first_line) {
   lib::ScriptBuilder b;
-  b.label("box").go(1, 0xFD).key_color().text("Proceed with spanned ZIP on disk number 001");
+  b.label("box").go(1, 0xFD).key_color().text(first_line);
   b.go(1, 0xFE).text("Caution: All data on disk will be replaced.");
   b.go(52, 0xFF).key_color().text("Ok").label_color().text("  ").key_color().text("ESC").label_color().text(" cancel");
   b.end();
@@ -317,34 +321,17 @@ bool Compressor::confirm_spanned() {
 bool Compressor::next_volume(unsigned n) {
   char number[8];
   std::snprintf(number, sizeof number, "%03u", (n + 1) % 1000);
-  lib::ScriptBuilder b;
-  b.label("box").go(1, 0xFD).key_color().text(std::string("Insert spanned ZIP disk number ") + number);
-  b.go(1, 0xFE).text("Caution: All data on disk will be replaced.");
-  b.go(52, 0xFF).key_color().text("Ok").label_color().text("  ").key_color().text("ESC").label_color().text(" cancel");
-  b.end();
-  b.label("zones").zones({{2, 52, 55, 0x1C0D}, {2, 56, 65, 0x011B}});
-  lib::ScriptImage img = b.build();
+  if (!disk_box(std::string("Insert spanned ZIP disk number ") + number)) return false;
   for (;;) {
-    clear_command_lines(h_);
-    h_.host_box(host::BOX_SET_ZONES, {img.at("zones"), 0});
-    h_.host_box(host::BOX_DRAW_SCRIPT, {img.at("box"), 0});
-    uint16_t k = wait_box_key(h_);
-    if (is_help_key(k)) {
-      show_compress_help(h_, link_.config());
-      continue;
-    }
-    if (!is_enter_key(k)) return false;
-    for (;;) {
-      uint8_t bits = probe_drive(h_, d_, drive_);
-      std::string_view why = (bits & (PROBE_INVALID | PROBE_NOT_READY)) ? "Drive not ready or disk is invalid. Insert another disk"
-                             : (bits & (PROBE_UNREADABLE | PROBE_UNFORMATTED)) ? "Disk is unreadable. Insert another disk"
-                                                                              : "";
-      if (why.empty()) break;
-      if (!message(why)) return false;
-    }
-    clear_command_lines(h_);
-    return prepare_spanned_volume(d_, drive_, n) == 0;
+    uint8_t bits = probe_drive(h_, d_, drive_);
+    std::string_view why = (bits & (PROBE_INVALID | PROBE_NOT_READY)) ? "Drive not ready or disk is invalid. Insert another disk"
+                           : (bits & (PROBE_UNREADABLE | PROBE_UNFORMATTED)) ? "Disk is unreadable. Insert another disk"
+                                                                            : "";
+    if (why.empty()) break;
+    if (!message(why)) return false;
   }
+  clear_command_lines(h_);
+  return prepare_spanned_volume(d_, drive_, n) == 0;
 }
 
 // Another name for the archive on this floppy: "Compress all tagged files",

@@ -20,29 +20,15 @@
 #include "zip/engine/crc32.h"
 #include "zip/engine/zip_crypt.h"
 #include "zip/engine/zip_layout.h"
+#include "tests/support/shell.h"
 
 namespace fs = std::filesystem;
 using vxr::test_support::read_file;
 using namespace vxr::zip;
+using vxr::test_support::have_tool;
+using vxr::test_support::shell_status;
 
 namespace {
-
-int shell(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int st = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-bool have(const char* tool) { return shell(std::string("command -v ") + tool + " >/dev/null") == 0; }
-
-#define REQUIRE_TOOL(tool, package) \
-  if (!have(tool)) GTEST_SKIP() << tool << " not installed (Debian package " << package << ")"
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -149,11 +135,11 @@ class CompressRun : public ::testing::Test {
   void write(const std::string& name, const std::string& content, const char* when = nullptr) {
     fs::create_directories(fs::path(tmp_.file(name)).parent_path());
     tmp_.write(name, content);
-    if (when) shell("touch -d '" + std::string(when) + "' " + tmp_.file(name));
+    if (when) shell_status("touch -d '" + std::string(when) + "' " + tmp_.file(name));
   }
   std::string member(const std::string& archive, const std::string& name, const std::string& password = "") {
     std::string out;
-    shell("unzip -p " + (password.empty() ? "" : "-P " + password + " ") + tmp_.file(archive) + " '" + name +
+    shell_status("unzip -p " + (password.empty() ? "" : "-P " + password + " ") + tmp_.file(archive) + " '" + name +
               "' > " + tmp_.file("member.out"),
           nullptr);
     return file("member.out");
@@ -189,8 +175,8 @@ std::string letters_of(size_t n) {
 }  // namespace
 
 TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
-  REQUIRE_TOOL("unzip", "unzip");
-  REQUIRE_TOOL("7z", "p7zip-full");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("7z", "p7zip-full");
   std::map<std::string, std::string> files = {
       {"A.TXT", text_of(9000)},          {"B.BIN", random_of(150000, 7)}, {"EMPTY.TXT", ""},
       {"SMALL.TXT", "hello\n"},          {"SUB/MIXED.DAT", text_of(3000) + random_of(40000, 3) + text_of(3000)},
@@ -208,11 +194,11 @@ TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
     Run r = zip1(archive, o, tags);
     ASSERT_EQ(r.status, 0) << r.err << r.report;
     std::string out;
-    EXPECT_EQ(shell("unzip -t " + tmp_.file(archive), &out), 0) << out;
-    EXPECT_EQ(shell("7z t " + tmp_.file(archive), &out), 0) << out;
+    EXPECT_EQ(shell_status("unzip -t " + tmp_.file(archive), &out), 0) << out;
+    EXPECT_EQ(shell_status("7z t " + tmp_.file(archive), &out), 0) << out;
     EXPECT_TRUE(has(out, "Everything is Ok")) << out;
     for (const auto& [name, content] : files) EXPECT_EQ(member(archive, name), content) << archive << " " << name;
-    shell("zipinfo -v " + tmp_.file(archive), &out);
+    shell_status("zipinfo -v " + tmp_.file(archive), &out);
     EXPECT_TRUE(has(out, std::string("compression sub-type (deflation):               ") + levels[speed - 1])) << out;
     EXPECT_TRUE(has(out, "version of encoding software:                   2.0"));
     Archive a = parse(file(archive));
@@ -235,13 +221,13 @@ TEST_F(CompressRun, EveryLevelIsReadByThePeersAndGivesTheFilesBack) {
 }
 
 TEST_F(CompressRun, UpdateOfAZipArchiveKeepsTheOldMembers) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   write("A.TXT", text_of(500), "2020-01-01 10:00");
   write("B.TXT", text_of(800), "2020-01-01 10:00");
   write("C.TXT", "old c\n", "2020-01-01 10:00");
   std::string out;
-  ASSERT_EQ(shell("cd " + tmp_.path() + " && zip -q OLD.ZIP C.TXT B.TXT A.TXT && echo 'kept comment' | zip -qz OLD.ZIP",
+  ASSERT_EQ(shell_status("cd " + tmp_.path() + " && zip -q OLD.ZIP C.TXT B.TXT A.TXT && echo 'kept comment' | zip -qz OLD.ZIP",
                   &out),
             0)
       << out;
@@ -254,7 +240,7 @@ TEST_F(CompressRun, UpdateOfAZipArchiveKeepsTheOldMembers) {
   o.method = 2;
   Run r = zip1("OLD.ZIP", o, {"A.TXT", "B.TXT", "D.TXT"});
   ASSERT_EQ(r.status, 0) << r.err << r.report;
-  EXPECT_EQ(shell("unzip -t " + tmp_.file("OLD.ZIP"), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t " + tmp_.file("OLD.ZIP"), &out), 0) << out;
   Archive after = parse(file("OLD.ZIP"));
   ASSERT_TRUE(after.ok);
   std::vector<std::string> names;
@@ -281,7 +267,7 @@ TEST_F(CompressRun, UpdateOfAZipArchiveKeepsTheOldMembers) {
 }
 
 TEST_F(CompressRun, FreshenUpdateAndAddRules) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   write("A.TXT", "first a\n", "2020-01-01 10:00");
   write("B.TXT", "first b\n", "2020-01-01 10:00");
   ASSERT_EQ(zip1("X.ZIP", {}, {"A.TXT", "B.TXT"}).status, 0);
@@ -338,7 +324,7 @@ TEST_F(CompressRun, EscLeavesTheArchiveAlone) {
 }
 
 TEST_F(CompressRun, NamesPathsAndTheArchiveItself) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   write("X/A.TXT", "older\n", "2020-01-01 10:00");
   write("Y/A.TXT", "newer\n", "2021-01-01 10:00");
   Options none;
@@ -367,8 +353,8 @@ TEST_F(CompressRun, NamesPathsAndTheArchiveItself) {
 }
 
 TEST_F(CompressRun, SelfExtractingArchiveWithTheSupportFile) {
-  REQUIRE_TOOL("unzip", "unzip");
-  REQUIRE_TOOL("7z", "p7zip-full");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("7z", "p7zip-full");
   fs::create_directory(tmp_.file("prog"));
   fs::create_symlink(std::string(VXR_BIN_DIR) + "/vxr_zip1.vxp", tmp_.file("prog/vxr_zip1.vxp"));
   std::string stub = "MZ" + std::string(1022, '\x90');
@@ -382,11 +368,11 @@ TEST_F(CompressRun, SelfExtractingArchiveWithTheSupportFile) {
   std::string made = file("SELF.EXE");
   EXPECT_EQ(made.substr(0, stub.size()), stub);
   std::string out;
-  EXPECT_EQ(shell("unzip -t " + tmp_.file("SELF.EXE"), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t " + tmp_.file("SELF.EXE"), &out), 0) << out;
   EXPECT_FALSE(has(out, "extra bytes")) << out;  // offsets count from the file's start
-  EXPECT_EQ(shell("7z t " + tmp_.file("SELF.EXE"), &out), 0) << out;
-  if (have("python3")) {
-    EXPECT_EQ(shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+  EXPECT_EQ(shell_status("7z t " + tmp_.file("SELF.EXE"), &out), 0) << out;
+  if (have_tool("python3")) {
+    EXPECT_EQ(shell_status("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
                     "print(z.read('A.TXT')[:4])\" " + tmp_.file("SELF.EXE"), &out), 0) << out;
   }
   // Without the support file: the message, and no archive.
@@ -426,7 +412,7 @@ TEST_F(CompressRun, RefusalsLoseNothing) {
 }
 
 TEST_F(CompressRun, APlantedWorkFileIsNeverFollowed) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   // The work file's name taken by a link to someone's file: the compressor
   // spills into a private file of its own instead, and the file is untouched.
   tmp_.write("VICTIM", "keep me");
@@ -476,8 +462,8 @@ TEST_F(CompressRun, TooManyOldMembersIsOutOfMemory) {
 
 // The whole road: the front end asks, the compressor encrypts.
 TEST_F(CompressRun, EncryptedThroughTheFrontEnd) {
-  REQUIRE_TOOL("unzip", "unzip");
-  REQUIRE_TOOL("7z", "p7zip-full");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("7z", "p7zip-full");
   write("A.TXT", text_of(300));
   write("B.BIN", random_of(5000, 9));
   vxr::test_support::Spawn spawn;
@@ -497,12 +483,12 @@ TEST_F(CompressRun, EncryptedThroughTheFrontEnd) {
   EXPECT_TRUE(has(report, "\"program\": \"vxr_zip1.vxp\"")) << report;
   EXPECT_FALSE(has(report, "pa55word")) << "the tables keep no password";
   std::string out;
-  EXPECT_EQ(shell("unzip -t -P pa55word " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
-  EXPECT_NE(shell("unzip -t -P wrong " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
-  EXPECT_EQ(shell("7z t -ppa55word " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t -P pa55word " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  EXPECT_NE(shell_status("unzip -t -P wrong " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
+  EXPECT_EQ(shell_status("7z t -ppa55word " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
   EXPECT_EQ(member("SECRET.ZIP", "A.TXT", "pa55word"), text_of(300));
-  if (have("python3")) {
-    EXPECT_EQ(shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+  if (have_tool("python3")) {
+    EXPECT_EQ(shell_status("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
                     "assert z.read('B.BIN', pwd=b'pa55word')[:1]\" " + tmp_.file("SECRET.ZIP"), &out), 0) << out;
   }
   // The 12th decrypted header byte is the CRC's high byte; a stored member
@@ -525,11 +511,11 @@ TEST_F(CompressRun, EncryptedThroughTheFrontEnd) {
 // A new archive in the root of a removable drive: a whole archive on each
 // floppy; a file larger than a floppy is skipped after Enter.
 TEST_F(CompressRun, SegmentedOverFloppies) {
-  REQUIRE_TOOL("unzip", "unzip");
-  REQUIRE_TOOL("mkfs.fat", "dosfstools");
-  REQUIRE_TOOL("mcopy", "mtools");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
   for (const char* img : {"d1.img", "d2.img"})
-    ASSERT_EQ(shell("mkfs.fat -C -F 12 " + tmp_.file(img) + " 360 >/dev/null"), 0);
+    ASSERT_EQ(shell_status("mkfs.fat -C -F 12 " + tmp_.file(img) + " 360 >/dev/null"), 0);
   write("A.BIN", random_of(150000, 1));
   write("B.BIN", random_of(150000, 2));
   write("C.BIN", random_of(400000, 3));  // larger than a floppy
@@ -555,8 +541,8 @@ TEST_F(CompressRun, SegmentedOverFloppies) {
   std::map<std::string, std::vector<std::string>> want = {{"d1.img", {"A.BIN", "B.BIN"}}, {"d2.img", {"D.BIN"}}};
   for (const auto& [img, names] : want) {
     std::string out, copy = tmp_.file(img + ".zip");
-    ASSERT_EQ(shell("mcopy -n -i " + tmp_.file(img) + " ::SET.ZIP " + copy, &out), 0) << out;
-    EXPECT_EQ(shell("unzip -t " + copy, &out), 0) << out;
+    ASSERT_EQ(shell_status("mcopy -n -i " + tmp_.file(img) + " ::SET.ZIP " + copy, &out), 0) << out;
+    EXPECT_EQ(shell_status("unzip -t " + copy, &out), 0) << out;
     Archive a = parse(file(img + ".zip"));
     std::vector<std::string> got;
     for (const Member& m : a.members) {
@@ -566,19 +552,19 @@ TEST_F(CompressRun, SegmentedOverFloppies) {
     EXPECT_EQ(got, names) << img;
   }
   std::string out;
-  EXPECT_EQ(shell("fsck.fat -n " + tmp_.file("d2.img"), &out), 0) << out;
+  EXPECT_EQ(shell_status("fsck.fat -n " + tmp_.file("d2.img"), &out), 0) << out;
 }
 
 // Spanned output on a floppy: the floppy is wiped after the question; a set
 // that fits on it is an ordinary archive (the mark zeroed, no label).
 TEST_F(CompressRun, SpannedOutputThatFitsOnOneFloppy) {
-  REQUIRE_TOOL("unzip", "unzip");
-  REQUIRE_TOOL("mkfs.fat", "dosfstools");
-  REQUIRE_TOOL("mcopy", "mtools");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
   std::string img = tmp_.file("a.img"), out;
-  ASSERT_EQ(shell("mkfs.fat -C -F 12 " + img + " 360 >/dev/null && mmd -i " + img + " ::SUB", &out), 0) << out;
+  ASSERT_EQ(shell_status("mkfs.fat -C -F 12 " + img + " 360 >/dev/null && mmd -i " + img + " ::SUB", &out), 0) << out;
   write("OLD.TXT", "on the floppy before\n");
-  ASSERT_EQ(shell("mcopy -i " + img + " " + tmp_.file("OLD.TXT") + " ::OLD.TXT", &out), 0) << out;
+  ASSERT_EQ(shell_status("mcopy -i " + img + " " + tmp_.file("OLD.TXT") + " ::OLD.TXT", &out), 0) << out;
   write("A.TXT", text_of(2000));
   write("B.BIN", random_of(100000, 8));
   Options o;
@@ -601,32 +587,32 @@ TEST_F(CompressRun, SpannedOutputThatFitsOnOneFloppy) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(snap("ask"), "Proceed with spanned ZIP on disk number 001")) << snap("ask");
   EXPECT_TRUE(has(snap("ask"), "Caution: All data on disk will be replaced."));
-  shell("mdir -i " + img + " ::", &out);
+  shell_status("mdir -i " + img + " ::", &out);
   EXPECT_TRUE(has(out, "OLD")) << out;
   // Enter: wiped, and the archive lands in the root.
   r = run_span("key Enter", {"A.TXT", "B.BIN"});
   ASSERT_EQ(r.status, 0) << r.err << file("r.json");
-  shell("mdir -i " + img + " ::", &out);
+  shell_status("mdir -i " + img + " ::", &out);
   EXPECT_FALSE(has(out, "OLD")) << out;
-  ASSERT_EQ(shell("mcopy -n -i " + img + " ::SPAN.ZIP " + tmp_.file("span.zip"), &out), 0) << out;
+  ASSERT_EQ(shell_status("mcopy -n -i " + img + " ::SPAN.ZIP " + tmp_.file("span.zip"), &out), 0) << out;
   std::string made = file("span.zip");
   EXPECT_EQ(made.substr(0, 8), std::string("\0\0\0\0PK\3\4", 8));
-  EXPECT_EQ(shell("unzip -t " + tmp_.file("span.zip"), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t " + tmp_.file("span.zip"), &out), 0) << out;
   EXPECT_EQ(member("span.zip", "B.BIN"), random_of(100000, 8));
-  shell("mlabel -s -i " + img + " ::", &out);
+  shell_status("mlabel -s -i " + img + " ::", &out);
   EXPECT_FALSE(has(out, "PKBACK")) << out;
-  EXPECT_EQ(shell("fsck.fat -n " + img, &out), 0) << out;
+  EXPECT_EQ(shell_status("fsck.fat -n " + img, &out), 0) << out;
 }
 
 // A spanned set over three 360 KB floppies: copied out as SPAN.Z01,
 // SPAN.Z02 and SPAN.ZIP, 7-Zip tests it and gives the files back.
 TEST_F(CompressRun, SpannedOverThreeFloppies) {
-  REQUIRE_TOOL("7z", "p7zip-full");
-  REQUIRE_TOOL("mkfs.fat", "dosfstools");
-  REQUIRE_TOOL("mcopy", "mtools");
+  VXR_REQUIRE_TOOL("7z", "p7zip-full");
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
   std::string out;
   for (const char* img : {"d1.img", "d2.img", "d3.img"})
-    ASSERT_EQ(shell("mkfs.fat -C -F 12 " + tmp_.file(img) + " 360 >/dev/null"), 0);
+    ASSERT_EQ(shell_status("mkfs.fat -C -F 12 " + tmp_.file(img) + " 360 >/dev/null"), 0);
   std::vector<std::string> tags;
   for (int i = 0; i < 3; ++i) {
     std::string name = "F" + std::to_string(i) + ".BIN";
@@ -653,15 +639,15 @@ TEST_F(CompressRun, SpannedOverThreeFloppies) {
   fs::create_directory(tmp_.file("set"));
   const char* copies[][2] = {{"d1.img", "SPAN.Z01"}, {"d2.img", "SPAN.Z02"}, {"d3.img", "SPAN.ZIP"}};
   for (auto& c : copies)
-    ASSERT_EQ(shell("mcopy -n -i " + tmp_.file(c[0]) + " ::SPAN.ZIP " + tmp_.file(std::string("set/") + c[1]), &out), 0)
+    ASSERT_EQ(shell_status("mcopy -n -i " + tmp_.file(c[0]) + " ::SPAN.ZIP " + tmp_.file(std::string("set/") + c[1]), &out), 0)
         << out;
   EXPECT_EQ(file("set/SPAN.Z01").substr(0, 4), std::string("PK\7\x08", 4));
   for (auto& c : copies) {
-    shell("mlabel -s -i " + tmp_.file(c[0]) + " ::", &out);
+    shell_status("mlabel -s -i " + tmp_.file(c[0]) + " ::", &out);
     EXPECT_TRUE(has(out, "PKBACK# 00")) << out;
   }
-  EXPECT_EQ(shell("cd " + tmp_.file("set") + " && 7z t SPAN.ZIP", &out), 0) << out;
-  EXPECT_EQ(shell("cd " + tmp_.file("set") + " && 7z x -y -oout SPAN.ZIP", &out), 0) << out;
+  EXPECT_EQ(shell_status("cd " + tmp_.file("set") + " && 7z t SPAN.ZIP", &out), 0) << out;
+  EXPECT_EQ(shell_status("cd " + tmp_.file("set") + " && 7z x -y -oout SPAN.ZIP", &out), 0) << out;
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(file("set/out/F" + std::to_string(i) + ".BIN"), random_of(250000, uint32_t(20 + i))) << i;
 }

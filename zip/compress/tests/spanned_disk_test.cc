@@ -9,23 +9,13 @@
 
 #include "platform/dos/dos.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shell.h"
 
 using namespace vxr;
 using namespace vxr::zip;
+using vxr::test_support::shell_status;
 
 namespace {
-
-int shell(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int st = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 // The 12-bit FAT entry of a cluster in both FATs of a 360 KB image
 // (one reserved sector, two FATs of two sectors).
@@ -60,14 +50,14 @@ TEST(SpannedDisk, Labels) {
 }
 
 TEST(SpannedDisk, WipeKeepsBadClustersAndLeavesACleanDisk) {
-  if (shell("command -v mkfs.fat >/dev/null && command -v fsck.fat >/dev/null && command -v mcopy >/dev/null") != 0)
+  if (shell_status("command -v mkfs.fat >/dev/null && command -v fsck.fat >/dev/null && command -v mcopy >/dev/null") != 0)
     GTEST_SKIP() << "mkfs.fat, fsck.fat or mcopy missing (Debian packages dosfstools, mtools)";
   test_support::TempDir dir;
   std::string img = dir.file("a.img");
   std::string out;
-  ASSERT_EQ(shell("mkfs.fat -C -F 12 -n OLDDISK " + img + " 360", &out), 0) << out;
+  ASSERT_EQ(shell_status("mkfs.fat -C -F 12 -n OLDDISK " + img + " 360", &out), 0) << out;
   dir.write("BIG.DAT", std::string(50000, 'b'));
-  ASSERT_EQ(shell("mcopy -i " + img + " " + dir.file("BIG.DAT") + " ::BIG.DAT && mmd -i " + img + " ::SUB", &out), 0)
+  ASSERT_EQ(shell_status("mcopy -i " + img + " " + dir.file("BIG.DAT") + " ::BIG.DAT && mmd -i " + img + " ::SUB", &out), 0)
       << out;
   set_fat12_entry(img, 300, 0x0FF7);  // a bad cluster past the files
   dos::DosConfig cfg;
@@ -87,12 +77,12 @@ TEST(SpannedDisk, WipeKeepsBadClustersAndLeavesACleanDisk) {
     EXPECT_NE(prepare_spanned_volume(d, 3, 0), 0);  // a folder: no FAT to wipe
     EXPECT_NE(prepare_spanned_volume(d, 1, 256), 0);  // past the 256th volume
   }
-  EXPECT_EQ(shell("fsck.fat -n " + img, &out), 0) << out;
+  EXPECT_EQ(shell_status("fsck.fat -n " + img, &out), 0) << out;
   for (unsigned fat = 0; fat < 2; ++fat) EXPECT_EQ(fat12_entry(img, fat, 300), 0x0FF7) << fat;
   EXPECT_EQ(fat12_entry(img, 0, 2 + 50000 / 1024), 0u);  // the old file's clusters are free
-  shell("mlabel -s -i " + img + " ::", &out);
+  shell_status("mlabel -s -i " + img + " ::", &out);
   EXPECT_NE(out.find("PKBACK# 001"), std::string::npos) << out;
-  shell("mdir -i " + img + " ::", &out);
+  shell_status("mdir -i " + img + " ::", &out);
   EXPECT_EQ(out.find("BIG"), std::string::npos) << out;
   EXPECT_NE(out.find("SPAN"), std::string::npos) << out;
 }

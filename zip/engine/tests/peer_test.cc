@@ -16,35 +16,16 @@
 #include "zip/engine/tests/legacy_encoders.h"
 #include "zip/engine/tests/test_support.h"
 #include "zip/engine/zip_layout.h"
+#include "tests/support/shell.h"
 
 using namespace vxr::zip;
 using namespace vxr::zip::test;
+using vxr::test_support::have_tool;
+using vxr::test_support::shell_quote;
+using vxr::test_support::shell_status;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-int run(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int st = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-bool have(const char* tool) { return run(std::string("command -v ") + tool + " >/dev/null") == 0; }
-
-#define REQUIRE_TOOL(tool, package) \
-  if (!have(tool)) GTEST_SKIP() << tool << " not installed (Debian package " << package << ")"
 
 Bytes slurp(const std::string& p) {
   std::ifstream f(p, std::ios::binary);
@@ -72,7 +53,7 @@ std::ostream& operator<<(std::ostream& os, const Listed& l) {
 
 std::vector<Listed> zipeng_list(const std::string& archive, int* rc = nullptr) {
   std::string out;
-  int r = run(quote(ZIPENG) + " list " + quote(archive), &out);
+  int r = shell_status(shell_quote(ZIPENG) + " list " + shell_quote(archive), &out);
   if (rc) *rc = r;
   std::vector<Listed> v;
   std::istringstream in(out);
@@ -94,7 +75,7 @@ std::vector<Listed> zipeng_list(const std::string& archive, int* rc = nullptr) {
 
 std::vector<Listed> zipinfo_list(const std::string& archive) {
   std::string out;
-  run("zipinfo -v " + quote(archive), &out);
+  shell_status("zipinfo -v " + shell_quote(archive), &out);
   std::vector<Listed> v;
   std::istringstream in(out);
   std::string line;
@@ -161,16 +142,16 @@ std::vector<PeerArchive> make_peer_archives(const TempDir& dir) {
   std::vector<PeerArchive> list;
   for (int level = 0; level <= 9; ++level) {
     std::string name = dir.path() + "/z" + std::to_string(level) + ".zip";
-    run("cd " + quote(tree) + " && zip -q -r -" + std::to_string(level) + " " + quote(name) + " .");
+    shell_status("cd " + shell_quote(tree) + " && zip -q -r -" + std::to_string(level) + " " + shell_quote(name) + " .");
     list.push_back({name, ""});
   }
   std::string enc = dir.path() + "/ze.zip";
-  run("cd " + quote(tree) + " && zip -q -r -e -P secret " + quote(enc) + " .");
+  shell_status("cd " + shell_quote(tree) + " && zip -q -r -e -P secret " + shell_quote(enc) + " .");
   list.push_back({enc, "secret"});
-  if (have("7z")) {
+  if (have_tool("7z")) {
     std::string s7 = dir.path() + "/s7.zip", s7e = dir.path() + "/s7e.zip";
-    run("cd " + quote(tree) + " && 7z a -tzip " + quote(s7) + " . >/dev/null");
-    run("cd " + quote(tree) + " && 7z a -tzip -mem=ZipCrypto -psecret " + quote(s7e) + " . >/dev/null");
+    shell_status("cd " + shell_quote(tree) + " && 7z a -tzip " + shell_quote(s7) + " . >/dev/null");
+    shell_status("cd " + shell_quote(tree) + " && 7z a -tzip -mem=ZipCrypto -psecret " + shell_quote(s7e) + " . >/dev/null");
     list.push_back({s7, ""});
     list.push_back({s7e, "secret"});
   }
@@ -195,8 +176,8 @@ void insert_garbage_between_entries(const std::string& path) {
 }  // namespace
 
 TEST(peer, ListMatchesZipinfo) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("zipinfo", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("zipinfo", "unzip");
   TempDir dir;
   auto archives = make_peer_archives(dir);
   // Comments of 8000 bytes and 9000 bytes, and one that ends in "PK\5\6".
@@ -229,28 +210,28 @@ TEST(peer, ListMatchesZipinfo) {
   auto none = zipeng_list(with_comment("c9000.zip", std::string(9000, 'c')), &rc);
   EXPECT_EQ(rc, 2);
   std::string out;
-  run(quote(ZIPENG) + " list " + quote(dir.path() + "/c9000.zip"), &out);
+  shell_status(shell_quote(ZIPENG) + " list " + shell_quote(dir.path() + "/c9000.zip"), &out);
   EXPECT_NE(out.find("No ending record found in file (56)"), std::string::npos) << out;
 }
 
 TEST(peer, ExtractMatchesUnzip) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   TempDir dir;
   for (const auto& a : make_peer_archives(dir)) {
     std::string out = a.name + ".out";
     std::string pw = a.password.empty() ? "" : " -P " + a.password + " ";
-    ASSERT_EQ(run(quote(ZIPENG) + pw + " extract " + quote(a.name) + " " + quote(out)), 0) << a.name;
+    ASSERT_EQ(shell_status(shell_quote(ZIPENG) + pw + " extract " + shell_quote(a.name) + " " + shell_quote(out)), 0) << a.name;
     for (const auto& l : zipeng_list(a.name)) {
       if (l.name.back() == '/') continue;
       std::string theirs;
-      run("unzip -p " + pw + quote(a.name) + " " + quote(l.name), &theirs);
+      shell_status("unzip -p " + pw + shell_quote(a.name) + " " + shell_quote(l.name), &theirs);
       Bytes ours = slurp(out + "/" + l.name);
       EXPECT_EQ(std::string(ours.begin(), ours.end()), theirs) << a.name << " " << l.name;
     }
     if (!a.password.empty()) {
       std::string msg;
-      EXPECT_EQ(run(quote(ZIPENG) + " -P wrong test " + quote(a.name), &msg), 1);
+      EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " -P wrong test " + shell_quote(a.name), &msg), 1);
       EXPECT_TRUE(msg.find("(65)") != std::string::npos || msg.find("(66)") != std::string::npos) << msg;
     }
   }
@@ -259,24 +240,24 @@ TEST(peer, ExtractMatchesUnzip) {
 // Streamed members (data descriptor) are read; methods without a decoder and
 // Zip64 members are 59.
 TEST(peer, DescriptorsAndUnknownMethods) {
-  REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("zip", "zip");
   TempDir dir;
   make_tree(dir.path() + "/tree");
-  const std::string tree = quote(dir.path() + "/tree");
+  const std::string tree = shell_quote(dir.path() + "/tree");
   std::string dd = dir.path() + "/dd.zip", bz = dir.path() + "/bz.zip", z64 = dir.path() + "/z64.zip";
-  run("cd " + tree + " && zip -q - data.bin docs/readme.txt | cat > " + quote(dd));
-  run("cd " + tree + " && zip -q -Z bzip2 " + quote(bz) + " data.bin");
-  run("printf x | zip -q - - | cat > " + quote(z64));
+  shell_status("cd " + tree + " && zip -q - data.bin docs/readme.txt | cat > " + shell_quote(dd));
+  shell_status("cd " + tree + " && zip -q -Z bzip2 " + shell_quote(bz) + " data.bin");
+  shell_status("printf x | zip -q - - | cat > " + shell_quote(z64));
   std::string out;
-  EXPECT_EQ(run(quote(ZIPENG) + " test " + quote(dd), &out), 0) << out;
-  EXPECT_EQ(run(quote(ZIPENG) + " test " + quote(bz), &out), 1);
+  EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " test " + shell_quote(dd), &out), 0) << out;
+  EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " test " + shell_quote(bz), &out), 1);
   EXPECT_NE(out.find("Unknown compressed file version (59)"), std::string::npos) << out;
-  EXPECT_EQ(run(quote(ZIPENG) + " test " + quote(z64), &out), 1);
+  EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " test " + shell_quote(z64), &out), 1);
   EXPECT_NE(out.find("(59)"), std::string::npos) << out;
-  if (have("7z")) {
+  if (have_tool("7z")) {
     std::string d64 = dir.path() + "/d64.zip";
-    run("cd " + tree + " && 7z a -tzip -mm=Deflate64 " + quote(d64) + " data.bin >/dev/null");
-    EXPECT_EQ(run(quote(ZIPENG) + " test " + quote(d64), &out), 1);
+    shell_status("cd " + tree + " && 7z a -tzip -mm=Deflate64 " + shell_quote(d64) + " data.bin >/dev/null");
+    EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " test " + shell_quote(d64), &out), 1);
     EXPECT_NE(out.find("(59)"), std::string::npos) << out;
   }
 }
@@ -284,7 +265,7 @@ TEST(peer, DescriptorsAndUnknownMethods) {
 // Archives of the test encoders pass unzip -t and 7z t, and the engine gives
 // the input back.
 TEST(peer, TestEncoderArchivesPassPeers) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   const Bytes text = sample_data(120000, 0, 21), bin = sample_data(60000, 1, 22);
   FixtureArchive fa;
   auto add = [&](const std::string& name, uint16_t method, uint16_t flags, const Bytes& z, const Bytes& in) {
@@ -308,9 +289,9 @@ TEST(peer, TestEncoderArchivesPassPeers) {
   TempDir dir;
   std::string path = dir.write("legacy.zip", fa.build());
   std::string out;
-  EXPECT_EQ(run("unzip -t " + quote(path), &out), 0) << out;
-  if (have("7z")) {
-    EXPECT_EQ(run("7z t " + quote(path), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t " + shell_quote(path), &out), 0) << out;
+  if (have_tool("7z")) {
+    EXPECT_EQ(shell_status("7z t " + shell_quote(path), &out), 0) << out;
   }
   EngineRun engine;
   ASSERT_EQ(engine.open(path), 0);
@@ -325,7 +306,7 @@ TEST(peer, TestEncoderArchivesPassPeers) {
 
 // Zero-filled windows: Implode matches that reach before the first byte.
 TEST(peer, ImplodeZeroWindowPassesUnzip) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   Bytes in(2000, 0);
   Bytes tail = sample_data(5000, 0);
   in.insert(in.end(), tail.begin(), tail.end());
@@ -342,8 +323,8 @@ TEST(peer, ImplodeZeroWindowPassesUnzip) {
   TempDir dir;
   std::string path = dir.write("zero.zip", fa.build());
   std::string out;
-  EXPECT_EQ(run("unzip -t " + quote(path), &out), 0) << out;
-  EXPECT_EQ(run(quote(ZIPENG) + " test " + quote(path), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t " + shell_quote(path), &out), 0) << out;
+  EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " test " + shell_quote(path), &out), 0) << out;
 }
 
 // Members that would leave the target are listed as refused and never
@@ -360,7 +341,7 @@ TEST(peer, MemberPathsThatLeaveTheTargetAreRefused) {
   EXPECT_FALSE(listed[4].refused);
   fs::create_directories(dir.path() + "/out/target");
   std::string out;
-  EXPECT_EQ(run(quote(ZIPENG) + " extract " + quote(path) + " " + quote(dir.path() + "/out/target"), &out), 1);
+  EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " extract " + shell_quote(path) + " " + shell_quote(dir.path() + "/out/target"), &out), 1);
   EXPECT_NE(out.find("../x: Bad size directory record found (58)"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(dir.path() + "/out/target/ok/fine.txt"));
   EXPECT_FALSE(fs::exists(dir.path() + "/out/x"));
@@ -372,39 +353,39 @@ TEST(peer, MemberPathsThatLeaveTheTargetAreRefused) {
 
 // Info-ZIP's split archive, read volume by volume, equals what 7-Zip makes of it.
 TEST(peer, SpannedCorpusMatches7z) {
-  REQUIRE_TOOL("7z", "p7zip-full");
+  VXR_REQUIRE_TOOL("7z", "p7zip-full");
   const std::string split = std::string(VXR_CORPUS_DIR) + "/zip-spanned/split_zip_created_by_zip.zip";
   if (!fs::exists(split)) GTEST_SKIP() << "corpus not present";
   TempDir dir;
   std::string out;
-  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(split) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
-  ASSERT_EQ(run("7z x -o" + quote(dir.path() + "/theirs") + " " + quote(split), &out), 0) << out;
-  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+  ASSERT_EQ(shell_status(shell_quote(ZIPENG) + " extract " + shell_quote(split) + " " + shell_quote(dir.path() + "/ours"), &out), 0) << out;
+  ASSERT_EQ(shell_status("7z x -o" + shell_quote(dir.path() + "/theirs") + " " + shell_quote(split), &out), 0) << out;
+  EXPECT_EQ(shell_status("diff -r " + shell_quote(dir.path() + "/ours") + " " + shell_quote(dir.path() + "/theirs"), &out), 0) << out;
 }
 
 // Directories marked only by the DOS attribute (no closing slash) extract as
 // directories, so members inside them land where 7-Zip puts them (unzip
 // makes such an entry a file and then fails on the member inside it).
 TEST(peer, DirectoryAttributeMatches7z) {
-  REQUIRE_TOOL("7z", "p7zip-full");
+  VXR_REQUIRE_TOOL("7z", "p7zip-full");
   const std::string msdos = std::string(VXR_CORPUS_DIR) + "/zip/test_read_format_zip_msdos.zip";
   if (!fs::exists(msdos)) GTEST_SKIP() << "corpus not present";
   TempDir dir;
   std::string out;
-  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(msdos) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
-  ASSERT_EQ(run("7z x -o" + quote(dir.path() + "/theirs") + " " + quote(msdos), &out), 0) << out;
+  ASSERT_EQ(shell_status(shell_quote(ZIPENG) + " extract " + shell_quote(msdos) + " " + shell_quote(dir.path() + "/ours"), &out), 0) << out;
+  ASSERT_EQ(shell_status("7z x -o" + shell_quote(dir.path() + "/theirs") + " " + shell_quote(msdos), &out), 0) << out;
   EXPECT_TRUE(fs::is_directory(dir.path() + "/ours/def"));
-  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+  EXPECT_EQ(shell_status("diff -r " + shell_quote(dir.path() + "/ours") + " " + shell_quote(dir.path() + "/theirs"), &out), 0) << out;
 }
 
 // Members copied by command 10 into a new archive pass unzip -t.
 TEST(peer, CopiedMembersPassUnzip) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   TempDir dir;
   make_tree(dir.path() + "/tree");
   std::string src = dir.path() + "/src.zip", dst = dir.path() + "/dst.zip";
-  run("cd " + quote(dir.path() + "/tree") + " && zip -q -r -9 " + quote(src) + " .");
+  shell_status("cd " + shell_quote(dir.path() + "/tree") + " && zip -q -r -9 " + shell_quote(src) + " .");
   Bytes archive = slurp(src);
   auto entries = full_central_entries(archive);
   EngineRun eng;
@@ -433,13 +414,13 @@ TEST(peer, CopiedMembersPassUnzip) {
   ASSERT_EQ(eng.command(ZIP_CMD_FLUSH, a), 0);
   ::close(fd);
   std::string out;
-  EXPECT_EQ(run("unzip -t " + quote(dst), &out), 0) << out;
+  EXPECT_EQ(shell_status("unzip -t " + shell_quote(dst), &out), 0) << out;
 }
 
 // An archive whose twenty entries share one member's data: unzip refuses it
 // as overlapping, and so do we, before a single file is written.
 TEST(peer, OverlappingMembersAreRefusedLikeUnzip) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   FixtureArchive fa;
   fa.members.push_back(deflated("bomb0", Bytes(1 << 20, 0)));
   for (uint32_t i = 1; i < 20; ++i) {
@@ -451,9 +432,9 @@ TEST(peer, OverlappingMembersAreRefusedLikeUnzip) {
   TempDir dir;
   std::string path = dir.write("bomb.zip", fa.build());
   std::string out;
-  EXPECT_NE(run("unzip -o -d " + quote(dir.path() + "/theirs") + " " + quote(path), &out), 0) << out;
+  EXPECT_NE(shell_status("unzip -o -d " + shell_quote(dir.path() + "/theirs") + " " + shell_quote(path), &out), 0) << out;
   EXPECT_NE(out.find("overlapped components"), std::string::npos) << out;
-  EXPECT_EQ(run(quote(ZIPENG) + " extract " + quote(path) + " " + quote(dir.path() + "/ours"), &out), 2);
+  EXPECT_EQ(shell_status(shell_quote(ZIPENG) + " extract " + shell_quote(path) + " " + shell_quote(dir.path() + "/ours"), &out), 2);
   EXPECT_NE(out.find("Bad size directory record found (58)"), std::string::npos) << out;
   EXPECT_EQ(fs::exists(dir.path() + "/ours") ? std::distance(fs::directory_iterator(dir.path() + "/ours"), {}) : 0, 0);
 }
@@ -461,27 +442,27 @@ TEST(peer, OverlappingMembersAreRefusedLikeUnzip) {
 // A self-extractor made by putting a program in front of an archive without
 // adjusting its offsets: unzip extracts it (with a warning), and so do we.
 TEST(peer, UnadjustedSelfExtractorMatchesUnzip) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   TempDir dir;
   make_tree(dir.path() + "/tree");
   const std::string bare = dir.path() + "/bare.zip", sfx = dir.path() + "/sfx.exe";
-  ASSERT_EQ(run("cd " + quote(dir.path() + "/tree") + " && zip -q -r " + quote(bare) + " ."), 0);
+  ASSERT_EQ(shell_status("cd " + shell_quote(dir.path() + "/tree") + " && zip -q -r " + shell_quote(bare) + " ."), 0);
   Bytes stub = to_bytes("MZ a program that is not the archive, PK\x03\x04 and all");
   stub.resize(4096, 0x90);
   Bytes archive = slurp(bare);
   stub.insert(stub.end(), archive.begin(), archive.end());
   dir.write("sfx.exe", stub);
   std::string out;
-  EXPECT_LE(run("unzip -q -o -d " + quote(dir.path() + "/theirs") + " " + quote(sfx), &out), 1) << out;
-  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(sfx) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
-  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+  EXPECT_LE(shell_status("unzip -q -o -d " + shell_quote(dir.path() + "/theirs") + " " + shell_quote(sfx), &out), 1) << out;
+  ASSERT_EQ(shell_status(shell_quote(ZIPENG) + " extract " + shell_quote(sfx) + " " + shell_quote(dir.path() + "/ours"), &out), 0) << out;
+  EXPECT_EQ(shell_status("diff -r " + shell_quote(dir.path() + "/ours") + " " + shell_quote(dir.path() + "/theirs"), &out), 0) << out;
 }
 
 // Names in UTF-8, by flag bit 11 or by a Unicode path record, reach Linux as
 // unzip writes them.
 TEST(peer, Utf8NamesMatchUnzip) {
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   auto record = [](const std::string& stored, const std::string& utf8) {
     Bytes r = {0x75, 0x70, 0, 0, 1, 0, 0, 0, 0};
     put16(&r[2], uint16_t(5 + utf8.size()));
@@ -501,8 +482,8 @@ TEST(peer, Utf8NamesMatchUnzip) {
   TempDir dir;
   const std::string path = dir.write("names.zip", fa.build());
   std::string out;
-  ASSERT_EQ(run("LC_ALL=C.UTF-8 unzip -q -o -d " + quote(dir.path() + "/theirs") + " " + quote(path), &out), 0) << out;
-  ASSERT_EQ(run(quote(ZIPENG) + " extract " + quote(path) + " " + quote(dir.path() + "/ours"), &out), 0) << out;
-  EXPECT_EQ(run("diff -r " + quote(dir.path() + "/ours") + " " + quote(dir.path() + "/theirs"), &out), 0) << out;
+  ASSERT_EQ(shell_status("LC_ALL=C.UTF-8 unzip -q -o -d " + shell_quote(dir.path() + "/theirs") + " " + shell_quote(path), &out), 0) << out;
+  ASSERT_EQ(shell_status(shell_quote(ZIPENG) + " extract " + shell_quote(path) + " " + shell_quote(dir.path() + "/ours"), &out), 0) << out;
+  EXPECT_EQ(shell_status("diff -r " + shell_quote(dir.path() + "/ours") + " " + shell_quote(dir.path() + "/theirs"), &out), 0) << out;
   EXPECT_TRUE(fs::exists(fs::u8path(dir.path() + "/ours/na\xC3\xAFve-\xC3\xBC.txt")));
 }
