@@ -59,14 +59,14 @@ const OwnHandler OutputPass::OWN_HANDLERS[] = {
     {Code::UNDERLINE_OFF, &OutputPass::onNoLayoutEffect},
     {Code::DOUBLE_UNDERLINE_OFF, &OutputPass::onNoLayoutEffect},
     {Code::DOUBLE_UNDERLINE_ON_ALT, &OutputPass::onNoLayoutEffect},
-    {Code::BOLD_ON, &OutputPass::onNoLayoutEffect},
-    {Code::BOLD_OFF, &OutputPass::onNoLayoutEffect},
-    {Code::ITALIC_ON, &OutputPass::onNoLayoutEffect},
-    {Code::ITALIC_OFF, &OutputPass::onNoLayoutEffect},
-    {Code::SUPERSCRIPT_ON, &OutputPass::onNoLayoutEffect},
-    {Code::SUPERSCRIPT_OFF, &OutputPass::onNoLayoutEffect},
-    {Code::SUBSCRIPT_ON, &OutputPass::onNoLayoutEffect},
-    {Code::SUBSCRIPT_OFF, &OutputPass::onNoLayoutEffect},
+    {Code::BOLD_ON, &OutputPass::onBoldItalic},
+    {Code::BOLD_OFF, &OutputPass::onBoldItalic},
+    {Code::ITALIC_ON, &OutputPass::onBoldItalic},
+    {Code::ITALIC_OFF, &OutputPass::onBoldItalic},
+    {Code::SUPERSCRIPT_ON, &OutputPass::onRaiseLower},
+    {Code::SUPERSCRIPT_OFF, &OutputPass::onRaiseLower},
+    {Code::SUBSCRIPT_ON, &OutputPass::onRaiseLower},
+    {Code::SUBSCRIPT_OFF, &OutputPass::onRaiseLower},
     {Code::HIDDEN_TEXT, &OutputPass::onHiddenText},
 };
 const size_t OutputPass::OWN_HANDLER_COUNT = std::size(OWN_HANDLERS);
@@ -247,7 +247,8 @@ void OutputPass::onHyphenAtLineEnd(PassBuffer& b) {
 // column like any other, so what follows it (a tab, a centred line) stands
 // where it would after a plain letter.
 void OutputPass::putCharacter(PassBuffer& into, int value) {
-  into.putByte(textGlyph(static_cast<uint8_t>(value)));
+  if (postscript()) putPsCharacter(into, value);
+  else into.putByte(textGlyph(static_cast<uint8_t>(value)));
   ++line_.column;
   line_.hasText = true;
 }
@@ -269,8 +270,9 @@ void OutputPass::onPageNumber(PassBuffer& b) {
   // the page is written.
   if (mode_ == LayoutMode::HEADER_FOOTER) {
     b.putByte(IDF_ESC);
-    // PCL's own escapes share the header: its place holder is ESC NUL.
-    if (pcl()) b.putByte(0);
+    // The printers' own escapes and markers share the header: their place
+    // holder is ESC NUL.
+    if (pcl() || postscript()) b.putByte(0);
   } else writeNumber(b, pageNumber_);
 }
 
@@ -323,17 +325,18 @@ void OutputPass::onUnderlineMode(PassBuffer&) {
   page_.underlineStyle = mode == 1 || mode == 3 ? 1 : 0;
 }
 
-void OutputPass::onFontChange(PassBuffer&) {
+void OutputPass::onFontChange(PassBuffer& b) {
   param(in_);
   param(in_);
   int16_t pitch = param(in_);
   if (pitch < 1) pitch = 10;
   param(in_);
   const int16_t height = param(in_);
-  // The font name that follows matters to PostScript only.
-  skipToCodeEnd(in_);
   page_.pitch = pitch;
   page_.pointSize = static_cast<int16_t>(height >= 40 ? height / 20 : 120 / pitch);
+  // The font name that follows matters to PostScript only.
+  if (postscript()) readPsFont(b);
+  skipToCodeEnd(in_);
 }
 
 // Stops from a bitmap of hex bytes, most significant bit first: bit 7 of

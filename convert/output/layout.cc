@@ -55,6 +55,11 @@ PassBuffer& OutputPass::targetBuffer() {
 
 void OutputPass::flushLine(PassBuffer& from, PassBuffer& to, bool fromHnl) {
   int lineNumber = line_.lastFlushFromHnl ? 1 : 2;
+  if (postscript()) {
+    flushPostScript(from, to, lineNumber);
+    line_.lastFlushFromHnl = fromHnl;
+    return;
+  }
   bool lineStart = true;
   for (int b; (b = from.getByte()) >= 0;) {
     if (lineStart) {
@@ -91,6 +96,7 @@ void OutputPass::writeLineStart(PassBuffer& to, int lineNumber) {
        (lineNumber == 1 ? line_.firstLineIndent : line_.continuationIndent);
   n = std::min(n, MAX_COLUMN);
   if (pcl()) writePclLineStart(to, n);
+  else if (postscript()) writePsLineStart(to, n);
   else if (n > 1) to.putRepeated(' ', static_cast<size_t>(n - 1));
 }
 
@@ -222,8 +228,13 @@ int OutputPass::writePage(int carried) {
 
   writeNewLines(p.linesAboveFooter);
   writeRunningText(p.footer);
-  in_.putByte(FF);
-  writeNewLines(1);
+  if (postscript()) {
+    // The page end operator, then a line end that moves nothing.
+    for (const char c : std::string_view("_ep\r\n")) in_.putByte(static_cast<uint8_t>(c));
+  } else {
+    in_.putByte(FF);
+    writeNewLines(1);
+  }
   ++pageNumber_;
   return left;
 }
@@ -234,22 +245,25 @@ void OutputPass::writeNewLines(int count) {
       in_.putByte(IDF_ESC);
       in_.putByte('9');
     }
+    if (postscript())
+      for (const char c : std::string_view(" _nl")) in_.putByte(static_cast<uint8_t>(c));
     in_.putByte(CR);
     in_.putByte(LF);
   }
 }
 
 // A kept header or footer: each ESC in it stands for the page number; in
-// PCL only an ESC NUL does, the other ESC bytes begin printer commands.
+// the printer kinds only an ESC NUL does, other ESC bytes begin commands.
 void OutputPass::writeRunningText(const std::string& text) {
+  const bool printer = pcl() || postscript();
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<uint8_t>(text[i]);
-    const bool placeHolder = b == IDF_ESC && (!pcl() || (i + 1 < text.size() && text[i + 1] == '\0'));
+    const bool placeHolder = b == IDF_ESC && (!printer || (i + 1 < text.size() && text[i + 1] == '\0'));
     if (!placeHolder) {
       in_.putByte(b);
       continue;
     }
-    if (pcl()) ++i;
+    if (printer) ++i;
     const std::string digits = std::to_string(pageNumber_);
     for (const char d : digits) in_.putByte(static_cast<uint8_t>(d));
   }

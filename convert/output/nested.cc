@@ -66,7 +66,11 @@ void OutputPass::runningText(bool isHeader) {
   PassBuffer text(engine_, 256);
   mainLoop(text, Stop::HEADER_FOOTER_END);
   flushLine(text, headerFooter_, false);
-  if (!isLineEnd(headerFooter_.lastByte())) lineSpacing(headerFooter_);
+  // A last line without its end gets one (in PostScript a line move).
+  if (!isLineEnd(headerFooter_.lastByte())) {
+    if (postscript()) headerFooter_.put(" _nl");
+    lineSpacing(headerFooter_);
+  }
   std::string& kept = isHeader ? page_.header : page_.footer;
   kept.clear();
   for (int c; (c = headerFooter_.getByte()) >= 0;) kept.push_back(static_cast<char>(c));
@@ -89,12 +93,12 @@ void OutputPass::note(PassBuffer& line, bool endnote) {
   PassBuffer& notes = endnote ? endnotes_ : footnotes_;
   unsigned& number = endnote ? endnoteNumber_ : footnoteNumber_;
   // Notes queued one after the other are separated by a line end.
-  if (!notes.empty() && !isLineEnd(notes.lastByte())) notes.put("\r\n");
+  if (!notes.empty() && !isLineEnd(notes.lastByte())) notes.put(flushedLineEnd());
   PassBuffer text(engine_, 256);
   for (PassBuffer* to : {&line, &text}) {
-    to->putByte('(');
+    putText(*to, '(');
     writeNumber(*to, number);
-    to->putByte(')');
+    putText(*to, ')');
   }
   ++number;
 

@@ -47,7 +47,7 @@ void OutputPass::mainLoop(PassBuffer& into, Stop stop) {
     if (c < 0) return;
     currentCode_ = -1;
     if (c >= 0x20 && c <= 0x7F) {
-      into.putByte(static_cast<uint8_t>(c));
+      putText(into, c);
       ++line_.column;
       line_.hasText = true;
       continue;
@@ -83,6 +83,10 @@ int32_t OutputPass::dispatch(PassBuffer& into) {
     return number;
   }
   if (pcl() && row->pcl != nullptr) into.put(row->pcl);
+  if (postscript() && row->psMarker != 0) {
+    into.putByte(IDF_ESC);
+    into.putByte(row->psMarker);
+  }
   (this->*row->handler)(into);
   return number;
 }
@@ -127,13 +131,15 @@ void OutputPass::listCode(PassBuffer&) {
   // In the text the name stands before the line being collected: it goes
   // into the page text, not the line.
   if (codesInText_) {
-    pageText_.putByte('<');
-    pageText_.putBytes(currentName_);
+    // PostScript shows the name as a string of its own.
+    if (postscript()) pageText_.put(" (");
+    for (const int c : {int{'<'}, int{currentName_[0]}, int{currentName_[1]}, int{currentName_[2]}, int{'>'}})
+      putText(pageText_, c);
+    pageText_.put(postscript() ? " ) _s " : " ");
   } else if (listCodes_) {
     exceptions_.add(currentName_.data());
   }
   skipCode(in_);
-  if (codesInText_) pageText_.put("> ");
 }
 
 void OutputPass::layOutDocument() {
@@ -143,7 +149,7 @@ void OutputPass::layOutDocument() {
   // before the endnotes.
   flushLine(lineBuffer_, pageText_, false);
   const int last = pageText_.lastByte();
-  if (!endnotes_.empty() && last >= 0 && !isLineEnd(last)) pageText_.put("\r\n");
+  if (!endnotes_.empty() && last >= 0 && !isLineEnd(last)) pageText_.put(flushedLineEnd());
   pageText_.append(endnotes_);
   pageEnd(lineBuffer_);
 }

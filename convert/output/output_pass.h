@@ -16,6 +16,7 @@
 #include "convert/output/code_table.h"
 #include "convert/output/exception_list.h"
 #include "convert/output/pass_buffer.h"
+#include "convert/output/postscript.h"
 
 namespace vxr::conv {
 
@@ -140,6 +141,24 @@ class OutputPass {
   void putMarginReset(PassBuffer& into);
   void writePclLineStart(PassBuffer& to, int column);
 
+  // ---- PostScript additions to the layout (postscript.cc)
+  bool postscript() const { return kind_ == OutputKind::POSTSCRIPT; }
+  void writePrologue();
+  // A character of the text: as it is, or escaped and mapped in PostScript.
+  void putText(PassBuffer& into, int c);
+  void putPsCharacter(PassBuffer& into, int character);
+  void putPsByte(PassBuffer& into, uint8_t byte);
+  void putFontMarker(PassBuffer& into, bool reencoded, int size, std::string_view name);
+  void writePsLineStart(PassBuffer& to, int column);
+  void flushPostScript(PassBuffer& from, PassBuffer& to, int lineNumber);
+  // The font name of a FONT_CHANGE, up to its end.
+  void readPsFont(PassBuffer& b);
+  void onBoldItalic(PassBuffer& b);
+  void onRaiseLower(PassBuffer& b);
+  // A line end in a buffer the line flush has written (PostScript moves
+  // the print position with it).
+  const char* flushedLineEnd() const { return postscript() ? " _nl\r\n" : "\r\n"; }
+
   // ---- lines, tabs and pages (layout.cc)
   void lineSpacing(PassBuffer& into);
   PassBuffer& targetBuffer();
@@ -243,6 +262,15 @@ class OutputPass {
   bool columnsOn_ = false;
   int columnCount_ = 0;
   std::array<int16_t, MAX_TEXT_COLUMNS> columnStarts_{};
+
+  // PostScript: attributes on (underline, double, raised, lowered), bold and
+  // italic, the base font's row, the last x position a body line set, the
+  // fonts re-encoded so far.
+  uint8_t psAttributes_ = 0;
+  uint8_t psStyle_ = 0;
+  int psBaseRow_ = 0;
+  int psLastX_ = -1;
+  PsFontTable psFonts_;
 
   // The five buffers of the pass, opened with it.
   PassBuffer pageText_;

@@ -17,6 +17,7 @@ constexpr std::string_view PCL_MARGIN_RESET = "\x1b" "9";
 }  // namespace
 
 void OutputPass::writeStart() {
+  if (postscript()) writePrologue();
   if (!pcl()) return;
   for (const char c : PCL_START) in_.putByte(static_cast<uint8_t>(c));
 }

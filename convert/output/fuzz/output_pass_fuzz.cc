@@ -1,6 +1,6 @@
 // Arbitrary bytes as an intermediate document: the layout must end, without
 // a crash, for any input, with every option of the exception list, in the
-// smart ASCII and PCL kinds.
+// smart ASCII, PCL and PostScript kinds.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks the mode of the exception list (in the text or
   // none) and the output kind.
   const bool inText = size > 0 && (data[0] & 1);
-  const OutputKind kind = size > 0 && (data[0] & 2) ? OutputKind::PCL : OutputKind::SMART_ASCII;
+  constexpr OutputKind KINDS[] = {OutputKind::SMART_ASCII, OutputKind::PCL, OutputKind::POSTSCRIPT,
+                                  OutputKind::POSTSCRIPT};
+  const OutputKind kind = size > 0 ? KINDS[(data[0] >> 1) & 3] : OutputKind::SMART_ASCII;
   eng.io.readFrom(std::span<const uint8_t>(data, size));
   try {
     OutputPass pass(eng, kind);

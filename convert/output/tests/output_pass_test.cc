@@ -127,14 +127,6 @@ TEST(OutputPass, BadDataIsDroppedAndReported) {
   }
 }
 
-TEST(OutputPass, PostScriptWritesThePlainLayoutForNow) {
-  TempDir dir;
-  const PassRun run = runPass(dir, "HEADER 0 1 0 75 1 2\n\"p\"\nPAGE_NUMBER\nHNL\nEND_OF_HEADER_FOOTER 1 0 0\n"
-                                   "\"x\"\nHNL", {"/B", "/V2"});
-  EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "p1\r\nx\r\n" + times(53, "\r\n") + "\r\n\r\n\f\r\n");
-}
-
 class GridScreen final : public ProgressScreen {
  public:
   void cursor(int& row, int& column) override { row = 4, column = 10; }
