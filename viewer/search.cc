@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,50 +30,61 @@ inline uint8_t fold(char c) { return FOLD.v[uint8_t(c)]; }
 
 enum class Outcome { MATCH, NO_MATCH, NEVER };
 
-int text_end(const char* t, int from) {
-  while (fold(t[from]) != 0) ++from;
+// Where an attempt's text ends: the tagged-files search gives each attempt
+// a window, past which the text reads as a stop; the viewer's lines have
+// none. With a window LITERAL_STAR in a pattern matches a "*" of the text.
+struct Bounds {
+  int end = INT_MAX;
+  bool windowed = false;
+};
+
+inline uint8_t fold_at(const char* t, int i, const Bounds& b) { return i < b.end ? fold(t[i]) : 0; }
+inline uint8_t wanted(char p, const Bounds& b) { return b.windowed && p == LITERAL_STAR ? '*' : uint8_t(p); }
+
+int text_end(const char* t, int from, const Bounds& b) {
+  while (fold_at(t, from, b) != 0) ++from;
   return from;
 }
 
-Outcome find_from(const char* t, int from, std::string_view p, Match* m);
+Outcome find_from(const char* t, int from, std::string_view p, Match* m, const Bounds& b);
 
 // The pattern from p[j] against the text from t[i]: a blank after a blank
 // is passed over, "*" hands the rest of the pattern to a search of its own.
 // A failed search after a "*" fails for every later start as well (the
 // rest only gets less room), so it ends the whole search: NEVER.
-Outcome match_rest(const char* t, int i, std::string_view p, size_t j, int* end) {
+Outcome match_rest(const char* t, int i, std::string_view p, size_t j, int* end, const Bounds& b) {
   for (;;) {
-    while (i > 0 && fold(t[i]) == ' ' && fold(t[i - 1]) == ' ') ++i;
+    while (i > 0 && fold_at(t, i, b) == ' ' && fold(t[i - 1]) == ' ') ++i;
     if (j == p.size()) {
       *end = i;
       return Outcome::MATCH;
     }
     if (p[j] == '*') {
       if (j + 1 == p.size()) {
-        *end = text_end(t, i);
+        *end = text_end(t, i, b);
         return Outcome::MATCH;
       }
       Match rest;
-      if (find_from(t, i, p.substr(j + 1), &rest) != Outcome::MATCH) return Outcome::NEVER;
+      if (find_from(t, i, p.substr(j + 1), &rest, b) != Outcome::MATCH) return Outcome::NEVER;
       *end = rest.end;
       return Outcome::MATCH;
     }
-    const uint8_t v = fold(t[i]);
-    if (v == 0 || v != uint8_t(p[j])) return Outcome::NO_MATCH;
+    const uint8_t v = fold_at(t, i, b);
+    if (v == 0 || v != wanted(p[j], b)) return Outcome::NO_MATCH;
     ++i;
     ++j;
   }
 }
 
-Outcome find_from(const char* t, int from, std::string_view p, Match* m) {
+Outcome find_from(const char* t, int from, std::string_view p, Match* m, const Bounds& b) {
   if (p.empty()) return Outcome::NO_MATCH;
-  const uint8_t first = uint8_t(p[0]);
+  const uint8_t first = wanted(p[0], b);
   for (int r = from;; ++r) {
-    const uint8_t v = fold(t[r]);
+    const uint8_t v = fold_at(t, r, b);
     if (v == 0) return Outcome::NO_MATCH;
     if (v != first) continue;
     int end = 0;
-    Outcome o = match_rest(t, r + 1, p, 1, &end);
+    Outcome o = match_rest(t, r + 1, p, 1, &end, b);
     if (o == Outcome::MATCH) {
       m->start = r;
       m->end = end;
@@ -99,7 +111,7 @@ std::string prepare_pattern(std::string_view search_text) {
 Match match_pattern(const char* text, std::string_view pattern) {
   Match m;
   if (!text) return m;
-  find_from(text, 0, pattern, &m);
+  find_from(text, 0, pattern, &m, Bounds{});
   return m;
 }
 
@@ -112,7 +124,7 @@ std::string_view required_run(std::string_view p) {
   std::string_view best;
   size_t from = 0;
   for (size_t k = 0; k <= p.size(); ++k) {
-    const bool cut = k == p.size() || p[k] == ' ' || (p[k] == '*' && k > 0);
+    const bool cut = k == p.size() || p[k] == ' ' || p[k] == LITERAL_STAR || (p[k] == '*' && k > 0);
     if (!cut) continue;
     if (k - from > best.size()) best = p.substr(from, k - from);
     from = k + 1;
@@ -197,6 +209,19 @@ class RunFinder {
   Probe probe_[2];
 };
 
+// The next position from r on whose folded byte is c; n when none. A
+// letter is looked for in both cases with memchr.
+size_t next_candidate(const char* t, size_t r, size_t n, uint8_t c) {
+  if (c >= 'A' && c <= 'Z') {
+    const void* upper = std::memchr(t + r, c, n - r);
+    const void* lower = std::memchr(t + r, c + 0x20, upper ? size_t(static_cast<const char*>(upper) - t) - r : n - r);
+    const void* hit = lower ? lower : upper;
+    return hit ? size_t(static_cast<const char*>(hit) - t) : n;
+  }
+  while (r < n && fold(t[r]) != c) ++r;
+  return r;
+}
+
 void mark_line(LineTable& table, int i, int skip, std::string_view pattern) {
   const char* text = table.line_text(i);
   if (!text || (skip && int(std::strlen(text)) < skip)) return;
@@ -240,6 +265,22 @@ void mark_search_hits(ViewMode mode, std::string_view pattern, LineTable& table)
     mark_line(table, i, skip, pattern);
     ++i;
   }
+}
+
+long find_in_block(const char* text, size_t length, std::string_view pattern, int window) {
+  if (pattern.empty() || window <= 0) return -1;
+  // A block without the pattern's fixed run holds no match.
+  if (std::string_view run = required_run(pattern); !run.empty() && !RunFinder(run).find(text, text + length))
+    return -1;
+  const uint8_t first = wanted(pattern[0], Bounds{0, true});
+  for (size_t r = next_candidate(text, 0, length, first); r < length;
+       r = next_candidate(text, r + 1, length, first)) {
+    // A NEVER here says nothing of a later start: its window ends later.
+    Bounds b{int(std::min(length, r + size_t(window))), true};
+    int end = 0;
+    if (match_rest(text, int(r) + 1, pattern, 1, &end, b) == Outcome::MATCH) return long(r);
+  }
+  return -1;
 }
 
 }  // namespace vxr::viewer

@@ -27,6 +27,14 @@ struct Match {
 // (to the text's end when it ends the pattern); no match crosses the end.
 Match match_pattern(const char* text, std::string_view pattern);
 
+// The search of tagged files: in its prepared pattern "**" becomes
+// LITERAL_STAR, which matches one "*" of the text.
+inline constexpr char LITERAL_STAR = '\x01';
+// The offset of the first match in text[0, length) (text[length] is 0),
+// which may hold stops: each candidate position is tried with the text cut
+// to `window` characters from it. -1 when none.
+long find_in_block(const char* text, size_t length, std::string_view pattern, int window);
+
 // Every line's first match becomes its mark; in VIEW_DUMP and VIEW_HEX the
 // offset column (10 characters) is not searched.
 void mark_search_hits(ViewMode mode, std::string_view pattern, LineTable& table);

@@ -41,26 +41,9 @@ bool is_help(uint16_t k) { return is_help_key(k); }
 bool is_enter(uint16_t k) { return is_enter_key(k); }
 bool is_escape(uint16_t k) { return is_escape_key(k); }
 
-// The buttons of the bottom line and their hot zones: history (for a
-// prompt that has one), ok, help, cancel.
-void buttons(ScriptBuilder& b, bool history, bool help_and_cancel) {
-  if (history) b.go(41, ROW_BOTTOM_LINE).key_color().text("\x18").label_color().text(" history  ");
-  b.go(52, ROW_BOTTOM_LINE).key_color().text("Ok").label_color().text("  ");
-  if (help_and_cancel) {
-    b.key_color().text("F1").label_color().text(" help  ");
-    b.key_color().text("ESC").label_color().text(" cancel");
-  }
-}
-
+void buttons(ScriptBuilder& b, bool history, bool help_and_cancel) { command_buttons(b, history, help_and_cancel); }
 void button_zones(ScriptBuilder& b, bool history, bool help_and_cancel) {
-  b.label("zones");
-  if (history && help_and_cancel)
-    b.zones({{2, 41, 51, lib::ZONE_KEY_HISTORY}, {2, 52, 55, bios::KW_ENTER}, {2, 56, 64, bios::KW_F1},
-             {2, 65, 74, bios::KW_ESC}});
-  else if (help_and_cancel)
-    b.zones({{2, 52, 55, bios::KW_ENTER}, {2, 56, 64, bios::KW_F1}, {2, 65, 74, bios::KW_ESC}});
-  else
-    b.zones({{2, 52, 55, bios::KW_ENTER}});
+  command_button_zones(b, history, help_and_cancel);
 }
 
 class FrontEnd {

@@ -12,7 +12,6 @@ namespace vxr::zip {
 namespace {
 
 constexpr std::string_view HELP_FILE = "vxr_help.x";
-constexpr std::string_view HELP_TOPIC = "E3";
 constexpr size_t MESSAGE_CUT = 59, MESSAGE_ROOM = 60;
 
 }  // namespace
@@ -29,8 +28,28 @@ uint16_t wait_box_key(host::HostServices& h) {
   }
 }
 
-void show_compress_help(host::HostServices& h, const lib::ConfigurationRecord& cfg) {
-  lib::show_help(h, cfg.program_directory(), HELP_FILE, std::string(HELP_TOPIC));
+void command_buttons(lib::ScriptBuilder& b, bool history, bool help_and_cancel) {
+  if (history) b.go(41, 0xFF).key_color().text("\x18").label_color().text(" history  ");
+  b.go(52, 0xFF).key_color().text("Ok").label_color().text("  ");
+  if (help_and_cancel) {
+    b.key_color().text("F1").label_color().text(" help  ");
+    b.key_color().text("ESC").label_color().text(" cancel");
+  }
+}
+
+void command_button_zones(lib::ScriptBuilder& b, bool history, bool help_and_cancel) {
+  b.label("zones");
+  if (history && help_and_cancel)
+    b.zones({{2, 41, 51, lib::ZONE_KEY_HISTORY}, {2, 52, 55, bios::KW_ENTER}, {2, 56, 64, bios::KW_F1},
+             {2, 65, 74, bios::KW_ESC}});
+  else if (help_and_cancel)
+    b.zones({{2, 52, 55, bios::KW_ENTER}, {2, 56, 64, bios::KW_F1}, {2, 65, 74, bios::KW_ESC}});
+  else
+    b.zones({{2, 52, 55, bios::KW_ENTER}});
+}
+
+void show_topic_help(host::HostServices& h, const lib::ConfigurationRecord& cfg, std::string_view topic) {
+  lib::show_help(h, cfg.program_directory(), HELP_FILE, std::string(topic));
 }
 
 void clear_command_lines(host::HostServices& h) {
@@ -41,7 +60,7 @@ void clear_command_lines(host::HostServices& h) {
 }
 
 bool show_message_box(host::HostServices& h, const lib::ConfigurationRecord& cfg, std::string_view text,
-                      bool error_label) {
+                      bool error_label, std::string_view topic) {
   std::string shown(text.size() > MESSAGE_ROOM ? text.substr(0, MESSAGE_CUT) : text);
   lib::ScriptBuilder b;
   b.label("box").go(1, 0xFE);
@@ -57,7 +76,7 @@ bool show_message_box(host::HostServices& h, const lib::ConfigurationRecord& cfg
     h.host_box(host::BOX_DRAW_SCRIPT, {img.at("box"), 0});
     uint16_t k = wait_box_key(h);
     if (is_help_key(k)) {
-      show_compress_help(h, cfg);
+      show_topic_help(h, cfg, topic);
       continue;
     }
     if (is_enter_key(k) || is_escape_key(k)) {
