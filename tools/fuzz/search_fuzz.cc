@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* nl = static_cast<const uint8_t*>(std::memchr(data, '\n', size < 200 ? size : 200));
   if (!nl) return 0;
-  std::string pattern = vxr::tools::prepare_tag_pattern(std::string(reinterpret_cast<const char*>(data), nl));
+  std::string pattern = vxr::tools::prepare_tag_pattern(std::string(reinterpret_cast<const char*>(data), size_t(nl - data)));
   const uint8_t* at = nl + 1;
   const uint8_t* end = data + size;
   vxr::tools::SearchSource s;
