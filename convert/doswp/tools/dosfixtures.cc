@@ -1,0 +1,36 @@
+// Writes the test kit's Office Writer, MultiMate and Samna Word documents
+// (and the files beside them) into a folder, to look at them with other
+// tools or to seed a fuzzer.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "convert/doswp/tests/dosdocs_builder.h"
+#include "platform/tools/tool_usage.h"
+
+namespace {
+
+bool write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::fprintf(stderr, "dosfixtures: cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static constexpr char USAGE[] =
+      "usage: dosfixtures FOLDER\n  writes the test kit's Office Writer, MultiMate and Samna Word documents\n"
+      "  and the files beside them into FOLDER\n";
+  if (vxr::tools::asked_for_help(argc, argv, USAGE)) return 0;
+  if (argc != 2 || argv[1][0] == '-') return vxr::tools::usage_error(USAGE);
+  const std::string folder = argv[1];
+  for (const auto* set : vxr::conv::doswp::test::allDosFixtures())
+    for (const auto& f : *set) {
+      if (!write(folder + "/" + f.name, f.make())) return 1;
+      for (const auto& [name, make] : f.companions)
+        if (!write(folder + "/" + name, make())) return 1;
+    }
+  return 0;
+}
