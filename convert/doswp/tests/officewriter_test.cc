@@ -95,8 +95,10 @@ TEST(OfficeWriter, TheHeaderInformationAndPageSetUp) {
     EXPECT_NE(s.dump.find(c.setUp), std::string::npos) << s.dump;
   }
   // Version 6's binding offset is in thousandths of an inch: 0.5 inch at 10 a inch.
-  EXPECT_NE(convert(test::officeWriterDocument({.version = '6', .fields = {{248, "  500"}}})).dump.find("PAGE_OFFSET 5\n"),
-            std::string::npos);
+  test::OfficeWriterDoc six;
+  six.version = '6';
+  six.fields = {{248, "  500"}};
+  EXPECT_NE(convert(test::officeWriterDocument(six)).dump.find("PAGE_OFFSET 5\n"), std::string::npos);
 }
 
 TEST(OfficeWriter, HeadAndFootTexts) {
@@ -324,7 +326,7 @@ TEST(OfficeWriter, TheLetterShowsHeadNoteAndFootOnItsPage) {
 }
 
 TEST(OfficeWriter, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
-  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_voff.vxp", {"/B", "/V1"}, 10, 13};
+  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_voff.vxp", {"/B", "/V1"}, 10, 37};
   for (const auto& f : test::officeWriterFixtures()) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(test_support::prefixFaults(test_support::runOnPrefixes(h, f.make(), ".OW"), {0, 2, 9, 12}), "");
