@@ -256,7 +256,7 @@ TEST_F(VxrRun, HelpModule) {
 
   std::string bin = "C:" + std::string(VXR_BIN_DIR);
   std::replace(bin.begin(), bin.end(), '/', '\\');
-  RunResult d = vxr({"--keys-text", "snap page; key Esc", "--t1", "D1" + bin, "--snap-dir", dir_.string(),
+  RunResult d = vxr({"--keys-text", "snap page; key Esc", "--t1", "D4" + bin, "--snap-dir", dir_.string(),
                      "vxr_help.vxp"});
   ASSERT_EQ(d.status, 0) << d.err;
   EXPECT_TRUE(has(slurp(dir_ / "page.txt"), " Messages ")) << slurp(dir_ / "page.txt");

@@ -63,7 +63,7 @@ uint16_t testmod_keys(lib::ModuleLink& link) {
       case 'q':
         return lib::RESULT_RETURN;
       case 'h':
-        keys.help_context = lib::help_topic('D', '1');
+        keys.help_context = lib::help_topic('D', '4');
         break;
       case 'y': {
         lib::YesNo a = keys.ask_yes_no_default_no();
@@ -101,7 +101,7 @@ uint16_t testmod_keys(lib::ModuleLink& link) {
         uint16_t end = h.host_input_dialog(img.at("box"), img.at("hint"));
         int helps = 0;
         for (; (end >> 8) == 0x3B; ++helps) {  // F1: help, then the dialog goes on
-          if (int rc = lib::help_handoff(link, lib::help_topic('D', '1'))) lib::end_module(rc);
+          if (int rc = lib::help_handoff(link, lib::help_topic('D', '4'))) lib::end_module(rc);
           end = h.host_resume_dialog();
         }
         if (helps) log.show("helps " + std::to_string(helps), RESULT_ROW + 3);

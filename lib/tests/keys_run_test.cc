@@ -68,7 +68,7 @@ TEST(LibKeysRun, TypeAheadRingLimitAndHelp) {
   EXPECT_EQ(s[3].substr(0, 8), "key 0000");  // F1 with one: help ran
   EXPECT_EQ(s[4].substr(0, 7), "ring 64");   // the 65th key was lost
   EXPECT_TRUE(has(r.report, "\\VXR_HELP.VXP\", \"tail\": \" 4096:0\"")) << r.report;
-  EXPECT_TRUE(has(r.report, "\"table1\": \"D1")) << r.report;  // the topic, then the program directory
+  EXPECT_TRUE(has(r.report, "\"table1\": \"D4")) << r.report;  // the topic, then the program directory
 }
 
 TEST(LibKeysRun, EscDropsTheKeysBeforeIt) {

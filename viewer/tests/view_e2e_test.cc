@@ -750,12 +750,17 @@ TEST_F(e2e, FormattedPairSwitch) {
 }
 
 // F1 without a help file says which file it could not load; with the
-// build's help files the Shift bar's topic D2 shows the viewer's keys.
+// build's help files the default bar's topic D1 is the viewer's own page,
+// and the Shift bar's topic D2 shows the viewer's keys.
 TEST_F(e2e, HelpWithoutAHelpFile) {
   ViewRun r = view(doc("h.txt", "text\r\n"), "key F1; snap help; key Esc; key Q");
   EXPECT_TRUE(r.shows("help", "Can't load file:")) << r.row("help", 12);
   if (!fs::exists(BIN + "/vxr_help.xD0")) return;
   ViewRunOptions o;
+  o.keys = "key F1; snap page; key Esc; key Q";
+  r = run_view(tmp_.file("h.txt"), o);
+  EXPECT_TRUE(r.shows("page", " Viewing a file ")) << r.row("page", 1);
+  EXPECT_FALSE(r.shows("page", "A message box tells why"));
   o.keys = "shift shift; wait 3; key F1; snap keys; key Esc; shift none; key Q";
   r = run_view(tmp_.file("h.txt"), o);
   EXPECT_TRUE(r.shows("keys", "Viewer keys")) << r.row("keys", 3);
