@@ -612,6 +612,27 @@ TEST_F(e2e, SearchPagesToTheHits) {
 
 }
 
+// A 200 MB file with one hit three lines before its end: the search pages
+// through it to the last page, lights the hit, and says "End of Search"
+// since no page follows.
+TEST_F(e2e, SearchThroughTwoHundredMegabytes) {
+  const std::string file = tmp_.file("big.txt");
+  {
+    const std::string line = std::string(252, 'x') + "\r\n";
+    std::string block;
+    while (block.size() + line.size() <= (1u << 20)) block += line;
+    std::ofstream out(file, std::ios::binary);
+    const size_t blocks = (200u << 20) / block.size();
+    for (size_t i = 0; i < blocks; ++i) out << block;
+    out << "the NEEDLE is here\r\n" << line << line;
+  }
+  ViewRun r = view(file, "key F9; type \"needle\"; key Enter; wait 5000; snap hit; key Enter; key Q");
+  fs::remove(file);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(row_with(r, "hit", "the NEEDLE is here"), 19);
+  EXPECT_TRUE(r.shows("hit", "End of Search"));
+}
+
 // Alt+F2 marks the top line, F2 goes back to it; the marks are gone in tagged-files mode.
 TEST_F(e2e, Bookmarks) {
   const std::string file = doc("b.txt", numbered(3000, -1, ""));
