@@ -345,7 +345,12 @@ int ArchiveWriter::read_old_directory(uint16_t old) {
     pos += CEN_FIXED_SIZE + rest;
     table_.push_back(std::move(e));
   }
-  if (!in_name_order(table_)) shuffle_and_sort(table_);
+  if (s_.removing) {
+    put16(end_record_.data() + END_COMMENT_LENGTH, 0);
+    end_record_.resize(END_FIXED_SIZE);
+  } else if (!in_name_order(table_)) {
+    shuffle_and_sort(table_);
+  }
   return CC_OK;
 }
 
@@ -439,6 +444,22 @@ int ArchiveWriter::prefix_self_extractor() {
   return rc;
 }
 
+// The bytes before the old archive's first member go along unchanged.
+int ArchiveWriter::copy_old_prefix() {
+  uint32_t first = 0xFFFFFFFFu;
+  for (const auto& e : table_) first = std::min(first, e->u32(CEN_LOCAL_OFFSET));
+  if (table_.empty()) first = get32(end_record_.data() + END_DIRECTORY_OFFSET);
+  if (!d_.seek(old_, 0, dos::SEEK_FROM_START).ok()) return CC_INVALID_DATA;
+  for (uint32_t left = first; left;) {
+    uint32_t n = std::min<uint32_t>(left, COPY_PIECE);
+    auto r = d_.read(old_, buffer_.data(), n);
+    if (!r.ok() || r.value != n) return CC_INVALID_DATA;
+    if (int rc = out_->put(buffer_.data(), n)) return rc;
+    left -= n;
+  }
+  return CC_OK;
+}
+
 int ArchiveWriter::merge() {
   merged_ = true;
   bool added = !new_members_.empty();
@@ -456,6 +477,8 @@ int ArchiveWriter::merge() {
   }
   if (!existing_ && !s_.self_extractor.empty())
     if (int rc = prefix_self_extractor()) return rc;
+  if (existing_ && s_.removing)
+    if (int rc = copy_old_prefix()) return rc;
   if (s_.segmented && !existing_) read_disk_space();  // the first floppy, its archive just made
   return CC_OK;
 }

@@ -39,6 +39,10 @@ struct WriterSettings {
   // archive (the mark zeroed, the label gone).
   bool spanned = false;
   uint8_t drive = 0;               // 1 = A
+  // Members removed from an existing archive (delete): the old directory's
+  // order kept, what stands before its first member (a self-extractor)
+  // copied in front, and the archive comment left out.
+  bool removing = false;
 };
 
 // Answers of the segmented output's questions.
@@ -95,6 +99,8 @@ class ArchiveWriter {
   int finish_archive();
   // Removes what was written (the new or temporary archive, the work file).
   void abandon();
+  // Removing: member i of the old directory is not written again.
+  void drop_member(size_t i) { table_[i]->mark(MARK_SKIPPED); }
 
   const MemberTable& members() const { return table_; }
 
@@ -109,6 +115,7 @@ class ArchiveWriter {
   int compress_member(CompressEntry& e, const std::string& path);
   int write_header(const CompressEntry& e, bool central);
   int prefix_self_extractor();
+  int copy_old_prefix();
   void close_files();
   // Segmented output: room on this floppy for the member, or the next floppy.
   int segment_room(CompressEntry& e, bool* skip);

@@ -21,7 +21,9 @@
 #include "platform/dos/run_context.h"
 #include "zip/engine/zip_io_dos.h"
 #include "zip/manager/archive_log.h"
+#include "zip/manager/catalog_print.h"
 #include "zip/manager/command_context.h"
+#include "zip/manager/delete_command.h"
 #include "zip/manager/extract_command.h"
 #include "zip/manager/member_view.h"
 #include "zip/manager/sort_dialog.h"
@@ -351,6 +353,19 @@ struct Manager {
     uint16_t target = *n;
     while (current() != target && (forward ? tree_down() : tree_up())) {
     }
+  }
+
+  // After directories left the tree: the window starts at the root again,
+  // the current directory on its row.
+  void settle_tree_view() {
+    tree_top = tree.root();
+    tree_row = 1;
+    uint16_t target = current();
+    tree.set_current_node(tree.root());
+    while (current() != target && tree_down()) {
+    }
+    listed_node = current();
+    request(REDRAW_TREE_MOVE | REDRAW_STATISTICS | REDRAW_CURRENT_FILE);
   }
 
   // ---- Screens
@@ -957,6 +972,18 @@ struct Manager {
       case ZipCommand::ALT_LIST_VIEW: {
         CommandContext cc = context();
         list_view_command(cc, c == ZipCommand::ALT_LIST_VIEW, list.item_count);
+        break;
+      }
+      case ZipCommand::DELETE:
+      case ZipCommand::DELETE_TAGGED: {
+        CommandContext cc = context();
+        if (run_delete(cc, c == ZipCommand::DELETE_TAGGED) == DeleteOutcome::ARCHIVE_EMPTY) return false;
+        settle_tree_view();
+        break;
+      }
+      case ZipCommand::PRINT: {
+        CommandContext cc = context();
+        print_catalog(cc, has_paths);
         break;
       }
       case ZipCommand::SORT_CRITERIA: {

@@ -37,14 +37,22 @@ bool have(const char* tool) { return shell(std::string("command -v ") + tool + "
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// A member's bytes as unzip gives them equal to a file's.
+bool shell_ok_equal(const std::string& file, const std::string& zip, const std::string& member) {
+  std::string got;
+  return shell("unzip -p " + zip + " " + member, &got) == 0 && got == test_support::read_file(file);
+}
+
 class Zip3Run : public ::testing::Test {
  protected:
   test_support::TempDir tmp;
   std::string out() { return tmp.file("out"); }
 
-  int vxr(const std::string& keys, const std::string& archive, std::vector<std::string> extra = {}) {
+  int vxr(const std::string& keys, const std::string& archive, std::vector<std::string> extra = {},
+          std::vector<std::string> env = {}) {
     fs::create_directories(out());
     test_support::Spawn s;
+    s.env = std::move(env);
     s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path(),
               "--drive", "D=" + out()};
     s.argv.insert(s.argv.end(), extra.begin(), extra.end());
@@ -242,4 +250,148 @@ TEST_F(Zip3Run, TheSortDialog) {
   std::vector<std::string> size = rows("by_size");
   EXPECT_TRUE(has(size[3], "C       .BIN")) << size[3];
   EXPECT_TRUE(has(size[5], "A       .DAT")) << size[5];
+}
+
+TEST_F(Zip3Run, DeleteRewritesTheArchiveKeepingWhatStays) {
+  REQUIRE_TOOL("zip", "zip");
+  REQUIRE_TOOL("unzip", "unzip");
+  std::string src = tmp.file("long");
+  fs::create_directories(src + "/docs");
+  std::ofstream(src + "/docs/readme.markdown") << "# long and lower-case names\n";
+  std::ofstream(src + "/docs/gone.txt") << "to be deleted\n";
+  std::ofstream(src + "/keep.bin") << std::string(3000, '\x07') << "end";
+  // A self-extractor's stub in front, the offsets adjusted (zip -A).
+  std::string zip = tmp.file("L.ZIP"), plain = tmp.file("plain.zip");
+  shell("cd " + src + " && zip -q -r -X " + plain + " docs keep.bin");
+  std::string stub(1000, 'S');
+  std::ofstream(zip, std::ios::binary) << stub << test_support::read_file(plain);
+  std::string text;
+  ASSERT_EQ(shell("zip -q -A " + zip, &text), 0) << text;
+  std::string before;
+  shell("zipinfo -v " + zip + " docs/readme.markdown keep.bin", &before);
+  // DOCS holds README.MAR and GONE.TXT; GONE.TXT comes first by name.
+  ASSERT_EQ(vxr("key Down; key Enter; key Enter; key d; key y; snap after; key q", zip), 0) << last_err;
+  EXPECT_EQ(shell("unzip -t " + zip, &text), 0) << text;
+  EXPECT_FALSE(has(text, "gone.txt")) << text;
+  EXPECT_TRUE(has(text, "docs/readme.markdown")) << "names as they were: " << text;
+  EXPECT_EQ(test_support::read_file(zip).substr(0, 1000), stub) << "the stub stays in front";
+  std::string after;
+  shell("zipinfo -v " + zip + " docs/readme.markdown keep.bin", &after);
+  // The kept members' records say the same apart from where they lie.
+  auto without_offsets = [](std::string s) {
+    std::string out;
+    for (size_t p = 0; p < s.size();) {
+      size_t e = s.find('\n', p);
+      if (e == std::string::npos) e = s.size();
+      std::string line = s.substr(p, e - p);
+      if (!has(line, "offset of local header") && !has(line, "Zip archive file size") && !has(line, "Archive:") &&
+          !has(line, "central directory") && !has(line, "entries") && !has(line, "end-cent-dir") &&
+          !has(line, "(0000") && !has(line, "directory entry #") && line.rfind("  is ", 0) != 0)
+        out += line + "\n";
+      p = e + 1;
+    }
+    return out;
+  };
+  EXPECT_EQ(without_offsets(after), without_offsets(before));
+  EXPECT_TRUE(shell_ok_equal(src + "/keep.bin", zip, "keep.bin"));
+  if (have("7z")) EXPECT_EQ(shell("7z t " + zip, &text), 0) << text;
+  std::vector<std::string> screen_after = rows("after");
+  EXPECT_TRUE(has(screen_after[3], "README  .MAR")) << screen_after[3];
+}
+
+TEST_F(Zip3Run, DeletingEveryMemberRemovesTheArchive) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DOCS/OLD/A.TXT", zip::test::to_bytes("a")),
+               zip::test::stored("B.TXT", zip::test::to_bytes("b"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("E.ZIP", std::string(b.begin(), b.end()));
+  ASSERT_EQ(vxr("key Ctrl+T; key s; key Ctrl+D; key n; snap empty; key Enter", zip), 0) << last_err;
+  EXPECT_TRUE(has(rows("empty")[25], "ZIP file empty. Press enter to exit.")) << rows("empty")[25];
+  EXPECT_FALSE(fs::exists(zip));
+}
+
+TEST_F(Zip3Run, DeletingADirectorysLastFileRemovesIt) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DOCS/OLD/A.TXT", zip::test::to_bytes("a")),
+               zip::test::stored("DOCS/B.TXT", zip::test::to_bytes("b")),
+               zip::test::stored("C.TXT", zip::test::to_bytes("c"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("E.ZIP", std::string(b.begin(), b.end()));
+  // Answering No keeps a member; the archive is written again all the same.
+  ASSERT_EQ(vxr("key Down; key Down; key Enter; key Enter; key d; key y; snap tree; key Home; key Enter; key Enter; "
+                "key Ctrl+T; key Ctrl+D; key y; key n; key q",
+                zip),
+            0)
+      << last_err;
+  std::string tree = screen("tree");
+  EXPECT_FALSE(has(tree, "OLD")) << tree;
+  EXPECT_TRUE(has(tree, "DOCS")) << tree;
+  std::string text;
+  if (have("unzip")) {
+    EXPECT_EQ(shell("unzip -t " + zip, &text), 0) << text;
+    EXPECT_TRUE(has(text, "DOCS/B.TXT") && has(text, "C.TXT") && !has(text, "A.TXT")) << text;
+  }
+}
+
+TEST_F(Zip3Run, DeleteIsRefusedForAPartlyLoggedArchive) {
+  zip::test::FixtureArchive a;
+  for (int i = 0; i < 1200; ++i) a.members.push_back(zip::test::stored("F" + std::to_string(i), {}));
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("BIG.ZIP", std::string(b.begin(), b.end()));
+  // Little DOS memory: the pool holds some hundreds of members (message 46).
+  int status = vxr("wait 5; key Enter; key d; snap refused; key Enter; key q", zip, {},
+                   {"VXR_DOSMEM_PARAS=8192", "VXR_EXEC_PARAS=1024"});
+  EXPECT_TRUE(status == 0 || status == 77) << last_err;
+  EXPECT_TRUE(has(rows("refused")[25], "Delete not supported if ZIP not fully logged.")) << screen("refused");
+  EXPECT_EQ(fs::file_size(zip), b.size());
+}
+
+TEST_F(Zip3Run, AFailedRewriteLeavesTheArchiveAsItWas) {
+  REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  REQUIRE_TOOL("mcopy", "mtools");
+  // A 360 KB floppy with the archive and too little room for its copy.
+  zip::test::FixtureArchive a;
+  std::vector<uint8_t> noise(150000);
+  uint32_t x = 12345;
+  for (auto& v : noise) v = uint8_t((x = x * 1103515245 + 12345) >> 16);
+  a.members = {zip::test::stored("BIG.BIN", noise), zip::test::stored("SMALL.TXT", zip::test::to_bytes("s"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("F.ZIP", std::string(b.begin(), b.end()));
+  std::string filler = tmp.write("FILL.BIN", std::string(150000, 'f'));
+  std::string img = tmp.file("a.img"), text;
+  ASSERT_EQ(shell("mkfs.fat -C " + img + " 360 >/dev/null && mcopy -i " + img + " " + zip + " ::F.ZIP && mcopy -i " +
+                  img + " " + filler + " ::FILL.BIN", &text), 0) << text;
+  fs::create_directories(out());
+  test_support::Spawn s;
+  s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path(), "--drive",
+            "A=" + img, "--t1", "A:\\F.ZIP", "--keys-text",
+            "key End; key d; key y; wait 10; snap failed; key Enter; key Alt+V; wait 5; snap list; key Esc; key q",
+            "vxr_zip2.vxp"};
+  s.err = test_support::Stream::CAPTURE;
+  s.time_limit_s = 60;
+  ASSERT_EQ(test_support::spawn_program(s).status, 0);
+  EXPECT_TRUE(has(rows("failed")[25], "Disk full") || has(rows("failed")[25], "Write failure")) << rows("failed")[25];
+  std::string back = tmp.file("back.zip");
+  ASSERT_EQ(shell("mcopy -i " + img + " ::F.ZIP " + back, &text), 0) << text;
+  EXPECT_TRUE(test_support::read_file(back) == std::string(b.begin(), b.end())) << "the old archive is untouched";
+  shell("mdir -b -i " + img + " ::", &text);
+  EXPECT_EQ(text, "::/F.ZIP\n::/FILL.BIN\n") << "nothing of the new archive is left";
+  EXPECT_TRUE(has(screen("list"), "SMALL.TXT")) << "the tree still holds the member";
+}
+
+TEST_F(Zip3Run, TheCataloguePrint) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DOCS/A.TXT", zip::test::to_bytes("hello")),
+               zip::test::stored("DOCS/SUB/B.TXT", zip::test::to_bytes("abc")),
+               zip::test::stored("TOP.TXT", zip::test::to_bytes("xyz"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("P.ZIP", std::string(b.begin(), b.end()));
+  std::string prn = tmp.file("print.out");
+  ASSERT_EQ(vxr("key p; key q", zip, {"--prn", prn}), 0) << last_err;
+  std::string text = test_support::read_file(prn);
+  EXPECT_EQ(text.substr(0, 26), "      Zip file: P.ZIP     ") << text;
+  EXPECT_TRUE(has(text, "      Page 1\r\n\r\n\r\n      Path: \\\r\n            1 files using 3 bytes\r\n\r\n")) << text;
+  EXPECT_TRUE(has(text, "            TOP     .TXT        3 ....  1-01-25")) << text;
+  EXPECT_TRUE(has(text, "      Path: \\DOCS\\SUB\r\n            1 files using 3 bytes\r\n")) << text;
+  EXPECT_EQ(text.back(), '\x0C');
 }
