@@ -42,6 +42,7 @@ namespace {
 
 constexpr uint8_t PANEL_COLUMN = 60, DIVIDER_COLUMN = 59;
 constexpr uint16_t HELP_MAIN = lib::help_topic('1', '1');
+constexpr uint32_t FIRST_REPEAT_TICKS = 6;
 
 // Configuration bytes the manager reads.
 constexpr size_t CFG_SORT_CRITERION = 0xF4, CFG_SORT_ORDER = 0xF5, CFG_SEPARATOR = 0xF2, CFG_TREE_PAGING = 0xEF,
@@ -161,6 +162,8 @@ struct Manager {
   bool fixed_paging = false;
   bool mouse_present = false;
   bool clock_running = false;  // set once the windows are up
+  bool uninterrupted = false;  // the pass draws everything without key checks
+  uint32_t repeat_at = 0;      // the tick of a held press's next step (0: not begun)
   host::ScriptRef current_zones{};
   lib::ScriptImage no_tagged_zones = [] {
     lib::ScriptBuilder b;
@@ -181,7 +184,10 @@ struct Manager {
                      screen_state, branch_root_length, destination, lines, separator, international, list_view_only, {}, {}, {}};
     c.request = [this](uint16_t bits) { request(bits); };
     c.rebuild_list = [this] { rebuild_file_list(); };
-    c.draw_now = [this] { run_pending_redraws(); };
+    c.draw_now = [this] {
+      request(REDRAW_UNINTERRUPTED);
+      run_pending_redraws();
+    };
     return c;
   }
 
@@ -442,6 +448,7 @@ struct Manager {
     // mode the first entry decides whether what is passed is tagged or untagged.
     std::optional<TagOperation> op;
     uint16_t last_changed = 0;
+    repeat_at = 0;
     for (int steps = 0; steps < 100000; ++steps) {
       if (tree_press && tree_bar(row, col)) {
         tree_to_bar_row(row);
@@ -451,11 +458,33 @@ struct Manager {
         // Above or below the window: one directory a tick.
         if (row < layout.tree_top) tree_up();
         else if (row >= layout.tree_top + layout.tree_height) tree_down();
-      } else if (files_press && !files_area(row, col) && host.host_tick_elapsed()) {
-        if (row < files_top()) lib::list_cursor_up(list);
-        else if (row >= files_top() + files_rows()) lib::list_cursor_down(list);
-        request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+      } else if (files_press && !files_area(row, col)) {
+        // Above or below the list: to the column's edge and one line on;
+        // after the first step a pause of 6 ticks, then a step a tick.
+        uint32_t now = machine.clock().ticks();
+        if (!repeat_at || now >= repeat_at) {
+          bool up = row < files_top();
+          if (up || row >= files_top() + files_rows()) {
+            while (list.cursor_slot % list.rows != (up ? 0 : list.rows - 1u) &&
+                   (up ? lib::list_cursor_up(list) : lib::list_cursor_down(list))) {
+            }
+            up ? lib::list_cursor_up(list) : lib::list_cursor_down(list);
+            request(REDRAW_FILE_LIST | REDRAW_PATH_LINE);
+          }
+          repeat_at = now + (repeat_at ? 1 : FIRST_REPEAT_TICKS);
+        }
       } else if (in_tree && tree_area(row, col)) {
+        uint8_t wanted = uint8_t(row - layout.tree_top + 1);
+        if (steps == 0 && !tag_mode && wanted == tree_row && double_press()) {
+          host.host_wait_button_release();
+          // On the graphics left of the name: fold; on the name: its files.
+          if (col < layout.tree_left + 3 * tree.nodes.node_level(current())) {
+            run_command(current() == tree.root() ? ZipCommand::FOLD_LEVELS : ZipCommand::FOLD_BRANCH, 0);
+          } else {
+            run_command(ZipCommand::TREE_ENTER, 0);
+          }
+          break;
+        }
         while (tree_row < row - layout.tree_top + 1 && tree_down()) {
         }
         while (tree_row > row - layout.tree_top + 1 && tree_up()) {
@@ -467,7 +496,19 @@ struct Manager {
           request(REDRAW_FILE_LIST | REDRAW_STATISTICS);
         }
       } else if (in_files && files_area(row, col)) {
-        if (std::optional<uint16_t> index = list_item_at_position(list, row, col)) {
+        std::optional<uint16_t> at = list_item_at_position(list, row, col);
+        if (steps == 0 && at && *at == list.current_item() && double_press()) {
+          host.host_wait_button_release();
+          // In tag mode the entry's tag changes and the member is shown.
+          if (tag_mode) {
+            uint16_t r = tree.pool.list_slot(list.current_item());
+            apply_tag(tree, (tree.byte(r, AF_FLAGS) & AF_TAGGED) ? TagOperation::UNTAG : TagOperation::TAG, r);
+            request(REDRAW_FILE_LIST | REDRAW_STATISTICS);
+            run_command(ZipCommand::VIEW, 0);
+          }
+          break;
+        }
+        if (std::optional<uint16_t> index = at) {
           while (list.current_item() < *index && lib::list_cursor_down(list)) {
           }
           while (list.current_item() > *index && lib::list_cursor_up(list)) {
@@ -492,6 +533,9 @@ struct Manager {
     host.host_mouse_event_done();
     return true;
   }
+  // The host's mouse information byte says FFh for a press that repeats
+  // the one before on the same place.
+  bool double_press() { return (host.host_mouse_info().ax >> 8) == 0xFF; }
   bool tree_area(uint8_t row, uint8_t col) const {
     return has_paths && tree_shown() && row >= layout.tree_top && row < layout.tree_top + layout.tree_height &&
            col >= 2 && col <= DIVIDER_COLUMN - 1;
@@ -667,6 +711,11 @@ struct Manager {
         size_t end = text.find_last_not_of(' ') + 1;
         write_at(row, uint8_t(layout.tree_left + end), "\x1B", COLOR_TEXT);
       }
+      // Once the cursor's line stands, a waiting key cuts the rest short.
+      if (cur && !uninterrupted && keys.key_waiting()) {
+        request(REDRAW_TREE);
+        return;
+      }
     }
     std::optional<uint16_t> pos = tree_node_ordinal(tree.nodes, tree.root(), current());
     uint16_t count = uint16_t(visible_from(tree.root(), 0xFFFF).size());
@@ -708,6 +757,10 @@ struct Manager {
     for (uint16_t slot = 0; slot <= list.last_slot; ++slot) {
       uint16_t index = uint16_t(list.top_index + slot);
       if (index >= list.item_count) break;
+      if (slot > 0 && slot % 2 == 0 && !uninterrupted && keys.key_waiting()) {
+        request(REDRAW_FILE_LIST);  // drawn again from the start
+        return;
+      }
       lib::ListPosition p = lib::list_item_position(list, slot);
       std::string text = " " + format_file_entry(tree, tree.pool.list_slot(index), column_mode, separator, international);
       bool cur = slot == list.cursor_slot && file_window();
@@ -808,6 +861,27 @@ struct Manager {
          {REDRAW_FILE_LIST, &Manager::draw_file_list}},
         {{REDRAW_CURRENT_FILE, &Manager::draw_current_directory}, {REDRAW_HINT_LINES, &Manager::draw_hint_lines}, {0, nullptr}}};
     host.host_screen_begin();
+    if (pending & REDRAW_UNINTERRUPTED) {
+      static constexpr Step ORDER[] = {{REDRAW_FRAME, &Manager::draw_frame},
+                                       {REDRAW_TREE, &Manager::draw_tree},
+                                       {REDRAW_PATH_LINE, &Manager::draw_path_line},
+                                       {REDRAW_FILE_LIST, &Manager::draw_file_list},
+                                       {REDRAW_CURRENT_FILE, &Manager::draw_current_directory},
+                                       {REDRAW_HINT_LINES, &Manager::draw_hint_lines},
+                                       {REDRAW_STATISTICS, &Manager::draw_statistics},
+                                       {REDRAW_STATS_TITLE, &Manager::draw_stats_title}};
+      uninterrupted = true;
+      for (const Step& s : ORDER)
+        if (pending & s.bit) {
+          pending &= uint16_t(~s.bit);
+          (this->*s.draw)();
+        }
+      pending &= uint16_t(~REDRAW_UNINTERRUPTED);
+      uninterrupted = false;
+      update_clock();
+      host.host_screen_end();
+      return;
+    }
     for (size_t g = 0; g < 3; ++g) {
       for (const Step& s : GROUPS[g])
         if (s.bit && (pending & s.bit)) {

@@ -35,8 +35,9 @@ inline constexpr uint16_t FILE_WINDOW_MASK = 0x3C00, TREE_SHOWN_MASK = 0xE000;
 inline constexpr uint16_t REDRAW_TREE = 0x8000, REDRAW_FILE_LIST = 0x4000, REDRAW_PATH_LINE = 0x2000,
                           REDRAW_STATISTICS = 0x0800, REDRAW_REBUILD_LIST = 0x0400, REDRAW_HINT_LINES = 0x0100,
                           REDRAW_STATS_TITLE = 0x0080, REDRAW_CURRENT_FILE = 0x0020, REDRAW_FRAME = 0x0010;
+inline constexpr uint16_t REDRAW_UNINTERRUPTED = 0x0200;
 inline constexpr uint16_t REDRAW_FULL_FRAME = 0x0990, REDRAW_TREE_MOVE = 0xE000;
-inline constexpr uint16_t REDRAW_EVERYTHING = 0xFFFF;
+inline constexpr uint16_t REDRAW_EVERYTHING = 0xFDFF;  // every drawing bit
 
 inline constexpr uint8_t COLOR_TEXT = 0, COLOR_FRAME = 1, COLOR_HIGHLIGHT = 2;
 

@@ -485,26 +485,8 @@ void ExtractRun::run() {
   if (tagged_) {
     TaggedSummary s = tagged_summary(c_.tree, c_.list.item_count);
     progress_.total = s.bytes;
-    for (uint16_t k = 0; k < c_.list.item_count; ++k) {
-      uint16_t r = c_.tree.pool.list_slot(k);
-      if (c_.tree.byte(r, AF_FLAGS) & AF_TAGGED) members_.push_back(r);
-    }
-    // A spanned set is read disk by disk in archive order; with paths the
-    // directories come in path order.
-    if (c_.logger.state.spanned && members_.size() > 1) {
-      std::stable_sort(members_.begin(), members_.end(), [this](uint16_t x, uint16_t y) {
-        uint16_t mx = c_.tree.word(x, AF_MEMBER), my = c_.tree.word(y, AF_MEMBER);
-        auto key = [this](uint16_t m) {
-          return std::pair(c_.tree.word(m, MR_DISK), c_.tree.pool.dword(m, MR_LOCAL_OFFSET));
-        };
-        return key(mx) < key(my);
-      });
-    } else if (with_paths_ && !(c_.config().byte(CFG_OPTIONS) & 0x01) && !c_.tree.sort.path_order() &&
-               members_.size() > 1) {
-      std::stable_sort(members_.begin(), members_.end(), [this](uint16_t x, uint16_t y) {
-        return compare_records(c_.tree.pool.arena, x, y, SortKey::PATH, c_.tree.sort) < 0;
-      });
-    }
+    bool path_order = with_paths_ && !(c_.config().byte(CFG_OPTIONS) & 0x01) && !c_.tree.sort.path_order();
+    members_ = extraction_order(c_.tree, c_.list.item_count, c_.logger.state.spanned, path_order);
   } else {
     members_.push_back(c_.current_record());
     progress_.total = c_.tree.record_size(c_.current_record());
@@ -532,6 +514,27 @@ void ExtractRun::run() {
 }
 
 }  // namespace
+
+std::vector<uint16_t> extraction_order(ArchiveTree& t, uint16_t count, bool spanned, bool path_order) {
+  std::vector<uint16_t> out;
+  for (uint16_t k = 0; k < count; ++k) {
+    uint16_t r = t.pool.list_slot(k);
+    if ((t.byte(r, AF_FLAGS) & AF_TAGGED) && t.word(r, AF_MEMBER)) out.push_back(r);
+  }
+  if (out.size() < 2) return out;
+  if (spanned) {
+    auto key = [&t](uint16_t r) {
+      uint16_t m = t.word(r, AF_MEMBER);
+      return std::pair(t.word(m, MR_DISK), t.pool.dword(m, MR_LOCAL_OFFSET));
+    };
+    std::stable_sort(out.begin(), out.end(), [&](uint16_t x, uint16_t y) { return key(x) < key(y); });
+  } else if (path_order) {
+    std::stable_sort(out.begin(), out.end(), [&t](uint16_t x, uint16_t y) {
+      return compare_records(t.pool.arena, x, y, SortKey::PATH, t.sort) < 0;
+    });
+  }
+  return out;
+}
 
 std::string join_dos_path(std::string_view directory, std::string_view tail) {
   std::string s(directory);

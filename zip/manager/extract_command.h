@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zip/manager/command_context.h"
 
@@ -39,6 +40,11 @@ void clear_engine_password(ZipEngine& engine);
 // Engine command 8 of the record's member into an open handle; 0 or the
 // engine's message number.
 uint16_t extract_record_into(CommandContext& c, uint16_t record, uint16_t handle);
+
+// The tagged records of the window list (with their member records) in the
+// order a run takes them: a spanned set disk by disk in archive order, or
+// in path order (directories before what lies in them) when asked.
+std::vector<uint16_t> extraction_order(ArchiveTree& t, uint16_t count, bool spanned, bool path_order);
 
 void run_extract(CommandContext& c, ExtractKind kind);
 

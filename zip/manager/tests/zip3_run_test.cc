@@ -3,12 +3,10 @@
 // catalogue print.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/shell.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
 #include "zip/engine/tests/test_support.h"
@@ -18,22 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int shell(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int st = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+using test_support::have_tool;
 
-bool have(const char* tool) { return shell(std::string("command -v ") + tool + " >/dev/null") == 0; }
-
-#define REQUIRE_TOOL(tool, package) \
-  if (!have(tool)) GTEST_SKIP() << tool << " not installed (Debian package " << package << ")"
+int shell(const std::string& cmd, std::string* out = nullptr) { return test_support::shell_status(cmd, out); }
 
 bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -101,8 +86,8 @@ class Zip3Run : public ::testing::Test {
 }  // namespace
 
 TEST_F(Zip3Run, ExtractWithPathsEqualsUnzipAtEveryLevelAndEncrypted) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   struct Case {
     const char* options;
     const char* password;
@@ -127,7 +112,7 @@ TEST_F(Zip3Run, ExtractWithPathsEqualsUnzipAtEveryLevelAndEncrypted) {
 }
 
 TEST_F(Zip3Run, ExtractTheCurrentMemberByPatternAndReplace) {
-  REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("zip", "zip");
   std::string zip = zip_tree("T.ZIP", "-9");
   // From the root's files: TOP.TXT as *.BAK, then as itself over a bigger file.
   fs::create_directories(out());
@@ -168,8 +153,8 @@ TEST_F(Zip3Run, ExtractingIntoTheArchiveItselfIsRefused) {
 }
 
 TEST_F(Zip3Run, ViewAMemberAndTheListings) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   std::string zip = zip_tree("T.ZIP", "-6");
   ASSERT_EQ(vxr("key Down; key Enter; key Enter; key v; wait 5; snap view; key Esc; key Alt+V; wait 5; snap list; "
                 "key Esc; key Ctrl+V; wait 5; snap alternate; key Esc; key q",
@@ -207,7 +192,7 @@ TEST_F(Zip3Run, ViewAMemberAndTheListings) {
 }
 
 TEST_F(Zip3Run, AListOnlyStartShowsTheWholeArchiveAndEnds) {
-  REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("zip", "zip");
   std::string zip = zip_tree("T.ZIP", "-6");
   std::string dos_path = "D:\\T.ZIP";
   fs::create_directories(out());
@@ -253,8 +238,8 @@ TEST_F(Zip3Run, TheSortDialog) {
 }
 
 TEST_F(Zip3Run, DeleteRewritesTheArchiveKeepingWhatStays) {
-  REQUIRE_TOOL("zip", "zip");
-  REQUIRE_TOOL("unzip", "unzip");
+  VXR_REQUIRE_TOOL("zip", "zip");
+  VXR_REQUIRE_TOOL("unzip", "unzip");
   std::string src = tmp.file("long");
   fs::create_directories(src + "/docs");
   std::ofstream(src + "/docs/readme.markdown") << "# long and lower-case names\n";
@@ -294,7 +279,9 @@ TEST_F(Zip3Run, DeleteRewritesTheArchiveKeepingWhatStays) {
   };
   EXPECT_EQ(without_offsets(after), without_offsets(before));
   EXPECT_TRUE(shell_ok_equal(src + "/keep.bin", zip, "keep.bin"));
-  if (have("7z")) EXPECT_EQ(shell("7z t " + zip, &text), 0) << text;
+  if (have_tool("7z")) {
+    EXPECT_EQ(shell("7z t " + zip, &text), 0) << text;
+  }
   std::vector<std::string> screen_after = rows("after");
   EXPECT_TRUE(has(screen_after[3], "README  .MAR")) << screen_after[3];
 }
@@ -327,7 +314,7 @@ TEST_F(Zip3Run, DeletingADirectorysLastFileRemovesIt) {
   EXPECT_FALSE(has(tree, "OLD")) << tree;
   EXPECT_TRUE(has(tree, "DOCS")) << tree;
   std::string text;
-  if (have("unzip")) {
+  if (have_tool("unzip")) {
     EXPECT_EQ(shell("unzip -t " + zip, &text), 0) << text;
     EXPECT_TRUE(has(text, "DOCS/B.TXT") && has(text, "C.TXT") && !has(text, "A.TXT")) << text;
   }
@@ -347,8 +334,8 @@ TEST_F(Zip3Run, DeleteIsRefusedForAPartlyLoggedArchive) {
 }
 
 TEST_F(Zip3Run, AFailedRewriteLeavesTheArchiveAsItWas) {
-  REQUIRE_TOOL("mkfs.fat", "dosfstools");
-  REQUIRE_TOOL("mcopy", "mtools");
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
   // A 360 KB floppy with the archive and too little room for its copy.
   zip::test::FixtureArchive a;
   std::vector<uint8_t> noise(150000);
@@ -394,4 +381,48 @@ TEST_F(Zip3Run, TheCataloguePrint) {
   EXPECT_TRUE(has(text, "            TOP     .TXT        3 ....  1-01-25")) << text;
   EXPECT_TRUE(has(text, "      Path: \\DOCS\\SUB\r\n            1 files using 3 bytes\r\n")) << text;
   EXPECT_EQ(text.back(), '\x0C');
+}
+
+TEST_F(Zip3Run, ReadOnlyAndDirectoryTargetsInATaggedRun) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("A.TXT", zip::test::to_bytes("new a")), zip::test::stored("B.TXT", zip::test::to_bytes("new b")),
+               zip::test::stored("C.TXT", zip::test::to_bytes("new c"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("R.ZIP", std::string(b.begin(), b.end()));
+  fs::create_directories(out() + "/A.TXT");
+  std::ofstream(out() + "/B.TXT") << "old b, longer than the member";
+  fs::permissions(out() + "/B.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // A.TXT: a directory there (30), Skip; B.TXT read-only: No keeps it.
+  ASSERT_EQ(vxr("key Ctrl+T; key Ctrl+E; key Enter; type \"D:\\\\\"; key Enter; key n; wait 10; snap dir; key Enter; "
+                "snap options; key s; snap readonly; key n; wait 5; key q",
+                zip),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(rows("dir")[25], "Name exists as directory")) << rows("dir")[25];
+  EXPECT_TRUE(has(rows("options")[25], "Options:  Retry file   Skip file")) << rows("options")[25];
+  EXPECT_TRUE(has(rows("readonly")[25], "File is read-only, replace?")) << rows("readonly")[25];
+  EXPECT_TRUE(fs::is_directory(out() + "/A.TXT"));
+  EXPECT_EQ(test_support::read_file(out() + "/B.TXT"), "old b, longer than the member");
+  EXPECT_EQ(test_support::read_file(out() + "/C.TXT"), "new c");
+  // Yes replaces the read-only file.
+  fs::remove_all(out() + "/A.TXT");
+  ASSERT_EQ(vxr("key Ctrl+T; key Ctrl+E; key Enter; type \"D:\\\\\"; key Enter; key y; wait 5; key y; wait 5; key q", zip),
+            0)
+      << last_err;
+  EXPECT_EQ(test_support::read_file(out() + "/A.TXT"), "new a");
+  EXPECT_EQ(test_support::read_file(out() + "/B.TXT"), "new b");
+}
+
+TEST_F(Zip3Run, TheViewersTemporaryFileIsMadeAnew) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("A.TXT", zip::test::to_bytes("shown text"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("V.ZIP", std::string(b.begin(), b.end()));
+  // A link where the temporary file goes is not followed.
+  std::string victim = tmp.write("victim.txt", "keep me");
+  fs::create_symlink(victim, tmp.file("zip_view.tmp"));
+  ASSERT_EQ(vxr("key v; wait 5; snap view; key Esc; key q", zip), 0) << last_err;
+  EXPECT_TRUE(has(screen("view"), "shown text")) << screen("view");
+  EXPECT_EQ(test_support::read_file(victim), "keep me");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.file("zip_view.tmp"))));
 }
