@@ -26,6 +26,7 @@
 #include "host/block_setup.h"
 #include "host/chain.h"
 #include "host/exec_log.h"
+#include "host/menu_batch.h"
 #include "host/host_strings.h"
 #include "host/local_host.h"
 #include "lib/history.h"
@@ -420,6 +421,83 @@ std::string HostRun::menu_batch_text() {
   return path + "\n" + text;
 }
 
+std::string HostRun::find_batch_program(const std::string& name) {
+  auto exists = [&](const std::string& p) {
+    auto a = dos_->get_attributes(p);
+    return a.ok() && !(a.value & 0x10);
+  };
+  size_t cut = name.find_last_of("\\:");
+  bool has_ext = name.find('.', cut == std::string::npos ? 0 : cut + 1) != std::string::npos;
+  bool has_dir = cut != std::string::npos;
+  std::vector<std::string> dirs = {""};
+  if (!has_dir) dirs.push_back(prog_dir_dos_ + (prog_dir_dos_.ends_with('\\') ? "" : "\\"));
+  for (const std::string& d : dirs) {
+    if (has_ext) {
+      if (exists(d + name)) return d + name;
+      continue;
+    }
+    for (const char* ext : {".COM", ".EXE", ""})
+      if (exists(d + name + ext)) return d + name + ext;
+  }
+  return {};
+}
+
+std::string HostRun::run_menu_batch(const std::string& path) {
+  auto h = dos_->open(path, 0);
+  if (!h.ok()) return "batch: " + path + " cannot be read";
+  std::string text(0x10000, '\0');
+  auto n = dos_->read(h.value, text.data(), uint32_t(text.size()));
+  dos_->close(h.value);
+  text.resize(n.ok() ? n.value : 0);
+  auto say = [&](std::string_view s) { dos_->write(1, s.data(), uint32_t(s.size())); };
+  uint8_t drive = dos_->current_drive();
+  auto cwd = dos_->getcwd(0);
+  std::string log = "batch:";
+  for (const BatchStep& s : parse_menu_batch(text)) {
+    switch (s.kind) {
+      case BatchStep::ECHO_OFF:
+        break;
+      case BatchStep::DRIVE: {
+        uint8_t d = uint8_t(s.argument[0] - 'A');
+        dos_->select_drive(d);
+        if (dos_->current_drive() != d) say("Invalid drive specification\r\n");
+        log += " " + s.argument + ":";
+        break;
+      }
+      case BatchStep::CHDIR:
+        if (!dos_->chdir(s.argument).ok()) say("Invalid directory\r\n");
+        log += " CD " + s.argument;
+        break;
+      case BatchStep::RUN: {
+        std::string program = find_batch_program(s.argument);
+        if (program.empty() || s.tail.size() > dos::TAIL_MAX) {
+          say("Bad command or file name\r\n");
+          log += " [" + s.argument + " not found]";
+          break;
+        }
+        dos::Status st = dos_->exec(program, s.tail);
+        machine_->give_back_terminal();
+        if (!st.ok()) {
+          say("Bad command or file name\r\n");
+          log += " [" + program + " DOS error " + std::to_string(st.error) + "]";
+          break;
+        }
+        dos::ChildReturn cr = dos_->child_return();
+        log += " " + program + s.tail + " (exit " + std::to_string(cr.code) + ")";
+        break;
+      }
+      case BatchStep::UNKNOWN:
+        say("Bad command or file name\r\n");
+        log += " [" + s.line + "]";
+        break;
+    }
+  }
+  // The host goes on where it was.
+  dos_->select_drive(drive);
+  if (cwd.ok()) dos_->chdir(std::string(1, char('A' + drive)) + ":\\" + cwd.value);
+  return log;
+}
+
 int HostRun::run_hop(const std::string& program, const std::string& tail, bool module) {
   host_->start_hop();
   // A word no module returns: still there after the module ended, it never
@@ -465,7 +543,11 @@ int HostRun::chain() {
       rec.result = result;
       next = next_after_result(program, result, read_block_tables(*arena_));
       rec.note = next.note;
-      if (result == lib::RESULT_MENU_BATCH) rec.note += ": " + menu_batch_text();
+      if (result == lib::RESULT_MENU_BATCH) {
+        std::string path(table_text(read_block_tables(*arena_).table2));
+        rec.note += ": " + menu_batch_text();
+        if (!path.empty()) rec.note += "\n" + run_menu_batch(path);
+      }
     }
     report_.hops.push_back(rec);
     if (code != 0) return code;

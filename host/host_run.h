@@ -48,6 +48,10 @@ class HostRun {
   int add_tags();
   int chain();
   std::string menu_batch_text();
+  // The menu editor's batch file, run as the host would before the editor
+  // starts again; what it did, for the report.
+  std::string run_menu_batch(const std::string& path);
+  std::string find_batch_program(const std::string& name);
   // Runs one program and waits for it; the DOS exit code, or a harness status.
   int run_hop(const std::string& program, const std::string& tail, bool module);
   void finish(int status);
