@@ -29,6 +29,10 @@ ScriptBuilder& ScriptBuilder::label_color() { return byte(SCRIPT_LABEL_COLOR); }
 ScriptBuilder& ScriptBuilder::end() { return byte(SCRIPT_END); }
 
 ScriptBuilder& ScriptBuilder::zones(std::initializer_list<HotZoneSpec> zones) {
+  return this->zones(std::span<const HotZoneSpec>(zones.begin(), zones.size()));
+}
+
+ScriptBuilder& ScriptBuilder::zones(std::span<const HotZoneSpec> zones) {
   for (const HotZoneSpec& z : zones) byte(z.row_code).byte(z.first).byte(z.last).word(z.key);
   return word(0);
 }

@@ -63,6 +63,7 @@ class ScriptBuilder {
   // Tables: zones (5 bytes each, then a zero word) and fields (count, then
   // column, row, width each).
   ScriptBuilder& zones(std::initializer_list<HotZoneSpec> zones);
+  ScriptBuilder& zones(std::span<const HotZoneSpec> zones);
   ScriptBuilder& fields(std::initializer_list<FieldSpec> fields);
   // Raw data: a text with its NUL, bytes, and the offset of a label as a word.
   ScriptBuilder& cstring(std::string_view s);

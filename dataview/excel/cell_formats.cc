@@ -410,7 +410,8 @@ std::string xls_boolerr_text(uint8_t value, uint8_t flag, const CellAttributes& 
   return xls_align(error_text(value), a, DisplayClass::ERROR, w);
 }
 
-std::string xls_cell_text(BiffReader& reader, const SheetRecord& r, int w, const XlsContext& c) {
+std::string xls_cell_text(BiffReader& reader, const SheetRecord& r, int w, const XlsContext& c, int* lead) {
+  if (lead) *lead = 0;
   BiffCell cell;
   reader.cell_value(r, cell, 2049);
   CellAttributes a = reader.attributes(r);
@@ -419,17 +420,24 @@ std::string xls_cell_text(BiffReader& reader, const SheetRecord& r, int w, const
     if (int(s.size()) > w) return std::string(size_t(w > 0 ? w : 0), '#');
     return xls_align(s, a, DisplayClass::NUMBER, w);
   };
+  // A centred or right-aligned label wider than its column reaches left.
+  auto label = [&](const std::string& text) {
+    const int n = int(text.size());
+    if (lead && !a.hidden() && n > w && (a.alignment == 2 || a.alignment == 3))
+      *lead = a.alignment == 2 ? n / 2 - w / 2 : n - w;
+    return xls_align(text, a, DisplayClass::LABEL, w);
+  };
   switch (cell.kind) {
     case 'w': return number(cell.word);
     case 'd': return number(cell.number);
-    case 's': return xls_align(cell.text, a, DisplayClass::LABEL, w);
+    case 's': return label(cell.text);
     case 'b': return xls_boolerr_text(uint8_t(cell.word), uint8_t(cell.word >> 8), a, w);
     case 'f': {
       size_t result = reader.version() == 2 ? 7 : 6;
       if (r.byte(15)) return centred_in_column("(recalc)", w);
       if (r.byte(result + 6) == 0xFF && r.byte(result + 7) == 0xFF) {
         switch (r.byte(result)) {
-          case 0: return xls_align(reader.formula_string(r), a, DisplayClass::LABEL, w);
+          case 0: return label(reader.formula_string(r));
           case 1: return xls_boolerr_text(r.byte(result + 2), 0, a, w);
           case 2: return xls_boolerr_text(r.byte(result + 2), 1, a, w);
           default: return padded("", w);

@@ -36,7 +36,9 @@ std::string xls_align(const std::string& text, const CellAttributes& a, DisplayC
 std::string xls_boolerr_text(uint8_t value, uint8_t error_flag, const CellAttributes& a, int width);
 
 // The cell's screen text at its column width.
-std::string xls_cell_text(BiffReader& reader, const SheetRecord& r, int width, const XlsContext& c);
+// lead, when given, gets how many screen columns a centred or right-aligned
+// label wider than its column starts left of the column.
+std::string xls_cell_text(BiffReader& reader, const SheetRecord& r, int width, const XlsContext& c, int* lead = nullptr);
 std::string xls_status_line(BiffReader& reader, const SheetRecord* r, int row, int column, const XlsContext& c);
 
 }  // namespace vxr::dataview

@@ -18,7 +18,10 @@ class ExcelSheet : public SheetModel {
   int seek(const GridPlace& at) override { return result(reader_->seek_cell(record_, at.row, at.column)); }
   int next() override { return result(reader_->next_cell(record_)); }
   GridPlace place() const override { return {0, reader_->row_of(record_), reader_->column_of(record_)}; }
-  std::string text() override { return xls_cell_text(*reader_, record_, width(reader_->column_of(record_)), context_); }
+  std::string text() override {
+    return xls_cell_text(*reader_, record_, width(reader_->column_of(record_)), context_, &lead_);
+  }
+  int lead() const override { return lead_; }
   std::string status(const GridPlace& at, bool with_cell) override {
     return xls_status_line(*reader_, with_cell ? &record_ : nullptr, at.row, at.column, context_);
   }
@@ -34,6 +37,7 @@ class ExcelSheet : public SheetModel {
   std::unique_ptr<BiffReader> reader_;
   SheetRecord record_;
   bool failed_ = false;
+  int lead_ = 0;
 };
 
 }  // namespace vxr::dataview

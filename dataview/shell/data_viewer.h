@@ -36,8 +36,10 @@ class SheetModel {
   virtual int seek(const GridPlace& at) = 0;
   virtual int next() = 0;
   virtual GridPlace place() const = 0;
-  // The current cell's screen text (its width wide; labels may be longer).
+  // The current cell's screen text (its width wide; labels may be longer),
+  // and how many screen columns left of its column it starts (after text()).
   virtual std::string text() = 0;
+  virtual int lead() const { return 0; }
   // The status line for the cursor place; with_cell: the current cell is there.
   virtual std::string status(const GridPlace& at, bool with_cell) = 0;
   virtual OpenResult fault() const = 0;

@@ -120,5 +120,181 @@ TEST(e2e, VwksSearchesTheCellsAsShown) {
   EXPECT_EQ(r.row("again", 23).substr(0, 14), " End of search");
 }
 
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A sheet of 40 rows by 6 columns of numbers (row * 100 + column), every
+// column 9 wide, with a label that spills over the columns after it.
+std::string gather_sheet(test_support::TempDir& d, int width = 9, int columns = 6) {
+  auto w = WksBuilder::wk1();
+  std::vector<uint8_t> range;
+  for (int v : {0, 0, columns - 1, 39}) WksBuilder::add16(range, uint16_t(v));
+  w.record(6, range);
+  for (int c = 0; c < columns; ++c) w.record(8, {uint8_t(c), 0, uint8_t(width)});
+  for (int row = 0; row < 40; ++row)
+    for (int col = 0; col < columns; ++col)
+      if (row == 2 && col == 1) w.label(1, 2, "'a long label that spills");
+      else w.integer(col, row, int16_t(row * 100 + col), 0x00);
+  w.end();
+  std::string path = d.file("gather.wk1");
+  write_file(path, std::string(w.bytes.begin(), w.bytes.end()));
+  return path;
+}
+
+// G, Enter, the cursor to the far corner, Enter and a name append the block
+// as shown, one line a row and a final CR LF: to a new file; to one of 100
+// bytes ending in Ctrl-Z over that byte after "\r\n\r\n"; the host hears of
+// the file. A label's spill is cut by the cell after it.
+TEST(e2e, VwksGathersAMarkedBlock) {
+  test_support::TempDir d;
+  const std::string sheet = gather_sheet(d);
+  const std::string block = "     101      102\r\na long la     202\r\n     301      302\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"new.txt", "", block},
+      {"eof.txt", std::string(99, 'x') + "\x1A", std::string(99, 'x') + "\r\n\r\n" + block},
+  };
+  for (const Case& c : cases) {
+    const std::string target = d.file(c.name);
+    if (!c.before.empty()) write_file(target, c.before);
+    ViewRunOptions o;
+    o.keys = "key F; key Down; key Right; key G; snap armed; key F2; key Enter; key Right; key Down; key Down; snap marked; "
+             "key Enter; snap prompt; type \"" + target + "\"; key Enter; snap after; key Esc";
+    auto r = run_view(sheet, o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.shows("armed", "GATHER    Press")) << r.row("armed", 23);
+    EXPECT_TRUE(r.shows("armed", " to begin marking text"));
+    EXPECT_TRUE(r.shows("marked", " to finish marking text"));  // F2 did nothing while armed
+    EXPECT_EQ(r.row("prompt", 23).rfind("Append marked text to file:", 0), 0u) << r.row("prompt", 23);
+    EXPECT_EQ(read_file(target), c.after) << c.name;
+    EXPECT_EQ(r.row("after", 2).substr(0, 4), "B2: ") << "the window comes back";
+    EXPECT_NE(r.report.find("\"files_changed\": ["), std::string::npos);
+  }
+}
+
+// Esc in a marking state writes nothing; a block wider than 511 characters
+// is refused with its message.
+TEST(e2e, VwksGatherCancelsAndRefusesAWideBlock) {
+  test_support::TempDir d;
+  const std::string sheet = gather_sheet(d, 90, 7);
+  ViewRunOptions o;
+  o.keys = "key F; key G; key Enter; key Esc; snap cancelled; key G; key Enter; key End; key Enter; snap wide; "
+           "key Enter; key Q";
+  auto r = run_view(sheet, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("cancelled", "F9 search")) << r.row("cancelled", 24);
+  EXPECT_TRUE(r.shows("wide", "Error: Marked block cannot be wider than 511 characters")) << r.row("wide", 24);
+}
+
+// The menu: F10, then View > Hex hands the file back in mode 3; Vexar >
+// Quit view quits as Esc. A click on the bar's Hex zone, and the right
+// button, do the same.
+TEST(e2e, VwksMenuAndMouse) {
+  test_support::TempDir d;
+  const std::string sheet = gather_sheet(d);
+  struct Case {
+    const char* keys;
+    const char* hops;
+    const char* mode;
+  } cases[] = {
+      {"key F; key F10; snap menu; key Right; key Right; type \"h\"; key Esc", "vxr_view.vxp=3 vxr_vwks.vxp=3 vxr_view.vxp=0 ", "03"},
+      {"key F; key F10; key Down; key Enter", "vxr_view.vxp=3 vxr_vwks.vxp=0 ", ""},
+      {"key F; click 23 33; key Esc", "vxr_view.vxp=3 vxr_vwks.vxp=3 vxr_view.vxp=0 ", "03"},
+      {"key F; click 10 30 right", "vxr_view.vxp=3 vxr_vwks.vxp=0 ", ""},
+  };
+  for (const Case& c : cases) {
+    ViewRunOptions o;
+    o.keys = c.keys;
+    auto r = run_view(sheet, o);
+    ASSERT_EQ(r.status, 0) << c.keys << r.err;
+    EXPECT_EQ(hops(r.report), c.hops) << c.keys;
+    if (*c.mode) EXPECT_EQ(r.table3.substr(2, 2), c.mode) << c.keys;
+    if (r.snaps.count("menu")) {
+      EXPECT_TRUE(r.shows("menu", " Vexar ")) << r.row("menu", 1);
+      EXPECT_TRUE(r.shows("menu", " Quit view   Q "));
+    }
+  }
+}
+
+// A click on a cell moves the cursor there; in a gather, a press, a drag and
+// the release mark the block, and Enter writes it.
+TEST(e2e, VwksMouseOnTheGrid) {
+  test_support::TempDir d;
+  const std::string sheet = gather_sheet(d);
+  const std::string target = d.file("mouse.txt");
+  ViewRunOptions o;
+  // Row 5 shows sheet row 1; columns 5-13 are A, 14-22 B.
+  o.keys = "key F; click 7 16; snap clicked; key G; mouse 5 6; down; mouse 6 16; snap drag; up; wait 3; snap released; "
+           "key Enter; type \"" + target + "\"; key Enter; key Esc";
+  auto r = run_view(sheet, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("clicked", 2).substr(0, 4), "B3: ") << r.row("clicked", 2);
+  EXPECT_TRUE(r.shows("drag", "Release the mouse button to finish marking text")) << r.row("drag", 23);
+  EXPECT_TRUE(r.shows("released", " to finish marking text"));
+  EXPECT_EQ(read_file(target), "       0        1\r\n     100      101\r\n\r\n");
+}
+
+// A WK3 block over three sheets: from the anchor row to the end of the
+// first sheet, the whole sheet between, the top rows of the last one.
+TEST(e2e, VwksGathersABlockOverSheets) {
+  test_support::TempDir d;
+  auto w = WksBuilder::wk3(3, 2, 2);
+  w.record(6, {0, 0, 0, 0, 9});  // the default column width
+  for (int sheet = 0; sheet < 3; ++sheet)
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 3; ++col)
+        w.wk3_label(sheet, col, row, "'s" + std::to_string(sheet) + "r" + std::to_string(row) + "c" + std::to_string(col));
+  w.end();
+  const std::string sheet = d.file("sheets.wk3"), target = d.file("sheets.txt");
+  write_file(sheet, std::string(w.bytes.begin(), w.bytes.end()));
+  ViewRunOptions o;
+  o.keys = "key F; key F2; type \"a:b3\"; key Enter; key G; key Enter; key Ctrl+PgDn; key Ctrl+PgDn; key Up; snap end; "
+           "key Enter; type \"" + target + "\"; key Enter; key Esc";
+  auto r = run_view(sheet, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("end", 2).substr(0, 7), "C:B2: '") << r.row("end", 2);
+  EXPECT_EQ(read_file(target), "s0r2c1\r\ns0r3c1\r\ns1r0c1\r\ns1r1c1\r\ns1r2c1\r\ns1r3c1\r\ns2r0c1\r\ns2r1c1\r\n\r\n");
+}
+
+// A record that fails its length check in the grid shows "Invalid data in
+// file" once; the page shows what came before it and the keys go on.
+// In the pre-scan the same fault is quiet: the box names the file instead.
+TEST(e2e, VwksShowsInvalidDataOnceAndGoesOn) {
+  test_support::TempDir d;
+  auto w = WksBuilder::wk1();
+  w.integer(0, 0, 42, 0x00);
+  std::vector<uint8_t> body = WksBuilder::place(0xFF, 0, 1);
+  body.resize(264, 'x');
+  w.record(15, body).end();
+  const std::string path = d.file("bad.wk1");
+  write_file(path, std::string(w.bytes.begin(), w.bytes.end()));
+  ViewRunOptions o;
+  o.keys = "key F; snap box; key Enter; key Down; key Up; snap grid; key Esc";
+  auto r = run_view(path, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("box", "Error: Invalid data in file")) << r.row("box", 24);
+  EXPECT_FALSE(r.shows("grid", "Error: Invalid data in file"));
+  EXPECT_EQ(r.row("grid", 5).substr(0, 13), "1         42 ") << r.row("grid", 5);
+  EXPECT_EQ(hops(r.report), "vxr_view.vxp=3 vxr_vwks.vxp=0 ");
+
+  auto p = WksBuilder::wk1();
+  p.record(6, std::vector<uint8_t>(9, 0));  // a range record one byte too long
+  p.integer(0, 0, 42, 0x00).end();
+  write_file(path, std::string(p.bytes.begin(), p.bytes.end()));
+  o.keys = "key F; snap box; key Enter; key Esc";
+  r = run_view(path, o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.shows("box", "Error: Invalid worksheet file BAD.WK1")) << r.row("box", 24);
+}
+
 }  // namespace
 }  // namespace vxr::dataview::test
