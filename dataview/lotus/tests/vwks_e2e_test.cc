@@ -217,7 +217,9 @@ TEST(e2e, VwksMenuAndMouse) {
     auto r = run_view(sheet, o);
     ASSERT_EQ(r.status, 0) << c.keys << r.err;
     EXPECT_EQ(hops(r.report), c.hops) << c.keys;
-    if (*c.mode) EXPECT_EQ(r.table3.substr(2, 2), c.mode) << c.keys;
+    if (*c.mode) {
+      EXPECT_EQ(r.table3.substr(2, 2), c.mode) << c.keys;
+    }
     if (r.snaps.count("menu")) {
       EXPECT_TRUE(r.shows("menu", " Vexar ")) << r.row("menu", 1);
       EXPECT_TRUE(r.shows("menu", " Quit view   Q "));
