@@ -201,7 +201,7 @@ void FrontEnd::resume() {
 }
 
 void FrontEnd::take_key(KeyWord k) {
-  if (k) m_.keyboard().push(k);
+  if (k) type_ahead_.offer(m_.keyboard(), k);
 }
 
 void FrontEnd::take_mouse() {
@@ -287,6 +287,7 @@ void FrontEnd::loop() {
     }
     std::lock_guard<std::mutex> lock(curses_);
     if (suspended_) continue;
+    type_ahead_.drain(m_.keyboard());
     read_input();
     uint32_t b = m_.speaker().beeps();
     if (b != beeps_) {

@@ -14,6 +14,7 @@
 #include "platform/bios/machine.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/type_ahead.h"
 
 namespace vxr::terminal {
 
@@ -50,6 +51,7 @@ class FrontEnd {
   bios::Machine& m_;
   const display::DisplayState& graphics_;
   KeyDecoder keys_;
+  TypeAhead type_ahead_;
   std::unique_ptr<Renderer> renderer_;
   std::thread thread_;
   std::mutex curses_;  // the thread and suspend/resume take turns with curses

@@ -216,3 +216,26 @@ TEST(FrontEnd, StopGivesTheTerminalBack) {
   for (const char* undo : {"\033[?1003l", "\033[2 q", "\033[?1049l"})
     EXPECT_NE(end.find(undo), std::string::npos) << undo + 1 << ": " << end;
 }
+
+// A paste longer than the 15-key ring, typed while the program reads
+// nothing: the ring fills without a beep, and every key then arrives in
+// order as the program takes them.
+TEST(FrontEnd, KeysBeyondTheRingAreHeldNotDropped) {
+  FrontEndOnPty t;
+  ASSERT_TRUE(t.running());
+  ASSERT_TRUE(t.wait_for_text("front end marker")) << t.out;
+  Machine& m = *t.rig;
+  m.keyboard().clear();
+  const uint32_t beeps = m.speaker().beeps();
+  const std::string pasted = "the quick brown fox jumps over the lazy dog";
+  t.type(pasted);
+  ASSERT_TRUE(t.wait_until([&] { return m.keyboard().count() == Keyboard::CAPACITY; }));
+  std::string got;
+  ASSERT_TRUE(t.wait_until([&] {
+    KeyWord k;
+    while (m.keyboard().take(&k)) got += char(k & 0xFF);
+    return got.size() >= pasted.size();
+  })) << got;
+  EXPECT_EQ(got, pasted);
+  EXPECT_EQ(m.speaker().beeps(), beeps);
+}
