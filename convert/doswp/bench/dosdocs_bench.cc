@@ -24,6 +24,12 @@ void BM_OfficeWriterBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_OfficeWriterBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The page tables hold at most 9435 blocks: about 4.8 MB of text.
+void BM_MultiMateBothPasses(benchmark::State& state) {
+  run(state, "big.doc", &vxr::conv::doswp::test::largeMultiMateDocument, "vxr_v_mm.vxp", "/V3");
+}
+BENCHMARK(BM_MultiMateBothPasses)->ArgName("mb")->Arg(1)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

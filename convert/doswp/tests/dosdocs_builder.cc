@@ -79,7 +79,56 @@ std::string layout60() {
   return officeWriterDocument(d);
 }
 
+// MultiMate: a format line, then paragraphs ended by AEh.
+const std::string MM_FORMAT = "\xB3" "1" + std::string(9, '-') + "\xAF" + std::string(9, '-') + "\xAF" +
+                              std::string(50, '-') + "\xAE";
+
+std::string twoPage() {
+  MultiMateDoc d;
+  std::string first = MM_FORMAT + "\xD7" "Kit head\xD7" "Dear reader,\xAE\xAE";
+  while (first.size() < 700)
+    first += "This paragraph is long enough to be wrapped by the reader at the right margin of "
+             "its format line, in \xB2" "bold\xB2 and \xFF\x01underlined\xFF\x03 words.\xAE";
+  first += std::string("A note follows\xFF\x11\x01\x00", 18) + " here. Dated &DATE& on page &PAGE&.\xAE";
+  d.pages = {first, "Second page: one\xAF" "two\xAF" "three.\xAE" "\x13IX index;entry\x13" "End.\xAE"};
+  d.summary = {{428, le16(1)}, {434, le16(66)}, {451, "\x06"}, {465, le16(1)}, {483, "\x37"}, {450, "\x06"}};
+  return multiMateDocument(d);
+}
+
+std::string twoPageNotes() {
+  return multiMateNotes(0, {{"Under the line.", std::string(1, '\x01') + std::string(4, '\x00') + std::string(1, '\x03')}});
+}
+
+std::string advantage() {
+  MultiMateDoc d;
+  d.variant = 3;
+  d.pages = {MM_FORMAT + "Advantage II text with a tab\xAF" "and a centred line:\xAE\x1D" "Title\xAE" "Last.\xAE"};
+  return multiMateDocument(d);
+}
+
 }  // namespace
+
+const std::vector<DosFixture>& multiMateFixtures() {
+  static const std::vector<DosFixture> fixtures = {{"TWOPAGE.DOC", &twoPage, {{"TWOPAGE.FNT", &twoPageNotes}}},
+                                                   {"ADVANT.DOC", &advantage, {}}};
+  return fixtures;
+}
+
+std::string largeMultiMateDocument(size_t size) {
+  MultiMateDoc d;
+  d.variant = 3;
+  const std::string paragraph =
+      "A paragraph of the benchmark, long enough to wrap at the right margin a few times over, with "
+      "\xB2" "bold\xB2 and \xFF\x01underlined\xFF\x03 words in it and a tab\xAFhere.\xAE";
+  // Pages of 36 blocks; the link tables hold 9435 blocks (about 4.8 MB).
+  for (size_t total = 0; total < size && d.pages.size() < 255;) {
+    std::string page = MM_FORMAT;
+    while (page.size() + paragraph.size() < 36 * 510) page += paragraph;
+    total += page.size();
+    d.pages.push_back(page);
+  }
+  return multiMateDocument(d);
+}
 
 const std::vector<DosFixture>& officeWriterFixtures() {
   static const std::vector<DosFixture> fixtures = {
@@ -87,7 +136,87 @@ const std::vector<DosFixture>& officeWriterFixtures() {
   return fixtures;
 }
 
-std::vector<const std::vector<DosFixture>*> allDosFixtures() { return {&officeWriterFixtures()}; }
+std::string le16(uint16_t value) {
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+std::string multiMateDocument(const MultiMateDoc& doc) {
+  constexpr size_t RECORD = 512, TEXT = 510;
+  std::string summary(RECORD, '\0');
+  put(summary, 0, "Kit doc             ");
+  put(summary, 10, "  ");
+  put(summary, 510, std::string(1, '\x01'));
+  if (doc.variant >= 2) put(summary, 420, "\x07");
+  if (doc.variant == 3) put(summary, 511, "\x03");
+  for (const auto& [at, what] : doc.summary) put(summary, at, what);
+  size_t blockCount = 0;
+  for (const std::string& page : doc.pages) blockCount += std::max<size_t>((page.size() + TEXT - 1) / TEXT, 1);
+  // Variant 3: index records from record 1, then the link records, then the blocks.
+  const size_t indexRecords = doc.variant == 3 ? doc.pages.size() / 254 + 1 : 0;
+  size_t linkRecords = 0;
+  if (doc.variant == 3)
+    while (linkRecords * 255 < 1 + indexRecords + linkRecords + blockCount) ++linkRecords;
+  const size_t firstBlock = doc.variant == 3 ? 1 + indexRecords + linkRecords : 2;
+  std::vector<std::string> blocks;
+  std::vector<uint16_t> firsts, links(doc.variant == 3 ? linkRecords * 255 : 256, 0);
+  for (const std::string& page : doc.pages) {
+    firsts.push_back(static_cast<uint16_t>(firstBlock + blocks.size()));
+    for (size_t at = 0; at < std::max<size_t>(page.size(), 1); at += TEXT) {
+      std::string block = page.substr(at, TEXT);
+      block.resize(TEXT, '\0');
+      const size_t number = firstBlock + blocks.size();
+      const bool last = at + TEXT >= page.size();
+      if (number < links.size()) links[number] = static_cast<uint16_t>(last ? 1 : number + 1);
+      blocks.push_back(std::string(2, '\0') + block);
+    }
+  }
+  std::string bytes = summary;
+  if (doc.variant == 3) {
+    firsts.push_back(0xFFFF);
+    for (size_t r = 0; r < indexRecords; ++r) {
+      std::string index(RECORD, '\0');
+      for (size_t n = 0; n < 254 && r * 254 + n < firsts.size(); ++n) put(index, 2 * n, le16(firsts[r * 254 + n]));
+      put(index, 508, le16(r + 1 < indexRecords ? static_cast<uint16_t>(2 + r) : 0xFFFF));
+      if (r == 0) put(index, 510, le16(static_cast<uint16_t>(1 + indexRecords)));
+      bytes += index;
+    }
+    for (size_t r = 0; r < linkRecords; ++r) {
+      std::string linkRecord(RECORD, '\0');
+      for (size_t n = 0; n < 255; ++n) put(linkRecord, 2 * n, le16(links[r * 255 + n]));
+      put(linkRecord, 510, le16(r + 1 < linkRecords ? static_cast<uint16_t>(2 + indexRecords + r) : 0xFFFF));
+      bytes += linkRecord;
+    }
+  } else {
+    std::string table(RECORD, '\0');
+    for (size_t n = 0; n < firsts.size() && n < 255; ++n) table[n] = static_cast<char>(firsts[n]);
+    for (size_t n = 0; n < 256; ++n) table[256 + n] = static_cast<char>(links[n]);
+    bytes += table;
+  }
+  for (const std::string& block : blocks) bytes += block;
+  return bytes;
+}
+
+std::string multiMateNotes(int variant, const std::vector<std::pair<std::string, std::string>>& notes) {
+  const size_t header = variant == 0 ? 1824 : 3588;
+  std::string bytes(header, '\0');
+  std::string texts;
+  for (size_t n = 0; n < notes.size(); ++n) {
+    const auto& [characters, attributes] = notes[n];
+    std::string entry = le16(1) + le16(static_cast<uint16_t>(n + 1)) + std::string(4, '\0') +
+                        le16(static_cast<uint16_t>(texts.size())) + le16(0) +
+                        le16(static_cast<uint16_t>(characters.size()));
+    put(bytes, 4 + 14 * n, entry);
+    for (size_t i = 0; i < characters.size(); ++i) {
+      texts += characters[i];
+      texts += i < attributes.size() ? attributes[i] : '\0';
+    }
+  }
+  return bytes + texts;
+}
+
+std::vector<const std::vector<DosFixture>*> allDosFixtures() {
+  return {&officeWriterFixtures(), &multiMateFixtures()};
+}
 
 std::string largeOfficeWriterDocument(size_t size) {
   OfficeWriterDoc d;

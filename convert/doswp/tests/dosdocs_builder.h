@@ -25,6 +25,23 @@ struct OfficeWriterDoc {
 };
 std::string officeWriterDocument(const OfficeWriterDoc& doc);
 
+// ---- MultiMate
+// Variants 0-2 keep the page table and the block links in record 1, the
+// blocks from record 2 on; variant 3 has one index record (record 1), one
+// link record (record 2) and the blocks from record 3 on. Each page's text
+// fills blocks of 510 bytes, the last padded with 00h.
+struct MultiMateDoc {
+  int variant = 0;
+  std::vector<std::string> pages;
+  std::vector<std::pair<size_t, std::string>> summary;  // record 0's bytes set at their offsets
+};
+std::string multiMateDocument(const MultiMateDoc& doc);
+// The footnote file: note n + 1 is entry n (kind 1, number n + 1); each
+// note's characters with their attribute bytes, in pairs.
+std::string multiMateNotes(int variant, const std::vector<std::pair<std::string, std::string>>& notes);
+// A summary value as its two little-endian bytes.
+std::string le16(uint16_t value);
+
 // ---- fixtures of the kit
 struct DosFixture {
   const char* name;  // the document's file name
@@ -32,11 +49,13 @@ struct DosFixture {
   std::vector<std::pair<const char*, std::string (*)()>> companions;
 };
 const std::vector<DosFixture>& officeWriterFixtures();
+const std::vector<DosFixture>& multiMateFixtures();
 
 // Every set above, for the tool and the fuzz seeds.
 std::vector<const std::vector<DosFixture>*> allDosFixtures();
 
-// An Office Writer document of about `size` bytes of paragraphs.
+// Documents of about `size` bytes of paragraphs.
 std::string largeOfficeWriterDocument(size_t size);
+std::string largeMultiMateDocument(size_t size);
 
 }  // namespace vxr::conv::doswp::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/doswp/multimate_reader.h"
 #include "convert/doswp/officewriter_reader.h"
 #include "convert/doswp/tests/dosdocs_builder.h"
 #include "tests/support/peer_compare.h"
@@ -53,6 +54,15 @@ TEST(e2e, OfficeWriterThroughTheViewer) {
     throughTheViewer({&f[i], "vxr_voff", variants[i],
                       {"vxr_voff.vxp", vxr::conv::profile::CC57, &vxr::conv::doswp::convertOfficeWriter,
                        {"/B", variants[i]}}});
+}
+
+TEST(e2e, MultiMateThroughTheViewer) {
+  if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
+  const auto& f = vxr::conv::doswp::test::multiMateFixtures();
+  const char* variants[] = {"/V1", "/V3"};  // 3.3x (its footnote file beside it), Advantage II
+  for (size_t i = 0; i < f.size(); ++i)
+    throughTheViewer({&f[i], "vxr_v_mm", variants[i],
+                      {"vxr_v_mm.vxp", vxr::conv::profile::CC40, &vxr::conv::doswp::mmConvert, {"/B", variants[i]}}});
 }
 
 }  // namespace
