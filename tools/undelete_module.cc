@@ -127,6 +127,7 @@ class Undelete {
   SortKey key_ = SortKey::NAME;
   bool ascending_ = true, recovered_ = false;
   lib::ScrollList list_;
+  lib::ScriptImage commands_;
 };
 
 void Undelete::help(const char* t) {
@@ -247,9 +248,10 @@ void Undelete::draw_commands(bool banner) {
     b.key_color().text("ESC").label_color().text(" exit").end();
   }
   b.label("zones").zones({{1, 11, 18, 'U'}, {1, 21, 33, 'S'}, {2, 11, 17, bios::KW_F1}, {2, 19, 26, bios::KW_ESC}});
-  lib::ScriptImage img = b.build();
-  h_.host_box(host::BOX_SET_ZONES, {banner ? lib::ScriptImage().at("") : img.at("zones"), 0});
-  h_.host_box(host::BOX_DRAW_SCRIPT, {img.at("box"), 0});
+  // The host keeps the zones where they are: the image lives with the module.
+  commands_ = b.build();
+  h_.host_box(host::BOX_SET_ZONES, banner ? host::BoxArgument{} : host::BoxArgument{commands_.at("zones"), 0});
+  h_.host_box(host::BOX_DRAW_SCRIPT, {commands_.at("box"), 0});
 }
 
 void Undelete::sort() {

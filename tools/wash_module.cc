@@ -46,6 +46,7 @@ class DiskWash {
   bool six_ = false;
   std::string temp_;
   host::ProgressRecord progress_;
+  lib::ScriptImage buttons_;
 };
 
 void DiskWash::draw_dialog() {
@@ -68,9 +69,10 @@ void DiskWash::draw_dialog() {
   zip::command_buttons(b, false, true);
   b.end();
   zip::command_button_zones(b, false, true);
-  lib::ScriptImage img = b.build();
-  h_.host_box(host::BOX_SET_ZONES, {img.at("zones"), 0});
-  h_.host_box(host::BOX_DRAW_SCRIPT, {img.at("box"), 0});
+  // The host keeps the zones where they are: the image lives with the module.
+  buttons_ = b.build();
+  h_.host_box(host::BOX_SET_ZONES, {buttons_.at("zones"), 0});
+  h_.host_box(host::BOX_DRAW_SCRIPT, {buttons_.at("box"), 0});
 }
 
 bool DiskWash::dialog() {
