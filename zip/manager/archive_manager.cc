@@ -164,6 +164,8 @@ struct Manager {
   bool clock_running = false;  // set once the windows are up
   bool uninterrupted = false;  // the pass draws everything without key checks
   uint32_t repeat_at = 0;      // the tick of a held press's next step (0: not begun)
+  uint8_t hint_modifier = 0xFF;  // what the hint lines show: the modifier and the screen
+  uint16_t hint_screen = 0;
   host::ScriptRef current_zones{};
   lib::ScriptImage no_tagged_zones = [] {
     lib::ScriptBuilder b;
@@ -829,8 +831,24 @@ struct Manager {
     write_at(1, 9, padded(title, 50), COLOR_FRAME);
   }
 
+  uint8_t shown_modifier() const { return sticky ? sticky : uint8_t(machine.keyboard().shift_state() & 0x0C); }
+
+  // The key check between drawing steps: a held Ctrl or Alt (or a new
+  // screen) changes the hint lines at once, without a key; then one idle
+  // poll, and whether a key waits.
+  bool key_check() {
+    if (clock_running && (shown_modifier() != hint_modifier || screen_state != hint_screen)) {
+      host.host_screen_begin();
+      draw_hint_lines();
+      host.host_screen_end();
+    }
+    return keys.key_waiting();
+  }
+
   void draw_hint_lines() {
-    uint8_t shown = sticky ? sticky : uint8_t(machine.keyboard().shift_state() & 0x0C);
+    uint8_t shown = shown_modifier();
+    hint_modifier = shown;
+    hint_screen = screen_state;
     HintLine l = choose_hint_line(!file_window(), shown, has_paths, fully_logged);
     host.host_set_attribute(COLOR_FRAME);
     lib::draw_text_script(host, hint_script(l));
@@ -888,7 +906,7 @@ struct Manager {
           pending &= uint16_t(~s.bit);
           (this->*s.draw)();
         }
-      if (g < 2 && keys.key_waiting()) break;
+      if (g < 2 && key_check()) break;
     }
     update_clock();
     host.host_screen_end();
@@ -1159,7 +1177,7 @@ struct Manager {
       keys.command_zones_off();
       if (list.item_count == 0 && file_window() && has_paths && !(pending & REDRAW_REBUILD_LIST)) back_to_tree();
       run_pending_redraws();
-      if (!keys.key_waiting()) {
+      if (!key_check()) {
         if (!handle_mouse()) keys.poll_idle();
         continue;
       }

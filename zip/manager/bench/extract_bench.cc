@@ -33,7 +33,7 @@ struct Archive {
     uint32_t x = 1;
     for (int f = 0; f < FILES; ++f) {
       std::string text;
-      while (text.size() < FILE_SIZE) text += WORDS[(x = x * 1103515245 + 12345) >> 28];
+      while (text.size() < FILE_SIZE) text += WORDS[((x = x * 1103515245 + 12345) >> 16) % std::size(WORDS)];
       char name[16];
       std::snprintf(name, sizeof name, "F%07d.TXT", f);
       std::ofstream(src + "/" + name, std::ios::binary) << text;
@@ -71,9 +71,8 @@ void BM_ManagerExtractsTheArchive(benchmark::State& state) {
   size_t files = 0;
   for (auto& e : fs::directory_iterator(out)) files += e.is_regular_file();
   state.counters["files"] = double(files);
-  state.SetBytesProcessed(int64_t(state.iterations()) * FILES * int64_t(FILE_SIZE));
 }
-BENCHMARK(BM_ManagerExtractsTheArchive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManagerExtractsTheArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_UnzipExtractsTheArchive(benchmark::State& state) {
   Archive& a = archive();
@@ -85,9 +84,8 @@ void BM_UnzipExtractsTheArchive(benchmark::State& state) {
     state.ResumeTiming();
     test_support::shell_status("unzip -q -o " + a.zip + " -d " + out);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * FILES * int64_t(FILE_SIZE));
 }
-BENCHMARK(BM_UnzipExtractsTheArchive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UnzipExtractsTheArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -426,3 +426,13 @@ TEST_F(Zip3Run, TheViewersTemporaryFileIsMadeAnew) {
   EXPECT_EQ(test_support::read_file(victim), "keep me");
   EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.file("zip_view.tmp"))));
 }
+
+TEST_F(Zip3Run, HoldingCtrlChangesTheHintLinesWithoutAKey) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DOCS/A.TXT", zip::test::to_bytes("a"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("H.ZIP", std::string(b.begin(), b.end()));
+  ASSERT_EQ(vxr("wait 3; shift ctrl; wait 3; snap held; shift; wait 3; snap released; key q", zip), 0) << last_err;
+  EXPECT_TRUE(has(rows("held")[23], "CTRL DIR")) << rows("held")[23];
+  EXPECT_TRUE(has(rows("released")[23], "ZIP DIR")) << rows("released")[23];
+}
