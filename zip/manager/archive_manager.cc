@@ -764,7 +764,8 @@ struct Manager {
         return;
       }
       lib::ListPosition p = lib::list_item_position(list, slot);
-      std::string text = " " + format_file_entry(tree, tree.pool.list_slot(index), column_mode, separator, international);
+      std::string text = format_file_entry(tree, tree.pool.list_slot(index), column_mode, separator, international);
+      text.insert(0, 1, ' ');
       bool cur = slot == list.cursor_slot && file_window();
       write_at(p.row, p.column, text, cur ? COLOR_HIGHLIGHT : COLOR_TEXT);
     }

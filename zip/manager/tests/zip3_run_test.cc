@@ -322,7 +322,10 @@ TEST_F(Zip3Run, DeletingADirectorysLastFileRemovesIt) {
 
 TEST_F(Zip3Run, DeleteIsRefusedForAPartlyLoggedArchive) {
   zip::test::FixtureArchive a;
-  for (int i = 0; i < 1200; ++i) a.members.push_back(zip::test::stored("F" + std::to_string(i), {}));
+  for (int i = 0; i < 1200; ++i) {
+    std::string name = std::to_string(i);
+    a.members.push_back(zip::test::stored(name.insert(0, 1, 'F'), {}));
+  }
   zip::test::Bytes b = a.build();
   std::string zip = tmp.write("BIG.ZIP", std::string(b.begin(), b.end()));
   // Little DOS memory: the pool holds some hundreds of members (message 46).
@@ -435,4 +438,68 @@ TEST_F(Zip3Run, HoldingCtrlChangesTheHintLinesWithoutAKey) {
   ASSERT_EQ(vxr("wait 3; shift ctrl; wait 3; snap held; shift; wait 3; snap released; key q", zip), 0) << last_err;
   EXPECT_TRUE(has(rows("held")[23], "CTRL DIR")) << rows("held")[23];
   EXPECT_TRUE(has(rows("released")[23], "ZIP DIR")) << rows("released")[23];
+}
+
+TEST_F(Zip3Run, BranchPathsPartialOrFullAndAPathTooLong) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DOCS/A.TXT", zip::test::to_bytes("a")),
+               zip::test::stored("DOCS/SUB/B.TXT", zip::test::to_bytes("b")),
+               zip::test::stored("TOP.TXT", zip::test::to_bytes("t"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("B.ZIP", std::string(b.begin(), b.end()));
+  // The branch of DOCS, its files tagged, with partial paths (P) into D:\P.
+  fs::create_directories(out() + "/P");
+  fs::create_directories(out() + "/F");
+  ASSERT_EQ(vxr("key Down; key b; key Ctrl+T; key Alt+E; key Enter; type \"D:\\\\P\"; key Enter; snap paths; key p; "
+                "snap partial; key Enter; key n; wait 5; key q",
+                zip),
+            0)
+      << last_err;
+  ASSERT_EQ(vxr("key Down; key b; key Ctrl+T; key Alt+E; key Enter; type \"D:\\\\F\"; key Enter; key Enter; key n; "
+                "wait 5; key q",
+                zip),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(rows("paths")[25], "Source: Paths are")) << rows("paths")[25];
+  EXPECT_TRUE(has(rows("paths")[25], "(full paths)")) << rows("paths")[25];
+  EXPECT_TRUE(has(rows("partial")[25], "(partial branch paths)")) << rows("partial")[25];
+  EXPECT_EQ(test_support::read_file(out() + "/P/A.TXT"), "a");
+  EXPECT_EQ(test_support::read_file(out() + "/P/SUB/B.TXT"), "b");
+  EXPECT_EQ(test_support::read_file(out() + "/F/DOCS/A.TXT"), "a");
+  EXPECT_EQ(test_support::read_file(out() + "/F/DOCS/SUB/B.TXT"), "b");
+  EXPECT_FALSE(fs::exists(out() + "/F/TOP.TXT")) << "only the branch's tagged files";
+  // 47 characters of destination and \DOCS\SUB behind it: too long.
+  std::string deep = "/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
+  fs::create_directories(out() + deep);
+  ASSERT_EQ(vxr("key Down; key b; key Ctrl+T; key Alt+E; key Enter; type \"D:\\\\AAAAAAAA\\\\BBBBBBBB\\\\CCCCCCCC\\\\"
+                "DDDDDDDD\\\\EEEEEEEE\"; key Enter; key Enter; wait 5; snap long; key Esc; key q",
+                zip),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(rows("long")[23], "The combined paths would be too long and unusable.")) << rows("long")[23];
+  EXPECT_TRUE(fs::is_empty(out() + deep));
+}
+
+TEST_F(Zip3Run, TooLittleRoomForAMemberLeavesTheOldFile) {
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
+  zip::test::FixtureArchive a;
+  std::vector<uint8_t> noise(200000);
+  uint32_t x = 99;
+  for (auto& v : noise) v = uint8_t((x = x * 1103515245 + 12345) >> 16);
+  a.members = {zip::test::stored("BIG.BIN", noise)};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("S.ZIP", std::string(b.begin(), b.end()));
+  std::string img = tmp.file("d.img"), text;
+  std::string old = tmp.write("BIG.BIN", "the old file");
+  std::string filler = tmp.write("FILL.BIN", std::string(250000, 'f'));
+  ASSERT_EQ(shell("mkfs.fat -C " + img + " 360 >/dev/null && mcopy -i " + img + " " + old + " ::BIG.BIN && mcopy -i " +
+                  img + " " + filler + " ::FILL.BIN", &text), 0) << text;
+  ASSERT_EQ(vxr("key e; key Enter; type \"E:\\\\\"; key Enter; key y; wait 10; snap full; key Enter; key q", zip,
+                {"--drive", "E=" + img}),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(rows("full")[25], "Insufficient disk space")) << rows("full")[25];
+  shell("mtype -i " + img + " ::BIG.BIN", &text);
+  EXPECT_EQ(text, "the old file");
 }
