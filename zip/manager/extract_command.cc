@@ -439,7 +439,7 @@ void ExtractRun::extract_members() {
     if (show_status_again_) show_status(display, target);
     bool failed = result != EXTRACT_CREATED && result != EXTRACT_REPLACED && result != EXTRACT_SKIPPED;
     if (failed) {
-      if (critical_cancelled() || result == ZIP_CANCELLED) {
+      if (critical_cancelled() || result == ZIP_CANCELLED || result == ZIP_MSG_USER_CANCEL) {
         ended_ = true;
         return;
       }

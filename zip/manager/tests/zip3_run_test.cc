@@ -3,6 +3,7 @@
 // catalogue print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -502,4 +503,59 @@ TEST_F(Zip3Run, TooLittleRoomForAMemberLeavesTheOldFile) {
   EXPECT_TRUE(has(rows("full")[25], "Insufficient disk space")) << rows("full")[25];
   shell("mtype -i " + img + " ::BIG.BIN", &text);
   EXPECT_EQ(text, "the old file");
+}
+
+TEST_F(Zip3Run, TheSampleArchivesExtractAsUnzipExtractsThem) {
+  VXR_REQUIRE_TOOL("unzip", "unzip");
+  std::string corpus = std::string(VXR_CORPUS_DIR) + "/zip";
+  if (!fs::exists(corpus)) GTEST_SKIP() << "no sample archives";
+  // The contents of every file under a directory, as a sorted list.
+  auto contents = [](const std::string& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) out.push_back(test_support::read_file(e.path().string()));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  int archives = 0;
+  for (auto& entry : fs::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".zip") continue;
+    std::string zip = entry.path().string(), names;
+    SCOPED_TRACE(zip);
+    ++archives;
+    shell("zipinfo -1 " + test_support::shell_quote(zip), &names);
+    bool paths = names.find('/') != std::string::npos;
+    fs::remove_all(out());
+    std::string keys = std::string("key Ctrl+T; ") + (paths ? "key s; key Alt+E; " : "key Ctrl+E; ") +
+                       "key Enter; type \"D:\\\\\"; key Enter; key y; wait 20; key q";
+    ASSERT_EQ(vxr(keys, zip), 0) << last_err;
+    std::vector<std::string> ours = contents(out());
+    // Every file unzip makes (8.3 names aside) comes out the same; unzip
+    // cannot undo every method, so the manager may make more.
+    std::string ref = tmp.file("ref");
+    fs::remove_all(ref);
+    shell("unzip -q -o " + test_support::shell_quote(zip) + " -d " + ref);
+    std::vector<std::string> theirs = fs::exists(ref) ? contents(ref) : std::vector<std::string>{};
+    EXPECT_GE(ours.size(), theirs.size());
+    EXPECT_TRUE(std::includes(ours.begin(), ours.end(), theirs.begin(), theirs.end()))
+        << ours.size() << " files against unzip's " << theirs.size();
+  }
+  // The reduced and shrunk samples against the expected files beside them.
+  for (const char* sample : {"reduce1", "reduce3", "shrink", "implode"}) {
+    SCOPED_TRACE(sample);
+    std::string zip = corpus + "/sharpcompress_Zip." + sample + ".zip";
+    if (!fs::exists(zip) || !fs::exists(corpus + "/expected-sharpcompress")) continue;
+    fs::remove_all(out());
+    std::string names;
+    shell("zipinfo -1 " + zip, &names);
+    bool paths = names.find('/') != std::string::npos;
+    ASSERT_EQ(vxr(std::string("key Ctrl+T; ") + (paths ? "key s; key Alt+E; " : "key Ctrl+E; ") +
+                      "key Enter; type \"D:\\\\\"; key Enter; key y; wait 20; key q",
+                  zip),
+              0);
+    std::string sub = paths ? "/EXE" : "";
+    EXPECT_TRUE(test_support::read_file(out() + sub + "/TEST.EXE") ==
+                test_support::read_file(corpus + "/expected-sharpcompress/TEST.EXE"));
+  }
+  if (!archives) GTEST_SKIP() << "no sample archives";
 }
