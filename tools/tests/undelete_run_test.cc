@@ -141,6 +141,64 @@ TEST_F(UndeleteRun, ConflictsAreMarkedAndAskedAbout) {
   EXPECT_TRUE(fsck_clean());
 }
 
+// Yes at both warnings: the conflicting file that is not the first
+// erased one comes back, and the disk stays consistent.
+TEST_F(UndeleteRun, ARecoveryOverAConflictWhenConfirmed) {
+  make_image();
+  put("A.BIN", random_bytes(1500, 2));
+  std::string b = put("B.BIN", random_bytes(1000, 3));
+  erase("A.BIN");
+  erase("B.BIN");
+  std::vector<uint8_t> im = image();
+  size_t a = root_entry("?       BIN");
+  im[a + 0x1C] = 0x00, im[a + 0x1D] = 0x0A;
+  std::ofstream(tmp_.file("disk.img"), std::ios::binary).write(reinterpret_cast<const char*>(im.data()), std::streamsize(im.size()));
+  Run r = run("key S; snap sort; key S; key Enter; key U; type \"b\"; key Enter; key Enter; key Enter; snap slot; key Enter; snap after; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(snap("sort"), "SORT FILE DISPLAY BY:")) << snap("sort");  // by size: B first
+  EXPECT_TRUE(has(snap("slot"), "This takes the entry of the file marked **")) << snap("slot");
+  EXPECT_TRUE(has(snap("after"), "File has been recovered . . .")) << snap("after");
+  EXPECT_EQ(get("B.BIN"), b);
+  EXPECT_TRUE(fsck_clean());
+}
+
+TEST_F(UndeleteRun, SortedByDateDescendingFromTheConfiguration) {
+  make_image();
+  put("OLD.TXT", "old");
+  ASSERT_EQ(sh("touch -d 2001-01-01 in_NEW.TXT && echo new > in_NEW.TXT && touch -d '2020-06-01 12:00' in_NEW.TXT && "
+               "mcopy -m -i disk.img in_NEW.TXT ::NEW.TXT"), 0);
+  ASSERT_EQ(sh("touch -d '1999-03-03 08:00' in_OLD.TXT && mcopy -o -m -i disk.img in_OLD.TXT ::OLD.TXT"), 0);
+  erase("OLD.TXT");
+  erase("NEW.TXT");
+  // The factory record with the sort bytes set: F4h = 2 (date and time), F5h = 0 (descending).
+  ASSERT_EQ(sh(std::string(VXR_BIN_DIR) + "/vxr_cfg /H" + tmp_.path()), 0);
+  std::string cfg = tmp_.read("VEXRUM.CFG");
+  ASSERT_GE(cfg.size(), 0x100u);
+  cfg[0xF4] = 2;
+  cfg[0xF5] = 0;
+  tmp_.write("VEXRUM.CFG", cfg);
+  Run r = run("snap list; key Esc", {"--cfg", tmp_.file("VEXRUM.CFG")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string list = snap("list");
+  size_t n = list.find("?EW     .TXT"), o = list.find("?LD     .TXT");
+  ASSERT_NE(n, std::string::npos) << list;
+  ASSERT_NE(o, std::string::npos) << list;
+  EXPECT_LT(n, o) << list;
+}
+
+TEST_F(UndeleteRun, AltHeldShowsTheBannerAndStopsTheCommands) {
+  make_image();
+  put("A.BIN", random_bytes(100, 9));
+  erase("A.BIN");
+  Run r = run("snap plain; shift alt; type \"u\"; snap held; shift none; key Down; snap released; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto last_rows = [](const std::string& s) { return s.substr(s.find("Path:")); };
+  EXPECT_TRUE(has(last_rows(snap("plain")), "Sort criteria")) << snap("plain");
+  EXPECT_TRUE(has(last_rows(snap("held")), "Vexarium Undelete (tm) Version 3.01")) << snap("held");
+  EXPECT_FALSE(has(snap("held"), "UNDELETE file:"));  // U did nothing
+  EXPECT_TRUE(has(last_rows(snap("released")), "Sort criteria")) << snap("released");
+}
+
 TEST_F(UndeleteRun, WhatIsNeverACandidate) {
   make_image();
   put("A.BIN", random_bytes(700, 5));

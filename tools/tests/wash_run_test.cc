@@ -104,6 +104,39 @@ TEST_F(WashRun, SixPassesEndOnFFAndTheSwitchIsKept) {
   EXPECT_TRUE(has(snap("again"), "(six passes   )")) << snap("again");
 }
 
+TEST_F(WashRun, LessThanABlockFreeIsFilledToo) {
+  make_image();
+  // All but some 10 KB of the disk taken.
+  size_t free_bytes = free_clusters().size() * 1024;
+  tmp_.write("big", std::string(free_bytes - 10000, 'B'));
+  ASSERT_EQ(sh("mcopy -i disk.img big ::BIG"), 0);
+  size_t left = free_clusters().size();
+  ASSERT_GT(left, 2u);
+  ASSERT_LT(left * 1024, 16384u);
+  Run r = run("key Enter", "C=" + tmp_.file("disk.img"), tmp_.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> free = free_clusters();
+  EXPECT_EQ(free.size(), left);
+  for (const std::string& c : free) ASSERT_EQ(c, std::string(c.size(), '\xFF'));
+  EXPECT_EQ(sh("fsck.fat -n disk.img"), 0);
+}
+
+// A key stops the six passes: the pass going on ends, its file is
+// deleted, and no pass comes after it.
+TEST_F(WashRun, AKeyStopsTheWash) {
+  ASSERT_EQ(sh("mkfs.fat -C -F 12 -n WASH disk.img 1440"), 0);
+  Run r = run("key F2; key Enter; key x", "C=" + tmp_.file("disk.img"), tmp_.path(), {"--screen", tmp_.file("end.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string end = read_file(tmp_.file("end.txt"));
+  EXPECT_TRUE(has(end, "kbytes, pass ")) << end;
+  EXPECT_FALSE(has(end, "pass 6 of 6")) << end;
+  std::vector<std::string> free = free_clusters();
+  const char byte = free.at(0).at(0);
+  EXPECT_TRUE(byte == '\0' || byte == '\xFF');
+  EXPECT_NE(sh("mdir -i disk.img '::X$TEMP$X.$$$'"), 0);
+  EXPECT_EQ(sh("fsck.fat -n disk.img"), 0);
+}
+
 TEST_F(WashRun, AUsersFileOfTheTemporaryNameIsLeftAlone) {
   make_image();
   tmp_.write("mine", "my own bytes");
