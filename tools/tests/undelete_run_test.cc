@@ -199,6 +199,28 @@ TEST_F(UndeleteRun, AltHeldShowsTheBannerAndStopsTheCommands) {
   EXPECT_TRUE(has(last_rows(snap("released")), "Sort criteria")) << snap("released");
 }
 
+// A 1-byte file takes exactly its old cluster again; a file larger than
+// the free space is not offered.
+TEST_F(UndeleteRun, OneClusterFileAndOneTooLarge) {
+  make_image();
+  put("BIG.BIN", random_bytes(2000, 10));
+  put("T.TXT", "t");
+  erase("BIG.BIN");
+  erase("T.TXT");
+  std::vector<uint8_t> im = image();
+  size_t big = root_entry("?IG     BIN");
+  im[big + 0x1C] = 0x80, im[big + 0x1D] = 0x84, im[big + 0x1E] = 0x1E, im[big + 0x1F] = 0x00;  // 2 MB
+  std::ofstream(tmp_.file("disk.img"), std::ios::binary).write(reinterpret_cast<const char*>(im.data()), std::streamsize(im.size()));
+  size_t t = root_entry("?       TXT");
+  const uint8_t start = image()[t + 0x1A];
+  Run r = run("snap list; key U; type \"t\"; key Enter; key Enter; key Enter; key Enter");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has(snap("list"), "?IG")) << snap("list");
+  EXPECT_EQ(get("T.TXT"), "t");
+  EXPECT_EQ(image()[root_entry("T       TXT") + 0x1A], start);
+  EXPECT_TRUE(fsck_clean());
+}
+
 TEST_F(UndeleteRun, WhatIsNeverACandidate) {
   make_image();
   put("A.BIN", random_bytes(700, 5));
