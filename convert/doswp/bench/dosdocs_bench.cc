@@ -30,6 +30,11 @@ void BM_MultiMateBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_MultiMateBothPasses)->ArgName("mb")->Arg(1)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_SamnaBothPasses(benchmark::State& state) {
+  run(state, "big.sam", &vxr::conv::doswp::test::largeSamnaDocument, "vxr_vsam.vxp", "/V0");
+}
+BENCHMARK(BM_SamnaBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

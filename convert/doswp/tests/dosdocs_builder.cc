@@ -106,7 +106,81 @@ std::string advantage() {
   return multiMateDocument(d);
 }
 
+// Samna: set-up, tables, the body and its end, then the records the
+// tables point at (each run of paragraphs ended by a filler).
+SamnaParagraph plainParagraph(const std::string& text, uint8_t ruler = 0) {
+  SamnaParagraph p;
+  p.header[0] = ruler;
+  p.text = text;
+  return p;
+}
+
+std::string report() {
+  const std::string one = samnaRuler("L" + std::string(9, ' ') + "T" + std::string(9, ' ') + "N" + std::string(40, ' ') + "R");
+  const std::string two = samnaRuler("L" + std::string(28, ' ') + "RL" + std::string(28, ' ') + "R");
+  SamnaParagraph bold;
+  bold.text = "A report with bold words and a tab\x1Ahere.";
+  bold.runs = {{0, 14}, {64, 4}, {0, static_cast<uint16_t>(bold.text.size() - 18)}};
+  SamnaParagraph note = plainParagraph(std::string("A note follows\x9F\x01\x00\x01 here.", 24));
+  SamnaParagraph page = plainParagraph("Page ");
+  page.text += "#";
+  page.runs = {{0, 5}, {1, 1}};
+  SamnaParagraph left = plainParagraph("Left column text.", 2);
+  SamnaParagraph right = plainParagraph("Right column text.");
+  right.header[2] = 0x10;  // break before: the next column
+  SamnaParagraph after = plainParagraph("After the columns.\x11", 1);
+  const std::vector<SamnaRecord> records = {
+      {3, samnaSetUp({one, two}), {}},
+      {8, "", {{0, 0, "", 13}}},
+      {9, "", {{0, 0, "", 15}}},
+      {7, "", {{0, 0, std::string("\x01\x00\x01", 3), 17}}},
+      {254, "", {}},
+      {1, samnaParagraph(plainParagraph("Samna report", 1)), {}},
+      {1, samnaParagraph(bold), {}},
+      {2, std::string(20, 'x'), {}},
+      {1, samnaParagraph(note), {}},
+      {1, samnaParagraph(left), {}},
+      {1, samnaParagraph(right), {}},
+      /* 11 */ {1, samnaParagraph(after), {}},
+      {255, "", {}},
+      /* 13: the head */ {1, samnaParagraph(plainParagraph("Running head")), {}},
+      {2, "", {}},
+      /* 15: the foot */ {1, samnaParagraph(page), {}},
+      {2, "", {}},
+      /* 17: the note */ {1, samnaParagraph(plainParagraph("The note's text.")), {}},
+      {2, "", {}},
+  };
+  return samnaDocument(3, records);
+}
+
+std::string plus() {
+  SamnaParagraph ends = plainParagraph("Ends with a hard line end.\x11");
+  return samnaDocument(16, {{3, samnaSetUp({samnaRuler("L" + std::string(60, ' ') + "R")}), {}},
+                            {254, "", {}},
+                            {1, samnaParagraph(plainParagraph("Samna Word IV Plus.", 1)), {}},
+                            {1, samnaParagraph(ends), {}},
+                            {255, "", {}}});
+}
+
 }  // namespace
+
+const std::vector<DosFixture>& samnaFixtures() {
+  static const std::vector<DosFixture> fixtures = {{"REPORT.SAM", &report, {}}, {"PLUS.SAM", &plus, {}}};
+  return fixtures;
+}
+
+std::string largeSamnaDocument(size_t size) {
+  SamnaParagraph p;
+  p.text = "A paragraph of the benchmark with bold words in it and a tab\x1Ahere, long enough to fill a few lines of "
+           "the view as the output pass lays it out.";
+  p.runs = {{0, 30}, {64, 4}, {0, static_cast<uint16_t>(p.text.size() - 34)}};
+  const std::string body = samnaParagraph(p);
+  std::vector<SamnaRecord> records = {{3, samnaSetUp({samnaRuler("L" + std::string(60, ' ') + "R")}), {}},
+                                      {254, "", {}}};
+  for (size_t total = 0; total < size; total += body.size() + 6) records.push_back({1, body, {}});
+  records.push_back({255, "", {}});
+  return samnaDocument(3, records);
+}
 
 const std::vector<DosFixture>& multiMateFixtures() {
   static const std::vector<DosFixture> fixtures = {{"TWOPAGE.DOC", &twoPage, {{"TWOPAGE.FNT", &twoPageNotes}}},
@@ -214,8 +288,73 @@ std::string multiMateNotes(int variant, const std::vector<std::pair<std::string,
   return bytes + texts;
 }
 
+std::string samnaParagraph(const SamnaParagraph& p) {
+  std::string body(p.header.begin(), p.header.end());
+  body += le16(static_cast<uint16_t>(p.text.size())) + p.text;
+  std::vector<std::pair<uint16_t, uint16_t>> runs = p.runs;
+  if (runs.empty()) runs.emplace_back(0, static_cast<uint16_t>(p.text.size()));
+  body += le16(static_cast<uint16_t>(runs.size()));
+  for (const auto& [attribute, length] : runs) body += le16(attribute) + le16(length);
+  return body;
+}
+
+std::string samnaRuler(const std::string& stops, uint8_t top, uint8_t bottom, uint8_t spacing, uint8_t pitch) {
+  return std::string{static_cast<char>(top), static_cast<char>(bottom), static_cast<char>(spacing),
+                     static_cast<char>(pitch), static_cast<char>(stops.size())} +
+         stops;
+}
+
+std::string samnaSetUp(const std::vector<std::string>& rulers, const std::string& block) {
+  std::string body(1, static_cast<char>(rulers.size()));
+  for (const std::string& r : rulers) body += r;
+  std::string setup = "\x08\x50\x0A\x4B\x08\x08" + std::string(30, '\0');
+  put(setup, 0, block.substr(0, 36));
+  return body + setup.substr(0, 36);
+}
+
+std::string samnaDocument(uint16_t version, const std::vector<SamnaRecord>& records) {
+  constexpr size_t BLOCK = 512, GROUP = 254, MAPPED = 253;
+  // Where each record starts in the stream: tables have a known size.
+  std::vector<size_t> at;
+  size_t offset = 0;
+  for (const SamnaRecord& r : records) {
+    at.push_back(offset);
+    offset += 6 + (r.rows.empty() ? r.body.size() : 7 * r.rows.size());
+  }
+  std::string stream;
+  for (const SamnaRecord& r : records) {
+    std::string body = r.body;
+    if (!r.rows.empty()) {
+      body.clear();
+      for (const SamnaRow& row : r.rows) {
+        const size_t p = at[row.record];
+        body += r.type == 7 ? (row.reference + std::string(3, '\0')).substr(0, 3)
+                            : le16(row.page) + std::string(1, static_cast<char>(row.kind));
+        body += le16(static_cast<uint16_t>(p / BLOCK)) + le16(static_cast<uint16_t>(p % BLOCK));
+      }
+    }
+    stream += "\xF5" + std::string(1, static_cast<char>(r.type)) + le16(static_cast<uint16_t>(body.size() + 2)) +
+              body + std::string(2, '\0');
+  }
+  const size_t blocks = std::max<size_t>((stream.size() + BLOCK - 1) / BLOCK, 1);
+  stream.resize(blocks * BLOCK, '\0');
+  const size_t groups = (blocks + MAPPED - 1) / MAPPED;
+  std::string bytes((groups - 1) * GROUP * BLOCK + (1 + (blocks - (groups - 1) * MAPPED)) * BLOCK, '\0');
+  for (size_t g = 0; g < groups; ++g) {
+    std::string map = le16(0x531A) + le16(0) + le16(version);
+    for (size_t k = 0; k < MAPPED; ++k) {
+      const size_t logical = g * MAPPED + k;
+      map += le16(logical < blocks ? static_cast<uint16_t>(g * GROUP + 1 + k) : 0);
+    }
+    put(bytes, g * GROUP * BLOCK, map);
+  }
+  for (size_t b = 0; b < blocks; ++b)
+    put(bytes, ((b / MAPPED) * GROUP + 1 + b % MAPPED) * BLOCK, stream.substr(b * BLOCK, BLOCK));
+  return bytes;
+}
+
 std::vector<const std::vector<DosFixture>*> allDosFixtures() {
-  return {&officeWriterFixtures(), &multiMateFixtures()};
+  return {&officeWriterFixtures(), &multiMateFixtures(), &samnaFixtures()};
 }
 
 std::string largeOfficeWriterDocument(size_t size) {

@@ -42,6 +42,34 @@ std::string multiMateNotes(int variant, const std::vector<std::pair<std::string,
 // A summary value as its two little-endian bytes.
 std::string le16(uint16_t value);
 
+// ---- Samna Word (the layouts the reader's header writes down)
+struct SamnaParagraph {
+  std::vector<uint8_t> header = std::vector<uint8_t>(14, 0);  // 14 bytes, 16 when byte 13 is not 0
+  std::string text;
+  std::vector<std::pair<uint16_t, uint16_t>> runs;  // attribute word, length; none: one plain run
+};
+std::string samnaParagraph(const SamnaParagraph& p);
+// A ruler entry: top, bottom, spacing, pitch and the stop characters.
+std::string samnaRuler(const std::string& stops, uint8_t top = 8, uint8_t bottom = 8, uint8_t spacing = 8,
+                       uint8_t pitch = 80);
+// The set-up record's body: the rulers, then the 36-byte set-up block.
+std::string samnaSetUp(const std::vector<std::string>& rulers, const std::string& block = std::string());
+
+struct SamnaRow {
+  uint16_t page = 0;
+  uint8_t kind = 0;
+  std::string reference;  // a note's three bytes
+  size_t record = 0;      // the record the row points at
+};
+struct SamnaRecord {
+  uint8_t type;
+  std::string body;            // unless a table
+  std::vector<SamnaRow> rows;  // types 7, 8, 9
+};
+// The records, each F5h, type, length, body and two bytes, in a stream of
+// logical blocks laid out through block maps (groups of 254 blocks).
+std::string samnaDocument(uint16_t version, const std::vector<SamnaRecord>& records);
+
 // ---- fixtures of the kit
 struct DosFixture {
   const char* name;  // the document's file name
@@ -50,6 +78,7 @@ struct DosFixture {
 };
 const std::vector<DosFixture>& officeWriterFixtures();
 const std::vector<DosFixture>& multiMateFixtures();
+const std::vector<DosFixture>& samnaFixtures();
 
 // Every set above, for the tool and the fuzz seeds.
 std::vector<const std::vector<DosFixture>*> allDosFixtures();
@@ -57,5 +86,6 @@ std::vector<const std::vector<DosFixture>*> allDosFixtures();
 // Documents of about `size` bytes of paragraphs.
 std::string largeOfficeWriterDocument(size_t size);
 std::string largeMultiMateDocument(size_t size);
+std::string largeSamnaDocument(size_t size);
 
 }  // namespace vxr::conv::doswp::test

@@ -8,6 +8,7 @@
 
 #include "convert/doswp/multimate_reader.h"
 #include "convert/doswp/officewriter_reader.h"
+#include "convert/doswp/samna_reader.h"
 #include "convert/doswp/tests/dosdocs_builder.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/temp_dir.h"
@@ -63,6 +64,13 @@ TEST(e2e, MultiMateThroughTheViewer) {
   for (size_t i = 0; i < f.size(); ++i)
     throughTheViewer({&f[i], "vxr_v_mm", variants[i],
                       {"vxr_v_mm.vxp", vxr::conv::profile::CC40, &vxr::conv::doswp::mmConvert, {"/B", variants[i]}}});
+}
+
+TEST(e2e, SamnaThroughTheViewer) {
+  if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
+  for (const auto& f : vxr::conv::doswp::test::samnaFixtures())
+    throughTheViewer({&f, "vxr_vsam", "/V0",
+                      {"vxr_vsam.vxp", vxr::conv::profile::CC54, &vxr::conv::doswp::convertSamnaWord, {"/B", "/V0"}}});
 }
 
 }  // namespace
