@@ -283,6 +283,10 @@ TEST_F(Zip3Run, DeleteRewritesTheArchiveKeepingWhatStays) {
   if (have_tool("7z")) {
     EXPECT_EQ(shell("7z t " + zip, &text), 0) << text;
   }
+  if (have_tool("zipdetails")) {
+    EXPECT_EQ(shell("zipdetails " + zip, &text), 0) << text;
+    EXPECT_FALSE(has(text, "Unexpected")) << text;
+  }
   std::vector<std::string> screen_after = rows("after");
   EXPECT_TRUE(has(screen_after[3], "README  .MAR")) << screen_after[3];
 }
