@@ -284,7 +284,11 @@ struct Manager {
     return k == bios::KW_ENTER;
   }
 
+  // F1: the default topic is the tree's page or the file window's.
   void context_help(uint16_t topic) {
+    if (topic == 0) return;
+    if (topic == HELP_MAIN) topic = screen_state == SCREEN_TREE ? lib::help_topic('0', '7') : lib::help_topic('3', '7');
+    request(REDRAW_HINT_LINES);
     std::string_view m = run_context_help(link, topic);
     if (!m.empty()) box->show_text(m);
   }
