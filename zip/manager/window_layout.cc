@@ -55,7 +55,12 @@ std::string format_file_entry(const ArchiveTree& t, uint16_t r, uint8_t mode, ch
   if (mode & COLUMN_RATIO) {
     unsigned ratio = record_compression_ratio(t, r);
     s += "  ";
-    s += ratio > 99 ? std::string("##") : (ratio < 10 ? " " : "") + std::to_string(ratio);
+    if (ratio > 99) {
+      s += "##";
+    } else {
+      if (ratio < 10) s += ' ';
+      s += std::to_string(ratio);
+    }
     s += '%';
   }
   if (mode & COLUMN_ATTRIBUTES) {
@@ -111,7 +116,9 @@ std::string format_clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour
     if (h == 0) h = 12;
     else if (h > 12) h -= 12;
   }
-  s += " " + two(h, ' ') + ":" + two(minute, '0') + ":" + two(second, '0') + suffix;
+  for (const std::string& part : {std::string(" "), two(h, ' '), std::string(":"), two(minute, '0'), std::string(":"),
+                                   two(second, '0'), std::string(suffix)})
+    s += part;
   return s;
 }
 
