@@ -24,7 +24,7 @@ const Tool TOOLS[] = {
     {"bin/idfdump", "--bogus", 2},       {"bin/idfbuild", "--bogus", 2},   {"tools/vxr_mkdrv", "--bogus", 2},
     {"tools/wp5fixtures", "--bogus", 2}, {"tools/wp6fixtures", "--bogus", 2},
     {"tools/wpoldfixtures", "--bogus", 2}, {"bin/vxr_screen_demo", "x", 2}, {"tools/vxr_dlgc", "--bogus", 2},
-    {"tools/wks_cells", "--bogus", 2},
+    {"tools/wks_cells", "--bogus", 2}, {"tools/vxr_scanlist", "--bogus", 2},
 };
 
 vxr::test_support::SpawnRun run(const std::string& exe, const char* arg) {
@@ -58,7 +58,8 @@ TEST(CommandLine, EveryToolAnswersHelpAndRefusesAWrongArgument) {
 TEST(CommandLine, ConvertersAndViewersAnswerHelp) {
   for (const char* name : {"vxr_vwp5.vxp", "vxr_vwp6.vxp", "vxr_vwp4.vxp", "vxr_vwp1.vxp", "vxr_vwwr.vxp", "vxr_v_to.vxp", "vxr_ggif.vxp", "vxr_gbmp.vxp",
                            "vxr_zipf.vxp", "testmod_keys.vxp", "vxr_vwks.vxp", "vxr_cfg", "vxr_vwke.vxp",
-                           "vxr_batf.vxp", "vxr_srch.vxp", "vxr_undel.vxp", "vxr_wash.vxp"}) {
+                           "vxr_batf.vxp", "vxr_srch.vxp", "vxr_undel.vxp", "vxr_wash.vxp", "vxr_menu.vxp",
+                           "vxr_scan"}) {
     const std::string exe = std::string(VXR_BIN_DIR) + "/" + name;
     if (!std::filesystem::exists(exe)) continue;
     auto r = run(exe, "--help");
