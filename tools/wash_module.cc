@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "lib/script_image.h"
+#include "config/dialog_library.h"
 #include "platform/bios/keys.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/run_context.h"
 #include "zip/front/message_box.h"
+
+extern const unsigned char vxr_dialogs_tools[];
+extern const std::size_t vxr_dialogs_tools_size;
 
 namespace vxr::tools {
 
@@ -24,6 +28,8 @@ constexpr std::string_view WRITE_FAILURE = "Write failure";
 // The wash fills a disk to its last byte: only a disk image or a drive
 // whose size the run caps, never the host's own file system.
 constexpr std::string_view NOT_HERE = "Disk wash works only on disk images and capped drives";
+constexpr uint16_t KEY_F2 = 0x3C00;
+constexpr uint8_t OK_ITEM = 3;  // after the drive text and the F2 item
 constexpr uint8_t BOX_TOP = 9, BOX_LEFT = 18, BOX_BOTTOM = 15, BOX_RIGHT = 62;
 
 class DiskWash {
@@ -34,7 +40,6 @@ class DiskWash {
  private:
   enum class Pass { DONE, CANCELLED, FAILED };
   bool dialog();
-  void draw_dialog();
   void wash();
   Pass pass(int number, uint8_t fill);
   void show_written(uint64_t bytes, int number);
@@ -46,43 +51,46 @@ class DiskWash {
   bool six_ = false;
   std::string temp_;
   host::ProgressRecord progress_;
-  lib::ScriptImage buttons_;
 };
 
-void DiskWash::draw_dialog() {
-  h_.host_screen_begin();
-  h_.host_hide_cursor();
-  h_.host_draw_box(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, 2, ' ', 0, 1);
-  h_.host_use_frame_color();
-  h_.host_write_chars_at("WASH DISK Drive ", BOX_TOP + 1, BOX_LEFT + 3);
-  h_.host_use_highlight_color();
-  h_.host_write_chars(std::string(1, char('A' + d_.current_drive())) + ":");
-  h_.host_use_highlight_color();
-  h_.host_write_chars_at("F2", BOX_TOP + 3, BOX_LEFT + 3);
-  h_.host_use_text_color();
-  h_.host_write_chars(" passes (DoD overwrite)");
-  h_.host_write_chars_at(six_ ? "(six passes   )" : "(DoD overwrite)", BOX_TOP + 3, BOX_LEFT + 28);
-  h_.host_screen_end();
-  zip::clear_command_lines(h_);
-  lib::ScriptBuilder b;
-  b.label("box");
-  zip::command_buttons(b, false, true);
-  b.end();
-  zip::command_button_zones(b, false, true);
-  // The host keeps the zones where they are: the image lives with the module.
-  buttons_ = b.build();
-  h_.host_box(host::BOX_SET_ZONES, {buttons_.at("zones"), 0});
-  h_.host_box(host::BOX_DRAW_SCRIPT, {buttons_.at("box"), 0});
-}
-
+// The dialog on the dialog library: its items, hot keys and moves; the
+// drive and the pass switch are written into it.
 bool DiskWash::dialog() {
+  config::ScreenLibrary screen(dos::run_context().machine());
+  screen.open_text_screen();
+  const lib::ConfigurationRecord& cfg = link_.config();
+  std::copy_n(cfg.bytes.begin(), screen.colour_table().size(), screen.colour_table().begin());
+  config::DialogEngine engine(screen);
+  std::vector<uint8_t> library(vxr_dialogs_tools, vxr_dialogs_tools + vxr_dialogs_tools_size);
+  std::optional<lib::WindowRecord> d = config::find_dialog(library, "WASH");
+  if (!d) return false;
+  const int top = d->top(), left = d->left();
+  auto draw = [&] {
+    h_.host_hide_cursor();
+    engine.draw_dialog(*d);
+    screen.use_colour(0);
+    screen.goto_row_col(top + 1, left + 18);
+    screen.write_string(std::string(1, char('A' + d_.current_drive())) + ":");
+    screen.use_colour(1);
+    screen.goto_row_col(top + 3, left + 29);
+    screen.write_string(six_ ? "(six passes   )" : "(DoD overwrite)");
+  };
+  draw();
   for (;;) {
-    draw_dialog();
-    uint16_t k = zip::wait_box_key(h_);
-    if (zip::is_help_key(k)) zip::show_topic_help(h_, link_.config(), HELP_TOPIC);
-    else if ((k >> 8) == 0x3C) six_ = !six_;  // F2
-    else if (zip::is_enter_key(k)) return true;
-    else if (zip::is_escape_key(k)) return false;
+    uint16_t chosen = engine.run_dialog(*d);
+    if (chosen == config::DLG_HELP || chosen == bios::KW_F1) {
+      zip::show_topic_help(h_, cfg, HELP_TOPIC);
+      draw();
+    } else if (chosen == KEY_F2) {
+      // Enter starts the wash after a toggle too: "ok" is current again.
+      six_ = !six_;
+      d->set_current(OK_ITEM);
+      draw();
+    } else if (chosen == bios::KW_ENTER) {
+      return true;
+    } else if (chosen == 0 || chosen == bios::KW_ESC) {
+      return false;
+    }
   }
 }
 
