@@ -115,6 +115,19 @@ Match match_pattern(const char* text, std::string_view pattern) {
   return m;
 }
 
+std::vector<Match> all_matches(const char* text, int from, std::string_view pattern) {
+  std::vector<Match> hits;
+  if (!text || pattern.empty()) return hits;
+  const int length = int(std::strlen(text));
+  for (int at = std::min(from, length); at < length;) {
+    Match m = match_pattern(text + at, pattern);
+    if (m.start < 0) break;
+    hits.push_back({at + m.start, at + m.end});
+    at += std::max(m.end, m.start + 1);
+  }
+  return hits;
+}
+
 namespace {
 
 // The longest run of the pattern that every match holds as consecutive text

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "viewer/view_modes.h"
 
@@ -34,6 +35,9 @@ inline constexpr char LITERAL_STAR = '\x01';
 // which may hold stops: each candidate position is tried with the text cut
 // to `window` characters from it. -1 when none.
 long find_in_block(const char* text, size_t length, std::string_view pattern, int window);
+
+// Every match from text index `from` on, each after the one before.
+std::vector<Match> all_matches(const char* text, int from, std::string_view pattern);
 
 // Every line's first match becomes its mark; in VIEW_DUMP and VIEW_HEX the
 // offset column (10 characters) is not searched.

@@ -170,12 +170,11 @@ bool format_pack(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
   return true;
 }
 
-void append_offset(LineMaker& out, uint64_t position) {
-  out.append(' ');
-  for (int shift = 20; shift >= 0; shift -= 4) out.append(HEX_DIGITS[(position >> shift) & 0xF]);
-  out.append(' ');
-  out.append(' ');
-  out.append(' ');
+char* put_offset(char* to, uint64_t position) {
+  *to++ = ' ';
+  for (int shift = 20; shift >= 0; shift -= 4) *to++ = HEX_DIGITS[(position >> shift) & 0xF];
+  for (int k = 0; k < 3; ++k) *to++ = ' ';
+  return to;
 }
 
 char dump_char(uint8_t b, uint8_t mask) {
@@ -184,32 +183,23 @@ char dump_char(uint8_t b, uint8_t mask) {
 }
 
 bool format_dump(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  char line[OFFSET_COLUMN + DUMP_BYTES];
   for (int i = 0; i < w.length; i += DUMP_BYTES) {
     if (!out.begin(i)) return false;
-    append_offset(out, w.start + uint64_t(i));
-    for (int k = i; k < i + DUMP_BYTES && k < w.length; ++k) out.append(dump_char(w.buffer[k], s.mask));
+    char* to = put_offset(line, w.start + uint64_t(i));
+    for (int k = i; k < i + DUMP_BYTES && k < w.length; ++k) *to++ = dump_char(w.buffer[k], s.mask);
+    out.append_run(reinterpret_cast<const uint8_t*>(line), int(to - line), 0xFF);
     out.end();
   }
   return true;
 }
 
 bool format_hex(const FormatSettings& s, const FileWindow& w, LineMaker& out) {
+  char line[HEX_LINE_TEXT + 1];
   for (int i = 0; i < w.length; i += HEX_BYTES) {
     if (!out.begin(i)) return false;
-    append_offset(out, w.start + uint64_t(i));
-    for (int k = 0; k < HEX_BYTES; ++k) {
-      if (i + k < w.length) {
-        out.append(HEX_DIGITS[w.buffer[i + k] >> 4]);
-        out.append(HEX_DIGITS[w.buffer[i + k] & 0xF]);
-      } else {
-        out.append(' ');
-        out.append(' ');
-      }
-      out.append(' ');
-      if (k % 4 == 3) out.append(' ');
-    }
-    out.append(' ');
-    for (int k = i; k < i + HEX_BYTES && k < w.length; ++k) out.append(dump_char(w.buffer[k], s.mask));
+    const int n = format_hex_line(w.buffer + i, std::min(HEX_BYTES, w.length - i), w.start + uint64_t(i), s.mask, line);
+    out.append_run(reinterpret_cast<const uint8_t*>(line), n, 0xFF);
     out.end();
   }
   return true;
@@ -231,6 +221,21 @@ constexpr Formatter FORMATTERS[] = {
 constexpr const char* MODE_NAMES[] = {" ASCII", " WRAP ", " DUMP ", " HEX  ", " PACK "};
 
 }  // namespace
+
+int format_hex_line(const uint8_t* bytes, int count, uint64_t position, uint8_t mask, char* out) {
+  count = std::clamp(count, 0, HEX_BYTES);
+  char* to = put_offset(out, position);
+  for (int k = 0; k < HEX_BYTES; ++k) {
+    *to++ = k < count ? HEX_DIGITS[bytes[k] >> 4] : ' ';
+    *to++ = k < count ? HEX_DIGITS[bytes[k] & 0xF] : ' ';
+    *to++ = ' ';
+    if (k % 4 == 3) *to++ = ' ';
+  }
+  *to++ = ' ';
+  for (int k = 0; k < count; ++k) *to++ = dump_char(bytes[k], mask);
+  *to = 0;
+  return int(to - out);
+}
 
 int window_bytes_for(ViewMode mode) { return mode == VIEW_HEX ? HEX_WINDOW_BYTES : WINDOW_BYTES; }
 

@@ -57,6 +57,14 @@ struct FormatSettings {
 // window.end_shown when the whole window was formatted and it ends the file.
 void format_lines(ViewMode mode, const FormatSettings& settings, FileWindow& window, LineTable& table);
 
+// One hex line into out (NUL-ended): a blank, the low 24 bits of position
+// as six digits, three blanks, 16 bytes as two digits and a blank each (one
+// more blank after every fourth; blanks past count), a blank, the bytes as
+// characters (NUL, and under the 7-bit mask a byte that is no character,
+// as FAh). Returns its length (79 for 16 bytes).
+inline constexpr int HEX_LINE_TEXT = 79;
+int format_hex_line(const uint8_t* bytes, int count, uint64_t position, uint8_t mask, char* out);
+
 // The window length a mode reads: 4096 bytes in VIEW_HEX, else 12288.
 int window_bytes_for(ViewMode mode);
 

@@ -160,12 +160,7 @@ std::vector<Match> hits_of(const Viewer& v, const char* text, const LineEntry& e
   std::vector<Match> hits;
   if (e.mark_start < 0) return hits;
   hits.push_back({e.mark_start, e.mark_end});
-  for (int at = e.mark_end; at < int(std::strlen(text));) {
-    Match m = match_pattern(text + at, v.view->search_pattern);
-    if (m.start < 0) break;
-    hits.push_back({at + m.start, at + m.end});
-    at += std::max(m.end, m.start + 1);
-  }
+  for (const Match& m : all_matches(text, e.mark_end, v.view->search_pattern)) hits.push_back(m);
   return hits;
 }
 

@@ -82,7 +82,7 @@ ViewRun run_view(const std::string& file, const ViewRunOptions& options) {
   if (file.empty()) {
     s.argv.push_back("vxr_view.vxp");  // table 1 comes with the options
   } else {
-    s.argv.push_back("view");
+    s.argv.push_back(options.word);
     s.argv.push_back(file);
   }
   s.err = Stream::CAPTURE;

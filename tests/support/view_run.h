@@ -15,6 +15,7 @@ struct ViewRunOptions {
   std::string keys;                // the key script ("key F; snap formatted; key Esc")
   std::string program_directory;   // empty: the build's bin folder
   std::vector<std::string> vxr_options;  // more options for vxr (--t3 ..., --rows 50)
+  std::string word = "view";       // vxr's word before the file ("hex": the hex editor)
   double time_limit_s = 60;
 };
 
