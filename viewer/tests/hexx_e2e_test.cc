@@ -186,3 +186,27 @@ TEST_F(HexEditorRun, ChainInTheTerminal) {
   EXPECT_EQ(now.size(), 5000u);
   EXPECT_EQ(uint8_t(now[0]), 0xAB);
 }
+
+// The command bar's zones answer clicks (F8 undoes, the Enter zone asks the
+// question, whose ESC zone keeps the edits), the left button held below the
+// window moves the cursor down line by line, and Alt+D shows the buffers.
+TEST_F(HexEditorRun, MouseZonesAndDebugLines) {
+  const std::string original = bytes_of(5000);
+  const std::string path = file("m.bin", original);
+  ViewRun r = run(path, "type \"ee\"; click 23 31; wait 3; snap undone; type \"ee\"; click 23 15; wait 3; "
+                        "snap question; click 25 72; wait 3; snap kept; mouse 24 40; down; wait 40; up; wait 3; "
+                        "snap moved; key Alt+D; snap debug; key Alt+D; snap bar; key Esc; key Q", "hex");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("undone", 3).substr(10, 3), "00 ");
+  EXPECT_TRUE(r.shows("question", " Save modifications to disk? "));
+  EXPECT_EQ(r.row("kept", 3).substr(10, 6), "00 EE ");
+  EXPECT_EQ(r.row("kept", 1).substr(63, 12), "Byte: 000002");
+  const std::string moved = r.row("moved", 1).substr(69, 6);
+  EXPECT_GT(std::stoul(moved, nullptr, 16), 0x02u) << moved;  // some lines down, same byte of the line
+  EXPECT_EQ(std::stoul(moved, nullptr, 16) % 16, 2u) << moved;
+  EXPECT_EQ(r.row("debug", 23).substr(0, 42), "Window: 4096 bytes used, 0 unused, not at ");
+  EXPECT_EQ(r.row("debug", 24).substr(0, 45), "Window offset: 00000000   File size: 00001388");
+  EXPECT_TRUE(has(r.row("bar", 23), "HEX EDIT")) << r.row("bar", 23);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+}

@@ -126,3 +126,14 @@ TEST(Search, WindowMarksEqualLineByLineMatches) {
     }
   }
 }
+
+// Every hit of a line from an index on, each after the one before.
+TEST(Search, AllMatchesOfALine) {
+  const char* text = " 000010   41 42 41 42  41 42";
+  std::vector<Match> hits = all_matches(text, 10, prepare_pattern("41 42"));
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].start, 10);
+  EXPECT_EQ(hits[1].start, 16);
+  EXPECT_EQ(hits[2].start, 23);  // a blank run between them is one blank
+  EXPECT_TRUE(all_matches(text, 10, prepare_pattern("0000")).empty());  // the offset column is before 10
+}
