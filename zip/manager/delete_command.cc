@@ -69,7 +69,11 @@ void remove_deleted(CommandContext& c, uint16_t record) {
     free_node(t.pool, m);
   }
   remove_file_record(t, record);
-  while (dir && dir != t.root() && remove_directory_if_empty(t, dir)) dir = t.nodes.node_parent(dir);
+  while (dir && dir != t.root()) {
+    uint16_t parent = t.nodes.node_parent(dir);  // read while the node is still in use
+    if (!remove_directory_if_empty(t, dir)) break;
+    dir = parent;
+  }
 }
 
 }  // namespace

@@ -453,10 +453,12 @@ TEST_F(Zip3Run, BranchPathsPartialOrFullAndAPathTooLong) {
   zip::test::Bytes b = a.build();
   std::string zip = tmp.write("B.ZIP", std::string(b.begin(), b.end()));
   // The branch of DOCS, its files tagged, with partial paths (P) into D:\P.
-  fs::create_directories(out() + "/P");
+  // A directory where B.TXT would go: the failure shows the status lines
+  // with the branch root's part of the source in lower case.
+  fs::create_directories(out() + "/P/SUB/B.TXT");
   fs::create_directories(out() + "/F");
   ASSERT_EQ(vxr("key Down; key b; key Ctrl+T; key Alt+E; key Enter; type \"D:\\\\P\"; key Enter; snap paths; key p; "
-                "snap partial; key Enter; key n; wait 5; key q",
+                "snap partial; key Enter; key n; wait 10; key Enter; snap failed; key s; wait 5; key q",
                 zip),
             0)
       << last_err;
@@ -468,8 +470,12 @@ TEST_F(Zip3Run, BranchPathsPartialOrFullAndAPathTooLong) {
   EXPECT_TRUE(has(rows("paths")[25], "Source: Paths are")) << rows("paths")[25];
   EXPECT_TRUE(has(rows("paths")[25], "(full paths)")) << rows("paths")[25];
   EXPECT_TRUE(has(rows("partial")[25], "(partial branch paths)")) << rows("partial")[25];
+  std::vector<std::string> failed = rows("failed");
+  EXPECT_TRUE(has(failed[23], "  EXTRACTING: \\docs\\SUB\\B.TXT")) << failed[23];
+  EXPECT_TRUE(has(failed[24], "to: D:\\P\\SUB\\B.TXT")) << failed[24];
+  EXPECT_TRUE(has(failed[25], "Options:")) << failed[25];
   EXPECT_EQ(test_support::read_file(out() + "/P/A.TXT"), "a");
-  EXPECT_EQ(test_support::read_file(out() + "/P/SUB/B.TXT"), "b");
+  EXPECT_TRUE(fs::is_directory(out() + "/P/SUB/B.TXT"));
   EXPECT_EQ(test_support::read_file(out() + "/F/DOCS/A.TXT"), "a");
   EXPECT_EQ(test_support::read_file(out() + "/F/DOCS/SUB/B.TXT"), "b");
   EXPECT_FALSE(fs::exists(out() + "/F/TOP.TXT")) << "only the branch's tagged files";
@@ -562,4 +568,21 @@ TEST_F(Zip3Run, TheSampleArchivesExtractAsUnzipExtractsThem) {
                 test_support::read_file(corpus + "/expected-sharpcompress/TEST.EXE"));
   }
   if (!archives) GTEST_SKIP() << "no sample archives";
+}
+
+TEST_F(Zip3Run, DeletingTheOnlyFileOfANestedBranchRemovesEveryLevel) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DEEP/ER/Z.TXT", zip::test::to_bytes("z")),
+               zip::test::stored("K.TXT", zip::test::to_bytes("k"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("N.ZIP", std::string(b.begin(), b.end()));
+  ASSERT_EQ(vxr("key Down; key Down; key Enter; key Enter; key d; key y; wait 5; snap tree; key Down; snap down; key q",
+                zip),
+            0)
+      << last_err;
+  std::string tree = screen("tree");
+  EXPECT_FALSE(has(tree, "DEEP")) << tree;
+  EXPECT_FALSE(has(tree, "ER ")) << tree;
+  EXPECT_TRUE(has(rows("tree")[1], "N.ZIP: \\")) << rows("tree")[1];
+  EXPECT_TRUE(has(screen("down"), "K       .TXT")) << screen("down");
 }
