@@ -863,8 +863,8 @@ TEST_F(e2e, MouseClicks) {
   EXPECT_TRUE(has(r.report, "\"result\": 0"));
 }
 
-// In a real terminal: open a text file, search, gather a block into a
-// file, quit.
+// In a real terminal: open a text file, search, set a bookmark and come
+// back to it, gather a block into a file, quit.
 TEST_F(e2e, SearchAndGatherInTheTerminal) {
   if (!vxr::test_support::have_tool("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
   const std::string file = doc("t.txt", numbered(300, 150, " the needle"));
@@ -880,6 +880,19 @@ TEST_F(e2e, SearchAndGatherInTheTerminal) {
   ASSERT_TRUE(t.wait_for("Search for text:", 10)) << t.capture();
   t.send_keys("needle Enter");
   ASSERT_TRUE(t.wait_for("line 00150 plain text here the needle", 10)) << t.capture();
+  // A bookmark on the page of the hit: End goes away, F2 comes back to it.
+  const std::string page_top = t.capture().substr(t.capture().find("line "), 10);
+  t.send_keys("M-F2");
+  t.send_keys("End");
+  ASSERT_TRUE(t.wait_for("line 00299", 10)) << t.capture();
+  t.send_keys("F2");
+  ASSERT_TRUE(t.wait_until(
+      [&](const std::string& pane) {
+        const size_t first = pane.find("line ");
+        return first != std::string::npos && first == pane.find(page_top);
+      },
+      false, 10))
+      << t.capture();
   t.send_keys("g Enter Down Enter");
   ASSERT_TRUE(t.wait_for("Append marked text to file:", 10)) << t.capture();
   // A short name, relative to the folder the viewer runs in: keys typed at
