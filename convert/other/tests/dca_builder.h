@@ -29,4 +29,18 @@ inline std::string textField(std::string_view bytes) { return field(0xE8, 0x07, 
 // field (which the viewer looks for at 7), then the fields.
 std::string rftStream(const std::vector<std::string>& fields);
 
+// The fields of a stream with the end every document has: a text field
+// ending on a page end after the document-end field.
+std::string documentEnd();
+
+// A block document: block 0 with a first record of class 20h and the index
+// record, further index records in blocks of their own when the entries do
+// not fit (`perIndex` a block), then each entry's fields in a chain of
+// blocks. An entry's kind is 3 bytes; AAh first marks data only.
+struct BlockEntrySpec {
+  std::string fields;
+  std::string kind = std::string("\x01\x00\x00", 3);
+};
+std::string blockDocument(const std::vector<BlockEntrySpec>& entries, size_t perIndex = 70);
+
 }  // namespace vxr::conv::other::test

@@ -23,4 +23,46 @@ std::vector<Sample> fftSamples() {
   };
 }
 
+std::vector<Sample> rftSamples() {
+  const std::string id = "\xF0\xF0\xF0\xF0\xF0\xF1"s;
+  const std::string reference = control(0xD9, 0x85, parameter(8, "\x00\x00\x00\x00"s + parameter(4, id)));
+  const std::string body =
+      field(0xE8, 0x01, 0x00, ebcdic("Quarterly report")) + field(0xE3, 0x01, 0x00) +
+      textField(control(0xD4, 0x0F, "\x01"s) + ebcdic("Summary") + "\x15\x15" + ebcdic("Sales rose") + reference +
+                ebcdic(" in ") + control(0xD1, 0x8A) + ebcdic("every") + control(0xD1, 0x8E) + ebcdic(" region; the ") +
+                ebcdic("café") + ebcdic(" at Zürich did best.") + "\x15") +
+      textField(ebcdic("Next year") + "\x05" + ebcdic("more") + "\x23" + ebcdic(" of the same.") + "\x0C");
+  const std::string note = field(0xE1, 0x04, 0x00, id) + textField(ebcdic("Figures are unaudited.") + "\x0C");
+  // As the formatted view lays it out: the note at the page's foot, the
+  // head again on the second page.
+  const std::string words =
+      "Quarterly report Summary Sales rose(1) in every region; the café at Zürich did best. "
+      "Next year more of the same. (1)Figures are unaudited. Quarterly report";
+  std::string blockNote = note;
+  blockNote[3] = 0x01, blockNote[4] = 0x03;
+  return {
+      {"REPORT.RFT", rftStream({body + note + field(0xE1, 0x06, 0x00) + textField("\x0C")}), words},
+      {"REPORT.DOC", blockDocument({{body}, {blockNote, "\x02\x00\x00"s}, {field(0xE1, 0x06, 0x00) + textField("\x0C")}}), words},
+  };
+}
+
+std::string largeRftStream(size_t size) {
+  const std::string line = ebcdic("The quick brown fox jumps over the lazy dog, ") + control(0xD1, 0x8A) + ebcdic("again") +
+                           control(0xD1, 0x8E) + ebcdic(" and again") + "\x15";
+  std::string text;
+  while (text.size() < 30000) text += line;
+  const std::string one = textField(text);
+  std::string fields;
+  while (fields.size() < size) fields += one;
+  return rftStream({fields + documentEnd()});
+}
+
+std::string largeFinalFormText(size_t size) {
+  const std::string line = ebcdic("Some text of a line") + "\x40\x40\x40\x16\x16" + ebcdic("centred words") + "\x15" +
+                           ebcdic("word") + "\x23\x05" + ebcdic("x") + "\x15";
+  std::string doc = control(0xD2, 0x85, "\x00\x00"s);
+  while (doc.size() < size) doc += line;
+  return doc;
+}
+
 }  // namespace vxr::conv::other::test

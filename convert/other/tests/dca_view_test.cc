@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/other/dca_reader.h"
 #include "convert/other/fft_reader.h"
 #include "convert/other/tests/dca_samples.h"
 #include "tests/support/peer_compare.h"
@@ -20,6 +21,7 @@ using namespace vxr::test_support;
 
 const std::string BIN = VXR_BIN_DIR;
 const ConverterUnderTest FFT = {"vxr_vfft.vxp", profile::CC53, &convertFinalFormText, {"/B", "/V0"}};
+const ConverterUnderTest RFT = {"vxr_v_dc.vxp", profile::CC43, &dcaMain, {"/B", "/V0"}};
 
 void expectWordsOf(const ConverterUnderTest& converter, const test::Sample& s) {
   SCOPED_TRACE(s.name);
@@ -34,6 +36,10 @@ void expectWordsOf(const ConverterUnderTest& converter, const test::Sample& s) {
 
 TEST(DcaWords, FinalFormTextSamples) {
   for (const test::Sample& s : test::fftSamples()) expectWordsOf(FFT, s);
+}
+
+TEST(DcaWords, RftSamples) {
+  for (const test::Sample& s : test::rftSamples()) expectWordsOf(RFT, s);
 }
 
 void expectFormattedView(const ConverterUnderTest& converter, const test::Sample& s, const char* program) {
@@ -54,6 +60,8 @@ void expectFormattedView(const ConverterUnderTest& converter, const test::Sample
 }
 
 TEST(e2e, FinalFormTextThroughTheViewer) { expectFormattedView(FFT, test::fftSamples().front(), "vxr_vfft"); }
+TEST(e2e, RftStreamThroughTheViewer) { expectFormattedView(RFT, test::rftSamples()[0], "vxr_v_dc"); }
+TEST(e2e, RftBlockDocumentThroughTheViewer) { expectFormattedView(RFT, test::rftSamples()[1], "vxr_v_dc"); }
 
 }  // namespace
 }  // namespace vxr::conv::other

@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
                                               "Writes the test kit's DCA Final-Form and RFT documents into FOLDER.\n");
     return argc == 2 ? 0 : 2;
   }
-  for (const auto& s : vxr::conv::other::test::fftSamples()) {
+  auto samples = vxr::conv::other::test::fftSamples();
+  for (auto& s : vxr::conv::other::test::rftSamples()) samples.push_back(s);
+  for (const auto& s : samples) {
     const std::string path = std::string(argv[1]) + "/" + s.name;
     std::ofstream out(path, std::ios::binary);
     out.write(s.document.data(), static_cast<std::streamsize>(s.document.size()));
