@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lib/help_handoff.h"
+#include "lib/help_lines.h"
 #include "menu/batch_file.h"
 #include "menu/menu_editor.h"
 #include "platform/bios/keys.h"
@@ -17,6 +18,7 @@ constexpr size_t CFG_QUIET = 0xFD;
 constexpr uint8_t QUIET_OVERLAY = 0x08;
 constexpr char DESCRIPTION_HISTORY[] = "md=";
 constexpr char COMMAND_HISTORY[] = "mx=";
+constexpr uint16_t MENU_HELP_LINES = 7;  // the menu's section of vxr_help.pd0
 
 struct PullItem {
   const char* text;
@@ -60,13 +62,10 @@ std::optional<uint16_t> MenuEditor::pull_down() {
   bar.items.push_back({1, " Options ", 0, &options});
   lib::MenuHooks hooks;
   hooks.open_close = [this] { zip::clear_menu_help_area(host); };
-  lib::PullDownMenus menus(host, nullptr, hooks);
+  lib::HelpLines help_lines(host, link_.config(), MENU_HELP_LINES, 12000);
+  lib::PullDownMenus menus(host, &help_lines, hooks);
   uint16_t help = keys_.help_context;
   keys_.help_context = 0;
-  host.host_use_frame_color();
-  std::string bottom = "Press F1 (or the right mouse button) for descriptions of the menu items.";
-  bottom.resize(80, ' ');
-  host.host_write_chars_at(bottom, rows_, 1);
   menus.layout_bar(bar);
   menus.pd_draw_bar(bar);
   int32_t chosen = menus.pd_run(bar, false);

@@ -166,14 +166,13 @@ void MenuEditor::draw_clock(bool force) {
   host.host_set_cursor(cursor);
 }
 
-void MenuEditor::draw_outline() {
-  host.host_screen_begin();
+std::vector<uint16_t> MenuEditor::shown_items() const {
   const uint8_t height = window_height();
   // The bar's row names which items sit above it.
   std::vector<uint16_t> shown(height, 0);
   uint16_t n = view_.current;
   for (int r = int(view_.row) - 1; r >= 0 && n != 0; --r) {
-    shown[size_t(r)] = n;
+    if (size_t(r) < shown.size()) shown[size_t(r)] = n;
     std::optional<uint16_t> p = tree_.nodes().node_prev_visible(n);
     n = p ? *p : 0;
   }
@@ -184,6 +183,13 @@ void MenuEditor::draw_outline() {
     n = *m;
     shown[r] = n;
   }
+  return shown;
+}
+
+void MenuEditor::draw_outline() {
+  host.host_screen_begin();
+  const uint8_t height = window_height();
+  std::vector<uint16_t> shown = shown_items();
   for (uint8_t r = 0; r < height; ++r) {
     uint16_t item = shown[r];
     if (item == view_.current)
@@ -220,6 +226,93 @@ void MenuEditor::draw_screen() {
   host.host_screen_end();
 }
 
+// ---- The mouse
+
+namespace {
+
+// The command lines' words and the keys they stand for.
+struct Zone {
+  uint8_t row_from_bottom;  // 1: the last row
+  uint8_t first, last;      // columns, 1-based
+  uint16_t key;
+};
+constexpr Zone ZONES[] = {
+    {2, 11, 18, 0x1E61}, {2, 21, 31, 0x2064}, {2, 34, 44, 0x1265}, {2, 47, 55, 0x326D}, {2, 58, 68, 0x1372},
+    {1, 11, 25, 0x2267}, {1, 28, 55, 0x1C0D}, {1, 58, 64, 0x3B00}, {1, 67, 74, 0x011B},
+};
+
+}  // namespace
+
+bool MenuEditor::handle_mouse() {
+  if (!mouse_present_) return false;
+  host::CommandRegs m = host.host_mouse_state();
+  if (!(m.bx & 3)) return false;
+  bool right = m.bx & 2;
+  uint8_t row = uint8_t((m.dx >> 8) + 1), col = uint8_t((m.dx & 0xFF) + 1);
+  uint8_t top = window_top(), bottom = uint8_t(window_top() + window_height() - 1);
+  auto done = [&] {
+    host.host_wait_button_release();
+    host.host_mouse_event_done();
+    return true;
+  };
+  if (row == 1) {
+    host.host_wait_button_release();
+    host.host_mouse_event_done();
+    if (std::optional<uint16_t> k = pull_down()) keys_.push_key(*k);
+    draw_screen();
+    return true;
+  }
+  if (row >= rows_ - 1) {
+    for (const Zone& z : ZONES)
+      if (row == rows_ + 1 - z.row_from_bottom && col >= z.first && col <= z.last) {
+        done();
+        keys_.push_key(z.key);
+        return true;
+      }
+    return done();
+  }
+  if (col == 70 && row >= top && row <= bottom) {
+    // The scroll bar: a place in proportion.
+    uint16_t visible = 0;
+    for (uint16_t n = tree_.root(); n != 0; n = tree_.next(n)) visible += tree_.visible(n);
+    uint32_t want = window_height() > 1 ? uint32_t(row - top) * (visible - 1u) / (window_height() - 1u) : 0;
+    view_home(tree_, view_);
+    for (uint32_t i = 0; i < want && view_down(tree_, view_); ++i) {
+    }
+    draw_outline();
+    return done();
+  }
+  if (col < window_left() || col >= window_left() + window_width()) return done();
+  if (row < top || row > bottom) {
+    // Above or below the window: one item a press.
+    row < top ? view_up(tree_, view_) : view_down(tree_, view_);
+    draw_outline();
+    return done();
+  }
+  std::vector<uint16_t> shown = shown_items();
+  uint16_t item = shown[row - top];
+  if (item == 0) return done();
+  if (item != view_.current) {
+    view_.current = item;
+    view_.row = uint16_t(row - top + 1);
+    view_settle(tree_, view_);
+    draw_outline();
+    return done();
+  }
+  host.host_wait_button_release();
+  host.host_mouse_event_done();
+  if (right) {
+    if (may_edit_) edit_script();
+  } else if (col < window_left() + 1 + 3 * std::min<unsigned>(tree_.level(item), DRAWN_COLUMNS)) {
+    tree_.nodes().tree_toggle_branch(item);
+    view_settle(tree_, view_);
+  } else if (run_item()) {
+    return true;
+  }
+  draw_outline();
+  return true;
+}
+
 // ---- Start and the key loop
 
 uint16_t MenuEditor::run() {
@@ -240,8 +333,14 @@ uint16_t MenuEditor::run() {
                                       link_.tables().table2.size()));
   read_menu();
   draw_screen();
+  mouse_present_ = zip::read_mouse_state(host).present();
   for (;;) {
     keys_.help_context = TOPIC_OUTLINE;
+    if (!keys_.key_waiting()) {
+      if (!handle_mouse()) keys_.poll_idle();
+      if (result_ != lib::RESULT_RETURN || pool_lost_) break;
+      continue;
+    }
     uint16_t key = next_key();
     if (!dispatch(key) || pool_lost_) break;
   }

@@ -72,7 +72,11 @@ class MenuEditor {
   bool dispatch(uint16_t key);
   bool run_command(MenuCommand c, uint16_t key);
   std::optional<uint16_t> pull_down();
-  void mouse_step();
+  // A press of a button (the key loop asks while no key waits): false
+  // when there was none.
+  bool handle_mouse();
+  // The item on each window row (0: a blank row).
+  std::vector<uint16_t> shown_items() const;
 
   // Commands.
   void add_item();
@@ -117,6 +121,7 @@ class MenuEditor {
   bool partial_load_ = false;
   bool alt_latch_ = false;
   bool pool_lost_ = false;
+  bool mouse_present_ = false;
   std::string start_table2_;
   uint8_t rows_ = 25;
   uint8_t saved_mode_ = 0;

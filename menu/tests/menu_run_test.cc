@@ -8,6 +8,7 @@
 
 #include "lib/configuration_record.h"
 #include "menu/menu_file.h"
+#include "menu/tests/menu_config.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,11 +16,7 @@ using namespace vxr;
 
 namespace {
 
-std::string dos_path(const std::string& linux_path) {
-  std::string p = "C:";
-  for (char c : linux_path) p += c == '/' ? '\\' : char(c >= 'a' && c <= 'z' ? c - 0x20 : c);
-  return p;
-}
+using menu::test::dos_path;
 
 struct Rec {
   uint8_t level, flags;
@@ -52,14 +49,7 @@ class MenuRun : public ::testing::Test {
   test_support::TempDir tmp;
 
   // The record with the menu's folder as second directory.
-  void config(bool may_edit, uint8_t fixed_bar = 0) {
-    lib::ConfigurationRecord c = lib::factory_configuration_record();
-    std::string d = dos_path(tmp.path());
-    for (size_t i = 0; i < lib::CFG_WORK_DIR_SIZE; ++i) c.set_byte(lib::CFG_WORK_DIR + i, i < d.size() ? uint8_t(d[i]) : 0);
-    c.set_byte(lib::CFG_PERMISSIONS, uint8_t(may_edit ? c.byte(lib::CFG_PERMISSIONS) | 2 : c.byte(lib::CFG_PERMISSIONS) & ~2));
-    c.set_byte(0xEF, fixed_bar);
-    tmp.write("VEXRUM.CFG", std::string(c.bytes.begin(), c.bytes.end()));
-  }
+  void config(bool may_edit, uint8_t fixed_bar = 0) { menu::test::write_menu_config(tmp, may_edit, fixed_bar); }
 
   struct Run {
     int status;
@@ -228,6 +218,134 @@ TEST_F(MenuRun, AnItemWithoutAScriptDoesNotRun) {
   Run r = vxr("key Down; key Down; key Down; key Down; key Enter; key Esc");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(std::filesystem::exists(tmp.file("VXR_MENU.BAT")));
+  EXPECT_EQ(r.report.find("\"result\": 2"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of an item's record in a menu file.
+std::vector<std::string> script_of(const std::string& dat, const std::string& description) {
+  size_t at = dat.find(description + '\0');
+  std::vector<std::string> lines;
+  if (at == std::string::npos) return lines;
+  size_t pos = at + description.size() + 1;
+  for (;;) {
+    size_t end = dat.find('\0', pos);
+    if (end == std::string::npos || end == pos) break;
+    std::string l = dat.substr(pos, end - pos);
+    lines.push_back(l == "\xFE" ? "" : l);
+    pos = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(MenuRun, TheScriptEditorsKeys) {
+  config(true);
+  tmp.write("VXR_MENU.DAT", menu_bytes(SAMPLE));
+  Run r = vxr(
+      "key Down; key Down; key e;"            // Compare: C:, CD \, qdx a.txt b.txt
+      "key End; key c; key d;"                // copy line 3, delete the copy
+      "key Home; key Ins; key o; key u; key p; snap pasted;"
+      "key m; key Down; key Enter;"           // the empty line one down
+      "key Tab;"                              // stored; on to Empty
+      "key i; type \"echo hi\"; key Enter; key F2; snap f2; key Esc; key Esc",
+      {"--t2", "1 C: \\APPS\\WP WP EXE"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string dat = tmp.read("VXR_MENU.DAT");
+  EXPECT_EQ(script_of(dat, "Compare"), (std::vector<std::string>{"C:", "", "CD \\", "qdx a.txt b.txt"}));
+  // F2 put its three lines before the cursor's line; the empty lines at the end went.
+  EXPECT_EQ(script_of(dat, "Empty"), (std::vector<std::string>{"C:", "CD \\APPS\\WP", "WP.EXE", "echo hi"}));
+  std::vector<std::string> s = rows("pasted");
+  EXPECT_NE(s[2].find("EDIT: Compare"), std::string::npos) << s[2];
+  EXPECT_EQ(s[3].substr(3, 10), "001       ");
+  EXPECT_NE(s[4].find("002 C:"), std::string::npos) << s[4];
+}
+
+TEST_F(MenuRun, TextFromTheHostThatWouldSplitABatchLineIsRefused) {
+  config(true);
+  tmp.write("VXR_MENU.DAT", menu_bytes(SAMPLE));
+  Run r = vxr("key Down; key Down; key Down; key e; key F2; snap refused; key Enter; key Esc; key Esc",
+              {"--t2", "1 C: \\A!!DEL B EXE"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  bool said = false;
+  for (const std::string& row : rows("refused")) said |= row.find("Invalid path specification") != std::string::npos;
+  EXPECT_TRUE(said);
+  // Only the header changed (the highlight moved).
+  EXPECT_EQ(tmp.read("VXR_MENU.DAT").substr(32), menu_bytes(SAMPLE).substr(32));
+}
+
+TEST_F(MenuRun, OutlineDepthAndTheKeypad) {
+  config(true);
+  std::vector<Rec> deep = {{0, 0, "Root", {}}};
+  for (uint8_t l = 1; l <= 9; ++l) deep.push_back({l, 0, "Level " + std::to_string(l), {}});
+  tmp.write("VXR_MENU.DAT", menu_bytes(deep));
+  Run r = vxr("key End; key a; snap deep; key Enter; key 0x4838; key a; type \"Nine\"; key Enter; snap added; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  bool said = false;
+  for (const std::string& row : rows("deep")) said |= row.find("Menu outline would be too deep") != std::string::npos;
+  EXPECT_TRUE(said);
+  std::vector<std::string> o = outline("added");
+  ASSERT_EQ(o.size(), 11u);
+  EXPECT_NE(o[9].find("Nine"), std::string::npos) << o[9];  // under Level 8, before Level 9
+  EXPECT_NE(o[10].find("Level 9"), std::string::npos) << o[10];
+}
+
+TEST_F(MenuRun, AFixedBarStaysOnItsRow) {
+  config(true, 0xFF);
+  tmp.write("VXR_MENU.DAT", menu_bytes(SAMPLE));
+  Run r = vxr("snap first; key Down; key Down; key Down; snap fixed; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Window row 4 holds the bar: the root with blank rows above it, then
+  // Empty with the three items above it.
+  std::vector<std::string> o = outline("first");
+  ASSERT_GE(o.size(), 4u);
+  EXPECT_EQ(o[0], "");
+  EXPECT_EQ(o[3], " Main menu");
+  o = outline("fixed");
+  ASSERT_GE(o.size(), 4u);
+  EXPECT_EQ(o[0], " Main menu");
+  EXPECT_EQ(o[3], " │  └──Empty");
+}
+
+TEST_F(MenuRun, ImportReadsTheMenuFileUnderTheItem) {
+  config(true);
+  tmp.write("VXR_MENU.DAT", menu_bytes(SAMPLE));
+  Run r = vxr("key End; key Alt+I; snap imported; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> o = outline("imported");
+  ASSERT_EQ(o.size(), 10u);
+  EXPECT_EQ(o[4], " └──Games");
+  EXPECT_EQ(o[5], "    └──Main menu");
+  EXPECT_EQ(o[6], "       ├──Tools");
+}
+
+TEST_F(MenuRun, TooLittleMemoryForThePoolIsResultOne) {
+  config(true);
+  // vxr's own image takes 1000h paragraphs; the module's 400h, and less
+  // than 400h is left for the pool.
+  setenv("VXR_DOSMEM_PARAS", "0x1700", 1);
+  setenv("VXR_EXEC_PARAS", "16", 1);
+  Run r = vxr("key Esc");
+  unsetenv("VXR_DOSMEM_PARAS");
+  unsetenv("VXR_EXEC_PARAS");
+  EXPECT_NE(r.report.find("\"result\": 1"), std::string::npos) << r.report.substr(0, 400);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuRun, TheMouseOnTheOutlineAndTheCommandLines) {
+  config(true);
+  tmp.write("VXR_MENU.DAT", menu_bytes(SAMPLE));
+  Run r = vxr("click 5 30; click 5 13; snap folded; click 24 13; type \"Sub\"; key Enter; snap added; click 6 40; click 6 40; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(outline("folded"), (std::vector<std::string>{" Main menu", "+├──Tools", " └──Games"}));
+  EXPECT_EQ(outline("added"), (std::vector<std::string>{" Main menu", " ├──Tools", " │  ├──Sub", " │  ├──Compare",
+                                                        " │  └──Empty", " └──Games"}));
+  // The second click on Sub runs it: it has no script, so nothing is handed over.
   EXPECT_EQ(r.report.find("\"result\": 2"), std::string::npos);
 }
 
