@@ -182,6 +182,8 @@ int WinWordDocument::readMacHeader(int handle) {
   file.textStart = dword(h, v3 ? 120 : 20);
   for (int i = 0; i < 3; ++i) file.counts[i] = dword(h, (v3 ? 124 : 36) + 4 * i);
   file.further[FURTHER_COMPLEX] = {dword(h, v3 ? 114 : 172), word(h, v3 ? 118 : 176)};
+  file.tables[TABLE_NOTE_REFERENCES] = {dword(h, v3 ? 42 : 76), word(h, v3 ? 46 : 80)};
+  file.tables[TABLE_NOTE_TEXTS] = {dword(h, v3 ? 48 : 82), word(h, v3 ? 52 : 86)};
   return 0;
 }
 
@@ -208,6 +210,40 @@ int WinWordDocument::readWindowsHeader(int handle) {
   return 0;
 }
 
+// A table of positions: n + 1 of them, then n entries of entryBytes each.
+// Positions that go back are cut there.
+std::vector<uint32_t> WinWordDocument::positions(const std::vector<uint8_t>& t, size_t entryBytes,
+                                                 std::vector<uint8_t>* entries) const {
+  std::vector<uint32_t> at;
+  if (t.size() < 4) return at;
+  const size_t n = (t.size() - 4) / (4 + entryBytes);
+  for (size_t i = 0; i <= n; ++i) {
+    const uint32_t p = dword(t, 4 * i);
+    if (!at.empty() && p < at.back()) break;
+    at.push_back(p);
+  }
+  if (entries != nullptr)
+    for (size_t i = 0; i < n; ++i) entries->push_back(t[4 * (n + 1) + entryBytes * i]);
+  return at;
+}
+
+// The footnote references and texts; a reference without its text is dropped.
+int WinWordDocument::readNotes(int handle) {
+  std::vector<uint8_t> t;
+  if (const int r = readTable(handle, file.tables[TABLE_NOTE_REFERENCES], t); r != 0) return r;
+  std::vector<uint8_t> flags;
+  const size_t entries = t.size() < 4 ? 0 : (t.size() - 4) / 6;
+  std::vector<uint32_t> references = positions(t, 2, &flags);
+  references.resize(std::min(references.size(), entries));  // the last position only ends the table
+  if (const int r = readTable(handle, file.tables[TABLE_NOTE_TEXTS], t); r != 0) return r;
+  const std::vector<uint32_t> texts = positions(t, 0, nullptr);
+  const size_t n = std::min(references.size(), texts.empty() ? 0 : texts.size() - 1);
+  notes.references.assign(references.begin(), references.begin() + static_cast<long>(n));
+  notes.flags.assign(flags.begin(), flags.begin() + static_cast<long>(std::min(n, flags.size())));
+  notes.texts.assign(texts.begin(), texts.begin() + static_cast<long>(n == 0 ? 0 : n + 1));
+  return 0;
+}
+
 int WinWordDocument::read(int handle) {
   file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
   if (const int r = mac ? readMacHeader(handle) : readWindowsHeader(handle); r != 0) return r;
@@ -222,6 +258,7 @@ int WinWordDocument::read(int handle) {
   } else if (const int r = readPlainStreams(handle); r != 0) {
     return r;
   }
+  if (const int r = readNotes(handle); r != 0) return r;
   return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;
 }
 

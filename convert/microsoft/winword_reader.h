@@ -1,7 +1,7 @@
 // The Word for Windows 1.x/2.0 reader: the file information block, the four
 // text streams (read through the piece table of a fast-saved file), the
-// font table and the character loop. Styles, properties, sections, notes,
-// tables and fields beyond their text are not read yet.
+// font table, the footnotes and the character loop. Styles, properties,
+// sections, heads, tables and fields beyond their text are not read yet.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -43,8 +43,17 @@ struct WinWordFile {
 };
 
 // Table numbers used.
-inline constexpr int TABLE_FONTS = 15;
+inline constexpr int TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEXTS = 3, TABLE_FONTS = 15;
 inline constexpr int FURTHER_PROPERTIES = 1, FURTHER_STRINGS = 2, FURTHER_COMPLEX = 3;
+
+// The footnotes: where each is referred to in the main text, whether its
+// reference carries the flag, and where its text starts in the footnote
+// stream (one more position: the end of the last).
+struct WinWordNotes {
+  std::vector<uint32_t> references;
+  std::vector<uint8_t> flags;
+  std::vector<uint32_t> texts;
+};
 
 struct WinWordPage {
   uint16_t height = 15840, width = 12240, top = 1440, left = 1800, bottom = 1440, right = 1800, tabWidth = 720;
@@ -63,6 +72,7 @@ class WinWordDocument {
   WinWordFile file;
   WinWordPage page;
   std::vector<std::string> fonts;
+  WinWordNotes notes;
   std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
 
@@ -76,6 +86,8 @@ class WinWordDocument {
   int readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into);
   int readFonts(const std::vector<uint8_t>& t);
   void readProperties(const std::vector<uint8_t>& t);
+  int readNotes(int handle);
+  std::vector<uint32_t> positions(const std::vector<uint8_t>& t, size_t entryBytes, std::vector<uint8_t>* entries) const;
   int copyText(int handle, uint32_t offset, uint32_t count, int stream);
   int readPlainStreams(int handle);
   int readPieces(int handle, const std::vector<uint8_t>& complex);

@@ -1,5 +1,6 @@
 // The Word for Windows character loop and the codes that open the output.
 #include <algorithm>
+#include <array>
 
 #include "convert/engine/characters.h"
 #include "convert/engine/code_registry.h"
@@ -45,13 +46,13 @@ class WinWordReader {
   void hex(uint8_t b) { writeHexByteParam(out_, b); }
 
   int next(int stream) {
-    if (left_ == 0) return -1;
-    --left_;
+    if (read_[stream] >= limit_[stream]) return -1;
+    ++read_[stream];
     return eng_.buffers.getBufferByte(doc_.streams[stream]);
   }
   void back(int stream, int c) {
     if (c < 0) return;
-    ++left_;
+    --read_[stream];
     eng_.buffers.ungetBufferByte(c, doc_.streams[stream]);
   }
 
@@ -59,12 +60,14 @@ class WinWordReader {
   void writeFontTable();
   void writePageSetup(const WinWordPage& p);
   void convertStream(int stream);
+  void footnote(size_t n);
   void highCharacter(uint8_t c);
 
   Engine& eng_;
   WinWordDocument& doc_;
   Streams& out_;
-  uint32_t left_ = 0;  // characters of the stream not yet read
+  std::array<uint32_t, STREAM_COUNT> read_{}, limit_{};  // characters read of each stream, and how far it goes
+  size_t nextNote_ = 0;
 };
 
 void WinWordReader::writeOpening() {
@@ -169,12 +172,45 @@ void WinWordReader::highCharacter(uint8_t c) {
   }
 }
 
+// A footnote at its reference: the note's range of the footnote stream,
+// between the note codes, raised as its reference is.
+void WinWordReader::footnote(size_t n) {
+  const WinWordNotes& notes = doc_.notes;
+  const int s = STREAM_FOOTNOTES;
+  while (read_[s] < notes.texts[n] && read_[s] < doc_.lengths[s]) {  // a gap before the note's text
+    ++read_[s];
+    eng_.buffers.getBufferByte(doc_.streams[s]);
+  }
+  const WinWordPage& p = doc_.page;
+  const uint32_t rightAt = p.width > p.right ? p.width - p.right : 0;
+  code(Code::SUPERSCRIPT_ON);
+  begin(Code::NOTE);
+  const uint32_t number = static_cast<uint32_t>(n + 1);
+  for (uint32_t v : {n < notes.flags.size() && notes.flags[n] != 0 ? 0u : 1u, number >> 8 & 0xFF, number & 0xFF, 0u,
+                     2u, 0u, 2u, 1u, 0xFFu})
+    hex(static_cast<uint8_t>(v));
+  dec((p.left + 72u) / 144u);
+  dec((rightAt + 72u) / 144u);
+  hex(0x8D);
+  end();
+  limit_[s] = std::min(notes.texts[n + 1], doc_.lengths[s]);
+  convertStream(s);
+  code(Code::END_OF_NOTE);
+  code(Code::SUPERSCRIPT_OFF);
+}
+
 // Field instructions (13h to 14h) are not text; the result is.
 void WinWordReader::convertStream(int stream) {
-  left_ = doc_.lengths[stream];
+  if (stream == STREAM_MAIN) limit_[stream] = doc_.lengths[stream];
   int fieldDepth = 0;
   bool inInstruction = false;
+  const std::vector<uint32_t>& references = doc_.notes.references;
   for (int c; (c = next(stream)) >= 0;) {
+    if (stream == STREAM_MAIN && nextNote_ < references.size() && read_[stream] - 1 >= references[nextNote_]) {
+      // The reference's own mark (02h: the note's number) is the note code.
+      while (nextNote_ < references.size() && references[nextNote_] <= read_[stream] - 1) footnote(nextNote_++);
+      if (c == 0x02) continue;
+    }
     if (c == 0x13) {
       ++fieldDepth;
       inInstruction = true;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vxr::conv::ms::test {
@@ -14,6 +15,10 @@ struct WinWordSpec {
   std::string headers = {};             // the header text after it
   std::vector<std::string> fonts = {};  // names in the font table
   bool fastSaved = false;          // the text through a piece table, in two pieces stored out of order
+  // Footnotes: the main-text position of each reference (where the text
+  // holds its 02h mark) and the note's text; the footnote stream holds
+  // each as 02h, the text and 0Dh.
+  std::vector<std::pair<uint32_t, std::string>> footnotes = {};
 };
 
 inline void putWordAt(std::string& b, size_t at, uint16_t v) {
@@ -39,9 +44,17 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   putWordAt(b, 6, 0x0409);
   putWordAt(b, 10, s.fastSaved ? 4 : 0);
   putLongAt(b, 24, 384);
+  std::string notes;
+  std::vector<uint32_t> noteStarts;
+  for (const auto& [at, text] : s.footnotes) {
+    noteStarts.push_back(static_cast<uint32_t>(notes.size()));
+    notes += "\x02" + text + "\r";
+  }
+  noteStarts.push_back(static_cast<uint32_t>(notes.size()));
   putLongAt(b, 52, static_cast<uint32_t>(s.text.size()));
+  putLongAt(b, 56, static_cast<uint32_t>(notes.size()));
   putLongAt(b, 60, static_cast<uint32_t>(s.headers.size()));
-  const std::string all = s.text + s.headers;
+  const std::string all = s.text + notes + s.headers;
   if (!s.fastSaved) {
     b += all;
   } else {
@@ -78,6 +91,19 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     putLongAt(b, 88 + 6 * 15, static_cast<uint32_t>(b.size()));
     putWordAt(b, 92 + 6 * 15, static_cast<uint16_t>(table.size()));
     b += table;
+  }
+  if (!s.footnotes.empty()) {
+    std::string references, texts;
+    for (const auto& [at, text] : s.footnotes) appendLong(references, at);
+    appendLong(references, static_cast<uint32_t>(s.text.size()));
+    for (size_t i = 0; i < s.footnotes.size(); ++i) appendWord(references, 1);
+    for (uint32_t at : noteStarts) appendLong(texts, at);
+    putLongAt(b, 88 + 6 * 2, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 2, static_cast<uint16_t>(references.size()));
+    b += references;
+    putLongAt(b, 88 + 6 * 3, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 3, static_cast<uint16_t>(texts.size()));
+    b += texts;
   }
   putLongAt(b, 32, static_cast<uint32_t>(b.size()));
   return b;

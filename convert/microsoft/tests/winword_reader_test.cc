@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -79,6 +81,54 @@ TEST(WinWordReader, FastSavedTwinGivesTheSameText) {
   ASSERT_EQ(b.code, 0);
   EXPECT_EQ(bodyOf(a), "\"The first piece and\"\nHNL\n\" the second one\"\nHNL\n");
   EXPECT_EQ(bodyOf(b), bodyOf(a));
+}
+
+TEST(WinWordReader, FootnotesAtTheirReferences) {
+  WinWordSpec spec{.text = "See\x02 and\x02.\r", .footnotes = {{3, "First \xE9."}, {8, "Second."}}};
+  const Conversion c = run(buildWinWord(spec));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_EQ(bodyOf(c),
+            "\"See\"\nSUPERSCRIPT_ON\nNOTE 00 00 01 00 02 00 02 01 FF 13 73 8D\n\"First \"\nCODE_PAGE_CHAR 819 E9\n"
+            "EXTENDED_CHAR 82\n\".\"\nHNL\nEND_OF_NOTE\nSUPERSCRIPT_OFF\n\" and\"\nSUPERSCRIPT_ON\n"
+            "NOTE 00 00 02 00 02 00 02 01 FF 13 73 8D\n\"Second.\"\nHNL\nEND_OF_NOTE\nSUPERSCRIPT_OFF\n\".\"\nHNL\n");
+  // The fast-saved twin, whose streams come through its pieces, says the same.
+  spec.fastSaved = true;
+  EXPECT_EQ(bodyOf(run(buildWinWord(spec))), bodyOf(c));
+  // Through both passes the notes stand at the page's foot, numbered.
+  conv::test::TempDir dir;
+  const std::string path = dir.file("notes.doc");
+  {
+    const std::string bytes = buildWinWord(spec);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  const test_support::ViewerText t = test_support::viewer_text(
+      {"vxr_vwfw.vxp", withConverterVersion(profile::CC59, "16"), &convertWordForWindows, {"/B", "/V0"}}, path);
+  ASSERT_EQ(t.converter, 0);
+  const std::string& text = t.text;
+  EXPECT_NE(text.find("See(1) and(2)."), std::string::npos) << text;
+  EXPECT_LT(text.find("See(1)"), text.find("(1)First"));
+  EXPECT_LT(text.find("(1)First"), text.find("(2)Second."));
+}
+
+TEST(WinWordReader, FootnoteTablesThatDoNotFit) {
+  // References past the main text, positions that go back, texts past the
+  // stream: the notes that cannot be placed are left out, never read past.
+  std::string doc = buildWinWord({.text = "ab\x02\r", .footnotes = {{2, "n"}}});
+  const uint32_t references = static_cast<uint8_t>(doc[88 + 12]) | static_cast<uint8_t>(doc[89 + 12]) << 8;
+  putLongAt(doc, references, 4000);  // the reference after the text
+  const Conversion c = run(doc);
+  EXPECT_EQ(c.code, 0);
+  EXPECT_EQ(c.dump.find("NOTE"), std::string::npos) << c.dump;
+  std::string back = buildWinWord({.text = "ab\x02\x02\r", .footnotes = {{3, "n"}, {2, "m"}}});
+  const Conversion b = run(back);
+  EXPECT_EQ(b.code, 0);
+  EXPECT_EQ(std::count(b.dump.begin(), b.dump.end(), '\n') > 0, true);
+  EXPECT_NE(b.dump.find("NOTE 00 00 01"), std::string::npos) << b.dump;
+  EXPECT_EQ(b.dump.find("NOTE 00 00 02"), std::string::npos) << b.dump;
 }
 
 TEST(WinWordReader, BadDocumentsEndWithTheirCodes) {
