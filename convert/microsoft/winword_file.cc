@@ -244,6 +244,26 @@ int WinWordDocument::readNotes(int handle) {
   return 0;
 }
 
+// The annotations: the texts table gives their number, so the references'
+// entries, whose size the reader does not need, are never read.
+int WinWordDocument::readAnnotations(int handle) {
+  if (mac) return 0;
+  std::vector<uint8_t> t;
+  if (const int r = readTable(handle, file.tables[TABLE_ANNOTATION_TEXTS], t); r != 0) return r;
+  const std::vector<uint32_t> texts = positions(t, 0, nullptr);
+  if (texts.size() < 2) return 0;
+  if (const int r = readTable(handle, file.tables[TABLE_ANNOTATION_REFERENCES], t); r != 0) return r;
+  std::vector<uint32_t> references;
+  for (size_t i = 0; i + 1 < texts.size() && 4 * i + 4 <= t.size(); ++i) {
+    const uint32_t p = dword(t, 4 * i);
+    if (!references.empty() && p < references.back()) break;
+    references.push_back(p);
+  }
+  annotations.references = references;
+  annotations.texts.assign(texts.begin(), texts.begin() + static_cast<long>(references.size() + 1));
+  return 0;
+}
+
 int WinWordDocument::read(int handle) {
   file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
   if (const int r = mac ? readMacHeader(handle) : readWindowsHeader(handle); r != 0) return r;
@@ -259,6 +279,7 @@ int WinWordDocument::read(int handle) {
     return r;
   }
   if (const int r = readNotes(handle); r != 0) return r;
+  if (const int r = readAnnotations(handle); r != 0) return r;
   return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;
 }
 

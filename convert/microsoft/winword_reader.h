@@ -1,6 +1,6 @@
 // The Word for Windows 1.x/2.0 reader: the file information block, the four
 // text streams (read through the piece table of a fast-saved file), the
-// font table, the footnotes and the character loop. Styles, properties,
+// font table, the footnotes and annotations and the character loop. Styles, properties,
 // sections, heads, tables and fields beyond their text are not read yet.
 #pragma once
 #include <array>
@@ -43,7 +43,8 @@ struct WinWordFile {
 };
 
 // Table numbers used.
-inline constexpr int TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEXTS = 3, TABLE_FONTS = 15;
+inline constexpr int TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEXTS = 3, TABLE_ANNOTATION_REFERENCES = 4,
+                     TABLE_ANNOTATION_TEXTS = 5, TABLE_FONTS = 15;
 inline constexpr int FURTHER_PROPERTIES = 1, FURTHER_STRINGS = 2, FURTHER_COMPLEX = 3;
 
 // The footnotes: where each is referred to in the main text, whether its
@@ -72,7 +73,7 @@ class WinWordDocument {
   WinWordFile file;
   WinWordPage page;
   std::vector<std::string> fonts;
-  WinWordNotes notes;
+  WinWordNotes notes, annotations;  // annotations: no flags
   std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
 
@@ -87,6 +88,7 @@ class WinWordDocument {
   int readFonts(const std::vector<uint8_t>& t);
   void readProperties(const std::vector<uint8_t>& t);
   int readNotes(int handle);
+  int readAnnotations(int handle);
   std::vector<uint32_t> positions(const std::vector<uint8_t>& t, size_t entryBytes, std::vector<uint8_t>* entries) const;
   int copyText(int handle, uint32_t offset, uint32_t count, int stream);
   int readPlainStreams(int handle);

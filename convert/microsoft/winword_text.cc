@@ -1,6 +1,7 @@
 // The Word for Windows character loop and the codes that open the output.
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "convert/engine/characters.h"
 #include "convert/engine/code_registry.h"
@@ -61,13 +62,15 @@ class WinWordReader {
   void writePageSetup(const WinWordPage& p);
   void convertStream(int stream);
   void footnote(size_t n);
+  void annotation(size_t n);
+  void skipTo(int stream, uint32_t at);
   void highCharacter(uint8_t c);
 
   Engine& eng_;
   WinWordDocument& doc_;
   Streams& out_;
   std::array<uint32_t, STREAM_COUNT> read_{}, limit_{};  // characters read of each stream, and how far it goes
-  size_t nextNote_ = 0;
+  size_t nextNote_ = 0, nextAnnotation_ = 0;
 };
 
 void WinWordReader::writeOpening() {
@@ -177,10 +180,7 @@ void WinWordReader::highCharacter(uint8_t c) {
 void WinWordReader::footnote(size_t n) {
   const WinWordNotes& notes = doc_.notes;
   const int s = STREAM_FOOTNOTES;
-  while (read_[s] < notes.texts[n] && read_[s] < doc_.lengths[s]) {  // a gap before the note's text
-    ++read_[s];
-    eng_.buffers.getBufferByte(doc_.streams[s]);
-  }
+  skipTo(s, notes.texts[n]);
   const WinWordPage& p = doc_.page;
   const uint32_t rightAt = p.width > p.right ? p.width - p.right : 0;
   code(Code::SUPERSCRIPT_ON);
@@ -199,6 +199,34 @@ void WinWordReader::footnote(size_t n) {
   code(Code::SUPERSCRIPT_OFF);
 }
 
+// A gap in a stream before a note's text.
+void WinWordReader::skipTo(int stream, uint32_t at) {
+  while (read_[stream] < at && read_[stream] < doc_.lengths[stream]) {
+    ++read_[stream];
+    eng_.buffers.getBufferByte(doc_.streams[stream]);
+  }
+}
+
+// An annotation: its text, as plain characters, is the annotation code's
+// parameter.
+void WinWordReader::annotation(size_t n) {
+  const WinWordNotes& a = doc_.annotations;
+  const int s = STREAM_ANNOTATIONS;
+  skipTo(s, a.texts[n]);
+  const uint32_t stop = std::min(a.texts[n + 1], doc_.lengths[s]);
+  std::string text;
+  for (; read_[s] < stop; ++read_[s]) {
+    const int c = eng_.buffers.getBufferByte(doc_.streams[s]);
+    if (c < 0) break;
+    if (c >= 0x20 && c != 0x7F) text.push_back(static_cast<char>(c));
+    else if (c == 0x0D || c == 0x09 || c == 0x0B) text.push_back(' ');
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();  // the paragraph end of its last line
+  begin(Code::ANNOTATION);
+  writeTextParam(out_, text);
+  end();
+}
+
 // Field instructions (13h to 14h) are not text; the result is.
 void WinWordReader::convertStream(int stream) {
   if (stream == STREAM_MAIN) limit_[stream] = doc_.lengths[stream];
@@ -210,6 +238,12 @@ void WinWordReader::convertStream(int stream) {
       // The reference's own mark (02h: the note's number) is the note code.
       while (nextNote_ < references.size() && references[nextNote_] <= read_[stream] - 1) footnote(nextNote_++);
       if (c == 0x02) continue;
+    }
+    const std::vector<uint32_t>& remarks = doc_.annotations.references;
+    if (stream == STREAM_MAIN && nextAnnotation_ < remarks.size() && read_[stream] - 1 >= remarks[nextAnnotation_]) {
+      while (nextAnnotation_ < remarks.size() && remarks[nextAnnotation_] <= read_[stream] - 1)
+        annotation(nextAnnotation_++);
+      if (c == 0x05) continue;  // the annotation's mark
     }
     if (c == 0x13) {
       ++fieldDepth;

@@ -19,6 +19,9 @@ struct WinWordSpec {
   // holds its 02h mark) and the note's text; the footnote stream holds
   // each as 02h, the text and 0Dh.
   std::vector<std::pair<uint32_t, std::string>> footnotes = {};
+  // Annotations likewise (05h marks them); their stream follows the headers
+  // (there are no macros), each text 05h, the text and 0Dh.
+  std::vector<std::pair<uint32_t, std::string>> annotations = {};
 };
 
 inline void putWordAt(std::string& b, size_t at, uint16_t v) {
@@ -54,7 +57,15 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   putLongAt(b, 52, static_cast<uint32_t>(s.text.size()));
   putLongAt(b, 56, static_cast<uint32_t>(notes.size()));
   putLongAt(b, 60, static_cast<uint32_t>(s.headers.size()));
-  const std::string all = s.text + notes + s.headers;
+  std::string remarks;
+  std::vector<uint32_t> remarkStarts;
+  for (const auto& [at, text] : s.annotations) {
+    remarkStarts.push_back(static_cast<uint32_t>(remarks.size()));
+    remarks += "\x05" + text + "\r";
+  }
+  remarkStarts.push_back(static_cast<uint32_t>(remarks.size()));
+  putLongAt(b, 68, static_cast<uint32_t>(remarks.size()));
+  const std::string all = s.text + notes + s.headers + remarks;
   if (!s.fastSaved) {
     b += all;
   } else {
@@ -103,6 +114,19 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     b += references;
     putLongAt(b, 88 + 6 * 3, static_cast<uint32_t>(b.size()));
     putWordAt(b, 92 + 6 * 3, static_cast<uint16_t>(texts.size()));
+    b += texts;
+  }
+  if (!s.annotations.empty()) {
+    std::string references, texts;
+    for (const auto& [at, text] : s.annotations) appendLong(references, at);
+    appendLong(references, static_cast<uint32_t>(s.text.size()));
+    references += std::string(30 * s.annotations.size(), '\0');  // the entries, not read
+    for (uint32_t at : remarkStarts) appendLong(texts, at);
+    putLongAt(b, 88 + 6 * 4, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 4, static_cast<uint16_t>(references.size()));
+    b += references;
+    putLongAt(b, 88 + 6 * 5, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 5, static_cast<uint16_t>(texts.size()));
     b += texts;
   }
   putLongAt(b, 32, static_cast<uint32_t>(b.size()));

@@ -114,6 +114,16 @@ TEST(WinWordReader, FootnotesAtTheirReferences) {
   EXPECT_LT(text.find("(1)First"), text.find("(2)Second."));
 }
 
+TEST(WinWordReader, AnnotationsAreTheirCodesParameter) {
+  WinWordSpec spec{.text = "Text\x05 more\r", .annotations = {{4, "A remark\ton two\rlines."}}};
+  const Conversion c = run(buildWinWord(spec));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_EQ(bodyOf(c), "\"Text\"\nANNOTATION \"A remark on two lines.\"\n\" more\"\nHNL\n");
+  spec.fastSaved = true;
+  EXPECT_EQ(bodyOf(run(buildWinWord(spec))), bodyOf(c));
+}
+
 TEST(WinWordReader, FootnoteTablesThatDoNotFit) {
   // References past the main text, positions that go back, texts past the
   // stream: the notes that cannot be placed are left out, never read past.
