@@ -52,15 +52,7 @@ std::optional<std::string> BatchMaker::ask(std::string_view prompt, std::string_
   lib::ScriptImage img = b.build();
   std::array<char, TEXT_MAX + 1> typed{};
   for (;;) {
-    zip::clear_command_lines(h_);
-    h_.host_show_cursor();
-    host::LineInputParams p;
-    p.answer = typed;
-    p.history_list = history;
-    p.prompt = img.at("prompt");
-    p.zones = img.at("zones");
-    p.max_length = TEXT_MAX;
-    uint16_t k = h_.host_line_input(p);
+    uint16_t k = zip::command_line_input(h_, img, typed, TEXT_MAX, history);
     if (zip::is_help_key(k)) {
       zip::show_topic_help(h_, link_.config(), HELP_TOPIC);
       continue;

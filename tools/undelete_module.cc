@@ -24,6 +24,7 @@ constexpr std::string_view BANNER = "Vexarium Undelete (tm) Version 3.01";
 constexpr std::string_view SCANNING = "Scanning Directory";
 constexpr std::string_view RECOVERED = "File has been recovered . . .";
 constexpr std::string_view NAME_HISTORY = "un=";
+constexpr uint16_t NAME_ROOM = 12;
 // The warnings before a recovery that may not give the file's own bytes back.
 constexpr std::string_view CONFLICT_WARNING = "Clusters shared with another erased file: undelete anyway?";
 constexpr std::string_view SLOT_WARNING = "This takes the entry of the file marked **: undelete anyway?";
@@ -31,7 +32,7 @@ constexpr uint16_t RESERVE_START = 2048, RESERVE_MARGIN = 512, RESERVE_EXTRA = 6
 constexpr size_t CANDIDATE_BYTES = 64;  // two 32-byte pool blocks
 constexpr uint8_t SHIFT_CTRL = 0x04, SHIFT_ALT = 0x08;
 // Screen: the list on the left, the statistics panel on the right.
-constexpr uint8_t LIST_LEFT = 3, LIST_TOP = 6, PANEL_LEFT = 58, TITLE_ROW = 3;
+constexpr uint8_t LIST_LEFT = 3, LIST_TOP = 6, PANEL_LEFT = 58, TITLE_ROW = 3, BAR_COLUMN = PANEL_LEFT - 2;
 constexpr std::string_view NAME_CHARS = "!#$&'()-@`{}~^_";
 
 constexpr uint16_t topic(const char* t) { return lib::help_topic(t[0], t[1]); }
@@ -106,6 +107,7 @@ class Undelete {
   void sort();
   void draw_frame(std::string_view title);
   void draw_list();
+  bool mouse_press();
   void draw_stats();
   void draw_commands(bool banner);
   std::string candidate_line(const UndeleteCandidate& c) const;
@@ -185,13 +187,47 @@ void Undelete::draw_list() {
   for (uint16_t s = 0; s < list_.rows; ++s) {
     const uint16_t i = uint16_t(list_.top_index + s);
     std::string text = i < order_.size() ? candidate_line(scan_.candidates[order_[i]]) : "";
-    text.resize(PANEL_LEFT - 2 - LIST_LEFT, ' ');
+    text.resize(BAR_COLUMN - LIST_LEFT, ' ');
     if (i < order_.size() && s == list_.cursor_slot) h_.host_use_highlight_color();
     else h_.host_use_text_color();
     h_.host_write_chars_at(text, uint8_t(LIST_TOP + s), LIST_LEFT);
   }
+  // The scroll bar beside the list: its thumb at the highlight's place, or
+  // a plain line when the configuration asks for one.
+  const uint16_t count = uint16_t(order_.size());
+  const uint8_t thumb = count > 1 && list_.rows > 1
+                            ? uint8_t(uint32_t(list_.current_item()) * (list_.rows - 1) / (count - 1))
+                            : 0;
+  h_.host_use_frame_color();
+  zip::draw_scroll_bar(h_, LIST_TOP, BAR_COLUMN, uint8_t(list_.rows), zip::SCROLL_THUMB, thumb,
+                       link_.config().scroll_bar_arrows());
   h_.host_screen_end();
   draw_stats();
+}
+
+// A press in the list makes its line the highlight; on the scroll bar the
+// highlight goes to the place pressed.
+bool Undelete::mouse_press() {
+  host::CommandRegs m = h_.host_mouse_state();
+  if (!(m.bx & 1)) return false;
+  h_.host_wait_button_release();
+  const int row = (m.dx >> 8) + 1, col = (m.dx & 0xFF) + 1;
+  const int slot = row - LIST_TOP;
+  if (slot < 0 || slot >= list_.rows || order_.empty()) return false;
+  uint16_t target;
+  if (col == BAR_COLUMN) {
+    target = list_.rows > 1 ? uint16_t(uint32_t(slot) * (order_.size() - 1) / (list_.rows - 1)) : 0;
+  } else if (col >= LIST_LEFT && col < BAR_COLUMN && list_.top_index + slot < int(order_.size())) {
+    target = uint16_t(list_.top_index + slot);
+  } else {
+    return false;
+  }
+  while (list_.current_item() < target && lib::list_cursor_down(list_)) {
+  }
+  while (list_.current_item() > target && lib::list_cursor_up(list_)) {
+  }
+  draw_list();
+  return true;
 }
 
 void Undelete::draw_stats() {
@@ -308,18 +344,10 @@ std::optional<std::string> Undelete::ask_name(const UndeleteCandidate& c) {
   b.go(1, 0xFE).label_color().text("as: ").go(5, 0xFE).end();
   zip::command_button_zones(b, true, true);
   lib::ScriptImage img = b.build();
-  std::array<char, 13> typed{};
+  std::array<char, NAME_ROOM + 1> typed{};
   bool first_time = true;
   for (;;) {
-    zip::clear_command_lines(h_);
-    h_.host_show_cursor();
-    host::LineInputParams p;
-    p.answer = typed;
-    p.history_list = NAME_HISTORY;
-    p.prompt = img.at("prompt");
-    p.zones = img.at("zones");
-    p.max_length = 12;
-    uint16_t k = h_.host_line_input(p);
+    uint16_t k = zip::command_line_input(h_, img, typed, NAME_ROOM, NAME_HISTORY);
     h_.host_hide_cursor();
     if (zip::is_help_key(k)) {
       help("78");
@@ -389,7 +417,7 @@ Undelete::Cycle Undelete::key_loop() {
     if (!h_.host_key_waiting()) {
       uint16_t zone = h_.host_box(host::BOX_POLL, {});
       if (!(zone && (h_.host_mouse_position().bx & 1))) {
-        h_.host_idle();
+        if (!mouse_press()) h_.host_idle();
         continue;
       }
       h_.host_wait_button_release();

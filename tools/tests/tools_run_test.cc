@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn.h"
-#include "tests/support/temp_dir.h"
+#include "tools/tests/tool_run.h"
 
 namespace fs = std::filesystem;
 using vxr::test_support::read_file;
@@ -50,25 +49,15 @@ std::vector<std::string> report_list(const std::string& json, const std::string&
 
 class ToolsRun : public ::testing::Test {
  protected:
-  struct Run {
-    int status = -1;
-    std::string err, report;
-  };
+  using Run = vxr::tools::test::ToolRun;
   Run run(const std::string& module, const std::string& keys, const std::vector<std::string>& tags,
           std::vector<std::string> extra = {}) {
-    vxr::test_support::Spawn spawn;
-    spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
-                  "--work-dir", tmp_.path(), "--keys-text", keys};
-    for (const std::string& t : tags) spawn.argv.insert(spawn.argv.end(), {"--tag", t});
-    spawn.argv.insert(spawn.argv.end(), extra.begin(), extra.end());
-    spawn.argv.push_back(module);
-    spawn.cwd = tmp_.path();
-    spawn.err = vxr::test_support::Stream::CAPTURE;
-    spawn.time_limit_s = 60;
-    vxr::test_support::SpawnRun r = vxr::test_support::spawn_program(spawn);
-    return {r.status, r.err, read_file(tmp_.file("r.json"))};
+    std::vector<std::string> options;
+    for (const std::string& t : tags) options.insert(options.end(), {"--tag", t});
+    options.insert(options.end(), extra.begin(), extra.end());
+    return vxr::tools::test::run_tool(tmp_, module, keys, options, tmp_.path());
   }
-  std::string snap(const std::string& name) { return read_file(tmp_.file(name + ".txt")); }
+  std::string snap(const std::string& name) { return vxr::tools::test::snapshot(tmp_, name); }
 
   vxr::test_support::TempDir tmp_;
 };

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn.h"
-#include "tests/support/temp_dir.h"
+#include "tools/tests/tool_run.h"
 
 namespace fs = std::filesystem;
 using vxr::test_support::read_file;
@@ -62,23 +61,15 @@ class UndeleteRun : public ::testing::Test {
     }
     return 0;
   }
-  struct Run {
-    int status = -1;
-    std::string err, report;
-  };
+  using Run = vxr::tools::test::ToolRun;
+  // Undelete on the image as drive C: (the current one: the test's folder
+  // lies on no drive), the programs on D:.
   Run run(const std::string& keys, std::vector<std::string> extra = {}) {
-    vxr::test_support::Spawn spawn;
-    spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
-                  "--work-dir", tmp_.path(), "--keys-text", keys, "--drive", "C=" + tmp_.file("disk.img"), "--drive", std::string("D=") + VXR_BIN_DIR};
-    spawn.argv.insert(spawn.argv.end(), extra.begin(), extra.end());
-    spawn.argv.push_back("undelete");
-    spawn.cwd = tmp_.path();
-    spawn.err = vxr::test_support::Stream::CAPTURE;
-    spawn.time_limit_s = 60;
-    vxr::test_support::SpawnRun r = vxr::test_support::spawn_program(spawn);
-    return {r.status, r.err, read_file(tmp_.file("r.json"))};
+    std::vector<std::string> options = {"--drive", "C=" + tmp_.file("disk.img"), "--drive", std::string("D=") + VXR_BIN_DIR};
+    options.insert(options.end(), extra.begin(), extra.end());
+    return vxr::tools::test::run_tool(tmp_, "undelete", keys, options, tmp_.path());
   }
-  std::string snap(const std::string& name) { return read_file(tmp_.file(name + ".txt")); }
+  std::string snap(const std::string& name) { return vxr::tools::test::snapshot(tmp_, name); }
   static std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 g(seed);
     std::string s(n, '\0');
@@ -219,6 +210,23 @@ TEST_F(UndeleteRun, OneClusterFileAndOneTooLarge) {
   EXPECT_EQ(get("T.TXT"), "t");
   EXPECT_EQ(image()[root_entry("T       TXT") + 0x1A], start);
   EXPECT_TRUE(fsck_clean());
+}
+
+// A press on a line of the list makes it the highlight; the scroll bar
+// stands beside the list.
+TEST_F(UndeleteRun, TheMouseMovesTheHighlight) {
+  make_image();
+  put("A.BIN", random_bytes(100, 11));
+  put("B.BIN", random_bytes(2000, 12));
+  erase("A.BIN");
+  erase("B.BIN");
+  Run r = run("snap list; click 7 10; key U; snap prompt; key Esc; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string list = snap("list");
+  EXPECT_TRUE(has(list, "\xE2\x96\x93") || has(list, "\xE2\x96\x92")) << list;  // the bar's thumb or track
+  // The second line (row 7) is B, the larger: its size shows in the prompt's candidate.
+  EXPECT_TRUE(has(snap("prompt"), "UNDELETE file: ?.BIN")) << snap("prompt");
+  EXPECT_TRUE(has(snap("prompt"), "2,000")) << snap("prompt");
 }
 
 TEST_F(UndeleteRun, WhatIsNeverACandidate) {

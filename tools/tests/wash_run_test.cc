@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn.h"
-#include "tests/support/temp_dir.h"
+#include "tools/tests/tool_run.h"
 
 namespace fs = std::filesystem;
 using vxr::test_support::read_file;
@@ -26,24 +25,13 @@ class WashRun : public ::testing::Test {
     ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
   }
   int sh(const std::string& cmd) { return std::system(("cd " + tmp_.path() + " && " + cmd + " >/dev/null 2>&1").c_str()); }
-  struct Run {
-    int status = -1;
-    std::string err, report;
-  };
+  using Run = vxr::tools::test::ToolRun;
   Run run(const std::string& keys, const std::string& drive, const std::string& cwd, std::vector<std::string> extra = {}) {
-    vxr::test_support::Spawn spawn;
-    spawn.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--report", tmp_.file("r.json"), "--snap-dir", tmp_.path(),
-                  "--work-dir", tmp_.path(), "--keys-text", keys, "--drive", drive,
-                  "--drive", std::string("D=") + VXR_BIN_DIR};
-    spawn.argv.insert(spawn.argv.end(), extra.begin(), extra.end());
-    spawn.argv.push_back("wash");
-    spawn.cwd = cwd;
-    spawn.err = vxr::test_support::Stream::CAPTURE;
-    spawn.time_limit_s = 60;
-    vxr::test_support::SpawnRun r = vxr::test_support::spawn_program(spawn);
-    return {r.status, r.err, read_file(tmp_.file("r.json"))};
+    std::vector<std::string> options = {"--drive", drive, "--drive", std::string("D=") + VXR_BIN_DIR};
+    options.insert(options.end(), extra.begin(), extra.end());
+    return vxr::tools::test::run_tool(tmp_, "wash", keys, options, cwd);
   }
-  std::string snap(const std::string& name) { return read_file(tmp_.file(name + ".txt")); }
+  std::string snap(const std::string& name) { return vxr::tools::test::snapshot(tmp_, name); }
 
   // The image with a kept file and the data of an erased one still there.
   void make_image() {

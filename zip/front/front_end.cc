@@ -82,16 +82,7 @@ void FrontEnd::help() { show_compress_help(h_, link_.config()); }
 
 uint16_t FrontEnd::line_input(const ScriptImage& img, std::span<char> answer, uint16_t max,
                               std::string_view history, bool secret) {
-  clear_command_lines();
-  h_.host_show_cursor();
-  host::LineInputParams p;
-  p.answer = answer;
-  p.history_list = history;
-  p.prompt = img.at("prompt");
-  p.zones = img.at("zones");
-  p.max_length = max;
-  p.secret = secret;
-  return h_.host_line_input(p);
+  return command_line_input(h_, img, answer, max, history, secret);
 }
 
 bool FrontEnd::message(std::string_view text, bool error_label) {

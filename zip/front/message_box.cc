@@ -48,6 +48,20 @@ void command_button_zones(lib::ScriptBuilder& b, bool history, bool help_and_can
     b.zones({{2, 52, 55, bios::KW_ENTER}});
 }
 
+uint16_t command_line_input(host::HostServices& h, const lib::ScriptImage& img, std::span<char> answer,
+                            uint16_t max, std::string_view history, bool secret) {
+  clear_command_lines(h);
+  h.host_show_cursor();
+  host::LineInputParams p;
+  p.answer = answer;
+  p.history_list = history;
+  p.prompt = img.at("prompt");
+  p.zones = img.at("zones");
+  p.max_length = max;
+  p.secret = secret;
+  return h.host_line_input(p);
+}
+
 void show_topic_help(host::HostServices& h, const lib::ConfigurationRecord& cfg, std::string_view topic) {
   lib::show_help(h, cfg.program_directory(), HELP_FILE, std::string(topic));
 }
