@@ -586,3 +586,53 @@ TEST_F(Zip3Run, DeletingTheOnlyFileOfANestedBranchRemovesEveryLevel) {
   EXPECT_TRUE(has(rows("tree")[1], "N.ZIP: \\")) << rows("tree")[1];
   EXPECT_TRUE(has(screen("down"), "K       .TXT")) << screen("down");
 }
+
+TEST_F(Zip3Run, ASpannedSetIsExtractedDiskByDisk) {
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
+  std::string set = std::string(VXR_CORPUS_DIR) + "/zip-spanned/split_zip_created_by_zip";
+  if (!fs::exists(set + ".zip")) GTEST_SKIP() << "no spanned sample";
+  // The three volumes on floppies labelled as the set's.
+  const char* parts[] = {".z01", ".z02", ".zip"};
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    std::string img = tmp.file("disk" + std::to_string(i + 1) + ".img");
+    ASSERT_EQ(shell("mkfs.fat -C -n 'PKBACK# 00" + std::to_string(i + 1) + "' " + img + " 1440 >/dev/null && mcopy -i " +
+                        img + " " + set + parts[i] + " ::SPLIT.ZIP",
+                    &text),
+              0)
+        << text;
+  }
+  fs::create_directories(out());
+  test_support::Spawn s;
+  s.cwd = tmp.path();
+  s.argv = {std::string(VXR_BIN_DIR) + "/vxr", "--work-dir", tmp.path(), "--snap-dir", tmp.path(), "--drive",
+            "A=disk3.img,removable", "--drive", "D=" + out(), "--t1", "A:\\SPLIT.ZIP", "--keys-text",
+            "wait 5; key Ctrl+T; key s; key Ctrl+E; key Enter; type \"D:\\\\\"; key Enter; key y; wait 3; snap ask1; "
+            "insert A disk1.img; key Enter; wait 3; snap ask2; insert A disk2.img; key Enter; wait 3; snap ask3; "
+            "insert A disk3.img; key Enter; wait 20; key q",
+            "vxr_zip2.vxp"};
+  s.err = test_support::Stream::CAPTURE;
+  s.time_limit_s = 60;
+  test_support::SpawnRun r = test_support::spawn_program(s);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Tagged in name order, read in archive order: the first disk first.
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_TRUE(has(rows("ask" + std::to_string(i))[25], "Please insert ZIP disk #   " + std::to_string(i)))
+        << rows("ask" + std::to_string(i))[25];
+  std::vector<std::string> ours;
+  for (auto& e : fs::directory_iterator(out()))
+    if (e.is_regular_file()) ours.push_back(test_support::read_file(e.path().string()));
+  EXPECT_GT(ours.size(), 100u);
+  if (!have_tool("7z")) return;
+  // Every file (8.3 names collide, the last one stays) as 7-Zip reads the set.
+  std::string ref = tmp.file("ref");
+  fs::create_directories(ref);
+  for (const char* p : parts) fs::copy_file(set + p, ref + "/split" + p);
+  ASSERT_EQ(shell("cd " + ref + " && 7z x -y -oX split.zip", &text), 0) << text;
+  std::vector<std::string> theirs;
+  for (auto& e : fs::recursive_directory_iterator(ref + "/X"))
+    if (e.is_regular_file()) theirs.push_back(test_support::read_file(e.path().string()));
+  std::sort(theirs.begin(), theirs.end());
+  for (const std::string& c : ours) EXPECT_TRUE(std::binary_search(theirs.begin(), theirs.end(), c));
+}
