@@ -88,6 +88,10 @@ lib::ScriptImage shell_scripts(const ShellLook& look) {
   b.go(55, BAR2).key_color().text(" ok ").text(" help ").text(" cancel ").end();
   b.label("commands_zones").zones({{ZONE2, 55, 58, bios::KW_ENTER}, {ZONE2, 59, 64, bios::KW_F1},
                                    {ZONE2, 65, 72, bios::KW_ESC}});
+  b.label("structure_bar").go(1, BAR1).label_color().text("VIEW      Structure");
+  b.go(1, BAR3).key_color().text("\x18\x19").label_color().text(" scroll");
+  b.go(60, BAR3).key_color().text("F1").label_color().text(" help  ").key_color().text("ESC").label_color().text(" cancel ").end();
+  b.label("structure_zones").zones({{ZONE3, 60, 68, 0x3B00}, {ZONE3, 69, 80, 0x011B}});
   b.label("large").go(1, BAR1).label_color().text("GATHER").end();
   b.label("large_buttons").go(50, BAR2).key_color().text(" Yes ").text(" No ").text(" Esc ").end();
   b.label("large_zones").zones({{ZONE2, 50, 54, 0x1559}, {ZONE2, 55, 58, 0x314E}, {ZONE2, 59, 63, bios::KW_ESC}});
@@ -110,6 +114,24 @@ const ShellLook& worksheet_look() {
                                {2, " Dump       D ", 1, 0x2044},
                                {2, " Hex        H ", 1, 0x2348},
                                {2, " Word wrap  W ", 1, 0x1157}}};
+  return look;
+}
+
+const ShellLook& table_look() {
+  static const ShellLook look{{"ASCII", "Dump", "Gather", "Hex", "Structure", "Wordwrap"},
+                              " go to record  ",
+                              false,
+                              {{0, " Help       F1 ", 1, 0x3B00},
+                               {0, " Quit view   Q ", 1, 0x011B},
+                               {1, " Gather...         G ", 1, 0x2247},
+                               {1, " Go to record...  F2 ", 2, 0x3C30},
+                               {1, " Search...        F9 ", 1, 0x4300},
+                               {1, " Search again  Space ", 8, 0x3920},
+                               {2, " Ascii      A ", 1, 0x1E41},
+                               {2, " Dump       D ", 1, 0x2044},
+                               {2, " Hex        H ", 1, 0x2348},
+                               {2, " Word wrap  W ", 1, 0x1157},
+                               {2, " Structure  S ", 1, 0x1F53}}};
   return look;
 }
 
@@ -340,6 +362,23 @@ uint16_t ViewerShell::line_input(const char* prompt, std::span<char> answer, con
     }
     return end;
   }
+}
+
+void ViewerShell::show_structure_bar() {
+  if (embedded) return;
+  clear_bar();
+  h_.host_box(host::BOX_DRAW_SCRIPT, {scripts_.at("structure_bar"), 0});
+  h_.host_box(host::BOX_SET_ZONES, {scripts_.at("structure_zones"), 0});
+}
+
+void ViewerShell::show_wait_box(const std::vector<std::string>& lines) {
+  if (embedded || quiet) return;
+  size_t longest = 0;
+  for (const std::string& l : lines) longest = std::max(longest, l.size());
+  const uint8_t bottom = uint8_t(lines.size() + 8), right = uint8_t(std::min<size_t>(longest + 23, 80));
+  h_.host_draw_box(5, 20, bottom, right, 1, ' ', 0, 0);
+  h_.host_use_frame_color();
+  for (size_t i = 0; i < lines.size(); ++i) h_.host_write_chars_at(lines[i], uint8_t(7 + i), 22);
 }
 
 void ViewerShell::gather_box(const char* which) {

@@ -37,6 +37,7 @@ struct ShellLook {
 };
 
 const ShellLook& worksheet_look();
+const ShellLook& table_look();
 
 // Where the mouse was read: 1-based row and column, the buttons.
 struct MousePoint {
@@ -89,6 +90,11 @@ class ViewerShell {
   // Line input on the bar (host command 1Ch), F1 showing help D2; the
   // ending key (Enter for an answer).
   uint16_t line_input(const char* prompt_label, std::span<char> answer, const char* history, uint16_t max);
+
+  // The table viewers' structure view bar ("VIEW Structure").
+  void show_structure_bar();
+  // The framed "Please wait" box from row 5, column 20; it stays until drawn over.
+  void show_wait_box(const std::vector<std::string>& lines);
 
   // The gather boxes: "begin", "finish", "release".
   void gather_box(const char* which);
