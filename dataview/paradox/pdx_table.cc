@@ -150,6 +150,9 @@ int PdxTable::open() {
     f.letter = t ? t->letter : 0;
     f.offset = offset;
     offset += size_t(f.size);
+    // The value decoders read the whole value: a field too small for its type is no table.
+    const int least = f.letter == 'N' || f.letter == '$' ? 8 : f.letter == 'D' ? 4 : f.letter == 'S' ? 2 : 0;
+    if (f.size < least) return fail(1003, PDX_BAD_LAYOUT);
   }
   if (offset > size_t(record_size)) return fail(16607, PDX_BAD_LAYOUT);
   at += 4 * size_t(n) + 83;
@@ -356,8 +359,8 @@ std::string PdxModel::format_field(size_t i) const {
     case 'D': {
       PdxDate d = pdx_date(b);
       if (d.month < 0 || d.month > 12 || d.day < 0 || d.day > 31 || d.year < 0) break;
-      // Years 1901-1999 as two digits, the others in full.
-      const int year = d.year >= 1901 && d.year <= 1999 ? d.year - 1900 : d.year;
+      // Years 1901-2099 as two digits, so the date fits its column of 8; the others in full.
+      const int year = d.year >= 1901 && d.year <= 2099 ? d.year % 100 : d.year;
       const bool day_first = flags_ & FLAG_DAY_FIRST;
       s = format_text("%02d-%02d-%02d", day_first ? d.day : d.month, day_first ? d.month : d.day, year);
       break;

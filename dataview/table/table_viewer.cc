@@ -176,8 +176,11 @@ void TableView::draw_indicator() {
   h_.host_write_chars_at(line, uint8_t(s_.lines() - 3), 1);
 }
 
+// The window's left edge in the whole line: at most where the last field
+// starts, or where the end of the record shows at the right.
 void TableView::set_horizontal(long at) {
-  const long last = std::max(0L, line_length_ - width_);
+  const size_t n = t_.columns().size();
+  const long last = std::max({0L, line_length_ - width_, n ? start_[n - 1] : 0L});
   at = std::clamp(at, 0L, last);
   first_field_ = 0;
   while (first_field_ + 1 < t_.columns().size() && start_[first_field_ + 1] <= at) ++first_field_;
@@ -226,7 +229,7 @@ bool TableView::move(uint16_t key) {
     case 0x4F:  // End: the last record with the end of the record at the right
       if (!n) return true;
       show_at(n - 1);
-      set_horizontal(line_length_);
+      set_horizontal(std::max(0L, line_length_ - width_));
       return true;
     case 0x4B: set_horizontal(horizontal() - 1); return true;  // Left
     case 0x4D: set_horizontal(horizontal() + 1); return true;  // Right

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   for (uint32_t k = 0; k < n && k < 200; ++k) show(k);
   for (uint32_t k = n; k > 0 && n - k < 200; --k) show(k - 1);
-  for (uint32_t k = 1; k < n; k += 1 + n / 64) show(k);
+  for (uint64_t k = 1; k < n; k += 1 + n / 64) show(uint32_t(k));
   m.structure_title();
   for (size_t i = 0; i < m.columns().size(); ++i) m.structure_row(i);
   return 0;

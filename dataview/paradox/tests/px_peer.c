@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
           }
           break;
         case pxfDate:
-          if (PX_get_data_long(doc, p, len, &l) > 0) printf("%ld", l);
+          /* A date of zero bytes is blank; pxlib gives it as the smallest long. */
+          if (PX_get_data_long(doc, p, len, &l) > 0 && l != -2147483647L - 1) printf("%ld", l);
           break;
         case pxfShort:
           if (PX_get_data_short(doc, p, len, &s) > 0) printf("%d", s);
