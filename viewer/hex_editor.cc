@@ -17,6 +17,7 @@
 #include "platform/bios/keys.h"
 #include "platform/dos/dos.h"
 #include "viewer/hex_edit.h"
+#include "viewer/ok_box.h"
 #include "viewer/search.h"
 
 namespace vxr::viewer {
@@ -75,9 +76,6 @@ lib::ScriptImage editor_scripts() {
   b.key_color().text("ESC").label_color().text(" cancel").end();
   b.label("save_zones").zones({{2, 51, 55, bios::key_for_char('Y')}, {2, 56, 59, bios::key_for_char('N')},
                                {2, 60, 68, KEY_F1}, {2, 69, 80, bios::KW_ESC}});
-  b.label("ok");
-  b.go(37, 13).key_color().text(" ok ").end();
-  b.label("ok_zone").zones({{13, 37, 40, bios::KW_ENTER}});
   return b.build();
 }
 
@@ -124,15 +122,7 @@ void draw_byte_status(Editor& ed) {
 
 // A message box with " ok "; F1 shows the editor's help.
 void show_message(Editor& ed, std::string_view text) {
-  host::HostServices& h = ed.host;
-  h.host_draw_box(10, 12, 14, 68, 1, ' ', 0, 0);
-  h.host_use_frame_color();
-  h.host_write_chars_at(text, 11, 14);
-  h.host_box(host::BOX_SET_ZONES, {scripts().at("ok_zone"), 0});
-  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("ok"), 0});
-  h.host_box_done();
-  while (ed.keys.get_key() == KEY_F1) show_help(ed);
-  h.host_box(host::BOX_SET_ZONES, {});
+  show_ok_box(ed.host, ed.keys, text, [&ed] { show_help(ed); });
   ed.edit->redraw = true;
 }
 

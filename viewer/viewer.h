@@ -121,11 +121,10 @@ void draw_position_bar(Viewer& v);
 void draw_command_bar(Viewer& v);
 
 // The viewer's message box ("FORMATTED VIEW", "Error:", the text, " ok "),
-// then a key wait in which F1 opens the help topic "D1".
+// then a key wait in which F1 opens the help topic (help_topic, "D1").
 void show_message_box(Viewer& v, std::string_view message);
 // A box with only a text in it (the unknown-format error), then the same wait.
 void show_error_box(Viewer& v, std::string_view text);
-void wait_key_with_help(Viewer& v);
 
 // The formatted view driver: -1 when the file goes to a data viewer (table
 // 2 names it), else 0.

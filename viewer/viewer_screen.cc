@@ -8,6 +8,7 @@
 #include "lib/help_viewer.h"
 #include "lib/script_image.h"
 #include "platform/bios/keys.h"
+#include "viewer/ok_box.h"
 #include "viewer/search.h"
 #include "viewer/viewer.h"
 
@@ -123,9 +124,6 @@ lib::ScriptImage bar_scripts() {
   b.go(10, ROW_BAR2).key_color().text("F2 F3 F4 F5 F6").label_color().text(" set bookmark").end();
   b.label("message");
   b.go(14, 11).label_color().text("Error:").end();
-  b.label("ok");
-  b.go(37, 13).key_color().text(" ok ").end();
-  b.label("ok_zone").zones({{13, 37, 40, bios::KW_ENTER}});
   return b.build();
 }
 
@@ -148,6 +146,10 @@ const char* bar_context(const Viewer& v) {
   if (v.formatted_view) return "formatted";
   if (titled) return "titled";
   return "view";
+}
+
+void show_topic(Viewer& v) {
+  lib::show_help(v.host, v.config().program_directory(), "vxr_help.x", v.help_topic);
 }
 
 void blank_row(host::HostServices& h, int row) {
@@ -273,39 +275,19 @@ void draw_screen(Viewer& v) {
   h.host_screen_end();
 }
 
-void wait_key_with_help(Viewer& v) {
-  for (;;) {
-    uint16_t key = v.keys->get_key();
-    if (key != bios::KW_F1) break;
-    lib::show_help(v.host, v.config().program_directory(), "vxr_help.x", v.help_topic);
-  }
-}
-
 void show_message_box(Viewer& v, std::string_view message) {
   host::HostServices& h = v.host;
-  h.host_draw_box(10, 12, 14, 68, 1, ' ', 0, 0);
+  open_ok_box(h);
   h.host_use_frame_color();
   h.host_write_chars_at(" FORMATTED VIEW ", 10, 32);
-  h.host_box(host::BOX_SET_ZONES, {scripts().at("ok_zone"), 0});
   h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("message"), 0});
   h.host_use_frame_color();
   h.host_write_chars_at(message, 11, 21);
-  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("ok"), 0});
-  h.host_box_done();
-  wait_key_with_help(v);
-  h.host_box(host::BOX_SET_ZONES, {});
+  close_ok_box(h, *v.keys, [&v] { show_topic(v); });
 }
 
 void show_error_box(Viewer& v, std::string_view text) {
-  host::HostServices& h = v.host;
-  h.host_draw_box(10, 12, 14, 68, 1, ' ', 0, 0);
-  h.host_use_frame_color();
-  h.host_write_chars_at(text, 11, 14);
-  h.host_box(host::BOX_SET_ZONES, {scripts().at("ok_zone"), 0});
-  h.host_box(host::BOX_DRAW_SCRIPT, {scripts().at("ok"), 0});
-  h.host_box_done();
-  wait_key_with_help(v);
-  h.host_box(host::BOX_SET_ZONES, {});
+  show_ok_box(v.host, *v.keys, text, [&v] { show_topic(v); });
 }
 
 }  // namespace vxr::viewer
