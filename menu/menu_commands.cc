@@ -3,6 +3,8 @@
 // DOS command through the batch file.
 #include <algorithm>
 
+#include <span>
+
 #include "lib/help_handoff.h"
 #include "lib/help_lines.h"
 #include "menu/batch_file.h"
@@ -20,12 +22,6 @@ constexpr char DESCRIPTION_HISTORY[] = "md=";
 constexpr char COMMAND_HISTORY[] = "mx=";
 constexpr uint16_t MENU_HELP_LINES = 7;  // the menu's section of vxr_help.pd0
 
-struct PullItem {
-  const char* text;
-  char hot;
-  uint16_t key;
-};
-
 constexpr PullItem VEXAR_ITEMS[] = {{" Help              F1 ", 'H', bios::KW_F1},
                                     {" Dos commands   Alt+X ", 'D', 0x2D00},
                                     {" Exit to DOS    Alt+Q ", 'E', 0x1000},
@@ -33,6 +29,15 @@ constexpr PullItem VEXAR_ITEMS[] = {{" Help              F1 ", 'H', bios::KW_F1}
 constexpr PullItem EDIT_ITEMS[] = {{" Undo changes ", 'U', 0x1675}, {" Add item     ", 'A', 0x1E61},
                                    {" Delete items ", 'D', 0x2064}, {" Move item    ", 'M', 0x326D},
                                    {" Rename item  ", 'R', 0x1372}, {" Edit script  ", 'E', 0x1265}};
+constexpr PullItem SCRIPT_VEXAR_ITEMS[] = {{" Help       F1 ", 'H', bios::KW_F1}, {" Quit edit     ", 'Q', bios::KW_ESC}};
+constexpr PullItem SCRIPT_EDIT_ITEMS[] = {{" Undo changes     ", 'U', 0x1675}, {" Copy to scrap    ", 'o', 0x186F},
+                                          {" Paste from scrap ", 'P', 0x1970}, {" Copy line        ", 'C', 0x2E63},
+                                          {" Delete line      ", 'D', 0x2064}, {" Edit line        ", 'E', 0x1265},
+                                          {" Insert line      ", 'I', 0x1769}, {" Move line        ", 'M', 0x326D}};
+constexpr PullItem SCRIPT_ITEM_ITEMS[] = {{" Rename item        ", 'R', 0x1372},
+                                          {" Next item      TAB ", 'N', bios::KW_TAB},
+                                          {" Prev item  BACKTAB ", 'P', bios::KW_SHIFT_TAB}};
+constexpr uint16_t SCRIPT_HELP_LINES = 8;
 constexpr PullItem OPTION_ITEMS[] = {{" Graphics toggle    ", 'G', 0x2267},
                                      {" Expand 1 level   + ", 'x', 0x0D2B},
                                      {" Expand branch    * ", 'b', 0x092A},
@@ -52,17 +57,17 @@ void fill(lib::PullDownMenu& m, std::span<const PullItem> items) {
 
 }  // namespace
 
-std::optional<uint16_t> MenuEditor::pull_down() {
-  lib::PullDownMenu vexar, edit, options, bar;
-  fill(vexar, VEXAR_ITEMS);
-  fill(edit, EDIT_ITEMS);
-  fill(options, OPTION_ITEMS);
-  bar.items.push_back({1, " Vexar ", 0, &vexar});
-  if (may_edit_) bar.items.push_back({1, " Edit ", 0, &edit});
-  bar.items.push_back({1, " Options ", 0, &options});
+std::optional<uint16_t> MenuEditor::run_pull_down(const std::vector<std::pair<const char*, std::span<const PullItem>>>& bar_menus,
+                                                  uint16_t help_section) {
+  std::vector<lib::PullDownMenu> drops(bar_menus.size());
+  lib::PullDownMenu bar;
+  for (size_t i = 0; i < bar_menus.size(); ++i) {
+    fill(drops[i], bar_menus[i].second);
+    bar.items.push_back({1, bar_menus[i].first, 0, &drops[i]});
+  }
   lib::MenuHooks hooks;
   hooks.open_close = [this] { zip::clear_menu_help_area(host); };
-  lib::HelpLines help_lines(host, link_.config(), MENU_HELP_LINES, 12000);
+  lib::HelpLines help_lines(host, link_.config(), help_section, 12000);
   lib::PullDownMenus menus(host, &help_lines, hooks);
   uint16_t help = keys_.help_context;
   keys_.help_context = 0;
@@ -72,6 +77,18 @@ std::optional<uint16_t> MenuEditor::pull_down() {
   keys_.help_context = help;
   if (chosen > 0 && chosen != 0xFFFF) return uint16_t(chosen);
   return std::nullopt;
+}
+
+std::optional<uint16_t> MenuEditor::pull_down() {
+  std::vector<std::pair<const char*, std::span<const PullItem>>> bar = {{" Vexar ", VEXAR_ITEMS}};
+  if (may_edit_) bar.push_back({" Edit ", EDIT_ITEMS});
+  bar.push_back({" Options ", OPTION_ITEMS});
+  return run_pull_down(bar, MENU_HELP_LINES);
+}
+
+std::optional<uint16_t> MenuEditor::script_pull_down() {
+  return run_pull_down({{" Vexar ", SCRIPT_VEXAR_ITEMS}, {" Edit ", SCRIPT_EDIT_ITEMS}, {" Item ", SCRIPT_ITEM_ITEMS}},
+                       SCRIPT_HELP_LINES);
 }
 
 void MenuEditor::add_item() {

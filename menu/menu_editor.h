@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ inline constexpr size_t DESCRIPTION_FIELD = 52;
 inline constexpr size_t COMMAND_FIELD = 127;
 
 enum class MenuCommand : uint8_t;
+
+// A pull-down item: its text, its highlighted letter and the key it stands for.
+struct PullItem {
+  const char* text;
+  char hot;
+  uint16_t key;
+};
 
 class MenuEditor {
  public:
@@ -72,6 +81,9 @@ class MenuEditor {
   bool dispatch(uint16_t key);
   bool run_command(MenuCommand c, uint16_t key);
   std::optional<uint16_t> pull_down();
+  std::optional<uint16_t> script_pull_down();
+  std::optional<uint16_t> run_pull_down(const std::vector<std::pair<const char*, std::span<const PullItem>>>& bar,
+                                        uint16_t help_section);
   // A press of a button (the key loop asks while no key waits): false
   // when there was none.
   bool handle_mouse();

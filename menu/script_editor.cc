@@ -220,6 +220,11 @@ uint16_t ScriptEditor::run(uint16_t item) {
     follow();
     draw();
     uint16_t k = m_.keys().get_key();
+    if (k == 0x4400) {  // F10: the editor's menus choose a key
+      std::optional<uint16_t> chosen = m_.script_pull_down();
+      if (!chosen) continue;
+      k = *chosen;
+    }
     uint8_t c = uint8_t(k);
     uint8_t up = c >= 'a' && c <= 'z' ? uint8_t(c - 0x20) : c;
     size_t count = std::max<size_t>(lines_.size(), 1);

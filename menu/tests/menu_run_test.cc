@@ -350,3 +350,20 @@ TEST_F(MenuRun, TheMouseOnTheOutlineAndTheCommandLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuRun, TheScriptEditorsMenus) {
+  config(true);
+  tmp.write("VXR_MENU.DAT", menu_bytes(SAMPLE));
+  Run r = vxr("key Down; key Down; key e; key F10; key Right; snap menu; key Down; key Down; key Down; key Down; key Enter; "
+              "key Esc; key Esc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string shown;
+  for (const std::string& row : rows("menu")) shown += row + "\n";
+  EXPECT_NE(shown.find(" Paste from scrap "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" Item "), std::string::npos) << shown;
+  EXPECT_EQ(script_of(tmp.read("VXR_MENU.DAT"), "Compare"), (std::vector<std::string>{"CD \\", "qdx a.txt b.txt"}));
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "menu/app_list.h"
 #include "menu/app_scanner.h"
 #include "menu/menu_file.h"
+#include "tests/support/shell.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
 
@@ -283,6 +284,46 @@ TEST_F(ScanRun, TheFoundListHoldsTwoHundredAndFifty) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Creating Vexar Menu File with 250 entries"), std::string::npos);
   EXPECT_EQ(r.out.find("Found: Program 1250"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vxr::menu
+
+namespace vxr::menu {
+namespace {
+
+// A removable drive of 5,000,000 bytes or more is scanned only when the
+// user says so; no answer at all (no input) is no.
+TEST(ScanRemovable, ALargeRemovableDriveIsScannedOnlyAfterAYes) {
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
+  test_support::TempDir tmp;
+  std::string img = tmp.file("big.img");
+  ASSERT_EQ(test_support::shell_status("mkfs.fat -C " + img + " 6000 >/dev/null"), 0);
+  tmp.write("GAME.EXE", "game");
+  ASSERT_EQ(test_support::shell_status("mcopy -i " + img + " " + tmp.file("GAME.EXE") + " ::GAME.EXE"), 0);
+  std::filesystem::remove(tmp.file("GAME.EXE"));
+  std::string text = "\"GAME.EXE\",\"Game\",\"\",\"games\"\r\n";
+  std::vector<uint8_t> b(text.begin(), text.end());
+  scramble(b, 0);
+  tmp.write("LIST.DAT", std::string(b.begin(), b.end()));
+  std::string run = "cd " + tmp.path() + " && VXR_DRIVES='A=,removable;B=" + img + ",removable;C=" + tmp.path() +
+                    "' " + std::string(VXR_BIN_DIR) + "/vxr_scan LIST.DAT OUT.DAT";
+  const std::string question = "\n\aShould large removable drive \"B:\" be scanned for applications? (y/n): ";
+  std::string out;
+  EXPECT_EQ(test_support::shell_status(run + " </dev/null", &out), 0);
+  EXPECT_NE(out.find(question), std::string::npos) << out;
+  EXPECT_NE(out.find("No applications found"), std::string::npos) << out;
+  // Anything but Y or N asks again.
+  EXPECT_EQ(test_support::shell_status("printf 'xy' | (" + run + ")", &out), 0);
+  size_t first = out.find(question);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find(question, first + 1), std::string::npos) << out;
+  EXPECT_NE(out.find("Found: Game"), std::string::npos) << out;
+  std::string dat = tmp.read("OUT.DAT");
+  EXPECT_NE(dat.find(std::string("Game\0B:\0CD \\\0GAME.EXE\0", 22)), std::string::npos);
+  // The empty drive A: is never asked about.
+  EXPECT_EQ(out.find("\"A:\""), std::string::npos);
 }
 
 }  // namespace
