@@ -1,6 +1,9 @@
 // The Word for Windows character loop and the codes that open the output.
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "convert/engine/characters.h"
@@ -17,6 +20,20 @@ namespace {
 constexpr std::string_view WINWORD_TITLE = "Microsoft Word for Windows 1.0", MACWORD_TITLE = "Microsoft MAC Word 5.0";
 constexpr int MAC_PAGE = 9999;
 constexpr int ANSI_PAGE = 819;
+constexpr size_t FIELD_INSTRUCTION_MAX = 512, MAX_FIELD_DEPTH = 32;
+
+// A field being read: its instruction until the separator, then whether
+// its result is dropped. A field inside an instruction or a dropped result
+// is read over.
+struct Field {
+  bool inside = false;
+  bool inInstruction = true;
+  bool dropResult = false;
+  std::string instruction;
+  bool muted() const { return inside || inInstruction || dropResult; }
+};
+
+std::string datePicture(std::string_view instruction, bool time);
 
 // Text bytes 80h-FFh as code page 437 shows them (5Fh: none).
 constexpr uint8_t ANSI_TO_PC[128] = {
@@ -61,6 +78,7 @@ class WinWordReader {
   void writeFontTable();
   void writePageSetup(const WinWordPage& p);
   void convertStream(int stream);
+  bool fieldCodes(const std::string& instruction);
   void footnote(size_t n);
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
@@ -227,11 +245,11 @@ void WinWordReader::annotation(size_t n) {
   end();
 }
 
-// Field instructions (13h to 14h) are not text; the result is.
+// Fields (13h instruction 14h result 15h): the instruction is not text; a
+// field the reader writes a code for drops its result, any other keeps it.
 void WinWordReader::convertStream(int stream) {
   if (stream == STREAM_MAIN) limit_[stream] = doc_.lengths[stream];
-  int fieldDepth = 0;
-  bool inInstruction = false;
+  std::vector<Field> fields;
   const std::vector<uint32_t>& references = doc_.notes.references;
   for (int c; (c = next(stream)) >= 0;) {
     if (stream == STREAM_MAIN && nextNote_ < references.size() && read_[stream] - 1 >= references[nextNote_]) {
@@ -245,17 +263,30 @@ void WinWordReader::convertStream(int stream) {
         annotation(nextAnnotation_++);
       if (c == 0x05) continue;  // the annotation's mark
     }
+    const bool muted = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.muted(); });
     if (c == 0x13) {
-      ++fieldDepth;
-      inInstruction = true;
+      if (fields.size() < MAX_FIELD_DEPTH) {
+        Field f;
+        f.inside = muted;
+        fields.push_back(f);
+      }
       continue;
     }
-    if (c == 0x14 || c == 0x15) {
-      inInstruction = false;
-      if (c == 0x15 && fieldDepth > 0) --fieldDepth;
+    if ((c == 0x14 || c == 0x15) && !fields.empty()) {
+      Field& f = fields.back();
+      if (f.inInstruction) {
+        f.inInstruction = false;
+        if (!f.inside) f.dropResult = fieldCodes(f.instruction);
+      }
+      if (c == 0x15) fields.pop_back();
       continue;
     }
-    if (inInstruction) continue;
+    if (muted) {
+      Field& f = fields.back();
+      if (f.inInstruction && !f.inside && f.instruction.size() < FIELD_INSTRUCTION_MAX)
+        f.instruction.push_back(static_cast<char>(c));
+      continue;
+    }
     if (c >= 0x20 && c < 0x80) {
       out_.putByte(static_cast<uint8_t>(c));
     } else if (c >= 0x80) {
@@ -275,6 +306,123 @@ void WinWordReader::convertStream(int stream) {
       code(Code::SOFT_HYPHEN);
     }
   }
+}
+
+// The date-time picture of a DATE or TIME field ("\@ d MMMM yyyy") as the
+// date-time code's tokens; none: the picture of each.
+std::string datePicture(std::string_view instruction, bool time) {
+  const size_t at = instruction.find("\\@");
+  if (at == std::string_view::npos) return time ? "8:9 0" : "3 1, 4";
+  std::string_view p = instruction.substr(at + 2);
+  while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
+  bool quoted = !p.empty() && p.front() == '"';
+  if (quoted) p.remove_prefix(1);
+  std::string tokens;
+  for (size_t i = 0; i < p.size();) {
+    const char c = p[i];
+    if (quoted && c == '"') break;
+    if (!quoted && c == ' ' && tokens.empty()) {
+      ++i;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < p.size() && p[i + run] == c) ++run;
+    if (c == '\'') {  // quoted text as it is
+      const size_t close = p.find('\'', i + 1);
+      tokens += std::string(p.substr(i + 1, (close == std::string_view::npos ? p.size() : close) - i - 1));
+      i = close == std::string_view::npos ? p.size() : close + 1;
+      continue;
+    }
+    if (c == 'M') tokens += run >= 3 ? '3' : '2';
+    else if (c == 'd') tokens += run >= 3 ? '6' : '1';
+    else if (c == 'y') tokens += run >= 3 ? '4' : '5';
+    else if (c == 'h') tokens += '8';
+    else if (c == 'H') tokens += '7';
+    else if (c == 'm') tokens += '9';
+    else if ((c == 'a' || c == 'A') && (p.substr(i, 5) == "am/pm" || p.substr(i, 5) == "AM/PM")) {
+      tokens += '0';
+      run = 5;
+    } else {
+      tokens.append(run, c);
+    }
+    i += run;
+  }
+  return tokens;
+}
+
+// The codes of a field's instruction; whether they stand for its result.
+bool WinWordReader::fieldCodes(const std::string& instruction) {
+  std::string_view rest = instruction;
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  const size_t nameEnd = std::min(rest.find(' '), rest.size());
+  std::string name(rest.substr(0, nameEnd));
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<uint8_t>(ch)));
+  rest.remove_prefix(nameEnd);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  if (name == "PAGE") {
+    code(Code::PAGE_NUMBER);
+  } else if (name == "NUMPAGES") {
+    code(Code::PAGE_COUNT);
+  } else if (name == "DATE" || name == "TIME") {
+    const std::string picture = datePicture(instruction, name == "TIME");
+    begin(Code::DATE_TIME);
+    for (size_t i = 0; i < 30; ++i) hex(i < picture.size() ? static_cast<uint8_t>(picture[i]) : 0);
+    end();
+  } else if (name == "PAGEREF") {
+    begin(Code::PAGE_REFERENCE);
+    hex(0);
+    dec(0);
+    writeTextParam(out_, rest);
+    out_.putByte(IDF_US);
+    end();
+  } else if (name == "INDEX") {
+    begin(Code::MARK_DEFINITION);
+    for (uint8_t v : {0x10, 0x04, 0x00, 0x00, 0x00, 0x00}) hex(v);
+    end();
+  } else if (name == "TC") {
+    uint8_t level = 0;
+    if (const size_t l = rest.find("\\l"); l != std::string_view::npos) {
+      size_t i = l + 2;
+      while (i < rest.size() && rest[i] == ' ') ++i;
+      while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') level = static_cast<uint8_t>(level * 10 + (rest[i++] - '0'));
+    }
+    std::string_view entry = rest.substr(0, std::min(rest.find('\\'), rest.size()));
+    if (!entry.empty() && entry.front() == '"') entry.remove_prefix(1);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '"')) entry.remove_suffix(1);
+    begin(Code::MARK_BEGIN);
+    hex(level);
+    writeTextParam(out_, entry);
+    end();
+    begin(Code::MARK_END);
+    hex(level);
+    end();
+  } else if (name == "XE") {
+    std::string entry;
+    size_t i = rest.empty() || rest.front() != '"' ? 0 : 1;
+    for (; i < rest.size() && rest[i] != '"'; ++i) {
+      if (rest[i] == '\\' && i + 1 < rest.size()) entry.push_back(rest[++i]);
+      else entry.push_back(rest[i] == ':' ? static_cast<char>(IDF_US) : rest[i]);
+    }
+    std::string_view after = i < rest.size() ? rest.substr(i + 1) : std::string_view();
+    while (!after.empty() && after.front() == ' ') after.remove_prefix(1);
+    begin(Code::MARK_BEGIN);
+    hex(0x20);
+    for (char ch : entry) out_.putByte(static_cast<uint8_t>(ch) < 0x20 && ch != static_cast<char>(IDF_US) ? ' ' : static_cast<uint8_t>(ch));
+    out_.putByte(IDF_US);
+    end();
+    begin(Code::MARK_END);
+    hex(after.substr(0, 2) == "TC" || after.substr(0, 2) == "tc" ? 0x00 : 0x20);
+    end();
+  } else if (name == "SYMBOL") {
+    unsigned n = 0;
+    for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 256; ++i) n = n * 10 + (rest[i] - '0');
+    if (n >= 0x20 && n < 0x80) out_.putByte(static_cast<uint8_t>(n));
+    else if (n >= 0x80 && n < 0x100) highCharacter(static_cast<uint8_t>(n));
+  } else if (name == "SET") {
+  } else {
+    return false;  // a field of no code of its own: its result is its text
+  }
+  return true;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(WinWordReader, Characters) {
       {"apostrophe and hard space", "it\x92s\xA0x",
        "\"it\"\nCODE_PAGE_CHAR 819 92\n\"'s\"\nHARD_SPACE\n\"x\"\n"},
       {"accented letter", "\xE9t\xE9", "CODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n\"t\"\nCODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n"},
-      {"field result without its instruction", "p\x13 PAGE \x14" "3\x15.", "\"p3.\"\n"},
+      {"a field of no code keeps its result, not its instruction", "p\x13 REF x \x14" "3\x15.", "\"p3.\"\n"},
       {"other control bytes", "a\x02\x07" "b", "\"ab\"\n"},
   };
   for (const Case& k : cases) {
@@ -81,6 +81,35 @@ TEST(WinWordReader, FastSavedTwinGivesTheSameText) {
   ASSERT_EQ(b.code, 0);
   EXPECT_EQ(bodyOf(a), "\"The first piece and\"\nHNL\n\" the second one\"\nHNL\n");
   EXPECT_EQ(bodyOf(b), bodyOf(a));
+}
+
+TEST(WinWordReader, FieldsWithCodesOfTheirOwn) {
+  const std::string date = "DATE_TIME ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string body;
+  } cases[] = {
+      {"PAGE and NUMPAGES stand for their results", "\x13 page \x14" "3\x15/\x13NUMPAGES\x14" "9\x15",
+       "PAGE_NUMBER\n\"/\"\nPAGE_COUNT\n"},
+      {"a DATE picture as tokens: day, month name, four-digit year", "\x13 DATE \\@ \"d MMMM yyyy\" \x14x\x15",
+       "DATE_TIME 31 20 33 20 34 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"},
+      {"TIME without a picture", "\x13TIME\x15", "DATE_TIME 38 3A 39 20 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"},
+      {"an index entry", "\x13XE \"Main:sub\"\x15", "MARK_BEGIN 20 Main sub\nMARK_END 20\n"},
+      {"a table-of-contents entry", "\x13TC \"Intro\" \\l 2\x15", "MARK_BEGIN 02 Intro\nMARK_END 02\n"},
+      {"a page reference", "\x13PAGEREF here\x14" "4\x15", "PAGE_REFERENCE 00 0 here \"\"\n"},
+      {"a symbol by number", "\x13SYMBOL 65\x15\x13SYMBOL 233\x15", "\"A\"\nCODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n"},
+      {"a field inside an instruction is read over", "\x13PAGE \x13REF x\x14y\x15\x14" "1\x15z", "PAGE_NUMBER\n\"z\"\n"},
+      {"a field inside a kept result is a field", "\x13REF a\x14r\x13PAGE\x14" "2\x15s\x15", "\"r\"\nPAGE_NUMBER\n\"s\"\n"},
+      {"an instruction longer than its buffer is cut", "\x13REF " + std::string(2000, 'x') + "\x14ok\x15", "\"ok\"\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = run(buildWinWord({.text = k.text}));
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    EXPECT_EQ(bodyOf(c), k.body);
+  }
 }
 
 TEST(WinWordReader, FootnotesAtTheirReferences) {
