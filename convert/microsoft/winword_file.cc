@@ -83,6 +83,8 @@ void WinWordDocument::readProperties(const std::vector<uint8_t>& t) {
   } else {
     page.tabWidth = word(t, 10);
     page.value = word(t, 46);
+    page.created = dword(t, 20);  // read from a version 2 document; version 1's are not known
+    page.revised = dword(t, 24);
   }
   if (page.tabWidth == 0) page.tabWidth = 720;
 }
@@ -207,7 +209,20 @@ int WinWordDocument::readWindowsHeader(int handle) {
   readFonts(t);
   if (const int r = readTable(handle, file.further[FURTHER_PROPERTIES], t); r != 0) return r;
   readProperties(t);
+  if (const int r = readTable(handle, file.further[FURTHER_STRINGS], t); r != 0) return r;
+  readStrings(t);
   return 0;
+}
+
+// A total length, then strings each behind its length byte.
+void WinWordDocument::readStrings(const std::vector<uint8_t>& t) {
+  strings.clear();
+  const size_t total = std::min<size_t>(word(t, 0), t.size());
+  for (size_t at = 2; at < total;) {
+    const size_t n = std::min<size_t>(t[at], total - at - 1);
+    strings.emplace_back(reinterpret_cast<const char*>(t.data()) + at + 1, n);
+    at += 1 + n;
+  }
 }
 
 // A table of positions: n + 1 of them, then n entries of entryBytes each.

@@ -60,6 +60,7 @@ struct WinWordPage {
   uint16_t height = 15840, width = 12240, top = 1440, left = 1800, bottom = 1440, right = 1800, tabWidth = 720;
   uint8_t flags0 = 0, flags1 = 0;
   uint16_t value = 0;
+  uint32_t created = 0, revised = 0;  // packed date-times; 0 unset
 };
 
 // Reads the information block, the tables and the streams of a document;
@@ -73,6 +74,7 @@ class WinWordDocument {
   WinWordFile file;
   WinWordPage page;
   std::vector<std::string> fonts;
+  std::vector<std::string> strings;  // the associated strings (title, author...)
   WinWordNotes notes, annotations;  // annotations: no flags
   std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
@@ -86,6 +88,7 @@ class WinWordDocument {
   uint32_t dword(const std::vector<uint8_t>& b, size_t at) const;
   int readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into);
   int readFonts(const std::vector<uint8_t>& t);
+  void readStrings(const std::vector<uint8_t>& t);
   void readProperties(const std::vector<uint8_t>& t);
   int readNotes(int handle);
   int readAnnotations(int handle);

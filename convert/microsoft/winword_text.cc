@@ -75,6 +75,8 @@ class WinWordReader {
   }
 
   void writeOpening();
+  void writeSummary();
+  void writeDate(uint32_t packed);
   void writeFontTable();
   void writePageSetup(const WinWordPage& p);
   void convertStream(int stream);
@@ -96,8 +98,38 @@ void WinWordReader::writeOpening() {
   begin(Code::DOCUMENT_HEADER);
   dec(doc_.mac ? MACWORD_SOURCE_FORMAT : WINWORD_SOURCE_FORMAT);
   end();
+  if (!doc_.strings.empty()) writeSummary();
   if (!doc_.mac) writeFontTable();
   writePageSetup(p);
+}
+
+// The associated strings 2, 5, 6, 3, 4 and 6 (counted from 0), the dates
+// of creation and revision, and string 1.
+void WinWordReader::writeSummary() {
+  const auto string = [&](size_t n) { writeTextParam(out_, n < doc_.strings.size() ? doc_.strings[n] : ""); };
+  begin(Code::DOCUMENT_INFO);
+  for (size_t n : {2, 5, 6, 3, 4, 6}) string(n);
+  writeDate(doc_.page.created);
+  writeDate(doc_.page.revised);
+  string(1);
+  end();
+}
+
+// "March 9, 1993  4:31 PM"; an unset date is an empty parameter.
+void WinWordReader::writeDate(uint32_t packed) {
+  static constexpr const char* MONTHS[] = {"January ", "February ", "March ",     "April ",   "May ",      "June ",
+                                           "July ",    "August ",   "September ", "October ", "November ", "December "};
+  const unsigned minutes = packed & 63, hours = packed >> 6 & 31, day = packed >> 11 & 31, month = packed >> 16 & 15,
+                 year = (packed >> 20 & 511) + 1900;
+  if (packed == 0 || month < 1 || month > 12) {
+    out_.putByte(IDF_US);
+    return;
+  }
+  const unsigned hour12 = hours % 12 == 0 ? 12 : hours % 12;
+  const std::string text = MONTHS[month - 1] + std::to_string(day) + ", " + std::to_string(year) + "  " +
+                           std::to_string(hour12) + ":" + (minutes < 10 ? "0" : "") + std::to_string(minutes) +
+                           (hours < 12 ? " AM" : " PM");
+  writeTextParam(out_, text);
 }
 
 void WinWordReader::writeFontTable() {
@@ -418,6 +450,13 @@ bool WinWordReader::fieldCodes(const std::string& instruction) {
     for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 256; ++i) n = n * 10 + (rest[i] - '0');
     if (n >= 0x20 && n < 0x80) out_.putByte(static_cast<uint8_t>(n));
     else if (n >= 0x80 && n < 0x100) highCharacter(static_cast<uint8_t>(n));
+  } else if (name == "TITLE") {
+    if (doc_.strings.size() <= 2) return false;
+    for (char ch : doc_.strings[2]) {
+      const auto b = static_cast<uint8_t>(ch);
+      if (b >= 0x80) highCharacter(b);
+      else if (b >= 0x20) out_.putByte(b);
+    }
   } else if (name == "SET") {
   } else {
     return false;  // a field of no code of its own: its result is its text

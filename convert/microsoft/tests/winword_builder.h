@@ -22,6 +22,8 @@ struct WinWordSpec {
   // Annotations likewise (05h marks them); their stream follows the headers
   // (there are no macros), each text 05h, the text and 0Dh.
   std::vector<std::pair<uint32_t, std::string>> annotations = {};
+  std::vector<std::string> strings = {};  // the associated strings, from string 0
+  uint32_t created = 0;                   // version 2: the packed creation date
 };
 
 inline void putWordAt(std::string& b, size_t at, uint16_t v) {
@@ -102,6 +104,23 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     putLongAt(b, 88 + 6 * 15, static_cast<uint32_t>(b.size()));
     putWordAt(b, 92 + 6 * 15, static_cast<uint16_t>(table.size()));
     b += table;
+  }
+  if (!s.strings.empty()) {
+    std::string table(2, '\0');
+    for (const std::string& str : s.strings) table += static_cast<char>(str.size()) + str;
+    putWordAt(table, 0, static_cast<uint16_t>(table.size()));
+    const size_t further = s.version == 1 ? 256 : 268;
+    putLongAt(b, further + 12, static_cast<uint32_t>(b.size()));
+    putWordAt(b, further + 16, static_cast<uint16_t>(table.size()));
+    b += table;
+  }
+  if (s.created != 0 && s.version == 2) {
+    std::string properties(52, '\0');
+    putWordAt(properties, 10, 720);
+    putLongAt(properties, 20, s.created);
+    putLongAt(b, 268 + 6, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 268 + 10, static_cast<uint16_t>(properties.size()));
+    b += properties;
   }
   if (!s.footnotes.empty()) {
     std::string references, texts;

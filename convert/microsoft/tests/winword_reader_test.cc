@@ -112,6 +112,24 @@ TEST(WinWordReader, FieldsWithCodesOfTheirOwn) {
   }
 }
 
+TEST(WinWordReader, TheSummaryFromTheAssociatedStrings) {
+  // 9 March 1993, 16:31, packed.
+  const uint32_t created = 31u | 16u << 6 | 9u << 11 | 3u << 16 | 93u << 20;
+  const Conversion c = run(buildWinWord({.text = "x\x13TITLE\x14old\x15",
+                                         .strings = {"", "TEMPLATE.DOT", "The title", "", "", "", "An author"},
+                                         .created = created}));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_NE(c.dump.find("DOCUMENT_INFO \"The title\" \"\" \"An author\" \"\" \"\" \"An author\" "
+                        "\"March 9, 1993  4:31 PM\" \"\" TEMPLATE.DOT\nFONT_TABLE"),
+            std::string::npos)
+      << c.dump;
+  EXPECT_EQ(bodyOf(c), "\"xThe title\"\n");
+  // Without associated strings: no summary code, and TITLE keeps its result.
+  const Conversion d = run(buildWinWord({.text = "x\x13TITLE\x14old\x15"}));
+  EXPECT_EQ(d.dump.find("DOCUMENT_INFO"), std::string::npos);
+  EXPECT_EQ(bodyOf(d), "\"xold\"\n");
+}
+
 TEST(WinWordReader, FootnotesAtTheirReferences) {
   WinWordSpec spec{.text = "See\x02 and\x02.\r", .footnotes = {{3, "First \xE9."}, {8, "Second."}}};
   const Conversion c = run(buildWinWord(spec));
