@@ -39,7 +39,9 @@ bool read_hex_window(HexEdit& e, uint64_t offset) {
   const uint64_t left = offset < e.file_size ? e.file_size - offset : 0;
   const int want = int(std::min<uint64_t>(HEX_EDIT_WINDOW, left));
   const int got = want > 0 && e.read ? e.read(offset, e.buffer, want) : 0;
-  if (got < 0 || got > HEX_EDIT_WINDOW) {
+  // Fewer bytes than the file holds there is a failed read too (a bad
+  // sector, a file cut short): going on would put the cursor past the end.
+  if (got != want) {
     e.read_failed = true;
     return false;
   }

@@ -51,7 +51,7 @@ struct HexEdit {
 
 // Reads the window at offset, asking first when the window is modified.
 // False when the move was cancelled (the window stays as it is) or the read
-// failed (read_failed is set).
+// failed or came back short (read_failed is set).
 bool read_hex_window(HexEdit& e, uint64_t offset);
 
 // The line's text (79 characters at most, NUL-ended) as the screen shows it.

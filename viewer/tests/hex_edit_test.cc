@@ -218,10 +218,15 @@ TEST(HexEdit, SaveQuestionAndUndo) {
   EXPECT_EQ(f.questions, 3);
 }
 
-TEST(HexEdit, AFailedReadIsReported) {
-  Fixture f(70000);
-  f.fail_reads = true;
-  cursor_end(*f.e);
-  EXPECT_TRUE(f.e->read_failed);
-  EXPECT_EQ(f.e->window_offset, 0u);
+// A read that fails, or brings fewer bytes than the file holds there, is
+// reported and leaves the window where it was.
+TEST(HexEdit, AFailedOrShortReadIsReported) {
+  for (bool cut : {false, true}) {
+    Fixture f(70000);
+    if (cut) f.file.resize(60000);  // the file shrank after its size was taken
+    else f.fail_reads = true;
+    cursor_end(*f.e);
+    EXPECT_TRUE(f.e->read_failed);
+    EXPECT_EQ(f.e->window_offset, 0u);
+  }
 }

@@ -210,3 +210,22 @@ TEST_F(HexEditorRun, MouseZonesAndDebugLines) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
 }
+
+// A bad sector under the window End reads: "Read failure", then the viewer
+// takes over at the line the editor started from (a FAT image made by
+// mkfs.fat, the file copied in by mcopy).
+TEST_F(HexEditorRun, AReadFailureGoesBackToTheViewer) {
+  VXR_REQUIRE_TOOL("mkfs.fat", "dosfstools");
+  VXR_REQUIRE_TOOL("mcopy", "mtools");
+  const std::string img = tmp_.file("a.img"), data = file("big.bin", bytes_of(70000));
+  ASSERT_EQ(shell_status("mkfs.fat -C -F 12 " + shell_quote(img) + " 1440 >/dev/null"), 0);
+  ASSERT_EQ(shell_status("mcopy -i " + shell_quote(img) + " " + shell_quote(data) + " ::BIG.BIN"), 0);
+  // Data from sector 33 on (boot sector, two FATs of 9, the root of 14):
+  // the window at 68976 holds sector 33 + 135.
+  ViewRun r = run("A:\\BIG.BIN", "key End; snap failed; key Enter; snap viewer; key Q", "hex",
+                  {"--drive", "A=" + img + ",bad=168"});
+  EXPECT_TRUE(r.shows("failed", "Read failure")) << r.row("failed", 11);
+  EXPECT_EQ(hops(r), "vxr_hexx.vxp 3; vxr_view.vxp 0; ") << r.report;
+  EXPECT_TRUE(has(r.row("viewer", 1), "A:\\BIG.BIN")) << r.row("viewer", 1);
+  EXPECT_EQ(r.row("viewer", 22).substr(0, 3), "\u2550") << r.row("viewer", 22);  // the bar: at the file's start
+}
