@@ -46,7 +46,21 @@ struct DirEntry {
   std::string name;
   uint8_t attr = 0;
   uint32_t size = 0;
+  uint32_t stamp = 0;  // date and time
 };
+
+// What a directory holds, as a number: a directory that shows the same as
+// one it lies in is taken for a link back to it.
+size_t listing_signature(const std::vector<DirEntry>& entries) {
+  std::string all;
+  for (const DirEntry& e : entries) {
+    all += e.name;
+    all += char(e.attr);
+    all.append(reinterpret_cast<const char*>(&e.size), 4);
+    all.append(reinterpret_cast<const char*>(&e.stamp), 4);
+  }
+  return std::hash<std::string>{}(all);
+}
 
 class Scanner {
  public:
@@ -59,7 +73,7 @@ class Scanner {
   bool read_line_at(uint32_t position, std::string& line);
   bool scan_drive(uint8_t d);
   bool wanted(uint8_t d);
-  void scan_directory(const std::string& path);
+  void scan_directory(const std::string& path, std::vector<size_t>& above);
   void look_up(const std::string& dir, const DirEntry& e);
   bool matches(const ListEntry& le, const std::string& path, uint32_t size);
   std::vector<DirEntry> list_directory(const std::string& path);
@@ -183,6 +197,7 @@ std::vector<DirEntry> Scanner::list_directory(const std::string& path) {
     DirEntry e;
     e.attr = dta[0x15];
     std::memcpy(&e.size, dta + 0x1A, 4);
+    std::memcpy(&e.stamp, dta + 0x16, 4);
     e.name = std::string(reinterpret_cast<const char*>(dta + 0x1E), strnlen(reinterpret_cast<const char*>(dta + 0x1E), 13));
     if (e.name != "." && e.name != "..") out.push_back(e);
   }
@@ -276,15 +291,18 @@ void Scanner::look_up(const std::string& dir, const DirEntry& e) {
   if (found_.size() >= FOUND_MAX) full_ = true;
 }
 
-void Scanner::scan_directory(const std::string& path) {
+void Scanner::scan_directory(const std::string& path, std::vector<size_t>& above) {
   if (full_) return;
   // The program works from inside each directory it scans.
   std::string here = path.size() > 3 ? path.substr(0, path.size() - 1) : path;
   if (!dos_.chdir(here).ok()) return;
+  std::vector<DirEntry> entries = list_directory(path);
+  // A link back up the tree would lead round and round: it is not followed.
+  size_t signature = listing_signature(entries);
+  if (std::find(above.begin(), above.end(), signature) != above.end()) return;
   std::string shown = "    Scanning: " + path;
   if (shown.size() < 78) shown.resize(78, ' ');
   say(shown + "\r");
-  std::vector<DirEntry> entries = list_directory(path);
   for (const DirEntry& e : entries) {
     if (full_) return;
     if (!(e.attr & ATTR_DIRECTORY)) look_up(path, e);
@@ -293,7 +311,9 @@ void Scanner::scan_directory(const std::string& path) {
     if (full_) return;
     // DOS paths end at 64 characters; a linked loop ends there too.
     if ((e.attr & ATTR_DIRECTORY) && path.size() + e.name.size() + 1 <= DOS_PATH_MAX) {
-      scan_directory(path + e.name + "\\");
+      above.push_back(signature);
+      scan_directory(path + e.name + "\\", above);
+      above.pop_back();
       dos_.chdir(here);
     }
   }
@@ -302,7 +322,8 @@ void Scanner::scan_directory(const std::string& path) {
 bool Scanner::scan_drive(uint8_t d) {
   if (!wanted(d)) return false;
   dos_.select_drive(d);
-  scan_directory(std::string(1, char('A' + d)) + ":\\");
+  std::vector<size_t> above;
+  scan_directory(std::string(1, char('A' + d)) + ":\\", above);
   return true;
 }
 

@@ -181,6 +181,9 @@ class ScanRun : public ::testing::Test {
     tmp.write("c/README.TXT", "");
     tmp.write("d/OTHER/TETRIS.COM", "tetris on a substituted drive");
     tmp.write("e/NET/WP.EXE", "WordPerfect on the network");
+    // Links that lead back up the tree are not followed round.
+    fs::create_directory_symlink("..", tmp.file("c/GAMES/DEEP/UP"));
+    fs::create_directory_symlink(".", tmp.file("c/UTIL/SELF"));
   }
   void list(const std::string& text, const std::string& name = "c/LIST.DAT") {
     std::vector<uint8_t> b(text.begin(), text.end());
