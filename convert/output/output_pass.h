@@ -145,7 +145,11 @@ class OutputPass {
   bool postscript() const { return kind_ == OutputKind::POSTSCRIPT; }
   void writePrologue();
   // A character of the text: as it is, or escaped and mapped in PostScript.
-  void putText(PassBuffer& into, int c);
+  void putText(PassBuffer& into, int c) {
+    // Most text is letters that stand for themselves in every kind.
+    if (!postscript() || (c < 0x7F && !PS_BACKSLASHED[static_cast<uint8_t>(c)])) into.putByte(static_cast<uint8_t>(c));
+    else putPsCharacter(into, c);
+  }
   void putPsCharacter(PassBuffer& into, int character);
   void putPsByte(PassBuffer& into, uint8_t byte);
   void putFontMarker(PassBuffer& into, bool reencoded, int size, std::string_view name);

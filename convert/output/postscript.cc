@@ -3,6 +3,7 @@
 // the attribute and font codes turned into strings and operators at the
 // line flush, the line positions, and the page end operator.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "convert/engine/idf_read.h"
@@ -32,10 +33,6 @@ constexpr uint8_t STYLE_BOLD = 1, STYLE_ITALIC = 2;
 // Names in a font marker (and in the page record) are cut to this.
 constexpr size_t MAX_FONT_NAME = 49;
 
-constexpr bool needsBackslash(int c) {
-  return c == '\\' || std::string_view("(<[{/%}]>)").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 bool holdsText(std::string_view name, std::string_view text) { return name.find(text) != std::string_view::npos; }
 
 }  // namespace
@@ -46,11 +43,6 @@ void OutputPass::writePrologue() {
     in_.putByte('\r');
     in_.putByte('\n');
   }
-}
-
-void OutputPass::putText(PassBuffer& into, int c) {
-  if (postscript()) putPsCharacter(into, c);
-  else into.putByte(static_cast<uint8_t>(c));
 }
 
 void OutputPass::putPsByte(PassBuffer& into, uint8_t byte) {
@@ -66,7 +58,7 @@ void OutputPass::putPsByte(PassBuffer& into, uint8_t byte) {
 
 void OutputPass::putPsCharacter(PassBuffer& into, int character) {
   const auto c = static_cast<uint8_t>(character);
-  if (needsBackslash(c)) into.putByte('\\');
+  if (PS_BACKSLASHED[c]) into.putByte('\\');
   const PsCharacter mapped = PS_CHARACTERS[c];
   if (!mapped.symbol) {
     putPsByte(into, mapped.byte);

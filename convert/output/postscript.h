@@ -20,6 +20,12 @@ struct PsCharacter {
   uint8_t byte;
 };
 extern const std::array<PsCharacter, 256> PS_CHARACTERS;
+// The characters a backslash goes before in a string.
+inline constexpr std::array<bool, 256> PS_BACKSLASHED = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("(<[{/%}]>)\\")) t[static_cast<uint8_t>(c)] = true;
+  return t;
+}();
 
 // A font of the printer. Fonts of a family stand together: regular, bold,
 // italic, bold italic; `style` is the place in the family (-1: a font with

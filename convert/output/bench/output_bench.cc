@@ -131,11 +131,13 @@ struct Document {
   ~Document() { std::filesystem::remove_all(dir); }
 };
 
-void runProgram(benchmark::State& state, const Document& doc) {
+// The kind by /V: 1 smart ASCII, 0 HP PCL, 2 PostScript.
+void runProgram(benchmark::State& state, const Document& doc, int kind) {
   const std::string program = std::string(VXR_BIN_DIR) + "/vxr_v_to.vxp";
   const std::string in = (doc.dir / "in.tmp").string();
   const std::string out = (doc.dir / "out.asc").string();
   const std::string target = "/T=" + in;
+  const std::string variant = "/V" + std::to_string(kind);
   long peakKb = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -143,7 +145,7 @@ void runProgram(benchmark::State& state, const Document& doc) {
     std::filesystem::create_hard_link(doc.source, in);  // the pass deletes its input
     state.ResumeTiming();
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(out.c_str()),
-                               const_cast<char*>("/B"), const_cast<char*>("/V1"),
+                               const_cast<char*>("/B"), const_cast<char*>(variant.c_str()),
                                const_cast<char*>(target.c_str()), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
@@ -168,15 +170,16 @@ void runProgram(benchmark::State& state, const Document& doc) {
 
 void BM_OutputPass20MB(benchmark::State& state) {
   static const Document doc(true);
-  runProgram(state, doc);
+  runProgram(state, doc, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_OutputPass20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OutputPass20MB)->ArgName("V")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_OutputPass20MBWithoutPageCodes(benchmark::State& state) {
   static const Document doc(false);
-  runProgram(state, doc);
+  runProgram(state, doc, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_OutputPass20MBWithoutPageCodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OutputPass20MBWithoutPageCodes)
+    ->ArgName("V")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
