@@ -13,6 +13,7 @@
 
 #include "convert/engine/engine.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/tail.h"
 
 namespace vxr::conv {
 
@@ -55,6 +56,19 @@ dos::Dos& FileLayer::dos() {
       shellDirectory_ = here;
   }
   return *dos_;
+}
+
+int FileLayer::runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::vector<std::string> words = arguments;
+  std::string self = program;
+  argv.push_back(self.data());
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  dos::Dos& d = dos();
+  const std::string name = dosName(program.c_str());
+  if (!d.exec(name, dos::tail_from_args(static_cast<int>(argv.size()) - 1, argv.data())).ok()) return -1;
+  return d.child_return().code;
 }
 
 std::string FileLayer::dosName(const char* name) const {

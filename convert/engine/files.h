@@ -64,6 +64,11 @@ class FileLayer {
   // Ends the file at its current position. 0 or -1.
   int truncateFile(int handle);
 
+  // Starts a program (a DOS name) through the DOS layer's EXEC, with an
+  // argument vector that reaches it word for word, and waits for it: its
+  // exit code, or -1 when it could not be started.
+  int runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
   // Whether this run opened a file of that name (any mode, still open or not).
   bool wasOpened(const char* name) const;
 

@@ -44,7 +44,7 @@ struct ConverterOptions {
   bool hasExtraText = false;
   std::string reportFile;
   int continuation = CONTINUE_NONE;
-  uint16_t objectSettings = 0;  // /G1 0, /GD 2, /GRR 10h, /GRE 20h, /GRER 40h
+  uint16_t objectSettings = 1;  // objects are converted; /G1 0, /GD 2, /GRR 10h, /GRE 20h, /GRER 40h
   int objectKeepType = -1;      // /GTF<n>
   std::string objectLog;        // /RL=
   bool linkRequested = false;   // an /L was met

@@ -166,7 +166,8 @@ const Case CASES[] = {
     {.name = "G1", .profile = &CC59, .args = line({"/GD", "/G1"}), .objects = 0},
     {.name = "Grer", .profile = &CC59, .args = line({"/GRER"}), .objects = 0x40},
     {.name = "Gre", .profile = &CC58, .args = line({"/GRE"}), .objects = 0x20},
-    {.name = "GrUnknownIn57", .profile = &CC57, .args = line({"/GRER"}), .objects = 0},
+    // Unknown in the 57 line: the settings keep their start, conversion on.
+    {.name = "GrUnknownIn57", .profile = &CC57, .args = line({"/GRER"}), .objects = 1},
     {.name = "ObjectLog", .profile = &CC59, .args = line({"/RL=objects.log"}), .word = 1, .objectLog = "objects.log"},
     {.name = "ObjectLogIsRIn57", .profile = &CC57, .args = line({"/RL=objects.log"}), .word = 0x101,
      .report = "L=objects.log", .objectLog = ""},

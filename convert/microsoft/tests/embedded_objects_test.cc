@@ -88,9 +88,9 @@ TEST_F(Objects, KeptFilesAndMissingSiblings) {
   EmbeddedObject bitmap{.type = 513};
   EXPECT_EQ(writeEmbeddedObject(eng, bitmap, bytes("BM"), 1), -1);
   EXPECT_EQ(makeConverterPath(eng, 513, SIBLING_WRITER), dir.file("LXV513T.EXE"));
-  EXPECT_EQ(getObjectConverter(-1), 0);
-  EXPECT_EQ(getObjectConverter(2), 602);
-  EXPECT_EQ(getObjectConverter(606), 606);
+  EXPECT_EQ(getObjectConverter(ObjectRules::NEWEST, -1), 0);
+  EXPECT_EQ(getObjectConverter(ObjectRules::NEWEST, 2), 602);
+  EXPECT_EQ(getObjectConverter(ObjectRules::NEWEST, 606), 606);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "convert/doswp/companion_file.h"
+#include "convert/engine/companion_file.h"
 
-namespace vxr::conv::doswp {
+namespace vxr::conv {
 
 std::string documentDirectory(std::string_view document) {
   const size_t cut = document.find_last_of("\\/:");
@@ -21,4 +21,4 @@ int openCompanionFile(FileLayer& files, std::string_view document, std::string_v
   return files.openFile(path.c_str(), OPEN_READ);
 }
 
-}  // namespace vxr::conv::doswp
+}  // namespace vxr::conv
