@@ -47,7 +47,8 @@ class LocalHost : public HostServices {
   void clear_from_cursor(int cells);
   // The library's line editor at the cursor, over this host's keys and the
   // shared history: the key that ended it (Enter, Esc or F1).
-  uint16_t edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key, bool secret = false);
+  uint16_t edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key, bool secret = false,
+                          const std::function<bool(uint8_t)>& accepts = {});
   // The input dialog's field from the cursor: 1 for Esc, else the key that
   // ended it; after F1 the field is kept for host command 1Fh.
   uint16_t run_input_dialog(std::span<char> text);

@@ -32,7 +32,8 @@ std::string list_key_of(std::string_view name) {
 
 }  // namespace
 
-uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key, bool secret) {
+uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, std::string_view list_key, bool secret,
+                                   const std::function<bool(uint8_t)>& accepts) {
   lib::ConfigurationRecord cfg = config();
   lib::HostKeySource source(*this);
   lib::KeyInput keys(*this, source, &machine_.speaker(), cfg);
@@ -47,6 +48,8 @@ uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, st
   uint16_t ended = bios::KW_ESC;
   lib::EditKeyHook hook = [&]() -> std::optional<uint16_t> {
     uint16_t k = keys.get_key();
+    while (accepts && uint8_t(k) >= 0x20 && uint8_t(k) != 0x7F && uint8_t(k) != 0xE0 && !accepts(uint8_t(k)))
+      k = keys.get_key();
     ended = k;
     if (k == bios::KW_F1) return std::nullopt;  // help wanted: the caller asks again
     return k;
@@ -66,7 +69,8 @@ uint16_t LocalHost::edit_at_cursor(std::span<char> text, uint16_t max_length, st
 uint16_t LocalHost::host_line_input(const LineInputParams& p) {
   box_.show_command_line_zones(p.prompt, p.zones);
   if (!p.field.image.empty()) lib::draw_text_script(*this, p.field);
-  uint16_t k = edit_at_cursor(p.answer, p.max_length, p.secret ? std::string() : list_key_of(p.history_list), p.secret);
+  uint16_t k = edit_at_cursor(p.answer, p.max_length, p.secret ? std::string() : list_key_of(p.history_list), p.secret,
+                              p.accepts);
   box_.swap_hot_zones({});
   box_.click_command_line();  // takes a highlight away
   return k;

@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -151,6 +152,9 @@ struct LineInputParams {
   uint16_t flags = 1;
   uint16_t max_length = 255;
   bool secret = false;            // a password: typed masked, never in a history list
+  // The characters the field takes (empty: all); others are passed over as
+  // they are typed. Keys without a character (arrows, F-keys) always pass.
+  std::function<bool(uint8_t)> accepts;
 };
 
 // The progress record of QUERY_SHOW_PROGRESS.

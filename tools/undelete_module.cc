@@ -42,6 +42,10 @@ bool valid_name_char(uint8_t c) {
          NAME_CHARS.find(char(c)) != std::string_view::npos;
 }
 
+// What the name prompt lets into its field: the characters of DOS names,
+// and "*", "?" and "." so that a wildcard can be refused with its message.
+bool prompt_accepts(uint8_t c) { return valid_name_char(c) || c == '*' || c == '?' || c == '.'; }
+
 std::string shown_name(const std::array<char, 11>& n) {
   std::string base(n.data(), 8), ext(n.data() + 8, 3);
   while (!base.empty() && base.back() == ' ') base.pop_back();
@@ -347,7 +351,7 @@ std::optional<std::string> Undelete::ask_name(const UndeleteCandidate& c) {
   std::array<char, NAME_ROOM + 1> typed{};
   bool first_time = true;
   for (;;) {
-    uint16_t k = zip::command_line_input(h_, img, typed, NAME_ROOM, NAME_HISTORY);
+    uint16_t k = zip::command_line_input(h_, img, typed, NAME_ROOM, NAME_HISTORY, false, prompt_accepts);
     h_.host_hide_cursor();
     if (zip::is_help_key(k)) {
       help("78");

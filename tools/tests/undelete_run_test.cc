@@ -254,7 +254,9 @@ TEST_F(UndeleteRun, NamesThatAreRefused) {
   put("A.BIN", random_bytes(100, 7));
   put("B.TXT", "b");
   erase("A.BIN");
-  Run r = run("key U; type \"?X.BIN\"; key Enter; snap wild; key Enter; type \"B.TXT\"; key Enter; snap exists; "
+  Run r = run("key U; type \"a b+=;\"; snap typed; key Esc; key Esc");
+  EXPECT_TRUE(has(snap("typed"), "as: ab\n") || has(snap("typed"), "as: ab ")) << snap("typed");  // blank, +, =, ; not taken
+  r = run("key U; type \"?X.BIN\"; key Enter; snap wild; key Enter; type \"B.TXT\"; key Enter; snap exists; "
               "key Enter; type \"A*.BIN\"; key Enter; snap spec; key Enter; key Esc; key Esc");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(snap("wild"), "First letter cannot be a wildcard")) << snap("wild");

@@ -49,7 +49,8 @@ void command_button_zones(lib::ScriptBuilder& b, bool history, bool help_and_can
 }
 
 uint16_t command_line_input(host::HostServices& h, const lib::ScriptImage& img, std::span<char> answer,
-                            uint16_t max, std::string_view history, bool secret) {
+                            uint16_t max, std::string_view history, bool secret,
+                            std::function<bool(uint8_t)> accepts) {
   clear_command_lines(h);
   h.host_show_cursor();
   host::LineInputParams p;
@@ -59,6 +60,7 @@ uint16_t command_line_input(host::HostServices& h, const lib::ScriptImage& img, 
   p.zones = img.at("zones");
   p.max_length = max;
   p.secret = secret;
+  p.accepts = std::move(accepts);
   return h.host_line_input(p);
 }
 

@@ -4,6 +4,7 @@
 // (the compress modules' topic is E3).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -24,7 +25,8 @@ void command_button_zones(lib::ScriptBuilder& b, bool history, bool help_and_can
 // prompt and the zones of an image's labels "prompt" and "zones": the key
 // that ended it.
 uint16_t command_line_input(host::HostServices& h, const lib::ScriptImage& img, std::span<char> answer,
-                            uint16_t max, std::string_view history, bool secret = false);
+                            uint16_t max, std::string_view history, bool secret = false,
+                            std::function<bool(uint8_t)> accepts = {});
 // A key, or the key of a clicked zone of the bottom line.
 uint16_t wait_box_key(host::HostServices& h);
 // The full-screen help on a topic of the program directory's help files.
