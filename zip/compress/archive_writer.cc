@@ -449,8 +449,13 @@ int ArchiveWriter::copy_old_prefix() {
   uint32_t first = 0xFFFFFFFFu;
   for (const auto& e : table_) first = std::min(first, e->u32(CEN_LOCAL_OFFSET));
   if (table_.empty()) first = get32(end_record_.data() + END_DIRECTORY_OFFSET);
-  if (!d_.seek(old_, 0, dos::SEEK_FROM_START).ok()) return CC_INVALID_DATA;
-  for (uint32_t left = first; left;) {
+  return copy_old_bytes(0, first);
+}
+
+// count bytes of the old archive from position at into the output.
+int ArchiveWriter::copy_old_bytes(uint32_t at, uint32_t count) {
+  if (!d_.seek(old_, int32_t(at), dos::SEEK_FROM_START).ok()) return CC_INVALID_DATA;
+  for (uint32_t left = count; left;) {
     uint32_t n = std::min<uint32_t>(left, COPY_PIECE);
     auto r = d_.read(old_, buffer_.data(), n);
     if (!r.ok() || r.value != n) return CC_INVALID_DATA;
@@ -626,16 +631,7 @@ int ArchiveWriter::copy_member(CompressEntry& e) {
   h.insert(h.end(), name.begin(), name.end());
   h.insert(h.end(), extra.begin(), extra.end());
   if (int rc = out_->put(h.data(), h.size())) return rc;
-  uint32_t data = at + LOC_FIXED_SIZE + name_length + extra_length;
-  if (!d_.seek(old_, int32_t(data), dos::SEEK_FROM_START).ok()) return CC_INVALID_DATA;
-  for (uint32_t left = e.u32(CEN_COMPRESSED); left;) {
-    uint32_t n = std::min<uint32_t>(left, COPY_PIECE);
-    auto r = d_.read(old_, buffer_.data(), n);
-    if (!r.ok() || r.value != n) return CC_INVALID_DATA;
-    if (int rc = out_->put(buffer_.data(), n)) return rc;
-    left -= n;
-  }
-  return CC_OK;
+  return copy_old_bytes(at + LOC_FIXED_SIZE + name_length + extra_length, e.u32(CEN_COMPRESSED));
 }
 
 int ArchiveWriter::compress_member(CompressEntry& e, const std::string& path) {

@@ -116,6 +116,7 @@ class ArchiveWriter {
   int write_header(const CompressEntry& e, bool central);
   int prefix_self_extractor();
   int copy_old_prefix();
+  int copy_old_bytes(uint32_t at, uint32_t count);
   void close_files();
   // Segmented output: room on this floppy for the member, or the next floppy.
   int segment_room(CompressEntry& e, bool* skip);

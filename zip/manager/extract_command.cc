@@ -117,7 +117,7 @@ class ExtractRun {
   bool ask_details();
   bool ask_pattern();
   bool ask_paths_question();
-  std::optional<Answer> yes_no(std::string_view question, std::string_view line1, std::string_view line2);
+  Answer yes_no(std::string_view question, std::string_view line1, std::string_view line2);
   void show_prompt_lines(std::string_view first, std::string_view last = {});
   void extract_members();
   bool extract_one(uint16_t record, const std::string& target_dir, const std::string& target);
@@ -215,8 +215,7 @@ bool ExtractRun::ask_paths_question() {
   }
 }
 
-std::optional<ExtractRun::Answer> ExtractRun::yes_no(std::string_view question, std::string_view line1,
-                                                     std::string_view line2) {
+ExtractRun::Answer ExtractRun::yes_no(std::string_view question, std::string_view line1, std::string_view line2) {
   clear_message_lines(c_.host, rows_);
   if (!line1.empty()) write_message_line(c_.host, uint8_t(rows_ - 2), 15, line1, COLOR_TEXT);
   if (!line2.empty()) write_message_line(c_.host, uint8_t(rows_ - 1), 15, line2, COLOR_TEXT);
@@ -273,9 +272,9 @@ bool ExtractRun::ask_details() {
     if (prompt.created_path || !tagged_) {
       replace_all_ = false;
     } else {
-      std::optional<Answer> a = yes_no("Automatically replace existing files?", {}, {});
-      if (*a == Answer::CANCEL) return false;
-      replace_all_ = *a == Answer::YES;
+      Answer a = yes_no("Automatically replace existing files?", {}, {});
+      if (a == Answer::CANCEL) return false;
+      replace_all_ = a == Answer::YES;
     }
   }
   bool encrypted = tagged_ ? tagged_summary(c_.tree, c_.list.item_count).any_encrypted
@@ -363,10 +362,10 @@ uint16_t ExtractRun::one_member(uint16_t record, const std::string& target_dir, 
   std::string member_line = format_file_entry(c_.tree, record, 15, c_.separator, c_.international);
   bool read_only = f.attribute & dos::ATTR_READ_ONLY;
   if (read_only || !replace_all_) {
-    std::optional<Answer> a = yes_no(read_only ? "File is read-only, replace?" : "File exists, replace?", member_line,
-                                     found_line(f, c_.separator, c_.international));
-    if (*a == Answer::CANCEL) c_.frames.trapped_call();
-    if (*a == Answer::NO) return EXTRACT_SKIPPED;
+    Answer a = yes_no(read_only ? "File is read-only, replace?" : "File exists, replace?", member_line,
+                      found_line(f, c_.separator, c_.international));
+    if (a == Answer::CANCEL) c_.frames.trapped_call();  // Esc ends the command
+    if (a == Answer::NO) return EXTRACT_SKIPPED;
     show_status_again_ = true;
   }
   if (uint16_t st = check_space(size, old_size)) return st;

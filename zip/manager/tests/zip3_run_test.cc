@@ -419,6 +419,12 @@ TEST_F(Zip3Run, ReadOnlyAndDirectoryTargetsInATaggedRun) {
       << last_err;
   EXPECT_EQ(test_support::read_file(out() + "/A.TXT"), "new a");
   EXPECT_EQ(test_support::read_file(out() + "/B.TXT"), "new b");
+  // Esc at "File exists, replace?" ends the command; the file stays.
+  std::ofstream(out() + "/A.TXT") << "kept";
+  ASSERT_EQ(vxr("key e; key Enter; type \"D:\\\\\"; key Enter; wait 5; key Esc; wait 5; snap after; key q", zip), 0)
+      << last_err;
+  EXPECT_EQ(test_support::read_file(out() + "/A.TXT"), "kept");
+  EXPECT_TRUE(has(rows("after")[23], "ZIP FILE")) << rows("after")[23];
 }
 
 TEST_F(Zip3Run, TheViewersTemporaryFileIsMadeAnew) {
