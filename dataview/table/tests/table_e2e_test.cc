@@ -9,6 +9,7 @@
 
 #include "dataview/dbase/tests/dbf_builder.h"
 #include "dataview/paradox/tests/pdx_builder.h"
+#include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/view_run.h"
 
@@ -166,6 +167,38 @@ TEST(e2e, VpdxRefusals) {
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     EXPECT_TRUE(r.shows("s", c.shown)) << c.name << "\n" << r.row("s", 24);
     EXPECT_EQ(hops(r.report), "vxr_view.vxp=3 vxr_vpdx.vxp=3 vxr_view.vxp=0 ") << c.name;
+  }
+}
+
+// Started on its own with table 1 (as the viewer's hand-off does): a file
+// without a table's extension, and a table whose descriptors the file cuts
+// short (a short read: "Cannot read file"), show their boxes and go back.
+TEST(e2e, VdbfChecksTheExtensionAndReadErrors) {
+  test_support::TempDir d;
+  std::vector<uint8_t> cut = people(5);
+  cut.resize(80);  // the header's 4 descriptors end past the file
+  cut[8] = 161;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* shown;
+  } cases[] = {
+      {"table.txt", people(5), "Error: Invalid database file TABLE.TXT"},
+      {"cut.dbf", cut, "Error: Cannot read file"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write(d, c.name, c.bytes);
+    std::string dos = "C:";
+    for (char ch : path) dos += ch == '/' ? '\\' : char(std::toupper(uint8_t(ch)));
+    const std::string snaps = d.file(std::string("snaps_") + c.name);
+    fs::create_directory(snaps);
+    const std::string command = std::string(VXR_BIN_DIR) + "/vxr --work-dir none --t1 " + test_support::shell_quote(dos) +
+                                " --keys-text 'snap s; key Enter; key Esc' --snap-dir " + test_support::shell_quote(snaps) +
+                                " vxr_vdbf.vxp";
+    std::string out;
+    test_support::shell_status(command, &out);
+    const std::string screen = read_file(snaps + "/s.txt");
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << c.name << "\n" << out << screen.substr(0, 2200);
   }
 }
 
