@@ -168,7 +168,15 @@ void Worksheet::paint_page() {
     for (size_t k = 0; k < 4 && k < number.size(); ++k) screen_[size_t(i)][k] = number[k];
   }
   bool cursor_found = false;
+  // "Wait" on the title line while the walk seeks its first cell.
+  std::vector<uint8_t> under(8);
+  if (!s_.embedded) {
+    h_.host_read_cells(uint16_t((g_.left - 1) * 2), under);
+    h_.host_use_frame_color();
+    h_.host_write_chars_at("Wait", 1, uint8_t(g_.left));
+  }
   int n = model_.seek({w_.sheet, w_.top, 0});
+  if (!s_.embedded) h_.host_write_cells(under, uint16_t((g_.left - 1) * 2));
   while (n > 0) {
     GridPlace p = model_.place();
     if (p.sheet != w_.sheet || p.row > w_.bottom) break;
@@ -608,10 +616,11 @@ uint16_t Worksheet::run() {
   auto opened = h_.host_open_file(s_.path());
   std::unique_ptr<HostFile> file;
   OpenResult o = OpenResult::INVALID;
-  // The reader's own boxes stay quiet until the pre-scan is over.
-  s_.quiet = true;
   if (opened.ok()) {
     file = std::make_unique<HostFile>(h_, opened.value);
+    if (file->size() > 10240) s_.show_wait_box({"Please wait. File buffers", "are being initialized."});
+    // The reader's own boxes stay quiet until the pre-scan is over.
+    s_.quiet = true;
     o = model_.open(*file);
   }
   s_.quiet = false;
