@@ -202,5 +202,56 @@ TEST(e2e, VdbfChecksTheExtensionAndReadErrors) {
   }
 }
 
+// A corpus table of 31 fields: the first page and the structure view,
+// scrolled by a page and a field.
+TEST(e2e, VdbfCorpusTableAndItsStructure) {
+  const fs::path corpus = fs::path(VXR_CORPUS_DIR) / "dbase" / "dbase_03.dbf";
+  if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus file " << corpus;
+  ViewRunOptions o;
+  o.keys = "key F; snap grid; key S; snap s1; key PgDn; key Down; snap s2; key Esc; key Esc";
+  auto r = run_view(corpus.string(), o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.row("grid", 1), "File: DBASE_03.DBF                      Record: 1/14                            ");
+  EXPECT_EQ(r.row("grid", 3), "Point_ID     Type                 Shape                Circular_D           Non_");
+  EXPECT_EQ(r.row("grid", 4), "0507121      CMP                  circular             12                       ");
+  EXPECT_EQ(r.row("grid", 17), "05071236     CMP                  circular             12                       ");
+  const std::vector<std::string> first = {
+      "                 Last updated  7/13/05  Fields  31  Width  590                  ",
+      "                 Field  Name         Type       Width    Dec                    ",
+      "                     1  Point_ID     Character     12                           ",
+      "                     9  Date_Visit   Date           8                           "};
+  EXPECT_EQ(r.row("s1", 10), first[0]);
+  EXPECT_EQ(r.row("s1", 11), first[1]);
+  EXPECT_EQ(r.row("s1", 12), first[2]);
+  EXPECT_EQ(r.row("s1", 20), first[3]);
+  EXPECT_EQ(r.row("s2", 12), "                    12  Max_HDOP     Numeric        5      1                    ");
+}
+
+// Embedded in a panel: the heading on row 3 from column 18, no title row
+// or bar; Shift+Down scrolls, a plain Down leaves the key to the host and
+// ends the module with result 0.
+TEST(e2e, VdbfEmbeddedInAPanel) {
+  test_support::TempDir d;
+  const std::string path = write(d, "panel.dbf", people(30));
+  std::string dos = "C:";
+  for (char ch : path) dos += ch == '/' ? '\\' : char(std::toupper(uint8_t(ch)));
+  const std::string snaps = d.file("snaps");
+  fs::create_directory(snaps);
+  const std::string report = d.file("report.json");
+  const std::string command = std::string(VXR_BIN_DIR) + "/vxr --work-dir none --t1 " + test_support::shell_quote(dos) +
+                              " --t3 0200 --keys-text 'snap a; shift shift; key Down; key Down; snap b; shift; key Down'"
+                              " --snap-dir " + test_support::shell_quote(snaps) + " --report " + test_support::shell_quote(report) +
+                              " vxr_vdbf.vxp";
+  std::string out;
+  EXPECT_EQ(test_support::shell_status(command, &out), 0) << out;
+  for (const char* snap : {"/a.txt", "/b.txt"}) {
+    const std::string screen = read_file(snaps + snap);
+    EXPECT_NE(screen.find("\n" + std::string(17, ' ') + "NAME       AMOUNT   LONGERNAME"), std::string::npos) << screen.substr(0, 800);
+    EXPECT_EQ(screen.find("Record:"), std::string::npos);
+    EXPECT_EQ(screen.find("COMMANDS"), std::string::npos);
+  }
+  EXPECT_EQ(hops(read_file(report)), "vxr_vdbf.vxp=0 ");
+}
+
 }  // namespace
 }  // namespace vxr::dataview::test
