@@ -1,0 +1,36 @@
+#include "convert/doswp/tests/xywrite_builder.h"
+
+namespace vxr::conv::doswp::test {
+
+std::string xyCommand(std::string_view command) { return "\xAE" + std::string(command) + "\xAF"; }
+
+std::string xyDocument(const std::vector<std::string>& lines) {
+  std::string d;
+  for (const std::string& l : lines) d += l + "\r\n";
+  return d + "\x1A";
+}
+
+std::vector<XySample> xySamples() {
+  std::string paragraph;
+  for (int i = 0; i < 12; ++i) paragraph += "Words of a paragraph that runs on past the margin. ";
+  return {
+      {"LETTER.XY", xyDocument({xyCommand("FC") + "A letter", xyCommand("FL") + "Dear " + xyCommand("MDBO") + "reader" +
+                                    xyCommand("MDNM") + ", this is " + xyCommand("MDUL") + "underlined" + xyCommand("MDNM") +
+                                    " text.",
+                                "It has a second line" + xyCommand("PN") + " and ends here.",
+                                xyCommand("FR") + "Signed", xyCommand("FL") + "Postscript."})},
+      {"WRAP.XY", xyDocument({xyCommand("LM10") + xyCommand("RM60") + paragraph, "Last line."})},
+      {"TABS.XY", xyDocument({xyCommand("TS10,R30,C50") + "one\ttwo\tthree", "left\tright side\tcentre"})},
+  };
+}
+
+std::string xyLargeDocument(size_t size) {
+  std::string line;
+  for (int i = 0; i < 6; ++i) line += "Words of a paragraph that runs on past the margin. ";
+  line += xyCommand("MDBO") + "bold" + xyCommand("MDNM") + " more.\r\n";
+  std::string doc = xyCommand("LM10") + xyCommand("RM60");
+  while (doc.size() < size) doc += line;
+  return doc + "\x1A";
+}
+
+}  // namespace vxr::conv::doswp::test

@@ -1,0 +1,26 @@
+// XyWrite documents for the tests, the fuzz seeds and xyfixtures: commands
+// between AEh and AFh, CR LF line ends, and the 1Ah that ends the file (as
+// libwps wants it).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxr::conv::doswp::test {
+
+// AEh, the command and its argument, AFh.
+std::string xyCommand(std::string_view command);
+
+// Lines joined by CR LF, then 1Ah.
+std::string xyDocument(const std::vector<std::string>& lines);
+
+struct XySample {
+  std::string name, document;
+};
+// The kit's documents: a letter with modes and alignment; a long
+// paragraph that wraps; tabs and margins.
+std::vector<XySample> xySamples();
+// Wrapping paragraphs with modes, at least `size` bytes, for the benchmark.
+std::string xyLargeDocument(size_t size);
+
+}  // namespace vxr::conv::doswp::test

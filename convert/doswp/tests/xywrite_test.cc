@@ -1,0 +1,126 @@
+// The XyWrite reader's first cut: text, line ends, modes, alignment,
+// margins, page settings, tabs, high characters, heads and notes, commands
+// it keeps, its own line wrap and page count; the kit's documents against
+// wps2text; input cut anywhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "convert/doswp/tests/xywrite_builder.h"
+#include "convert/doswp/xywrite_reader.h"
+#include "convert/microsoft/tests/converter_run.h"
+#include "tests/support/peer_compare.h"
+#include "tests/support/prefix_harness.h"
+
+namespace vxr::conv::doswp {
+namespace {
+
+using ms::test::Conversion;
+using test::xyCommand;
+using test::xyDocument;
+using namespace std::string_literals;
+
+Conversion convertXy(const std::string& doc, const char* variant = "/V0") {
+  return ms::test::convertWith({"vxr_v_xy", profile::CC54, &convertXyWrite, "t.xy"}, doc, {"/B", variant});
+}
+
+// What follows the prologue (its justify-end code).
+std::string body(const std::string& dump) {
+  const size_t at = dump.find("JUSTIFY_LEFT\n");
+  return at == std::string::npos ? dump : dump.substr(at + 13);
+}
+
+TEST(XyWrite, PrologueOfBothVariantGroups) {
+  const Conversion early = convertXy("x");
+  EXPECT_EQ(early.code, 0);
+  EXPECT_EQ(early.dump.substr(0, early.dump.find("TAB_STOPS")), "DOCUMENT_HEADER 17\nMARGINS 1 65 1 78 144 11376\n");
+  EXPECT_NE(early.dump.find("PAGE_SIZE 0 0 66 54\nTOP_MARGIN 6 6\nJUSTIFY_LEFT\n\"x\"\n"), std::string::npos);
+  const Conversion late = convertXy("x", "/V3");
+  EXPECT_EQ(late.dump.substr(0, late.dump.find("TAB_STOPS")), "DOCUMENT_HEADER 17\nMARGINS 1 65 10 75 1440 10800\n");
+  EXPECT_NE(late.dump.find("JUSTIFY_LEFT\nLINE_SPACING 2 2 280\n\"x\"\n"), std::string::npos);
+}
+
+TEST(XyWrite, TextAndCommands) {
+  struct Case {
+    const char* what;
+    std::string doc;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"line ends, a tilde, a control byte", "a\r\nb~c\x01" "d", "\"a\"\nHNL\n\"b\"\nSOFT_HYPHEN\n\"c\"\nCONTROL_CHAR 01;\n\"d\"\n"},
+      {"modes in any case", xyCommand("md bo") + "b" + xyCommand("MDNM") + xyCommand("MDBU") + "u" + xyCommand("mdnm"),
+       "BOLD_ON\n\"b\"\nBOLD_OFF\nBOLD_ON\nUNDERLINE_ON\n\"u\"\nBOLD_OFF\nUNDERLINE_OFF\n"},
+      {"a mode it does not know is kept", xyCommand("MDQQ"), "SOURCE_COMMAND 1 77 68 81 81 175\n"},
+      {"a command it does not know is kept with its nested commands",
+       xyCommand("ZZ1" + xyCommand("MDBO") + "2"), "SOURCE_COMMAND 1 90 90 49 174 77 68 66 79 175 50 175\n"},
+      {"FF hex pairs", "\xFF" "20\xFF" "2D\xFF" "41\xFF" "82", "HARD_SPACE\nHARD_HYPHEN\n\"A\"\nEXTENDED_CHAR 82\n"},
+      {"a high byte", "\x82", "EXTENDED_CHAR 82\n"},
+      {"page settings", xyCommand("PL60") + xyCommand("TP3") + xyCommand("BT2") + xyCommand("FD70"),
+       "PAGE_SIZE 66 53 66 59\nTOP_MARGIN 1 3\nPAGE_SIZE 66 57 66 57\nBOTTOM_MARGIN 2\nPAGE_SIZE 66 57 70 57\n"},
+      {"margins, absolute and relative", xyCommand("LM10") + xyCommand("RM+2"),
+       "MARGINS 1 78 10 78 1440 11232\nMARGINS 10 78 10 80 1440 11520\n"},
+      {"centring and flush right", xyCommand("FC") + "mid\r\n" + xyCommand("FL") + xyCommand("FR") + "r\r\n" + xyCommand("FL"),
+       "CENTER 0 39 38\n\"mid\"\nEND_CENTER\nHNL\nFLUSH_RIGHT 10 78 78\n\"r\"\nEND_FLUSH_RIGHT\nHNL\n"},
+      {"a footnote keeps the attributes apart", xyCommand("MDBO") + "a" + xyCommand("FN note") + "b",
+       "BOLD_ON\n\"a\"\nBOLD_OFF\nNOTE 00 00 01 00 02 00 02 01 FF 1 78 8D\n\" note\"\nEND_OF_NOTE\nBOLD_ON\n\"b\"\n"},
+      {"a running head", xyCommand("RHA" + xyCommand("FC") + "Head\r\n") + "x",
+       "HEADER 00 2 1 78 1 0\nCENTER 0 39 37\n\"Head\"\nEND_CENTER\nHNL\nEND_OF_HEADER_FOOTER 2 04\n\"x\"\n"},
+      {"dates, times, page numbers", xyCommand("DAmm/dd/yyyy") + xyCommand("TM") + xyCommand("PN"),
+       "DATE_TIME 32 2F 31 2F 34 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+       "DATE_TIME 38 3A 39 20 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\nPAGE_NUMBER\n"},
+      {"a size below one point keeps pitch 10", xyCommand("SZ0.5pt"), "FONT_CHANGE 10 0 10 0\n"},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertXy(c.doc);
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    EXPECT_EQ(body(r.dump), c.body) << c.what;
+  }
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(XyWrite, OwnLineWrapAndPageCount) {
+  // Twenty words past a right margin of 30: soft new lines from the engine's line breaker.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "word" + std::to_string(i) + " ";
+  Conversion r = convertXy(xyCommand("RM30") + text);
+  EXPECT_GE(occurrences(r.dump, "SNL"), 3u) << r.dump;
+  // PL 54 and TP 1: the page is full after 53 lines.
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "l\r\n";
+  r = convertXy(lines);
+  const size_t pageBreak = r.dump.find("SOFT_NEW_PAGE");
+  ASSERT_NE(pageBreak, std::string::npos);
+  EXPECT_EQ(occurrences(r.dump.substr(0, pageBreak), "HNL\n"), 53u);
+}
+
+TEST(peer, XyWriteSamplesShowTheWordsOfWps2text) {
+  if (!std::filesystem::exists("/usr/bin/wps2text")) GTEST_SKIP() << "wps2text not installed (Debian package libwps-tools)";
+  const test_support::ConverterUnderTest XY = {"vxr_v_xy.vxp", profile::CC54, &convertXyWrite, {"/B", "/V0"}};
+  for (const test::XySample& s : test::xySamples()) {
+    conv::test::TempDir dir;
+    conv::test::writeAll(dir.file(s.name), s.document);
+    const test_support::PeerCheck c = test_support::check_against_peer(XY, dir.file(s.name), {"/usr/bin/wps2text"});
+    ASSERT_EQ(c.ours.converter, 0) << s.name;
+    ASSERT_EQ(c.peer_status, 0) << s.name;
+    EXPECT_GE(c.in_order.coverage(), 0.95) << s.name << "\n" << c.in_order.first_difference;
+  }
+}
+
+TEST(XyWrite, CutAnywhereEndsWithItsOwnCode) {
+  const std::string doc = test::xySamples().front().document;
+  test_support::PrefixHarness h;
+  h.program = VXR_BIN_DIR "/vxr_v_xy.vxp";
+  h.options = {"/B", "/V0"};
+  h.step = 3;
+  EXPECT_EQ(test_support::prefixFaults(test_support::runOnPrefixes(h, doc, ".XY"), {0, 12}), "");
+}
+
+}  // namespace
+}  // namespace vxr::conv::doswp

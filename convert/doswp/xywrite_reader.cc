@@ -1,0 +1,729 @@
+#include "convert/doswp/xywrite_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/doswp/date_time.h"
+#include "convert/engine/role_crosswalk.h"
+#include "convert/microsoft/shared_reader.h"
+
+namespace vxr::conv::doswp {
+
+namespace {
+
+constexpr uint32_t BUFFER_SIZE = 0x3000;
+constexpr int OPEN = 0xAE, CLOSE = 0xAF;
+constexpr size_t ARGUMENT_MAX = 4096;
+
+// Attribute and pending bits (the shared reader's words).
+enum : uint16_t { BOLD = 1, UNDERLINE = 2, SUPERSCRIPT = 4, SUBSCRIPT = 8, REVERSE = 16, FLASH = 32, STRIKE = 128, ITALIC = 512 };
+enum : uint16_t { CENTRING = 1, FLUSH_RIGHT = 2, IN_HEAD = 256, CENTRED_TAB = 1024, RIGHT_TAB = 2048 };
+
+struct AttributeCodes {
+  uint16_t bit;
+  Code on, off;
+};
+constexpr AttributeCodes ATTRIBUTES[] = {
+    {BOLD, roleCode("bold-start"), roleCode("bold-end")},
+    {UNDERLINE, roleCode("underline-start"), roleCode("underline-end")},
+    {SUPERSCRIPT, roleCode("superscript-start"), roleCode("superscript-end")},
+    {SUBSCRIPT, roleCode("subscript-start"), roleCode("subscript-end")},
+    {FLASH, roleCode("flash-start"), roleCode("flash-end")},
+    {REVERSE, roleCode("reverse-start"), roleCode("reverse-end")},
+    {STRIKE, roleCode("strike-out-start"), roleCode("strike-out-end")},
+    {ITALIC, roleCode("italic-start"), roleCode("italic-end")},
+};
+
+// The display modes and the attributes each turns on.
+struct ModeRow {
+  const char* names[4];
+  uint16_t attributes;
+};
+constexpr ModeRow MODES[] = {
+    {{"NM", "DN", "IN", nullptr}, 0},
+    {{"BO", "DB", "IB", nullptr}, BOLD},
+    {{"BR", "DV", "IT", "IV"}, ITALIC},
+    {{"BU", "DL", "IL", nullptr}, BOLD | UNDERLINE},
+    {{"UL", "DU", "IU", nullptr}, UNDERLINE},
+    {{"SD", "DD", "ID", nullptr}, SUBSCRIPT},
+    {{"RV", "DR", "IR", nullptr}, REVERSE},
+    {{"SU", "DS", "FN", "IS"}, SUPERSCRIPT},
+    {{"FL", nullptr, nullptr, nullptr}, FLASH},
+    {{"FR", nullptr, nullptr, nullptr}, FLASH | REVERSE},
+    {{"FU", nullptr, nullptr, nullptr}, FLASH | UNDERLINE},
+    {{"SO", nullptr, nullptr, nullptr}, BOLD | FLASH},
+};
+
+enum class C : uint8_t {
+  MD, JU, NJ, FC, FR, FL, HY, PN, FP, PL, FD, TP, BT, LM, RM, TS, PG, RH, RF, FN, NF, PA, PR, LB, OR, DA, TM, SZ, PT,
+};
+struct CommandRow {
+  char key[3];
+  C handler;
+};
+constexpr CommandRow COMMANDS[] = {
+    {"MD", C::MD}, {"JU", C::JU}, {"NJ", C::NJ}, {"FR", C::FR}, {"FC", C::FC}, {"FL", C::FL}, {"HY", C::HY},
+    {"PT", C::PT}, {"DA", C::DA}, {"TM", C::TM}, {"RH", C::RH}, {"RF", C::RF}, {"PN", C::PN}, {"FP", C::FP},
+    {"PL", C::PL}, {"FD", C::FD}, {"TP", C::TP}, {"BT", C::BT}, {"LM", C::LM}, {"RM", C::RM}, {"SZ", C::SZ},
+    {"TS", C::TS}, {"PA", C::PA}, {"PR", C::PR}, {"FN", C::FN}, {"NF", C::NF}, {"PG", C::PG}, {"LB", C::LB},
+    {"OR", C::OR},
+};
+
+struct Stop {
+  int twips;
+  char kind;  // 'N', 'C', 'R', 'D'
+};
+
+class XyReader {
+ public:
+  XyReader(Engine& eng, int variant) : eng_(eng), io_(eng.io), shared_(eng.io), variant_(variant) {
+    const bool late = variant >= 2;
+    left_ = late ? 10 : 1;
+    right_ = late ? 75 : 78;
+    leftTwips_ = late ? 1440 : 144;
+    rightTwips_ = late ? 10800 : 11232;
+    lineHeight_ = late ? 280 : 240;
+    top_ = late ? 6 : 1;
+    for (int i = 0; i < 19; ++i) stops_.push_back({late ? 1440 + 720 * i : 1296 + 1152 * i, 'N'});
+    column_ = left_;
+  }
+  void prologue();
+  void run();
+
+ private:
+  int next() { return io_.getByte(); }
+  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF))); }
+  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
+  void code(Code c) { writeCode(io_, c); }
+  void codeWith(Code c, std::initializer_list<int> values) {
+    beginCode(io_, c);
+    for (int v : values) dec(v);
+    endCode(io_);
+  }
+
+  void classify(int b);
+  void command();
+  std::string readArgument();
+  void copyCommandText();
+  void lineEnd();
+  void wrap();
+  bool pageFull() const;
+  void tab();
+  void highCharacter(int b);
+  void closeAlignment();
+  void dropReopened();
+  void endAttributes();
+  void mode(std::string_view argument);
+  void runningHead(bool foot, std::string_view letter);
+  void footnote(std::string_view letter);
+  int measure(std::string_view text, int kind, size_t* used = nullptr);
+  void tabStops(std::string_view argument);
+  void sourceCommand(char first, char second, const std::string& argument);
+  int effectiveRight() const { return pitch_ == 10 ? right_ : right_ * pitch_ / 10; }
+
+  Engine& eng_;
+  Streams& io_;
+  ms::SharedReader shared_;
+  int variant_;
+  int left_, right_, leftTwips_, rightTwips_, lineHeight_, top_;
+  int formDepth_ = 66, pageLength_ = 54, bottom_ = 0, pitch_ = 10, font_ = 0;
+  std::vector<Stop> stops_;
+  int column_;
+  int lineCount_ = 0, headLines_ = 0, pageCount_ = 0, noteNumber_ = 0, noteKind_ = 0, headDepth_ = 0;
+  bool inNote_ = false;
+  int copyDepth_ = 0;
+  uint32_t reopenedAt_ = 0;
+  int reopenedLength_ = 0;
+};
+
+void XyReader::prologue() {
+  beginCode(io_, roleCode("margins"));
+  for (int v : {1, 65}) dec(v);
+  static constexpr int EARLY[] = {1, 78, 144, 11376}, LATE[] = {10, 75, 1440, 10800};
+  for (int v : variant_ >= 2 ? LATE : EARLY) dec(v);
+  endCode(io_);
+  TabStopTable& t = eng_.tabs;
+  t = TabStopTable{};
+  t.twips = 1;
+  t.count = static_cast<uint16_t>(stops_.size());
+  for (size_t i = 0; i < stops_.size(); ++i) t.positions[i] = static_cast<uint16_t>(stops_[i].twips);
+  writeTabStops(eng_, 0);
+  codeWith(roleCode("page-length"), {0, 0, 66, 54});
+  codeWith(roleCode("top-margin"), {6, 6});
+  code(roleCode("justify-end"));
+  if (variant_ >= 2) codeWith(roleCode("line-spacing"), {2, 280 / 120, 280});
+}
+
+void XyReader::run() {
+  for (int b; (b = next()) >= 0;) {
+    if (b != ' ' && b != 0x0D && column_ > effectiveRight()) wrap();
+    if (b >= 0x20 && b <= 0x7D) {
+      io_.putByte(static_cast<uint8_t>(b));
+      ++column_;
+      continue;
+    }
+    if (b == 0x1A) break;
+    classify(b);
+  }
+  closeAlignment();
+}
+
+void XyReader::classify(int b) {
+  switch (b) {
+    case OPEN: command(); return;
+    case CLOSE: return;
+    case 0x0D: {
+      lineEnd();
+      const int n = next();
+      if (n != 0x0A) io_.ungetByte(n);
+      return;
+    }
+    case 0x09: tab(); return;
+    case 0x7E: code(roleCode("optional-hyphen")); return;
+    case 0x7F: io_.putByte(0x7F); ++column_; return;
+    default: break;
+  }
+  if (b >= 0x80) {
+    highCharacter(b);
+    return;
+  }
+  if (b >= 0x20) {
+    io_.putByte(static_cast<uint8_t>(b));
+    ++column_;
+    return;
+  }
+  const int n = next();
+  io_.ungetByte(n);
+  if (n >= 0) shared_.writeControlChar(static_cast<uint8_t>(b));
+}
+
+// The argument up to the AFh that closes the command, nested pairs counted.
+std::string XyReader::readArgument() {
+  std::string text;
+  int depth = 0;
+  for (int b; (b = next()) >= 0;) {
+    if (b == CLOSE && depth-- == 0) break;
+    if (b == OPEN) ++depth;
+    if (text.size() < ARGUMENT_MAX) text += static_cast<char>(b);
+  }
+  return text;
+}
+
+// A command's text as document text, up to its AFh; commands inside it
+// are handled (to a few levels: a deeper one is kept as its bytes).
+void XyReader::copyCommandText() {
+  ++copyDepth_;
+  for (int b; (b = next()) >= 0;) {
+    if (b == CLOSE) break;
+    if (b == OPEN && copyDepth_ > 4) {
+      readArgument();
+      continue;
+    }
+    if (b >= 0x20 && b <= 0x7D) {
+      io_.putByte(static_cast<uint8_t>(b));
+      ++column_;
+    } else {
+      classify(b);
+    }
+  }
+  --copyDepth_;
+}
+
+void XyReader::sourceCommand(char first, char second, const std::string& argument) {
+  beginCode(io_, roleCode("source-command"));
+  dec(1);
+  dec(static_cast<uint8_t>(first));
+  dec(static_cast<uint8_t>(second));
+  for (char c : argument) dec(static_cast<uint8_t>(c));
+  dec(CLOSE);
+  endCode(io_);
+}
+
+void XyReader::command() {
+  const int a = next();
+  if (a < 0) return;
+  if (a == CLOSE) return;
+  const int b = next();
+  if (b == CLOSE || b < 0) {
+    io_.ungetByte(b);
+    sourceCommand(static_cast<char>(a), 0, readArgument());
+    return;
+  }
+  const char key[3] = {static_cast<char>(std::toupper(a)), static_cast<char>(std::toupper(b)), 0};
+  const auto* row = std::find_if(std::begin(COMMANDS), std::end(COMMANDS),
+                                 [&](const CommandRow& r) { return std::string_view(r.key) == key; });
+  if (row == std::end(COMMANDS)) {
+    sourceCommand(static_cast<char>(a), static_cast<char>(b), readArgument());
+    return;
+  }
+  switch (row->handler) {
+    case C::RH: runningHead(false, ""); return;
+    case C::RF: runningHead(true, ""); return;
+    case C::FN: footnote(""); return;
+    case C::PA:
+    case C::PR:
+    case C::LB:
+      beginCode(io_, row->handler == C::PA ? roleCode("print-pause") : roleCode("hidden-text"));
+      copyCommandText();
+      io_.putByte(IDF_US);
+      endCode(io_);
+      return;
+    default: break;
+  }
+  const std::string arg = readArgument();
+  const std::string_view v(arg);
+  switch (row->handler) {
+    case C::MD: mode(v); break;
+    case C::JU: code(roleCode("justify-start")); break;
+    case C::NJ: code(roleCode("justify-end")); break;
+    case C::FC:
+      if (shared_.takePendingFlag(FLUSH_RIGHT)) {
+        code(roleCode("flush-right-end"));
+        fixAlignedLine(eng_, left_, right_);
+      }
+      codeWith(roleCode("centre-start"), {0, (left_ + right_) / 2, column_ + left_ + 10});
+      shared_.setPendingFlag(CENTRING);
+      break;
+    case C::FR:
+      if (shared_.takePendingFlag(CENTRING)) code(roleCode("centre-end"));
+      codeWith(roleCode("flush-right-start"), {10, right_, left_ + 10});
+      shared_.setPendingFlag(FLUSH_RIGHT);
+      break;
+    case C::FL:
+      dropReopened();
+      closeAlignment();
+      break;
+    case C::HY: code(!v.empty() && v[0] == '1' ? roleCode("hyphenation-start") : roleCode("hyphenation-end")); break;
+    case C::PN: code(roleCode("page-number")); break;
+    case C::FP: code(roleCode("number-of-pages")); break;
+    case C::PL: {
+      size_t used = 0;
+      const int length = measure(v, 1, &used);
+      if (length >= 0 && length / 240 != pageLength_) {
+        codeWith(roleCode("page-length"), {formDepth_, pageLength_ - top_, formDepth_, length / 240 - top_});
+        pageLength_ = length / 240;
+      }
+      break;
+    }
+    case C::FD: {
+      const int depth = measure(v, 1);
+      if (depth >= 0) {
+        codeWith(roleCode("page-length"), {formDepth_, pageLength_ - top_, depth / 240, pageLength_ - top_});
+        formDepth_ = depth / 240;
+      }
+      break;
+    }
+    case C::TP: {
+      const int t = measure(v, 1);
+      if (t >= 0) {
+        codeWith(roleCode("top-margin"), {top_, t / 240});
+        top_ = t / 240;
+        codeWith(roleCode("page-length"), {formDepth_, pageLength_ - top_, formDepth_, pageLength_ - top_});
+      }
+      break;
+    }
+    case C::BT: {
+      const int b2 = measure(v, 1);
+      if (b2 >= 0) {
+        bottom_ = b2 / 240;
+        codeWith(roleCode("bottom-margin"), {bottom_});
+      }
+      break;
+    }
+    case C::LM:
+    case C::RM: {
+      const bool relative = !v.empty() && (v[0] == '+' || v[0] == '-');
+      int t = measure(relative ? v.substr(1) : v, 0);
+      if (t < 0) break;
+      const bool leftSide = row->handler == C::LM;
+      if (relative) t = (leftSide ? leftTwips_ : rightTwips_) + (v[0] == '-' ? -t : t);
+      if (!leftSide && t == 0 && variant_ >= 3) break;
+      const int oldLeft = left_, oldRight = right_;
+      (leftSide ? leftTwips_ : rightTwips_) = std::max(t, 0);
+      (leftSide ? left_ : right_) = std::max(t, 0) / 144;
+      beginCode(io_, roleCode("margins"));
+      for (int x : {oldLeft, oldRight, left_, right_, leftTwips_, rightTwips_}) dec(x);
+      endCode(io_);
+      break;
+    }
+    case C::TS: tabStops(v); break;
+    case C::PG:
+      if (!v.empty() && std::isdigit(static_cast<uint8_t>(v[0]))) {
+        codeWith(roleCode("keep-together"), {std::max(pageLength_ - std::atoi(arg.c_str()) - top_, 2)});
+      } else {
+        code(roleCode("hard page-break"));
+        lineCount_ = 0;
+      }
+      break;
+    case C::NF:
+      noteKind_ = 2;
+      sourceCommand('N', 'F', "");
+      break;
+    case C::OR: codeWith(roleCode("page-orientation"), {!v.empty() && v[0] == '0' ? 0 : 1}); break;
+    case C::DA: {
+      std::string picture;
+      for (size_t i = 0; i < v.size();) {
+        const char c = static_cast<char>(std::tolower(static_cast<uint8_t>(v[i])));
+        size_t run = 1;
+        while (i + run < v.size() && std::tolower(static_cast<uint8_t>(v[i + run])) == c) ++run;
+        if (c == 'm') picture += run <= 2 ? '2' : '3';
+        else if (c == 'd') picture += '1';
+        else if (c == 'y') picture += run <= 2 ? '5' : '4';
+        else picture.append(v.substr(i, run));
+        i += run;
+      }
+      writeDateTimeCode(io_, picture.empty() ? DATE_PICTURE : std::string_view(picture));
+      break;
+    }
+    case C::TM: writeDateTimeCode(io_, "8:9 0"); break;
+    case C::SZ: {
+      const int size = measure(v, 1);
+      // A size below one point keeps the pitch.
+      const int points = size / 20;
+      const int pitch = points > 0 ? std::max(120 / points, 1) : 10;
+      codeWith(roleCode("font-change"), {pitch_, font_, pitch, font_});
+      pitch_ = pitch;
+      break;
+    }
+    case C::PT: {
+      int pitch = 10, font = 0;
+      if (v == "2") pitch = 12;
+      else if (v == "3") pitch = 11, font = 3;
+      else if (v != "1" && !v.empty()) font = std::atoi(arg.c_str());
+      codeWith(roleCode("font-change"), {pitch_, font_, pitch, font});
+      pitch_ = pitch;
+      font_ = font;
+      break;
+    }
+    default: break;
+  }
+}
+
+void XyReader::mode(std::string_view v) {
+  bool end = false;
+  while (!v.empty() && v[0] == ' ') v.remove_prefix(1);
+  if (!v.empty() && (v[0] == '-' || v[0] == '+')) {
+    end = v[0] == '-';
+    v.remove_prefix(1);
+  }
+  std::string name(v.substr(0, 2));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<uint8_t>(c)));
+  for (const ModeRow& m : MODES)
+    for (const char* n : m.names)
+      if (n != nullptr && name == n) {
+        if (m.attributes == 0 || ((name[0] == 'D' || name[0] == 'I') && name != "IT")) endAttributes();
+        for (const AttributeCodes& a : ATTRIBUTES)
+          if (m.attributes & a.bit) {
+            if (end) shared_.endAttribute(a.bit, a.off);
+            else shared_.beginAttribute(a.bit, a.on);
+          }
+        if (name[0] == 'D' && name != "DN") {
+          if (end) shared_.endAttribute(STRIKE, roleCode("strike-out-end"));
+          else shared_.beginAttribute(STRIKE, roleCode("strike-out-start"));
+        }
+        return;
+      }
+  sourceCommand('M', 'D', std::string(v));
+}
+
+void XyReader::endAttributes() {
+  for (const AttributeCodes& a : ATTRIBUTES) shared_.endAttribute(a.bit, a.off);
+}
+
+// A start code the last line end reopened, with nothing after it, goes
+// rather than being ended at once.
+void XyReader::dropReopened() {
+  if (io_.getTextCount() != reopenedAt_ || reopenedLength_ == 0) return;
+  for (int i = 0; i < reopenedLength_; ++i) io_.unputByte();
+  reopenedLength_ = 0;
+  shared_.takePendingFlag(CENTRING);
+  shared_.takePendingFlag(FLUSH_RIGHT);
+}
+
+void XyReader::closeAlignment() {
+  if (shared_.takePendingFlag(CENTRING) || shared_.takePendingFlag(CENTRED_TAB)) code(roleCode("centre-end"));
+  if (shared_.takePendingFlag(FLUSH_RIGHT) || shared_.takePendingFlag(RIGHT_TAB)) code(roleCode("flush-right-end"));
+}
+
+bool XyReader::pageFull() const {
+  return (pageLength_ - top_ - headLines_) * 240 < lineHeight_ * (lineCount_ + 1);
+}
+
+void XyReader::lineEnd() {
+  const bool centring = shared_.hasPending(CENTRING), flush = shared_.hasPending(FLUSH_RIGHT);
+  if (centring || shared_.hasPending(CENTRED_TAB)) {
+    fixAlignedLine(eng_, left_, right_);
+    code(roleCode("centre-end"));
+    shared_.takePendingFlag(CENTRED_TAB);
+  }
+  if (flush || shared_.hasPending(RIGHT_TAB)) {
+    fixAlignedLine(eng_, left_, right_);
+    code(roleCode("flush-right-end"));
+    shared_.takePendingFlag(RIGHT_TAB);
+  }
+  code(roleCode("hard new-line"));
+  const uint32_t before = io_.getTextCount();
+  if (flush) codeWith(roleCode("flush-right-start"), {10, right_, left_});
+  if (centring) codeWith(roleCode("centre-start"), {0, (left_ + right_) / 2, left_});
+  reopenedAt_ = io_.getTextCount();
+  reopenedLength_ = static_cast<int>(reopenedAt_ - before);
+  column_ = left_;
+  if (inNote_) return;
+  if (headDepth_ > 0) {
+    ++headLines_;
+    return;
+  }
+  if (++lineCount_ > 0 && pageFull()) {
+    code(roleCode("soft page-break"));
+    lineCount_ = 0;
+    ++pageCount_;
+  }
+}
+
+// A line past the right margin: the engine moves its last word to a new line.
+void XyReader::wrap() {
+  const int alignment = shared_.hasPending(FLUSH_RIGHT) ? ALIGN_FLUSH_RIGHT : shared_.hasPending(CENTRING) ? ALIGN_CENTER : ALIGN_NONE;
+  int pageBreak = BREAK_NONE;
+  if (!inNote_ && headDepth_ == 0) {
+    if (++lineCount_ > 0 && pageFull()) {
+      pageBreak = BREAK_PAGE;
+      lineCount_ = 0;
+      ++pageCount_;
+    }
+  }
+  column_ = left_ + breakAlignedLine(eng_, pageBreak, alignment, left_, right_);
+}
+
+void XyReader::tab() {
+  if (shared_.takePendingFlag(RIGHT_TAB)) code(roleCode("flush-right-end"));
+  const auto stop = std::find_if(stops_.begin(), stops_.end(), [&](const Stop& s) { return s.twips / 144 > column_; });
+  if (stop == stops_.end()) {
+    code(roleCode("tab"));
+    ++column_;
+    return;
+  }
+  const int at = stop->twips / 144;
+  switch (stop->kind) {
+    case 'D': code(roleCode("decimal-tab")); break;
+    case 'C':
+      code(roleCode("centre-tab"));
+      shared_.setPendingFlag(CENTRED_TAB);
+      break;
+    case 'R': {
+      std::vector<int> ahead;
+      int w = 0;
+      for (int b; ahead.size() < 1024 && (b = next()) >= 0;) {
+        ahead.push_back(b);
+        if (b == 0x09 || b == 0x0D) break;
+        if (b == OPEN) {
+          for (int c; (c = next()) >= 0;) {
+            ahead.push_back(c);
+            if (c == CLOSE) break;
+          }
+          continue;
+        }
+        ++w;
+      }
+      for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) io_.ungetByte(*it);
+      codeWith(roleCode("flush-right-start"), {44, at + left_, at + left_ - w});
+      shared_.setPendingFlag(RIGHT_TAB);
+      break;
+    }
+    default: code(roleCode("tab")); break;
+  }
+  column_ = at;
+}
+
+void XyReader::highCharacter(int b) {
+  ++column_;
+  if (b == 0xFF) {
+    const int h = next(), l = next();
+    auto digit = [](int c) { return std::isxdigit(c) ? (std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10) : -1; };
+    if (digit(h) < 0 || digit(l) < 0) {
+      io_.ungetByte(l);
+      io_.ungetByte(h);
+      beginCode(io_, roleCode("extended-character"));
+      hex(b);
+      endCode(io_);
+      return;
+    }
+    const int v = digit(h) * 16 + digit(l);
+    if (v == 0x20) code(roleCode("hard-space"));
+    else if (v == 0x2D) code(roleCode("non-breaking-hyphen"));
+    else if (v >= 0x80) {
+      beginCode(io_, roleCode("extended-character"));
+      hex(v);
+      endCode(io_);
+    } else if (v >= 0x21) io_.putByte(static_cast<uint8_t>(v));
+    else shared_.writeControlChar(static_cast<uint8_t>(v));
+    return;
+  }
+  if (b == 0xFE && variant_ >= 2) {
+    // The FEh notation names characters beyond the code pages; this cut
+    // shows them as '_'.
+    next();
+    next();
+    io_.putByte('_');
+    return;
+  }
+  beginCode(io_, roleCode("extended-character"));
+  hex(b);
+  endCode(io_);
+}
+
+// Digits, up to two decimals, an optional unit; in twips, -1 without digits.
+int XyReader::measure(std::string_view text, int kind, size_t* used) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  long whole = 0;
+  int hundredths = 0, decimals = 0;
+  bool digits = false;
+  for (; i < text.size() && std::isdigit(static_cast<uint8_t>(text[i])); ++i, digits = true)
+    whole = std::min<long>(whole * 10 + (text[i] - '0'), 100000);
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && std::isdigit(static_cast<uint8_t>(text[i])); ++i, digits = true) {
+      if (decimals < 2) hundredths = hundredths * 10 + (text[i] - '0'), ++decimals;
+      else if (decimals++ == 2 && text[i] > '4') ++hundredths;
+    }
+  }
+  if (!digits) return -1;
+  while (decimals < 2) hundredths *= 10, ++decimals;
+  const long value = whole * 100 + hundredths;  // hundredths of the unit
+  std::string unit;
+  for (size_t k = i; k < text.size() && unit.size() < 2 && std::isalpha(static_cast<uint8_t>(text[k])); ++k)
+    unit += static_cast<char>(std::toupper(static_cast<uint8_t>(text[k])));
+  if (i < text.size() && text[i] == '"') unit = "IN";
+  struct Unit {
+    const char* name;
+    long twipsPerHundred;  // twips per 100 units
+  };
+  static constexpr Unit UNITS[] = {{"IN", 144000}, {"LI", 24000}, {"CM", 56700}, {"MM", 5670}, {"PT", 2000},
+                                   {"DD", 2000},   {"CI", 14400}, {"DI", 14400}, {"PI", 14400}, {"TW", 100}};
+  if (used != nullptr) *used = i + unit.size();
+  for (const Unit& u : UNITS)
+    if (unit == u.name) {
+      if (variant_ < 2) variant_ = 2;
+      return static_cast<int>(value * u.twipsPerHundred / 10000);
+    }
+  if (variant_ >= 2) return static_cast<int>(value * 1440 / 100);
+  return static_cast<int>(value * (kind == 0 ? 144 : 240) / 100);
+}
+
+// Comma-separated stops, each led by C, R or D.
+void XyReader::tabStops(std::string_view v) {
+  stops_.clear();
+  size_t at = 0;
+  while (at < v.size() && stops_.size() < TAB_STOP_COLUMNS) {
+    size_t end = v.find(',', at);
+    if (end == std::string_view::npos) end = v.size();
+    std::string_view item = v.substr(at, end - at);
+    at = end + 1;
+    char kind = 'N';
+    if (!item.empty() && std::strchr("CRDcrd", item[0]) != nullptr) {
+      kind = static_cast<char>(std::toupper(static_cast<uint8_t>(item[0])));
+      item.remove_prefix(1);
+    }
+    const int t = measure(item, 0);
+    if (t >= 0) stops_.push_back({t, kind});
+  }
+  TabStopTable& t = eng_.tabs;
+  t = TabStopTable{};
+  t.twips = 1;
+  t.count = static_cast<uint16_t>(stops_.size());
+  for (size_t i = 0; i < stops_.size(); ++i) {
+    t.positions[i] = static_cast<uint16_t>(std::min(stops_[i].twips, 0xFFFF));
+    if (i < t.kinds.size()) t.kinds[i] = static_cast<uint8_t>(stops_[i].kind == 'N' ? 'L' : stops_[i].kind);
+  }
+  writeTabStops(eng_, 0);
+}
+
+void XyReader::runningHead(bool foot, std::string_view) {
+  int letter = next();
+  while (letter == ' ') letter = next();
+  const int up = std::toupper(letter);
+  int kind = up == 'E' ? 17 : up == 'O' ? 8 : 4;
+  if (foot) kind += 2;
+  if (up != 'E' && up != 'O' && up != 'A') io_.ungetByte(letter);
+  beginCode(io_, foot ? roleCode("footer-start") : roleCode("header-start"));
+  hex(0);
+  for (int v : {2, left_, right_, 1, 0}) dec(v);
+  endCode(io_);
+  const int keptLines = headLines_;
+  headLines_ = 0;
+  ++headDepth_;
+  const uint16_t pending = shared_.state.pending;
+  shared_.state.pending = 0;
+  const int keptColumn = column_;
+  column_ = left_;
+  copyCommandText();
+  dropReopened();
+  closeAlignment();
+  shared_.state.pending = pending;
+  --headDepth_;
+  beginCode(io_, roleCode("running-head-end"));
+  dec(headLines_ * 2);
+  hex(kind);
+  endCode(io_);
+  headLines_ = keptLines + std::max(headLines_ - 2, 0);
+  column_ = keptColumn;
+}
+
+void XyReader::footnote(std::string_view) {
+  const uint16_t attributes = shared_.state.attributes;
+  endAttributes();
+  ++noteNumber_;
+  beginCode(io_, roleCode("footnote"));
+  for (int v : {noteKind_, noteNumber_ >> 8, noteNumber_ & 0xFF, 0, 2, 0, 2, 1, 0xFF}) hex(v);
+  dec(left_);
+  dec(right_);
+  hex(0x8D);
+  endCode(io_);
+  const bool kept = inNote_;
+  inNote_ = true;
+  const int keptColumn = column_;
+  copyCommandText();
+  inNote_ = kept;
+  column_ = keptColumn;
+  endAttributes();
+  code(roleCode("footnote-end"));
+  for (const AttributeCodes& a : ATTRIBUTES)
+    if (attributes & a.bit) shared_.beginAttribute(a.bit, a.on);
+}
+
+}  // namespace
+
+int convertXyWrite(Engine& eng, int argc, char** argv) {
+  eng.parseCommandLine(argc, argv);
+  const char v = eng.options.variant.empty() ? '0' : eng.options.variant[0];
+  const int variant = v >= '1' && v <= '4' ? v - '0' : 0;
+  if (eng.queryModuleName(eng.options.document, "XyWrite III, III Plus, IV") == -1) eng.exitConversion(CONVERSION_OK);
+  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
+  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
+  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
+  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
+  if (target < 0) {
+    eng.files.closeFile(document);
+    eng.exitConversion(ERR_OPEN_TARGET);
+  }
+  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
+  eng.io.setTextCounting(true);
+  beginCode(eng.io, roleCode("header"));
+  writeDecimalParam(eng.io, XYWRITE_SOURCE_FORMAT);
+  endCode(eng.io);
+  XyReader reader(eng, variant);
+  reader.prologue();
+  reader.run();
+  eng.progress.finishProgress();
+  eng.io.closeBuffers();
+  eng.files.closeFile(target);
+  eng.files.closeFile(document);
+  eng.exitConversion(eng.finishedCode());
+}
+
+}  // namespace vxr::conv::doswp
