@@ -29,8 +29,10 @@ constexpr uint8_t MARKER = 0xF5;
 constexpr uint32_t BUFFER_PAGES[6] = {4096, 512, 512, 4096, 512, 512};
 constexpr size_t SETUP_BYTES = 36, TABLE_ROW = 7, LEADER_BYTES = 20, MAX_STOPS = 40;
 // A table holds at most this many rows, and a head, foot or note at most
-// this many paragraphs: each page repeats them.
-constexpr size_t TABLE_ROWS = 64, NESTED_PARAGRAPHS = 100;
+// this many paragraphs: each page repeats them. A nested run looks for its
+// records' markers no further than NESTED_SEARCH bytes: its table points at
+// them, and a position in the wrong place must not scan the file each page.
+constexpr size_t TABLE_ROWS = 16, NESTED_PARAGRAPHS = 32, NESTED_SEARCH = 16;
 enum Slot { BODY = 0, TEXT = 1, RUNS = 2 };
 
 // Record types.
@@ -237,7 +239,8 @@ int SamnaReader::buffer(Slot s) {
 int SamnaReader::readRecord() {
   for (;;) {
     int b = byte();
-    while (b >= 0 && b != MARKER) b = byte();
+    for (size_t searched = 0; b >= 0 && b != MARKER; b = byte())
+      if (nested_ && ++searched > NESTED_SEARCH) return END;
     if (b < 0) return END;
     const int type = byte(), lo = byte(), hi = byte();
     if (type < 0 || hi < 0) return END;
