@@ -94,6 +94,7 @@ int WinWordDocument::copyText(int handle, uint32_t offset, uint32_t count, int s
   if (count == 0) return 0;
   if (uint64_t{offset} + count > file.fileSize) return ERR_INVALID_DOCUMENT;
   if (eng_.files.seekFile(handle, offset, 0) != offset) return ERR_INVALID_DOCUMENT;
+  segments_[stream].push_back({lengths[stream], offset, count});
   uint8_t chunk[READ_CHUNK];
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = std::min(READ_CHUNK, count - done);
@@ -279,6 +280,69 @@ int WinWordDocument::readAnnotations(int handle) {
   return 0;
 }
 
+// The character property pages the bin table names: runs of file
+// positions with their bytes, of which bold and italic are read. A page
+// outside the file, or one whose runs do not fit it, is passed over with 12.
+int WinWordDocument::readCharacterRuns(int handle) {
+  WinWordTable bins = file.tables[TABLE_CHARACTER_BINS];
+  if (mac) bins = {};  // the Macintosh pages come later
+  std::vector<uint8_t> t;
+  if (const int r = readTable(handle, bins, t); r != 0) return r;
+  if (t.size() < 4) return 0;
+  const size_t n = (t.size() - 4) / 6;
+  struct Run {
+    uint32_t from, to;
+    uint8_t attributes;
+  };
+  std::vector<Run> runs;
+  std::vector<uint8_t> page(512);
+  bool bad = false;
+  for (size_t i = 0; i < n && runs.size() < WINWORD_MAX_RUNS; ++i) {
+    const uint32_t number = word(t, 4 * (n + 1) + 2 * i);
+    const uint64_t at = uint64_t{number} * 512;
+    if (at + 512 > file.fileSize || eng_.files.seekFile(handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at) ||
+        eng_.files.readFile(handle, page.data(), 512) != 512) {
+      bad = true;
+      continue;
+    }
+    const size_t count = page[511];
+    if (4 * (count + 1) + count > 511) {
+      bad = true;
+      continue;
+    }
+    for (size_t k = 0; k < count && runs.size() < WINWORD_MAX_RUNS; ++k) {
+      const uint32_t from = dword(page, 4 * k), to = dword(page, 4 * (k + 1));
+      const size_t offset = 2u * page[4 * (count + 1) + k];
+      uint8_t attributes = 0;
+      if (offset != 0 && offset + 1 < 511 && page[offset] >= 1) {
+        const uint8_t flags = page[offset + 1];
+        attributes = static_cast<uint8_t>((flags & 1 ? ATTRIBUTE_BOLD : 0) | (flags & 2 ? ATTRIBUTE_ITALIC : 0));
+      }
+      if (to > from) runs.push_back({from, to, attributes});
+    }
+  }
+  if (bad) eng_.raiseError(WARN_POSSIBLE_ERROR);
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
+  // Each stream's stretches of file text, through the runs that cover them.
+  for (int s = 0; s < STREAM_COUNT; ++s) {
+    std::vector<WinWordChange>& out = changes[s];
+    for (const WinWordSegment& seg : segments_[s]) {
+      auto run = std::upper_bound(runs.begin(), runs.end(), seg.fc, [](uint32_t fc, const Run& r) { return fc < r.from; });
+      if (run != runs.begin()) --run;
+      uint32_t covered = seg.fc;  // text outside every run has no attributes
+      for (; run != runs.end() && run->from < seg.fc + seg.length; ++run) {
+        if (run->to <= seg.fc) continue;
+        const uint32_t from = std::max(run->from, seg.fc);
+        if (from > covered) out.push_back({seg.cp + (covered - seg.fc), 0});
+        out.push_back({seg.cp + (from - seg.fc), run->attributes});
+        covered = std::min(run->to, seg.fc + seg.length);
+      }
+      if (covered < seg.fc + seg.length) out.push_back({seg.cp + (covered - seg.fc), 0});
+    }
+  }
+  return 0;
+}
+
 int WinWordDocument::read(int handle) {
   file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
   if (const int r = mac ? readMacHeader(handle) : readWindowsHeader(handle); r != 0) return r;
@@ -295,6 +359,7 @@ int WinWordDocument::read(int handle) {
   }
   if (const int r = readNotes(handle); r != 0) return r;
   if (const int r = readAnnotations(handle); r != 0) return r;
+  if (const int r = readCharacterRuns(handle); r != 0) return r;
   return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;
 }
 

@@ -54,6 +54,7 @@ class WinWordReader {
   void convert() {
     writeOpening();
     convertStream(STREAM_MAIN);
+    setAttributes(0);
   }
 
  private:
@@ -84,6 +85,7 @@ class WinWordReader {
   void footnote(size_t n);
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
+  void setAttributes(uint8_t now);
   void highCharacter(uint8_t c);
 
   Engine& eng_;
@@ -91,6 +93,8 @@ class WinWordReader {
   Streams& out_;
   std::array<uint32_t, STREAM_COUNT> read_{}, limit_{};  // characters read of each stream, and how far it goes
   size_t nextNote_ = 0, nextAnnotation_ = 0;
+  std::array<size_t, STREAM_COUNT> nextChange_{};
+  uint8_t attributes_ = 0;  // as written
 };
 
 void WinWordReader::writeOpening() {
@@ -233,6 +237,8 @@ void WinWordReader::footnote(size_t n) {
   skipTo(s, notes.texts[n]);
   const WinWordPage& p = doc_.page;
   const uint32_t rightAt = p.width > p.right ? p.width - p.right : 0;
+  const uint8_t outside = attributes_;
+  setAttributes(0);  // a note starts plain and ends so
   code(Code::SUPERSCRIPT_ON);
   begin(Code::NOTE);
   const uint32_t number = static_cast<uint32_t>(n + 1);
@@ -245,8 +251,20 @@ void WinWordReader::footnote(size_t n) {
   end();
   limit_[s] = std::min(notes.texts[n + 1], doc_.lengths[s]);
   convertStream(s);
+  setAttributes(0);
   code(Code::END_OF_NOTE);
   code(Code::SUPERSCRIPT_OFF);
+  setAttributes(outside);
+}
+
+// Bold and italic: the codes of those that change.
+void WinWordReader::setAttributes(uint8_t now) {
+  const uint8_t was = attributes_;
+  if ((was & ATTRIBUTE_ITALIC) && !(now & ATTRIBUTE_ITALIC)) code(Code::ITALIC_OFF);
+  if ((was & ATTRIBUTE_BOLD) && !(now & ATTRIBUTE_BOLD)) code(Code::BOLD_OFF);
+  if (!(was & ATTRIBUTE_BOLD) && (now & ATTRIBUTE_BOLD)) code(Code::BOLD_ON);
+  if (!(was & ATTRIBUTE_ITALIC) && (now & ATTRIBUTE_ITALIC)) code(Code::ITALIC_ON);
+  attributes_ = now;
 }
 
 // A gap in a stream before a note's text.
@@ -294,6 +312,13 @@ void WinWordReader::convertStream(int stream) {
       while (nextAnnotation_ < remarks.size() && remarks[nextAnnotation_] <= read_[stream] - 1)
         annotation(nextAnnotation_++);
       if (c == 0x05) continue;  // the annotation's mark
+    }
+    const std::vector<WinWordChange>& changes = doc_.changes[stream];
+    size_t& change = nextChange_[stream];
+    if (change < changes.size() && changes[change].cp <= read_[stream] - 1) {
+      uint8_t now = attributes_;
+      for (; change < changes.size() && changes[change].cp <= read_[stream] - 1; ++change) now = changes[change].attributes;
+      setAttributes(now);
     }
     const bool muted = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.muted(); });
     if (c == 0x13) {

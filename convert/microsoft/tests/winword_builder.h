@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct WinWordSpec {
   std::vector<std::pair<uint32_t, std::string>> annotations = {};
   std::vector<std::string> strings = {};  // the associated strings, from string 0
   uint32_t created = 0;                   // version 2: the packed creation date
+  // Character runs of the main text (plain files): from, to (characters)
+  // and the flags byte (bit 0 bold, bit 1 italic), in one property page.
+  std::vector<std::tuple<uint32_t, uint32_t, uint8_t>> runs = {};
 };
 
 inline void putWordAt(std::string& b, size_t at, uint16_t v) {
@@ -104,6 +108,30 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     putLongAt(b, 88 + 6 * 15, static_cast<uint32_t>(b.size()));
     putWordAt(b, 92 + 6 * 15, static_cast<uint16_t>(table.size()));
     b += table;
+  }
+  if (!s.runs.empty()) {
+    b.resize((b.size() + 511) / 512 * 512, '\0');
+    const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 512);
+    std::string page(512, '\0');
+    const size_t count = s.runs.size();
+    for (size_t i = 0; i < count; ++i) putLongAt(page, 4 * i, 384 + std::get<0>(s.runs[i]));
+    putLongAt(page, 4 * count, 384 + std::get<1>(s.runs.back()));
+    size_t property = 510;
+    for (size_t i = 0; i < count; ++i) {
+      property -= 2;  // a length byte and the flags, at an even offset from the end
+      page[property] = 1;
+      page[property + 1] = static_cast<char>(std::get<2>(s.runs[i]));
+      page[4 * (count + 1) + i] = static_cast<char>(property / 2);
+    }
+    page[511] = static_cast<char>(count);
+    b += page;
+    std::string bins;
+    appendLong(bins, 384 + std::get<0>(s.runs.front()));
+    appendLong(bins, 384 + std::get<1>(s.runs.back()));
+    appendWord(bins, static_cast<uint16_t>(pageNumber));
+    putLongAt(b, 88 + 6 * 12, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 12, static_cast<uint16_t>(bins.size()));
+    b += bins;
   }
   if (!s.strings.empty()) {
     std::string table(2, '\0');

@@ -112,6 +112,27 @@ TEST(WinWordReader, FieldsWithCodesOfTheirOwn) {
   }
 }
 
+TEST(WinWordReader, BoldAndItalicFromThePropertyPages) {
+  // Runs may leave gaps; a note starts plain and the text's attributes come back after it.
+  WinWordSpec spec{.text = "plain bold both it\x02 end\r",
+                   .footnotes = {{18, "n"}},
+                   .runs = {{0, 6, 0}, {6, 10, 1}, {10, 15, 3}, {15, 20, 2}}};
+  const Conversion c = run(buildWinWord(spec));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_EQ(bodyOf(c).substr(0, bodyOf(c).find("NOTE")),
+            "\"plain \"\nBOLD_ON\n\"bold\"\nITALIC_ON\n\" both\"\nBOLD_OFF\n\" it\"\nITALIC_OFF\nSUPERSCRIPT_ON\n");
+  EXPECT_NE(bodyOf(c).find("END_OF_NOTE\nSUPERSCRIPT_OFF\nITALIC_ON\n\" \"\nITALIC_OFF\n\"end\"\nHNL\n"), std::string::npos)
+      << bodyOf(c);
+  // A property page outside the file: the text stays plain, with a warning.
+  std::string doc = buildWinWord({.text = "x\r", .runs = {{0, 2, 1}}});
+  const size_t bins = static_cast<uint8_t>(doc[88 + 72]) | static_cast<uint8_t>(doc[89 + 72]) << 8;
+  putWordAt(doc, bins + 8, 999);
+  const Conversion b = run(doc);
+  EXPECT_EQ(b.code, 12);
+  EXPECT_EQ(bodyOf(b), "\"x\"\nHNL\n");
+}
+
 TEST(WinWordReader, TheSummaryFromTheAssociatedStrings) {
   // 9 March 1993, 16:31, packed.
   const uint32_t created = 31u | 16u << 6 | 9u << 11 | 3u << 16 | 93u << 20;
