@@ -31,11 +31,14 @@ int main(int argc, char** argv) {
   WinWordSpec two{.text = text,
                   .fonts = {"Times New Roman", "Arial"},
                   .footnotes = {{static_cast<uint32_t>(text.find('\x02')), "The note's text."}},
-                  .annotations = {{static_cast<uint32_t>(text.find('\x05')), "A remark."}}};
+                  .annotations = {{static_cast<uint32_t>(text.find('\x05')), "A remark."}},
+                  .strings = {"", "KIT.DOT", "A kit document", "", "", "", "The kit"},
+                  .runs = {{0, 6, 1}, {6, 15, 2}, {15, static_cast<uint32_t>(text.size()), 0}}};
   WinWordSpec one = two;
   one.version = 1;
   WinWordSpec fast = two;
   fast.fastSaved = true;
+  fast.runs.clear();  // the kit's runs are for the text in one piece
   const bool ok = write(folder + "WINWORD2.DOC", buildWinWord(two)) && write(folder + "WINWORD1.DOC", buildWinWord(one)) &&
                   write(folder + "FASTSAVE.DOC", buildWinWord(fast)) &&
                   write(folder + "MACWORD4", buildMacWord("A Word for the Macintosh 4.0 document.\r")) &&
