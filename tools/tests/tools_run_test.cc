@@ -84,6 +84,11 @@ TEST_F(ToolsRun, BatchNameWithMaskAndRefusals) {
   Run r = run("batch", "type \"one.bat!!del %1\"; key Enter", {a});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(tmp_.read("one.bat"), "del " + dos_path(a) + "\r\n");
+  // A Linux name with a line end reaches DOS under its alias: one line still.
+  std::string odd = tmp_.write("a\nb.txt", "x");
+  r = run("batch", "type \"odd.bat!!del %1\"; key Enter", {odd});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(tmp_.read("odd.bat"), "del " + dos_path(tmp_.path()) + "\\A_B~1.TXT\r\n");
   r = run("batch", "type \"none.bat!!del %1\"; key Enter", {});
   EXPECT_TRUE(fs::exists(tmp_.file("none.bat")));
   EXPECT_EQ(fs::file_size(tmp_.file("none.bat")), 0u);
