@@ -642,3 +642,18 @@ TEST_F(Zip3Run, ASpannedSetIsExtractedDiskByDisk) {
   std::sort(theirs.begin(), theirs.end());
   for (const std::string& c : ours) EXPECT_TRUE(std::binary_search(theirs.begin(), theirs.end(), c));
 }
+
+TEST_F(Zip3Run, F1ShowsThePageOfTheScreenOrTheCommand) {
+  zip::test::FixtureArchive a;
+  a.members = {zip::test::stored("DOCS/A.TXT", zip::test::to_bytes("a"))};
+  zip::test::Bytes b = a.build();
+  std::string zip = tmp.write("H.ZIP", std::string(b.begin(), b.end()));
+  ASSERT_EQ(vxr("key F1; wait 3; snap tree; key Esc; key Down; key Enter; key Enter; key F1; wait 3; snap files; key Esc; "
+                "key e; key F1; wait 3; snap extract; key Esc; key Esc; key q",
+                zip),
+            0)
+      << last_err;
+  EXPECT_TRUE(has(screen("tree"), " Archive tree ")) << screen("tree");
+  EXPECT_TRUE(has(screen("files"), " Archive files ")) << screen("files");
+  EXPECT_TRUE(has(screen("extract"), " Extracting members ")) << screen("extract");
+}
