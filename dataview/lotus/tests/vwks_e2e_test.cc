@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dataview/lotus/tests/wks_builder.h"
+#include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/view_run.h"
 
@@ -296,6 +297,30 @@ TEST(e2e, VwksShowsInvalidDataOnceAndGoesOn) {
   r = run_view(path, o);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.shows("box", "Error: Invalid worksheet file BAD.WK1")) << r.row("box", 24);
+}
+
+// Embedded in a panel: column labels on row 3, cells from column 22; no
+// title, status or bar; Shift+Right moves, a plain key ends with result 0.
+TEST(e2e, VwksEmbeddedInAPanel) {
+  test_support::TempDir d;
+  const std::string path = gather_sheet(d);
+  std::string dos = "C:";
+  for (char ch : path) dos += ch == '/' ? '\\' : char(std::toupper(uint8_t(ch)));
+  const std::string snaps = d.file("snaps");
+  fs::create_directory(snaps);
+  const std::string report = d.file("report.json");
+  const std::string command = std::string(VXR_BIN_DIR) + "/vxr --work-dir none --t1 " + test_support::shell_quote(dos) +
+                              " --t3 0200 --keys-text 'snap a; shift shift; key Right; snap b; shift; key Down'"
+                              " --snap-dir " + test_support::shell_quote(snaps) + " --report " + test_support::shell_quote(report) +
+                              " vxr_vwks.vxp";
+  std::string out;
+  EXPECT_EQ(test_support::shell_status(command, &out), 0) << out;
+  const std::string screen = read_file(snaps + "/a.txt");
+  EXPECT_NE(screen.find("\n" + std::string(17, ' ') + "        A        B"), std::string::npos) << screen.substr(0, 800);
+  EXPECT_NE(screen.find("\n" + std::string(17, ' ') + "1          0        1"), std::string::npos) << screen.substr(0, 800);
+  EXPECT_EQ(screen.find("version 3.01"), std::string::npos);
+  EXPECT_TRUE(fs::exists(snaps + "/b.txt"));
+  EXPECT_EQ(hops(read_file(report)), "vxr_vwks.vxp=0 ");
 }
 
 }  // namespace
