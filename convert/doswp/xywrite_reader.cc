@@ -62,6 +62,7 @@ constexpr ModeRow MODES[] = {
 
 enum class C : uint8_t {
   MD, JU, NJ, FC, FR, FL, HY, PN, FP, PL, FD, TP, BT, LM, RM, TS, PG, RH, RF, FN, NF, PA, PR, LB, OR, DA, TM, SZ, PT,
+  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20,
 };
 struct CommandRow {
   char key[3];
@@ -72,7 +73,26 @@ constexpr CommandRow COMMANDS[] = {
     {"PT", C::PT}, {"DA", C::DA}, {"TM", C::TM}, {"RH", C::RH}, {"RF", C::RF}, {"PN", C::PN}, {"FP", C::FP},
     {"PL", C::PL}, {"FD", C::FD}, {"TP", C::TP}, {"BT", C::BT}, {"LM", C::LM}, {"RM", C::RM}, {"SZ", C::SZ},
     {"TS", C::TS}, {"PA", C::PA}, {"PR", C::PR}, {"FN", C::FN}, {"NF", C::NF}, {"PG", C::PG}, {"LB", C::LB},
-    {"OR", C::OR},
+    {"OR", C::OR}, {"UL", C::UL}, {"OP", C::OP}, {"WD", C::WD}, {"BB", C::BB}, {"NB", C::NB}, {"PW", C::PW},
+    {"EL", C::EL}, {"LL", C::LL}, {"LS", C::LS}, {"AL", C::AL}, {"TR", C::TR}, {"RT", C::RT}, {"PC", C::PC},
+    {"PI", C::PI}, {"DY", C::DY}, {"FG", C::FG}, {"BC", C::BC}, {"DC", C::DC},
+    {"X1", C::X}, {"X2", C::X}, {"X3", C::X}, {"X4", C::X}, {"X5", C::X}, {"X6", C::X}, {"X7", C::X}, {"X8", C::X},
+    {"X9", C::X}, {"C0", C::COUNTER}, {"C1", C::COUNTER}, {"C2", C::COUNTER}, {"C3", C::COUNTER},
+    {"C4", C::COUNTER}, {"C5", C::COUNTER}, {"C6", C::COUNTER}, {"C7", C::COUNTER}, {"C8", C::COUNTER},
+    {"C9", C::COUNTER}, {"FS", C::KEPT20}, {"DF", C::KEPT20}, {"FW", C::KEPT20}, {"SF", C::KEPT20},
+    {"BF", C::KEPT20}, {"FM", C::KEPT20},
+};
+
+// DY colours 2-15: flags, red, green, blue; others black.
+constexpr uint8_t DY_COLOURS[16][4] = {
+    {0, 0, 0, 0},      {0, 0, 0, 0},       {9, 0, 0, 255},     {6, 128, 128, 0},  {7, 64, 64, 64},   {10, 0, 255, 0},
+    {11, 0, 255, 255}, {13, 255, 0, 255},  {4, 128, 0, 0},     {7, 128, 128, 128}, {2, 0, 128, 0},   {6, 128, 128, 64},
+    {12, 255, 0, 0},   {5, 128, 64, 128},  {15, 255, 255, 255}, {14, 255, 255, 0},
+};
+
+struct Counter {
+  long value = 1;
+  int style = 0;  // 0 digits, 2 lower-case letters, 3 upper-case letters
 };
 
 struct Stop {
@@ -125,6 +145,8 @@ class XyReader {
   int measure(std::string_view text, int kind, size_t* used = nullptr);
   void tabStops(std::string_view argument);
   void sourceCommand(char first, char second, const std::string& argument);
+  void keptCommand(int kind, std::string_view bytes);
+  void writeCounter(int n);
   int effectiveRight() const { return pitch_ == 10 ? right_ : right_ * pitch_ / 10; }
 
   Engine& eng_;
@@ -140,6 +162,9 @@ class XyReader {
   int copyDepth_ = 0;
   uint32_t reopenedAt_ = 0;
   int reopenedLength_ = 0;
+  int underlineMode_ = 2, extraLines_ = 0, blankLines_ = 0;
+  char autoLeading_ = '0';
+  Counter counters_[10];
 };
 
 void XyReader::prologue() {
@@ -233,6 +258,13 @@ void XyReader::copyCommandText() {
     }
   }
   --copyDepth_;
+}
+
+void XyReader::keptCommand(int kind, std::string_view bytes) {
+  beginCode(io_, roleCode("source-command"));
+  dec(kind);
+  for (char c : bytes) dec(static_cast<uint8_t>(c));
+  endCode(io_);
 }
 
 void XyReader::sourceCommand(char first, char second, const std::string& argument) {
@@ -401,8 +433,173 @@ void XyReader::command() {
       font_ = font;
       break;
     }
+    case C::UL: {
+      keptCommand(2, v.substr(0, 1));
+      const int mode = !v.empty() && v[0] >= '2' ? 0 : 2;
+      codeWith(roleCode("underline-mode"), {underlineMode_, mode});
+      underlineMode_ = mode;
+      break;
+    }
+    case C::OP:
+    case C::WD: {
+      const int n = std::atoi(arg.c_str());
+      beginCode(io_, roleCode("source-command"));
+      dec(row->handler == C::OP ? 6 : 7);
+      dec(n);
+      endCode(io_);
+      code(n != 0 ? roleCode("widow-control-start") : roleCode("widow-control-end"));
+      break;
+    }
+    case C::BB:
+    case C::NB:
+      beginCode(io_, roleCode("block-protect"));
+      hex(row->handler == C::BB ? 1 : 0);
+      hex(4);
+      endCode(io_);
+      break;
+    case C::PW: {
+      const int t = measure(v, 0);
+      if (t >= 0) codeWith(roleCode("page-width"), {t / 144, t});
+      break;
+    }
+    case C::EL: {
+      const int n = variant_ >= 2 ? std::max(measure(v, 1), 0) / 240 : std::atoi(arg.c_str());
+      blankLines_ = std::clamp(n, 0, 255);
+      break;
+    }
+    case C::LL: {
+      extraLines_ = std::clamp(std::atoi(arg.c_str()), 0, 255);
+      codeWith(roleCode("space-after"), {extraLines_ * 240, extraLines_});
+      break;
+    }
+    case C::LS: {
+      int twips = variant_ >= 2 ? measure(v, 1) : [&] {
+        size_t i = 0;
+        long whole = 0, hundredths = 0;
+        for (; i < v.size() && std::isdigit(static_cast<uint8_t>(v[i])); ++i) whole = std::min<long>(whole * 10 + (v[i] - '0'), 10000);
+        if (i < v.size() && v[i] == '.')
+          for (int d = 0, k = static_cast<int>(i) + 1; d < 2; ++d, ++k)
+            hundredths = hundredths * 10 + (k < static_cast<int>(v.size()) && std::isdigit(static_cast<uint8_t>(v[k])) ? v[k] - '0' : 0);
+        return static_cast<int>((whole * 100 + hundredths) / 5 * 12);
+      }();
+      if (twips < 0) break;
+      if (autoLeading_ == '1') twips += 40;
+      lineHeight_ = std::max(twips, 1);
+      codeWith(roleCode("line-spacing"), {2, twips / 120, twips});
+      break;
+    }
+    case C::AL: {
+      keptCommand(15, v.substr(0, 1));
+      const char leading = v.empty() ? '0' : v[0];
+      if (variant_ >= 2 && leading != autoLeading_) {
+        const int h = lineHeight_ + (leading == '1' ? 40 : 0);
+        codeWith(roleCode("line-spacing"), {2, h / 120, h});
+      }
+      autoLeading_ = leading;
+      break;
+    }
+    case C::TR: {
+      keptCommand(23, "");
+      stops_.clear();
+      for (int i = 1; i <= 10; ++i) stops_.push_back({i * 8 * 144, 'N'});
+      beginCode(io_, roleCode("tab-stops"));
+      hex(0);
+      for (int i = 0; i < 19; ++i) hex(0x40);
+      for (int i = 0; i < 32; ++i) hex(0);
+      endCode(io_);
+      break;
+    }
+    case C::RT: keptCommand(8, v.substr(0, 1)); break;
+    case C::PC: keptCommand(9, v); break;
+    case C::PI: {
+      beginCode(io_, roleCode("print-insert"));
+      for (char c : arg) dec(static_cast<uint8_t>(c));
+      endCode(io_);
+      break;
+    }
+    case C::DY: {
+      const int n = std::atoi(arg.c_str());
+      const uint8_t* c = DY_COLOURS[n >= 0 && n < 16 ? n : 0];
+      beginCode(io_, roleCode("colour"));
+      hex(c[0]);
+      for (int i = 1; i < 4; ++i) dec(c[i]);
+      endCode(io_);
+      break;
+    }
+    case C::FG: {
+      int rgb[3] = {0, 0, 0}, flags = 0;
+      size_t at = 0;
+      for (int i = 0; i < 3; ++i) {
+        rgb[i] = std::clamp(std::atoi(arg.c_str() + std::min(at, arg.size())), 0, 255);
+        at = arg.find(',', at);
+        at = at == std::string::npos ? arg.size() : at + 1;
+      }
+      static constexpr int LOW[3] = {4, 2, 1}, HIGH[3] = {12, 10, 9};
+      for (int i = 0; i < 3; ++i) flags |= rgb[i] == 0 ? 0 : rgb[i] <= 128 ? LOW[i] : HIGH[i];
+      beginCode(io_, roleCode("colour"));
+      hex(flags);
+      for (int x : rgb) dec(x);
+      endCode(io_);
+      break;
+    }
+    case C::BC: break;  // only in column mode, which this cut does not read
+    case C::X:
+      if (v.empty()) {
+        sourceCommand(key[0], key[1], arg);
+        break;
+      }
+      beginCode(io_, roleCode("index-entry"));
+      hex(key[1] == '1' ? 0 : 0x20);
+      writeTextParam(io_, arg.substr(0, 255));
+      endCode(io_);
+      beginCode(io_, roleCode("index-entry-end"));
+      hex(key[1] == '1' ? 0 : 0x20);
+      endCode(io_);
+      break;
+    case C::DC: {
+      // DC n=value: digits, or letters (lower or upper case) counted in base 26.
+      const size_t eq = v.find('=');
+      if (v.empty() || !std::isdigit(static_cast<uint8_t>(v[0])) || eq == std::string_view::npos) {
+        sourceCommand('D', 'C', arg);
+        break;
+      }
+      Counter& c = counters_[v[0] - '0'];
+      const std::string_view value = v.substr(eq + 1);
+      if (!value.empty() && std::isalpha(static_cast<uint8_t>(value[0]))) {
+        c.style = std::isupper(static_cast<uint8_t>(value[0])) ? 3 : 2;
+        c.value = 0;
+        for (char ch : value.substr(0, 6))
+          if (std::isalpha(static_cast<uint8_t>(ch))) c.value = c.value * 26 + (std::tolower(static_cast<uint8_t>(ch)) - 'a' + 1);
+      } else {
+        c.style = 0;
+        c.value = std::atol(std::string(value.substr(0, 9)).c_str());
+      }
+      break;
+    }
+    case C::COUNTER: writeCounter(key[1] - '0'); break;
+    case C::KEPT20: {
+      std::string bytes(key, 2);
+      bytes += arg;
+      keptCommand(20, bytes);
+      break;
+    }
     default: break;
   }
+}
+
+// A counter's value as digits or letters (1 = a, 26 = z, 27 = aa), then one more.
+void XyReader::writeCounter(int n) {
+  Counter& c = counters_[n];
+  std::string text;
+  if (c.style == 0) {
+    text = std::to_string(c.value);
+  } else {
+    for (long v = std::max(c.value, 1L); v > 0; v = (v - 1) / 26)
+      text.insert(text.begin(), static_cast<char>((c.style == 3 ? 'A' : 'a') + (v - 1) % 26));
+  }
+  for (char ch : text) io_.putByte(static_cast<uint8_t>(ch));
+  column_ += static_cast<int>(text.size());
+  if (c.value < 100000000) ++c.value;
 }
 
 void XyReader::mode(std::string_view v) {
@@ -474,6 +671,8 @@ void XyReader::lineEnd() {
   reopenedAt_ = io_.getTextCount();
   reopenedLength_ = static_cast<int>(reopenedAt_ - before);
   column_ = left_;
+  for (int i = 0; i < extraLines_; ++i) codeWith(roleCode("hard new-line"), {1});
+  for (; blankLines_ > 0; --blankLines_) code(roleCode("hard new-line"));
   if (inNote_) return;
   if (headDepth_ > 0) {
     ++headLines_;

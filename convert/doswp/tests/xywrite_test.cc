@@ -70,6 +70,15 @@ TEST(XyWrite, TextAndCommands) {
        "DATE_TIME 32 2F 31 2F 34 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
        "DATE_TIME 38 3A 39 20 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\nPAGE_NUMBER\n"},
       {"a size below one point keeps pitch 10", xyCommand("SZ0.5pt"), "FONT_CHANGE 10 0 10 0\n"},
+      {"the simple commands", xyCommand("UL2") + xyCommand("WD1") + xyCommand("BB") + xyCommand("DY12") +
+                                  xyCommand("FG255,0,64") + xyCommand("X2entry") + xyCommand("FS1") + xyCommand("PI27"),
+       "SOURCE_COMMAND 2 50\nUNDERLINE_MODE 2 0\nSOURCE_COMMAND 7 1\nWIDOW_ORPHAN_ON\nBLOCK_PROTECT 01 04\n"
+       "COLOR 0C 255 0 0\nCOLOR 0D 255 0 64\nMARK_BEGIN 20 entry\nMARK_END 20\nSOURCE_COMMAND 20 70 83 49\nPRINTER_CODE 50 55\n"},
+      {"counters in letters run on past z", xyCommand("DC1=y") + xyCommand("C1") + xyCommand("C1") + xyCommand("C1") +
+                                                xyCommand("DC2=7") + xyCommand("c2"),
+       "\"yzaa7\"\n"},
+      {"line spacing and extra lines", xyCommand("LL1") + xyCommand("LS1.5") + "a\r\n",
+       "SPACE_AFTER 240 1\nLINE_SPACING 2 3 360\n\"a\"\nHNL\nHNL 1\n"},
   };
   for (const Case& c : cases) {
     const Conversion r = convertXy(c.doc);
