@@ -1,0 +1,730 @@
+// The RTF reader's outer layer: start-up and the signature, the byte loop,
+// backslash sequences and control words, numeric parameters, groups, and
+// the destinations read as a unit (fonts, colours, heads and feet, notes,
+// fields, pictures) or passed over.
+#include "convert/microsoft/rtf_reader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "convert/engine/embedded_objects.h"
+#include "convert/engine/idf_write.h"
+#include "convert/engine/role_crosswalk.h"
+#include "convert/microsoft/shared_reader.h"
+
+namespace vxr::conv::ms {
+
+namespace rtf {
+
+namespace {
+
+constexpr uint32_t IO_BUFFER = 4096;
+constexpr int MAX_FIELD_WORD = 200;
+constexpr int MAX_FONT_NAME = 2999;
+constexpr int16_t TYPE_METAFILE = 1, TYPE_MAC_PICTURE = 2;
+
+constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isBrace(int c) { return c == '\\' || c == '{' || c == '}'; }
+
+int hexDigit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  // A byte that is no digit is taken as if it were one.
+  return c & 15;
+}
+
+}  // namespace
+
+// ---- input
+
+int Reader::nextRaw() { return io_.getByte(); }
+
+int Reader::next() {
+  for (;;) {
+    const int c = io_.getByte();
+    if (c != 0x0D && c != 0x0A) return c;
+  }
+}
+
+bool Reader::checkSignature() {
+  int bytes[10];
+  int n = 0;
+  while (n < 10 && (bytes[n] = next()) >= 0) ++n;
+  for (int i = n; i > 0; --i) back(bytes[i - 1]);
+  auto lower = [&](int i) { return i < n ? std::tolower(bytes[i]) : -1; };
+  if (n < 5 || bytes[0] != '{' || bytes[1] != '\\' || lower(2) != 'r' || lower(3) != 't' || lower(4) != 'f')
+    return false;
+  macHeader_ = n >= 10 && bytes[7] == 'm' && bytes[8] == 'a' && bytes[9] == 'c';
+  return true;
+}
+
+void Reader::convert() {
+  if (!checkSignature()) eng_.raiseError(ERR_INVALID_DOCUMENT);
+  beginCode(io_, Code::DOCUMENT_HEADER);
+  writeDecimalParam(io_, macHeader_ ? 50 : 19);
+  endCode(io_);
+  eng_.tabs.twips = 1;
+  writeInitialCodes();
+  pending_ |= P_CHARACTER;
+  mainLoop();
+  // End of input: whatever is open is closed.
+  while (destination_ != Destination::NONE) endDestination();
+  flushPending();
+  endAlignment();
+  wanted_ = 0;
+  endAttributes();
+}
+
+void Reader::mainLoop() {
+  for (int c; (c = next()) >= 0;) {
+    if (lineWidth_ >= availableWidth() && c != ' ' && c != '\\' && c != '{' && c != '}') softLineEnd();
+    if (c >= 0x80) {
+      highCharacter(c);
+    } else if (c == 0x09) {
+      tabCharacter();
+    } else if (c < 0x20) {
+      highCharacter(c);
+    } else if (c == '\\') {
+      backslash();
+    } else if (c == '{') {
+      openGroup();
+    } else if (c == '}') {
+      closeGroup();
+    } else {
+      text(c);
+    }
+  }
+}
+
+void Reader::backslash() {
+  const int c = nextRaw();
+  if (c < 0) return;
+  if (c == '*') {
+    // An unknown destination marked so is passed through, not shown.
+    int d = nextRaw();
+    while (d == 0x0D || d == 0x0A) d = nextRaw();
+    if (d != '\\') {
+      back(d);
+      return;
+    }
+    const int first = nextRaw();
+    if (!isLetter(first)) {
+      back(first);
+      back('\\');
+      return;
+    }
+    controlWord(first, true);
+    return;
+  }
+  if (c == 0x09) {
+    tabCharacter();
+  } else if (c == 0x0D || c == 0x0A) {
+    paragraphEnd(false);
+  } else if (c == '\'') {
+    const int h = next(), l = next();
+    if (l < 0) return;
+    highCharacter(hexDigit(h) * 16 + hexDigit(l));
+  } else if (c == '~') {
+    special(Code::HARD_SPACE);
+  } else if (c == '-') {
+    special(Code::SOFT_HYPHEN);
+  } else if (c == '_') {
+    special(Code::HARD_HYPHEN);
+  } else if (c == ':') {
+    text(':');
+    const int d = next();
+    if (d != ' ') back(d);
+  } else if (c == '\\' || c == '{' || c == '}') {
+    text(c);
+  } else if (isLetter(c)) {
+    controlWord(c, false);
+  } else {
+    text('\\');
+    if (c >= 0x80) highCharacter(c);
+    else if (c >= 0x20) text(c);
+  }
+}
+
+// Letters into the word buffer; a word longer than it holds is read to its
+// end and dropped.
+void Reader::controlWord(int first, bool starred) {
+  char word[WORD_BUFFER];
+  int length = 0;
+  bool tooLong = false;
+  int c = first;
+  for (; isLetter(c); c = nextRaw()) {
+    if (length < WORD_BUFFER - 1) word[length++] = static_cast<char>(c);
+    else tooLong = true;
+  }
+  back(c);
+  const Word w = tooLong ? NO_WORD : findWord(std::string_view(word, static_cast<size_t>(length)));
+  if (w == NO_WORD) {
+    if (starred && !tooLong) {
+      skipUnknownParameter();
+      passThroughGroup(std::string_view(word, static_cast<size_t>(length)));
+      return;
+    }
+    skipUnknownParameter();
+    return;
+  }
+  if (w == TEMPLATE) {
+    skipTemplate();
+    return;
+  }
+  dispatch(w);
+}
+
+int16_t Reader::readNumber() {
+  bool negative = false;
+  int32_t value = 0;
+  bool digits = false;
+  for (;;) {
+    const int c = next();
+    if (c < 0) return value > 0 ? static_cast<int16_t>(negative ? -value : value) : -1;
+    if (c == '-') {
+      negative = true;
+      continue;
+    }
+    if (isDigit(c)) {
+      value = (value * 10 + (c - '0')) & 0xFFFF;
+      digits = true;
+      continue;
+    }
+    if (isBrace(c)) back(c);
+    break;
+  }
+  if (!digits || value == 0) return -1;
+  int16_t v = static_cast<int16_t>(negative ? -value : value);
+  // -1 means "no parameter".
+  if (v == -1) v = -2;
+  return v;
+}
+
+int32_t Reader::readLong() {
+  bool negative = false;
+  int64_t value = 0;
+  for (;;) {
+    const int c = next();
+    if (c < 0) break;
+    if (c == '-') {
+      negative = true;
+      continue;
+    }
+    if (isDigit(c)) {
+      value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX);
+      continue;
+    }
+    if (c == '\\') back(c);
+    break;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+void Reader::consumeDelimiter() {
+  const int c = next();
+  if (isBrace(c)) back(c);
+}
+
+bool Reader::readSwitch() {
+  const int c = next();
+  if (c == '0') {
+    consumeDelimiter();
+    return false;
+  }
+  if (isDigit(c) || c == '-') {
+    back(c);
+    readNumber();
+    return true;
+  }
+  if (isBrace(c)) back(c);
+  return true;
+}
+
+void Reader::skipUnknownParameter() {
+  int c = next();
+  while (isDigit(c) || c == '-') c = next();
+  if (isBrace(c)) back(c);
+}
+
+void Reader::openGroup() {
+  ++depth_;
+  if (groups_.size() < MAX_GROUPS)
+    groups_.push_back({wanted_, size_, mappedFont_, font_, colour_, alignment_, left_, firstLine_, right_,
+                       charWidth_, annotation_, inTable_});
+}
+
+void Reader::closeGroup() {
+  --depth_;
+  if ((destination_ != Destination::NONE) && depth_ < destinationDepth_) endDestination();
+  if (groups_.empty()) return;
+  const GroupLevel g = groups_.back();
+  groups_.pop_back();
+  if (g.attributes != wanted_ || g.size != size_ || g.font != font_ || g.colour != colour_ ||
+      g.annotation != annotation_)
+    pending_ |= P_CHARACTER;
+  wanted_ = g.attributes;
+  size_ = g.size;
+  mappedFont_ = g.mappedFont;
+  font_ = g.font;
+  colour_ = g.colour;
+  alignment_ |= g.alignment;
+  left_ = g.left;
+  firstLine_ = g.firstLine;
+  right_ = g.right;
+  charWidth_ = g.charWidth;
+  annotation_ = g.annotation;
+  inTable_ = g.inTable;
+}
+
+void Reader::skipBinary(int32_t count) {
+  for (int32_t i = 0; i < count && nextRaw() >= 0; ++i) {
+  }
+}
+
+void Reader::skipGroup() {
+  int level = 1;
+  for (int c; (c = nextRaw()) >= 0;) {
+    if (c == '{') {
+      ++level;
+    } else if (c == '}') {
+      if (--level == 0) {
+        back(c);
+        return;
+      }
+    } else if (c == '\\') {
+      const int d = nextRaw();
+      if (!isLetter(d)) continue;  // an escaped brace or backslash counts for nothing
+      char word[WORD_BUFFER];
+      int n = 0;
+      int e = d;
+      for (; isLetter(e); e = nextRaw())
+        if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
+      back(e);
+      if (findWord(std::string_view(word, static_cast<size_t>(n))) == BIN) skipBinary(readLong());
+    }
+  }
+}
+
+// The untranslated-source code holds "{\", the word and the group's bytes
+// up to its closing brace; the output pass keeps it quiet.
+void Reader::passThroughGroup(std::string_view name) {
+  beginCode(io_, Code::RTF_DATA);
+  for (const char ch : std::string("{\\") + std::string(name)) io_.putByte(static_cast<uint8_t>(ch));
+  int level = 1;
+  for (int c; (c = next()) >= 0;) {
+    // Framing bytes of the intermediate format never go into the text.
+    io_.putByte(static_cast<uint8_t>(c < 0x20 ? ' ' : c));
+    if (c == '{') {
+      ++level;
+    } else if (c == '}') {
+      if (--level == 0) break;
+    } else if (c == '\\') {
+      const int d = next();
+      if (d < 0) break;
+      if (d == 'b' || d == 'B') {
+        char word[6] = {static_cast<char>(d)};
+        int n = 1;
+        int e;
+        while (n < 6 && isLetter(e = next())) word[n++] = static_cast<char>(e);
+        if (n < 6) back(e);
+        for (int i = 0; i < n; ++i) io_.putByte(static_cast<uint8_t>(word[i]));
+        if (n == 6 && std::string_view(word, 6) == "binary") skipBinary(readLong());
+        continue;
+      }
+      io_.putByte(static_cast<uint8_t>(d < 0x20 ? ' ' : d));
+    }
+  }
+  io_.putByte(IDF_US);
+  endCode(io_);
+  // The group is closed here.
+  --depth_;
+  if (!groups_.empty()) groups_.pop_back();
+}
+
+void Reader::skipTemplate() {
+  for (int c; (c = nextRaw()) >= 0;) {
+    if (c == ' ') return;
+    if (c == '{' || c == '}') {
+      back(c);
+      return;
+    }
+    if (c == '\\') {
+      const int d = nextRaw();
+      if (d == '\\') continue;
+      back(d);
+      back(c);
+      return;
+    }
+  }
+}
+
+// ---- destinations
+
+void Reader::readFontTable() {
+  fonts_.clear();
+  size_t pool = 0;
+  Font* current = nullptr;
+  bool inName = false, afterNumber = false;
+  int entryLevel = 0;
+  for (int c; (c = next()) >= 0;) {
+    if (c == '{') {
+      if (entryLevel == 0) {
+        entryLevel = 1;
+        continue;
+      }
+      // A nested group inside an entry ({\*\panose ...}) is passed over.
+      int level = 1;
+      for (int d; level > 0 && (d = next()) >= 0;) {
+        if (d == '\\') next();
+        else if (d == '{') ++level;
+        else if (d == '}') --level;
+      }
+      continue;
+    }
+    if (c == '}') {
+      if (entryLevel == 0) {
+        back(c);
+        break;
+      }
+      entryLevel = 0;
+      inName = afterNumber = false;
+      continue;
+    }
+    if (c == ';') {
+      inName = afterNumber = false;
+      if (current != nullptr && current->name == "MS LineDraw") lineDrawFont_ = current->number;
+      current = nullptr;
+      continue;
+    }
+    if (inName) {
+      if (pool < MAX_FONT_NAME && current != nullptr) {
+        current->name.push_back(static_cast<char>(c));
+        ++pool;
+      }
+      continue;
+    }
+    if (c == '\\') {
+      const int d = next();
+      if (d == 'f' || d == 'F') {
+        const int e = next();
+        back(e);
+        if (isDigit(e) || e == '-') {
+          const int16_t number = readNumber();
+          if (fonts_.size() < MAX_FONTS) fonts_.push_back({number, {}});
+          else fonts_.back() = {number, {}};
+          current = &fonts_.back();
+          afterNumber = true;
+          continue;
+        }
+      }
+      // Other words of the entry (\froman, \fcharset0) with their digits.
+      for (int e = d; (e = next()) >= 0;) {
+        if (!isLetter(e) && !isDigit(e) && e != '-') {
+          if (e == ' ' && afterNumber) inName = true;
+          else back(e);
+          break;
+        }
+      }
+      continue;
+    }
+    if (afterNumber && c == ' ') {
+      inName = true;
+      continue;
+    }
+    if (afterNumber) {
+      inName = true;
+      if (current != nullptr && pool < MAX_FONT_NAME) {
+        current->name.push_back(static_cast<char>(c));
+        ++pool;
+      }
+    }
+  }
+  beginCode(io_, Code::FONT_TABLE);
+  writeDecimalParam(io_, static_cast<uint16_t>(fonts_.size()));
+  writeDecimalParam(io_, 3);
+  for (const Font& f : fonts_) {
+    writeHexByteParam(io_, 0);
+    writeDecimalParam(io_, static_cast<uint16_t>(f.number));
+    writeTextParam(io_, f.name);
+  }
+  writeHexByteParam(io_, 0);
+  endCode(io_);
+}
+
+void Reader::readColourTable() {
+  // The colours are counted and passed over; colour codes are not written.
+  for (int c; (c = next()) >= 0;) {
+    if (c == '}') {
+      back(c);
+      return;
+    }
+    if (c == '\\') {
+      for (int d; (d = next()) >= 0;)
+        if (!isLetter(d) && !isDigit(d)) {
+          if (isBrace(d)) back(d);
+          break;
+        }
+    }
+  }
+}
+
+// The instruction's first word, lower case; the rest of the instruction
+// up to its group's end is passed over.
+std::string Reader::readFieldWord() {
+  std::string word;
+  int c = next();
+  while (c == ' ') c = next();
+  for (; c >= 0 && c != ' ' && c != '}' && c != '\\' && c != '{'; c = next())
+    if (word.size() < MAX_FIELD_WORD) word.push_back(static_cast<char>(std::tolower(c)));
+  back(c);
+  return word;
+}
+
+void Reader::readField() {
+  consumeDelimiter();
+  const int fieldDepth = depth_;
+  std::string instruction;
+  bool ownOutput = false;
+  for (int c; (c = next()) >= 0;) {
+    if (c == '{') {
+      openGroup();
+      continue;
+    }
+    if (c == '}') {
+      closeGroup();
+      if (depth_ < fieldDepth) return;
+      continue;
+    }
+    if (c != '\\') continue;
+    const int d = nextRaw();
+    if (!isLetter(d)) continue;
+    char word[WORD_BUFFER];
+    int n = 0;
+    int e = d;
+    for (; isLetter(e); e = nextRaw())
+      if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
+    back(e);
+    const Word w = findWord(std::string_view(word, static_cast<size_t>(n)));
+    if (w == FLDINST) {
+      consumeDelimiter();
+      instruction = readFieldWord();
+      flushPending();
+      if (instruction == "page") {
+        writeCode(io_, Code::PAGE_NUMBER);
+        ownOutput = true;
+      } else if (instruction == "numpages") {
+        writeCode(io_, Code::PAGE_COUNT);
+        ownOutput = true;
+      } else if (instruction == "date" || instruction == "time") {
+        beginCode(io_, Code::DATE_TIME);
+        const std::string_view picture = instruction == "date" ? "2/1/5" : "8:9 0";
+        for (size_t i = 0; i < 30; ++i) writeHexByteParam(io_, i < picture.size() ? static_cast<uint8_t>(picture[i]) : 0);
+        endCode(io_);
+        ownOutput = true;
+      }
+      // The rest of the instruction is passed over.
+      skipGroup();
+      continue;
+    }
+    if (w == FLDRSLT) {
+      consumeDelimiter();
+      if (ownOutput) {
+        skipGroup();
+        continue;
+      }
+      // The result is ordinary text: the main loop reads it, and the
+      // field ends with its group.
+      return;
+    }
+    if (w == NO_WORD) skipUnknownParameter();
+    else if (w == BIN) skipBinary(readLong());
+    else skipUnknownParameter();
+  }
+}
+
+// The picture's words, then its bytes, hex pairs or binary after \bin,
+// handed to the engine's object writer as they are read.
+void Reader::readPicture() {
+  int16_t type = 0;
+  int32_t w = 0, h = 0, goalW = 0, goalH = 0, scaleX = 100, scaleY = 100;
+  int32_t binary = -1;
+  for (;;) {
+    const int c = next();
+    if (c < 0) return;
+    if (c == '}') {
+      back(c);
+      return;
+    }
+    if (c == '{') {
+      // A nested group (\*\blipuid ...) is passed over.
+      openGroup();
+      skipGroup();
+      next();
+      closeGroup();
+      continue;
+    }
+    if (c != '\\') {
+      back(c);
+      break;
+    }
+    const int d = nextRaw();
+    if (!isLetter(d)) {
+      if (d == '*') continue;
+      back(d);
+      break;
+    }
+    char word[WORD_BUFFER];
+    int n = 0;
+    int e = d;
+    for (; isLetter(e); e = nextRaw())
+      if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
+    back(e);
+    switch (findWord(std::string_view(word, static_cast<size_t>(n)))) {
+      case WMETAFILE: type = TYPE_METAFILE; skipUnknownParameter(); break;
+      case MACPICT: type = TYPE_MAC_PICTURE; skipUnknownParameter(); break;
+      case PICW: w = readNumber(); break;
+      case PICH: h = readNumber(); break;
+      case PICWGOAL: goalW = readNumber(); break;
+      case PICHGOAL: goalH = readNumber(); break;
+      case PICSCALEX: scaleX = readNumber(); break;
+      case PICSCALEY: scaleY = readNumber(); break;
+      case BIN: binary = readLong(); break;
+      default: skipUnknownParameter(); break;
+    }
+    if (binary >= 0) break;
+  }
+  if (scaleX > 0 && scaleX != 100) goalW = goalW * scaleX / 100;
+  if (scaleY > 0 && scaleY != 100) goalH = goalH * scaleY / 100;
+  int32_t left = binary;
+  int pendingHigh = -1;
+  const ByteSource source = [&]() -> int {
+    if (left >= 0) return left-- > 0 ? nextRaw() : -1;
+    for (;;) {
+      const int c = next();
+      if (c < 0) return -1;
+      if (c == '}' || c == '{' || c == '\\') {
+        back(c);
+        return -1;
+      }
+      if (!std::isxdigit(c)) continue;
+      if (pendingHigh < 0) {
+        pendingHigh = hexDigit(c);
+        continue;
+      }
+      const int byte = pendingHigh * 16 + hexDigit(c);
+      pendingHigh = -1;
+      return byte;
+    }
+  };
+  if ((type != TYPE_METAFILE && type != TYPE_MAC_PICTURE) || (type == TYPE_MAC_PICTURE && annotation_)) {
+    while (source() >= 0) {
+    }
+    return;
+  }
+  flushPending();
+  EmbeddedObject object;
+  object.type = type;
+  if (type == TYPE_METAFILE) {
+    object.width = static_cast<uint16_t>(w);
+    object.height = static_cast<uint16_t>(h);
+    object.extra[0] = static_cast<uint16_t>(goalW);
+    object.extra[1] = static_cast<uint16_t>(goalH);
+  } else {
+    object.width = static_cast<uint16_t>(w * 20);
+    object.height = static_cast<uint16_t>(h * 20);
+    object.extra[0] = static_cast<uint16_t>(goalW > 0 ? goalW : w * 20);
+    object.extra[1] = static_cast<uint16_t>(goalH > 0 ? goalH : h * 20);
+  }
+  writeEmbeddedObject(eng_, object, source, 1);
+  // What the object writer left of the data is passed over.
+  while (source() >= 0) {
+  }
+}
+
+void Reader::beginHead(Word word) {
+  consumeDelimiter();
+  flushPending();
+  const bool foot = word == FOOTER || word == FOOTERL || word == FOOTERR || word == FOOTERF;
+  const uint8_t placements[] = {4, 16, 9, 6, 18, 11};
+  int which = word == HEADERL || word == FOOTERL ? 1 : word == HEADERR || word == FOOTERR ? 2 : 0;
+  headPlacement_ = placements[(foot ? 3 : 0) + which];
+  beginCode(io_, foot ? Code::FOOTER : Code::HEADER);
+  writeHexByteParam(io_, headPlacement_);
+  writeDecimalParam(io_, 2);
+  writeDecimalParam(io_, static_cast<uint16_t>(leftColumn()));
+  writeDecimalParam(io_, static_cast<uint16_t>(rightColumn()));
+  writeDecimalParam(io_, 1);
+  writeDecimalParam(io_, 3);
+  endCode(io_);
+  destination_ = Destination::HEAD;
+  destinationDepth_ = depth_;
+  headLines_ = 0;
+  savedLineWidth_ = lineWidth_;
+  savedAlignment_ = alignment_;
+  savedTabs_ = tabs_;
+  lineWidth_ = 0;
+}
+
+void Reader::beginFootnote() {
+  consumeDelimiter();
+  const uint16_t attributes = wanted_;
+  wanted_ = 0;
+  pending_ |= P_CHARACTER;
+  flushPending();
+  beginCode(io_, Code::NOTE);
+  for (const uint8_t b : {noteKind_, static_cast<uint8_t>(footnoteNumber_ >> 8), static_cast<uint8_t>(footnoteNumber_),
+                          uint8_t{0}, uint8_t{2}, uint8_t{0}, uint8_t{2}, uint8_t{1}, uint8_t{0xFF}})
+    writeHexByteParam(io_, b);
+  writeDecimalParam(io_, static_cast<uint16_t>(leftColumn()));
+  writeDecimalParam(io_, static_cast<uint16_t>(rightColumn()));
+  writeHexByteParam(io_, 0x8D);
+  endCode(io_);
+  ++footnoteNumber_;
+  if (footnoteNumberWanted_) writeCode(io_, Code::NOTE_NUMBER);
+  footnoteNumberWanted_ = false;
+  destination_ = Destination::FOOTNOTE;
+  destinationDepth_ = depth_;
+  savedLineWidth_ = lineWidth_;
+  savedAlignment_ = alignment_;
+  savedTabs_ = tabs_;
+  lineWidth_ = 0;
+  wanted_ = attributes;
+  pending_ |= P_CHARACTER;
+}
+
+void Reader::endDestination() {
+  const Destination d = destination_;
+  destination_ = Destination::NONE;
+  endAlignment();
+  const uint16_t attributes = wanted_;
+  wanted_ = 0;
+  endAttributes();
+  wanted_ = attributes;
+  pending_ |= P_CHARACTER;
+  if (d == Destination::HEAD) {
+    beginCode(io_, Code::END_OF_HEADER_FOOTER);
+    writeHexByteParam(io_, static_cast<uint8_t>(std::max(2, headLines_)));
+    writeHexByteParam(io_, headPlacement_);
+    endCode(io_);
+  } else {
+    writeCode(io_, Code::END_OF_NOTE);
+  }
+  lineWidth_ = savedLineWidth_;
+  alignment_ = savedAlignment_;
+  tabs_ = savedTabs_;
+}
+
+}  // namespace rtf
+
+int convertRtf(Engine& eng, int argc, char** argv) {
+  eng.parseCommandLine(argc, argv);
+  rtf::Reader reader(eng);
+  runReaderFrame(eng, {.title = RTF_TITLE,
+                       .ioBuffer = rtf::IO_BUFFER,
+                       .readHeader = [](int) { return 0; },
+                       .convert = [&] { reader.convert(); }});
+}
+
+}  // namespace vxr::conv::ms

@@ -1,0 +1,194 @@
+// The RTF reader vxr_vmsr: Rich Text Format documents (format code 19, 50
+// for Macintosh RTF) into the intermediate document. The outer layer
+// (control words, groups, destinations) is rtf_reader.cc; what the
+// formatting words do to the character, paragraph and page state and the
+// codes they write is rtf_format.cc.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/engine/engine.h"
+#include "convert/microsoft/rtf_words.h"
+
+namespace vxr::conv::ms {
+
+int convertRtf(Engine& eng, int argc, char** argv);
+
+inline constexpr const char* RTF_TITLE = "Rich Text Format (RTF)";
+
+namespace rtf {
+
+// Character attribute bits.
+inline constexpr uint16_t A_BOLD = 0x0001, A_ITALIC = 0x0002, A_UNDERLINE = 0x0004, A_STRIKE = 0x0008,
+                          A_DOUBLE = 0x0010, A_CAPS = 0x0020, A_SMALL_CAPS = 0x0040, A_SUPER = 0x0080,
+                          A_SUB = 0x0100, A_HIDDEN = 0x0400, A_REVISED = 0x1000, A_SHADOW = 0x2000,
+                          A_OUTLINE = 0x8000;
+// Alignment flags.
+inline constexpr uint16_t Q_CENTER = 1, Q_RIGHT = 2, Q_JUSTIFY = 4;
+// The pending word.
+inline constexpr uint16_t P_PARAGRAPH = 0x0001, P_INDENTS = 0x0004, P_ALIGNMENT = 0x0008, P_TABS = 0x0010,
+                          P_CHARACTER = 0x0020;
+
+inline constexpr int MAX_GROUPS = 9;
+inline constexpr int MAX_FONTS = 150;
+inline constexpr int MAX_COLOURS = 32;
+inline constexpr int MAX_TABS = 50;
+inline constexpr int WORD_BUFFER = 80;
+inline constexpr int CHARSET_ANSI = 0, CHARSET_PC = 1, CHARSET_PCA = 2, CHARSET_MAC = 3;
+
+// What a '{' saves and a '}' gives back.
+struct GroupLevel {
+  uint16_t attributes;
+  int16_t size, mappedFont, font;
+  int16_t colour;
+  uint16_t alignment;
+  int16_t left, firstLine, right;
+  int16_t charWidth;
+  bool annotation, inTable;
+};
+
+struct Font {
+  int16_t number;
+  std::string name;
+};
+
+struct TabStop {
+  int16_t position;  // twips from the left margin
+  uint8_t kind;      // 'N', 'R', 'C', 'D'
+  uint8_t leader;
+};
+
+// A destination that ends with its group: a running head or foot, a note.
+enum class Destination : uint8_t { NONE, HEAD, FOOTNOTE };
+
+class Reader {
+ public:
+  explicit Reader(Engine& eng) : eng_(eng), io_(eng.io) {}
+  void convert();
+
+ private:
+  // ---- input (rtf_reader.cc)
+  int next();     // the document without its line ends
+  int nextRaw();  // every byte
+  void back(int c) {
+    if (c >= 0) io_.ungetByte(c);
+  }
+  bool checkSignature();
+  void mainLoop();
+  void backslash();
+  void controlWord(int first, bool starred);
+  int16_t readNumber();
+  int32_t readLong();
+  // A word without a parameter: its one delimiter.
+  void consumeDelimiter();
+  // An on/off attribute word: '0' is off, anything else on.
+  bool readSwitch();
+  void skipUnknownParameter();
+  void openGroup();
+  void closeGroup();
+  // Reads to the '}' that closes the group just opened and gives that '}'
+  // back for the main loop; \bin data inside is passed over.
+  void skipGroup();
+  void passThroughGroup(std::string_view name);
+  void skipTemplate();
+  void skipBinary(int32_t count);
+  void dispatch(Word word);
+
+  // ---- destinations (rtf_reader.cc)
+  void readFontTable();
+  void readColourTable();
+  void readField();
+  void readPicture();
+  void beginHead(Word word);
+  void beginFootnote();
+  void endDestination();
+  std::string readFieldWord();
+
+  // ---- formatting (rtf_format.cc)
+  void writeInitialCodes();
+  void flushPending();
+  void endAttributes();
+  void startAttributes();
+  void writeFontChange();
+  void attributeWord(uint16_t bit);
+  void plain();
+  void text(int c);
+  void highCharacter(int c);
+  void special(Code code);
+  void paragraphEnd(bool lineBreak);
+  void countLine();
+  void softLineEnd();
+  void tabCharacter();
+  void endAlignment();
+  void writeAlignment();
+  void writeParagraphProperties();
+  void resetParagraph();
+  void defaultTabs();
+  void writeTabs();
+  void hardPage();
+  int availableWidth() const;
+  int leftColumn() const;
+  int rightColumn() const;
+
+  Engine& eng_;
+  Streams& io_;
+  int depth_ = 0;
+  std::vector<GroupLevel> groups_;
+  int charset_ = CHARSET_ANSI;
+  bool macHeader_ = false;
+
+  // character state
+  uint16_t wanted_ = 0, written_ = 0;
+  int16_t font_ = 0, defaultFont_ = 0, mappedFont_ = 0, writtenFont_ = -1;
+  int16_t size_ = 24, writtenSize_ = 24;
+  int16_t charWidth_ = 144;
+  int16_t colour_ = -1;
+  bool hiddenOpen_ = false;
+  bool annotation_ = false;
+  int16_t lineDrawFont_ = -1;
+  bool lineDrawing_ = false;
+  std::vector<Font> fonts_;
+
+  // paragraph state
+  uint16_t alignment_ = 0;     // wanted
+  uint16_t openAlignment_ = 0; // written
+  bool rightTabOpen_ = false;
+  int16_t left_ = 0, firstLine_ = 0, right_ = 0;
+  int16_t writtenLeftColumn_ = 13, writtenRightColumn_ = 72;
+  uint16_t pending_ = 0;
+  std::vector<TabStop> tabs_;
+  std::vector<TabStop> writtenTabs_;
+  bool tabsFromTx_ = false;
+  bool tabWordSeen_ = false;
+  uint8_t nextKind_ = 'N', nextLeader_ = 0;
+  int16_t defaultTab_ = 720;
+  bool inTable_ = false;
+
+  // page state
+  int32_t pageWidth_ = 12240;
+  int32_t leftMargin_ = 1800, rightMargin_ = 1800;
+  int textLines_ = 55;
+  int lineCount_ = 0;
+  int lineAdvance_ = 1;
+  unsigned pageNumber_ = 1;
+  int lineWidth_ = 0;
+  bool continuation_ = false;
+
+  // destinations
+  Destination destination_ = Destination::NONE;
+  int destinationDepth_ = 0;
+  int headLines_ = 0;
+  uint8_t headPlacement_ = 0;
+  bool footnoteNumberWanted_ = false;
+  unsigned footnoteNumber_ = 1;
+  uint8_t noteKind_ = 0;
+  // The body's state while a head or note is read.
+  int savedLineWidth_ = 0;
+  uint16_t savedAlignment_ = 0;
+  std::vector<TabStop> savedTabs_;
+};
+
+}  // namespace rtf
+}  // namespace vxr::conv::ms
