@@ -192,7 +192,9 @@ int16_t Reader::readNumber() {
       digits = true;
       continue;
     }
-    if (isBrace(c)) back(c);
+    // A blank ends the word and goes with it; any other character is the
+    // document's own and stays (a line end is no character here).
+    if (c != ' ') back(c);
     break;
   }
   if (!digits || value == 0) return -1;
@@ -224,7 +226,7 @@ int32_t Reader::readLong() {
 
 void Reader::consumeDelimiter() {
   const int c = next();
-  if (isBrace(c)) back(c);
+  if (c != ' ') back(c);
 }
 
 bool Reader::readSwitch() {
@@ -238,14 +240,14 @@ bool Reader::readSwitch() {
     readNumber();
     return true;
   }
-  if (isBrace(c)) back(c);
+  if (c != ' ') back(c);
   return true;
 }
 
 void Reader::skipUnknownParameter() {
   int c = next();
   while (isDigit(c) || c == '-') c = next();
-  if (isBrace(c)) back(c);
+  if (c != ' ') back(c);
 }
 
 void Reader::openGroup() {
@@ -344,6 +346,7 @@ void Reader::passThroughGroup(std::string_view name) {
 }
 
 void Reader::skipTemplate() {
+  consumeDelimiter();
   for (int c; (c = nextRaw()) >= 0;) {
     if (c == ' ') return;
     if (c == '{' || c == '}') {
@@ -411,7 +414,9 @@ void Reader::readFontTable() {
         const int e = next();
         back(e);
         if (isDigit(e) || e == '-') {
-          const int16_t number = readNumber();
+          // Font 0 is a font like any other here (the reader's "no
+          // parameter" would make it 65535).
+          const int16_t number = std::max<int16_t>(0, readNumber());
           if (fonts_.size() < MAX_FONTS) fonts_.push_back({number, {}});
           else fonts_.back() = {number, {}};
           current = &fonts_.back();
@@ -475,7 +480,11 @@ void Reader::readColourTable() {
 std::string Reader::readFieldWord() {
   std::string word;
   int c = next();
-  while (c == ' ') c = next();
+  // A group around the instruction ({ PAGE }) is entered.
+  while (c == ' ' || c == '{') {
+    if (c == '{') openGroup();
+    c = next();
+  }
   for (; c >= 0 && c != ' ' && c != '}' && c != '\\' && c != '{'; c = next())
     if (word.size() < MAX_FIELD_WORD) word.push_back(static_cast<char>(std::tolower(c)));
   back(c);

@@ -1,0 +1,174 @@
+// The RTF reader on small hand-written documents, one rule each: the
+// signature, control words and their parameters, groups, destinations, the
+// characters and their code pages, the line and page model; every cut of a
+// document ends with the reader's own code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/microsoft/rtf_reader.h"
+#include "convert/microsoft/rtf_words.h"
+#include "convert/microsoft/tests/converter_run.h"
+#include "tests/support/prefix_harness.h"
+
+namespace vxr::conv::ms::test {
+namespace {
+
+Conversion convertRtfText(const std::string& document) {
+  return convertWith({"vxr_vmsr", withConverterVersion(profile::CC58, "1"), &convertRtf, "t.rtf"}, document,
+                     {"/B", "/V0"});
+}
+
+// The dump after the initial codes (the default tab stops end them).
+std::string body(const Conversion& c) {
+  const size_t tabs = c.dump.find("TAB_STOPS");
+  if (tabs == std::string::npos) return c.dump;
+  return c.dump.substr(c.dump.find('\n', tabs) + 1);
+}
+
+TEST(Rtf, Signature) {
+  struct Case {
+    const char* document;
+    int code;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 x}", 0, "DOCUMENT_HEADER 19\n"},
+      {"{\\RtF1 x}", 0, "DOCUMENT_HEADER 19\n"},
+      {"{\\rtf1\\mac x}", 0, "DOCUMENT_HEADER 50\n"},
+      {"{\\rtf1\\MAC x}", 0, "DOCUMENT_HEADER 19\n"},
+      {"{ \\rtf1 x}", 9, ""},
+      {"\\rtf1 x}", 9, ""},
+      {"{\\rt", 9, ""},
+      {"", 9, ""},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertRtfText(c.document);
+    EXPECT_EQ(r.code, c.code) << c.document;
+    if (c.code == 0) EXPECT_TRUE(r.dump.starts_with(c.header)) << r.dump;
+    else EXPECT_TRUE(r.raw.empty()) << c.document;
+  }
+}
+
+TEST(Rtf, WordsAndTheirParameters) {
+  struct Case {
+    const char* what;
+    const char* text;  // inside {\rtf1 ...}
+    const char* body;
+  };
+  const Case cases[] = {
+      {"unknown word with digits and a blank", "a\\foo123 b", "\"ab\"\n"},
+      {"unknown word before a brace", "{a\\foo}b", "\"ab\"\n"},
+      {"a word's delimiter is only a blank", "\\b,x\\b0;y", "BOLD_ON\n\",x\"\nBOLD_OFF\n\";y\"\n"},
+      {"bold with -1 is on", "\\b-1 x", "BOLD_ON\n\"x\"\nBOLD_OFF\n"},
+      {"bold before a brace", "{\\b}x", "\"x\"\n"},
+      {"line ends are no text", "a\r\nb\\par\r\nc", "\"ab\"\nHNL\n\"c\"\n"},
+      // (Past the first ten bytes, which are read without their line ends.)
+      {"backslash and a line end end the paragraph", "abcd\\\ne", "\"abcd\"\nHNL\n\"e\"\n"},
+      {"a literal tab is a tab", "a\tb", "\"a\"\nTAB\n\"b\"\n"},
+      {"escaped braces and backslash", "\\{\\}\\\\", "\"{}\\\\\"\n"},
+      {"hex character under ANSI", "\\'e9", "CODE_PAGE_CHAR 819 E9\nEXTENDED_CHAR 82\n"},
+      {"quotes and dashes", "\\lquote\\emdash x", "CODE_PAGE_CHAR 819 91\n\"'\"\nCODE_PAGE_CHAR 819 97\n\"-x\"\n"},
+      {"hard space and hyphens", "a\\~b\\-c\\_d", "\"a\"\nHARD_SPACE\n\"b\"\nSOFT_HYPHEN\n\"c\"\nHARD_HYPHEN\n\"d\"\n"},
+      {"colon", "a\\: b", "\"a:b\"\n"},
+      {"character set pc", "\\pc \\'82", "EXTENDED_CHAR 82\n"},
+      {"an unknown starred destination is passed through",
+       "{\\*\\generator Msftedit 5.41;}x", "RTF_DATA \"{\\\\generatorMsftedit 5.41;}\"\n\"x\"\n"},
+      {"a word longer than the buffer is dropped", "a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghij b",
+       "\"ab\"\n"},
+      {"template", "\\template c:\\\\x\\\\y.dot z", "\"z\"\n"},
+      {"underline and italic end in order", "{\\ul\\i x}y", "UNDERLINE_ON\nITALIC_ON\n\"x\"\nUNDERLINE_OFF\nITALIC_OFF\n\"y\"\n"},
+      {"page number and page", "\\chpgn\\page x", "PAGE_NUMBER\nHNP\n\"x\"\n"},
+      {"a field's page number", "{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 3}}", "PAGE_NUMBER\n"},
+      {"another field keeps its result", "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}", "\"link\"\n"},
+      {"style sheet, info and objects show nothing",
+       "{\\stylesheet{\\s1 Head;}}{\\info{\\title T}}{\\object{\\objdata 0102}}x", "\"x\"\n"},
+      {"binary data is passed over", "{\\bin3 {}\\}x", "\"x\"\n"},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertRtfText(std::string("{\\rtf1 ") + c.text + "}");
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    std::string b = body(r);
+    // The font change the first text brings is not what these look at.
+    if (const size_t f = b.find("FONT_CHANGE"); f != std::string::npos) b.erase(f, b.find('\n', f) + 1 - f);
+    EXPECT_EQ(b, c.body) << c.what;
+  }
+}
+
+TEST(Rtf, FontTablesInBothFormsAreTheSame) {
+  const Conversion grouped = convertRtfText("{\\rtf1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\\f1 x}");
+  const Conversion old = convertRtfText("{\\rtf1{\\fonttbl\\f0\\froman Times New Roman;\\f1\\fswiss Arial;}\\f1 x}");
+  const std::string table = "FONT_TABLE 2 3 00 0 \"Times New Roman\" 00 1 Arial 00\n";
+  EXPECT_NE(grouped.dump.find(table), std::string::npos) << grouped.dump;
+  EXPECT_NE(old.dump.find(table), std::string::npos) << old.dump;
+  EXPECT_NE(grouped.dump.find("FONT_CHANGE 10 0 10 1 240 Arial\n\"x\""), std::string::npos) << grouped.dump;
+}
+
+TEST(Rtf, SoftLineAndPageEnds) {
+  // 12-point text between 1800-twip margins on a 12240-twip page: 60
+  // characters a line.
+  std::string words;
+  for (int i = 0; i < 10; ++i) words += "abcdefghi ";
+  const Conversion line = convertRtfText("{\\rtf1 " + words + "}");
+  EXPECT_NE(line.dump.find("\"abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi \"\nSNL\n"),
+            std::string::npos)
+      << line.dump;
+
+  std::string paragraphs;
+  for (int i = 0; i < 56; ++i) paragraphs += "p\\par ";
+  const Conversion page = convertRtfText("{\\rtf1 " + paragraphs + "}");
+  // The 55th line end makes the page full.
+  size_t at = 0;
+  for (int i = 0; i < 55; ++i) at = page.dump.find("HNL\n", at) + 4;
+  EXPECT_EQ(page.dump.compare(at, 14, "SOFT_NEW_PAGE\n"), 0) << page.dump.substr(at - 8, 40);
+  EXPECT_EQ(page.dump.find("SOFT_NEW_PAGE"), at);
+}
+
+TEST(Rtf, HeadsNotesAndPictures) {
+  const Conversion r = convertRtfText(
+      "{\\rtf1{\\header Head \\chpgn}Body{\\footnote\\chftn Note}.\\par"
+      "{\\pict\\macpict\\picw10\\pich5 0102ff}}");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_NE(r.dump.find("HEADER 04 2 13 72 1 3\n\"Head \"\nPAGE_NUMBER\nEND_OF_HEADER_FOOTER 02 04\n\"Body\"\n"),
+            std::string::npos)
+      << r.dump;
+  EXPECT_NE(r.dump.find("\"Body\"\nNOTE 00 00 01 00 02 00 02 01 FF 13 72 8D\n"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("\"Note\"\nEND_OF_NOTE\n\".\"\nHNL\n"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("PICTURE 0 0 0 5 10 0 01 02 FF\n"), std::string::npos) << r.dump;
+}
+
+TEST(Rtf, WordTableFindsEveryWordInAnyCase) {
+  for (int w = 1; w <= rtf::WORD_COUNT; ++w) {
+    const auto word = static_cast<rtf::Word>(w);
+    std::string upper(rtf::wordName(word));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(rtf::findWord(rtf::wordName(word)), word);
+    EXPECT_EQ(rtf::findWord(upper), word) << upper;
+  }
+  EXPECT_EQ(rtf::findWord("nosuchword"), rtf::NO_WORD);
+  EXPECT_EQ(rtf::findWord(""), rtf::NO_WORD);
+}
+
+TEST(Rtf, BadInputEndsWithItsOwnCode) {
+  // Deep nesting, a \bin count past the end, an open picture.
+  const std::string deep = "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}";
+  for (const std::string& doc : {deep, std::string("{\\rtf1 a{\\bin999999999 xy"), std::string("{\\rtf1{\\pict\\wmetafile8 0a0"),
+                                 std::string("{\\rtf1{\\field{\\*\\fldinst PAGE"), std::string("{\\rtf1{\\footnote a{\\header b")}) {
+    const Conversion r = convertRtfText(doc);
+    EXPECT_EQ(r.code, 0) << doc.substr(0, 40);
+    EXPECT_TRUE(r.wellFormed) << doc.substr(0, 40);
+  }
+  const std::string document =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Tms Rmn;}}{\\*\\generator x;}{\\header H}"
+      "\\pard\\qc\\b Title\\b0\\par\\pard\\tx720\\tqr\\tx5000 a\\tab b\\tab c\\'e9{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+      "{\\footnote n}{\\pict\\wmetafile8\\picw10\\pich10 0102}\\par}";
+  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_vmsr.vxp", {"/B", "/V0"}, 10, 2};
+  const auto runs = test_support::runOnPrefixes(h, document, ".RTF");
+  EXPECT_EQ(test_support::prefixFaults(runs, {0, 9}), "");
+}
+
+}  // namespace
+}  // namespace vxr::conv::ms::test
