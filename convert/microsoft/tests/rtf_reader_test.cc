@@ -165,7 +165,7 @@ TEST(Rtf, BadInputEndsWithItsOwnCode) {
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Tms Rmn;}}{\\*\\generator x;}{\\header H}"
       "\\pard\\qc\\b Title\\b0\\par\\pard\\tx720\\tqr\\tx5000 a\\tab b\\tab c\\'e9{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
       "{\\footnote n}{\\pict\\wmetafile8\\picw10\\pich10 0102}\\par}";
-  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_vmsr.vxp", {"/B", "/V0"}, 10, 2};
+  const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_vmsr.vxp", {"/B", "/V0"}, 10, 3};
   const auto runs = test_support::runOnPrefixes(h, document, ".RTF");
   EXPECT_EQ(test_support::prefixFaults(runs, {0, 9}), "");
 }

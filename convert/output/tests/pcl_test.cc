@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/output/tests/pass_support.h"
+#include "convert/output/tests/pcl_scan.h"
 
 namespace vxr::conv::test {
 namespace {
@@ -20,50 +21,6 @@ const std::string START = ESC + "E" + ESC + "&l0O" + ESC + "(10U" + ESC + "(s0P"
 // A new line the page end writes.
 const std::string NL = ESC + "9\r\n";
 const std::vector<std::string> PCL = {"/B", "/V0"};
-
-// The escapes of a PCL stream, or the offset of the first ESC that is not
-// one: a two-byte escape (ESC and 30h-7Eh) or a parameterised one (ESC, a
-// character 21h-2Fh, a group letter 60h-7Eh or none, then values each ending
-// in a letter, lower case going on and upper case ending it).
-struct PclScan {
-  std::vector<std::string> escapes;
-  std::string text;  // every byte outside the escapes
-  long stray = -1;
-};
-
-PclScan scanPcl(const std::string& s) {
-  PclScan scan;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] != '\x1b') {
-      scan.text += s[i++];
-      continue;
-    }
-    const size_t start = i++;
-    auto at = [&](size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    if (at(i) >= 0x30 && at(i) <= 0x7E) {
-      scan.escapes.push_back(s.substr(start, 2));
-      ++i;
-      continue;
-    }
-    bool ok = at(i) >= 0x21 && at(i) <= 0x2F;
-    ++i;
-    if (at(i) >= 0x60 && at(i) <= 0x7E) ++i;
-    while (ok) {
-      if (at(i) == '+' || at(i) == '-') ++i;
-      while (std::isdigit(static_cast<int>(at(i))) || at(i) == '.') ++i;
-      const unsigned end = at(i++);
-      if (end >= 0x60 && end <= 0x7E) continue;
-      ok = end >= 0x40 && end <= 0x5E;
-      break;
-    }
-    if (!ok) {
-      scan.stray = static_cast<long>(start);
-      return scan;
-    }
-    scan.escapes.push_back(s.substr(start, i - start));
-  }
-  return scan;
-}
 
 TEST(PclKind, SmallDocumentByteForByte) {
   TempDir dir;

@@ -1,6 +1,7 @@
-// Real documents through a reader and both kinds of the output pass: the
-// PostScript program runs in Ghostscript without an error, and the text it
-// prints is the smart ASCII text, character for character in order.
+// Real documents through a reader and the printer kinds of the output pass:
+// the PostScript program runs in Ghostscript without an error, and the text
+// it prints is the smart ASCII text, character for character in order; every
+// escape of the PCL parses, and without its escapes the PCL is that text.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "convert/microsoft/write_reader.h"
 #include "convert/output/tests/ghostscript.h"
 #include "convert/output/tests/pass_support.h"
+#include "convert/output/tests/pcl_scan.h"
 #include "convert/wordperfect/tests/wp5_fixtures.h"
 #include "convert/wordperfect/wp5_reader.h"
 #include "tests/support/peer_compare.h"
@@ -54,6 +56,44 @@ void expectPrintsItsText(const std::string& intermediate, const std::string& wha
   const test_support::InOrder order = test_support::compare_in_order(withoutBoxDrawing(ascii.out), text.out);
   EXPECT_EQ(order.first_difference, "");
   EXPECT_EQ(order.matched, order.peer_chars);
+}
+
+// Blank runs and line ends as one blank, on both sides alike.
+std::string words(const std::string& s) {
+  std::string r;
+  for (const char c : s) {
+    const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\f';
+    if (blank && (r.empty() || r.back() == ' ')) continue;
+    r += blank ? ' ' : c;
+  }
+  return r;
+}
+
+void expectPclParses(const std::string& intermediate, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_FALSE(intermediate.empty());
+  TempDir dir;
+  const PassRun pcl = runPassBytes(dir, intermediate, {"/B", "/V0"});
+  const PassRun ascii = runPassBytes(dir, intermediate, {"/B", "/V1"});
+  ASSERT_EQ(pcl.code, ascii.code);
+  const PclScan scan = scanPcl(pcl.out);
+  EXPECT_EQ(scan.stray, -1) << pcl.out.substr(static_cast<size_t>(std::max(0L, scan.stray)), 20);
+  // The start column is an escape in PCL and blanks in smart ASCII.
+  EXPECT_EQ(words(scan.text), words(ascii.out));
+}
+
+TEST(PclKind, RealDocumentsParseAsPcl) {
+  for (const wp::test::Wp5Fixture& f : wp::test::wp5Fixtures()) {
+    const wp::test::Bytes bytes = f.make();
+    expectPclParses(intermediateOf(WP5, std::string(bytes.begin(), bytes.end())), f.name);
+  }
+  for (const char* folder : {"wp5", "write"}) {
+    const std::filesystem::path corpus = std::filesystem::path(VXR_CORPUS_DIR) / folder;
+    if (!std::filesystem::exists(corpus)) continue;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+      expectPclParses(intermediateOf(std::string(folder) == "wp5" ? WP5 : WRITE, readAll(e.path().string())),
+                      e.path().string());
+  }
 }
 
 TEST(peer, PostScriptOfWordPerfect5DocumentsPrintsTheirText) {
