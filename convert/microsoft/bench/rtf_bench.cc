@@ -58,7 +58,8 @@ const Document& document() {
   return doc;
 }
 
-// Runs a program to its end: false when it could not run or failed.
+// Runs a program to its end in the document's folder (unrtf writes the
+// pictures it finds beside itself): false when it could not run or failed.
 bool run(const std::vector<std::string>& args, const std::string& output, long& peakKb) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -66,6 +67,7 @@ bool run(const std::vector<std::string>& args, const std::string& output, long& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!output.empty()) posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, document().dir.c_str());
   pid_t pid;
   const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
