@@ -21,7 +21,7 @@ constexpr uint16_t TOPIC_NONE = 0;
 
 constexpr size_t CFG_PERMISSION_BYTE = 0x107;
 constexpr uint8_t PERMISSION_MENU_EDIT = 0x02;
-constexpr size_t CFG_FIXED_BAR = 0xEF, CFG_SCROLL = 0xFA, CFG_QUIET = 0xFD;
+constexpr size_t CFG_FIXED_BAR = 0xEF, CFG_SCROLL = 0xFA;
 
 constexpr uint8_t SHIFT_MASK = 0x03;
 

@@ -12,7 +12,7 @@ using namespace vxr::menu;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static test::MenuFixture* f = nullptr;
   if (!f) {
-    f = new test::MenuFixture(0x1400, 0x400);
+    f = new test::MenuFixture(0x880, 0x400);  // a pool of about 1100 paragraphs
   }
   f->tree->pool_close();
   if (!f->tree->pool_open()) abort();
