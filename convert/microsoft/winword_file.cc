@@ -187,6 +187,7 @@ int WinWordDocument::readMacHeader(int handle) {
   file.further[FURTHER_COMPLEX] = {dword(h, v3 ? 114 : 172), word(h, v3 ? 118 : 176)};
   file.tables[TABLE_NOTE_REFERENCES] = {dword(h, v3 ? 42 : 76), word(h, v3 ? 46 : 80)};
   file.tables[TABLE_NOTE_TEXTS] = {dword(h, v3 ? 48 : 82), word(h, v3 ? 52 : 86)};
+  file.tables[TABLE_CHARACTER_BINS] = {dword(h, v3 ? 84 : 118), word(h, v3 ? 88 : 122)};
   return 0;
 }
 
@@ -284,10 +285,12 @@ int WinWordDocument::readAnnotations(int handle) {
 // positions with their bytes, of which bold and italic are read. A page
 // outside the file, or one whose runs do not fit it, is passed over with 12.
 int WinWordDocument::readCharacterRuns(int handle) {
-  WinWordTable bins = file.tables[TABLE_CHARACTER_BINS];
-  if (mac) bins = {};  // the Macintosh pages come later
+  // Macintosh version 3 pages hold 128 bytes; the flags' bits run from the
+  // highest down there.
+  const size_t size = mac && file.version == 3 ? 128 : 512;
+  const uint8_t boldBit = mac ? 0x80 : 0x01, italicBit = mac ? 0x40 : 0x02;
   std::vector<uint8_t> t;
-  if (const int r = readTable(handle, bins, t); r != 0) return r;
+  if (const int r = readTable(handle, file.tables[TABLE_CHARACTER_BINS], t); r != 0) return r;
   if (t.size() < 4) return 0;
   const size_t n = (t.size() - 4) / 6;
   struct Run {
@@ -295,18 +298,18 @@ int WinWordDocument::readCharacterRuns(int handle) {
     uint8_t attributes;
   };
   std::vector<Run> runs;
-  std::vector<uint8_t> page(512);
+  std::vector<uint8_t> page(size);
   bool bad = false;
   for (size_t i = 0; i < n && runs.size() < WINWORD_MAX_RUNS; ++i) {
     const uint32_t number = word(t, 4 * (n + 1) + 2 * i);
-    const uint64_t at = uint64_t{number} * 512;
-    if (at + 512 > file.fileSize || eng_.files.seekFile(handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at) ||
-        eng_.files.readFile(handle, page.data(), 512) != 512) {
+    const uint64_t at = uint64_t{number} * size;
+    if (at + size > file.fileSize || eng_.files.seekFile(handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at) ||
+        eng_.files.readFile(handle, page.data(), static_cast<uint32_t>(size)) != static_cast<int32_t>(size)) {
       bad = true;
       continue;
     }
-    const size_t count = page[511];
-    if (4 * (count + 1) + count > 511) {
+    const size_t count = page[size - 1];
+    if (4 * (count + 1) + count > size - 1) {
       bad = true;
       continue;
     }
@@ -314,9 +317,10 @@ int WinWordDocument::readCharacterRuns(int handle) {
       const uint32_t from = dword(page, 4 * k), to = dword(page, 4 * (k + 1));
       const size_t offset = 2u * page[4 * (count + 1) + k];
       uint8_t attributes = 0;
-      if (offset != 0 && offset + 1 < 511 && page[offset] >= 1) {
+      if (offset != 0 && offset + 1 < size - 1 && page[offset] >= 1) {
         const uint8_t flags = page[offset + 1];
-        attributes = static_cast<uint8_t>((flags & 1 ? ATTRIBUTE_BOLD : 0) | (flags & 2 ? ATTRIBUTE_ITALIC : 0));
+        attributes =
+            static_cast<uint8_t>((flags & boldBit ? ATTRIBUTE_BOLD : 0) | (flags & italicBit ? ATTRIBUTE_ITALIC : 0));
       }
       if (to > from) runs.push_back({from, to, attributes});
     }

@@ -183,7 +183,8 @@ inline std::string buildWinWord(const WinWordSpec& s) {
 // A Word for the Macintosh 4.0 document saved in full (5.0 when the value
 // at 188 is set): the 256-byte big-endian header and the text; the main
 // range ends one before its count.
-inline std::string buildMacWord(const std::string& text, bool version5 = false) {
+inline std::string buildMacWord(const std::string& text, bool version5 = false,
+                                const std::vector<std::tuple<uint32_t, uint32_t, uint8_t>>& runs = {}) {
   std::string b(256, '\0');
   const auto put16 = [&](size_t at, uint16_t v) {
     b[at] = static_cast<char>(v >> 8);
@@ -197,7 +198,33 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false) 
   put32(20, 256);
   put32(36, static_cast<uint32_t>(text.size() + 1));
   if (version5) put32(188, 1);
-  return b + text + "\r";
+  b += text + "\r";
+  if (!runs.empty()) {  // one 512-byte page of runs; the flags' bits from the highest down
+    b.resize((b.size() + 511) / 512 * 512, '\0');
+    const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 512);
+    std::string page(512, '\0');
+    const auto page32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) page[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    for (size_t i = 0; i < runs.size(); ++i) page32(4 * i, 256 + std::get<0>(runs[i]));
+    page32(4 * runs.size(), 256 + std::get<1>(runs.back()));
+    size_t property = 510;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      property -= 2;
+      page[property] = 1;
+      page[property + 1] = static_cast<char>(std::get<2>(runs[i]));
+      page[4 * (runs.size() + 1) + i] = static_cast<char>(property / 2);
+    }
+    page[511] = static_cast<char>(runs.size());
+    b += page;
+    put32(118, static_cast<uint32_t>(b.size()));
+    put16(122, 10);
+    b += std::string(10, '\0');
+    put32(b.size() - 10, 256 + std::get<0>(runs.front()));
+    put32(b.size() - 6, 256 + std::get<1>(runs.back()));
+    put16(b.size() - 2, static_cast<uint16_t>(pageNumber));
+  }
+  return b;
 }
 
 }  // namespace vxr::conv::ms::test

@@ -298,6 +298,14 @@ TEST(MacWordReader, TextAndCharacters) {
   }
 }
 
+TEST(MacWordReader, BoldAndItalicFromThePropertyPages) {
+  const Conversion c = convertWith(MACWORD, buildMacWord("plain bold it", false, {{0, 6, 0}, {6, 10, 0x80}, {10, 14, 0x40}}),
+                                   {"/B", "/V0"});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_NE(c.dump.find("\"plain \"\nBOLD_ON\n\"bold\"\nBOLD_OFF\nITALIC_ON\n\" it\"\nITALIC_OFF\n"), std::string::npos)
+      << c.dump;
+}
+
 TEST(MacWordReader, OtherHeadersAreNoDocument) {
   const std::filesystem::path one = std::filesystem::path(VXR_CORPUS_DIR) / "wordmac" / "lo_MicrosoftWord_1.0";
   std::string v1 = std::string(256, '\0');
