@@ -12,6 +12,10 @@
 #include "convert/microsoft/tests/converter_run.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/prefix_harness.h"
+#include "tests/support/spawn.h"
+
+#include <regex>
+#include <set>
 
 namespace vxr::conv::doswp {
 namespace {
@@ -120,6 +124,56 @@ TEST(peer, XyWriteSamplesShowTheWordsOfWps2text) {
     ASSERT_EQ(c.peer_status, 0) << s.name;
     EXPECT_GE(c.in_order.coverage(), 0.95) << s.name << "\n" << c.in_order.first_difference;
   }
+}
+
+// The runs of text under one attribute, in order: ours between its start
+// and end codes, wps2html's in the spans whose class carries the style.
+std::vector<std::string> ourSpans(const std::string& dump, const std::string& on, const std::string& off) {
+  std::vector<std::string> spans;
+  bool in = false;
+  for (size_t at = 0; at < dump.size();) {
+    const size_t end = dump.find('\n', at);
+    const std::string line = dump.substr(at, end - at);
+    at = end == std::string::npos ? dump.size() : end + 1;
+    if (line == on) in = true, spans.emplace_back();
+    else if (line == off) in = false;
+    else if (in && line.size() >= 2 && line.front() == '"') spans.back() += line.substr(1, line.size() - 2);
+  }
+  return spans;
+}
+
+std::vector<std::string> peerSpans(const std::string& html, const std::string& style) {
+  std::set<std::string> classes;
+  const std::regex rule("\\.(span[0-9]+) \\{([^}]*)\\}");
+  for (std::sregex_iterator i(html.begin(), html.end(), rule), e; i != e; ++i)
+    if ((*i)[2].str().find(style) != std::string::npos) classes.insert((*i)[1].str());
+  std::vector<std::string> spans;
+  const std::regex span("<span class=\"(span[0-9]+)\">([^<]*)</span>");
+  for (std::sregex_iterator i(html.begin(), html.end(), span), e; i != e; ++i)
+    if (classes.count((*i)[1].str()) != 0) spans.push_back((*i)[2].str());
+  return spans;
+}
+
+TEST(peer, XyWriteBoldAndUnderlineSpansAgreeWithWps2html) {
+  if (!std::filesystem::exists("/usr/bin/wps2html")) GTEST_SKIP() << "wps2html not installed (Debian package libwps-tools)";
+  size_t spans = 0;
+  for (const test::XySample& s : test::xySamples()) {
+    conv::test::TempDir dir;
+    conv::test::writeAll(dir.file(s.name), s.document);
+    test_support::Spawn run;
+    run.argv = {"/usr/bin/wps2html", dir.file(s.name)};
+    run.err = test_support::Stream::DISCARD;
+    run.time_limit_s = 30;
+    const test_support::SpawnRun peer = test_support::spawn_program(run);
+    ASSERT_EQ(peer.status, 0) << s.name;
+    const Conversion ours = convertXy(s.document);
+    const auto bold = ourSpans(ours.dump, "BOLD_ON", "BOLD_OFF");
+    spans += bold.size();
+    EXPECT_EQ(bold, peerSpans(peer.out, "font-weight: bold")) << s.name;
+    EXPECT_EQ(ourSpans(ours.dump, "UNDERLINE_ON", "UNDERLINE_OFF"), peerSpans(peer.out, "text-decoration: underline"))
+        << s.name;
+  }
+  EXPECT_GT(spans, 0u);
 }
 
 TEST(XyWrite, CutAnywhereEndsWithItsOwnCode) {
