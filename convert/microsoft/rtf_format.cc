@@ -238,8 +238,48 @@ void Reader::paragraphEnd(bool lineBreak) {
   countLine();
   if (alignment_ != 0) pending_ |= P_ALIGNMENT;
   if (left_ != 0 || firstLine_ != 0) pending_ |= P_INDENTS;
+  // Space after the paragraph: a line end for each whole line of it.
+  if (!lineBreak)
+    for (int32_t t = spaceAfter_; t >= 240; t -= 240) {
+      beginCode(io_, Code::HNL);
+      writeDecimalParam(io_, 1);
+      endCode(io_);
+    }
   continuation_ = lineBreak;
   lineWidth_ = 0;
+}
+
+// The page length and the top and bottom margins, in lines of 240 twips;
+// the text lines are what they leave.
+void Reader::pageLengthWord(Word word) {
+  const int16_t n = readNumber();
+  if (n < 0) return;
+  const int lines = (n + 119) / 240;
+  const int oldPage = pageLines_, oldText = pageLines_ - topLines_ - bottomLines_;
+  auto code = [&](Code c, std::initializer_list<int> values) {
+    beginCode(io_, c);
+    for (const int v : values) writeDecimalParam(io_, static_cast<uint16_t>(std::max(0, v)));
+    endCode(io_);
+  };
+  if (word == PAPERH) {
+    pageLines_ = lines;
+    pageLength_ = n;
+    code(Code::PAGE_SIZE, {oldPage, oldText, pageLines_, pageLines_ - topLines_ - bottomLines_, n,
+                           static_cast<int>(n - topMargin_ - bottomMargin_)});
+  } else if (word == MARGT) {
+    code(Code::TOP_MARGIN, {topLines_, lines, n});
+    topLines_ = lines;
+    topMargin_ = n;
+  } else {
+    code(Code::BOTTOM_MARGIN, {lines, n});
+    bottomLines_ = lines;
+    bottomMargin_ = n;
+  }
+  const int text = pageLines_ - topLines_ - bottomLines_;
+  if (word != PAPERH && text != oldText)
+    code(Code::PAGE_SIZE, {oldPage, oldText, pageLines_, text, static_cast<int>(pageLength_),
+                           static_cast<int>(pageLength_ - topMargin_ - bottomMargin_)});
+  textLines_ = std::max(1, text);
 }
 
 void Reader::hardPage() {
@@ -329,6 +369,7 @@ void Reader::resetParagraph() {
   tabsFromTx_ = tabWordSeen_ = false;
   if (left_ != 0 || firstLine_ != 0 || right_ != 0) pending_ |= P_PARAGRAPH;
   left_ = firstLine_ = right_ = 0;
+  spaceAfter_ = 0;
   continuation_ = false;
   pending_ |= P_PARAGRAPH;
 }
@@ -535,6 +576,45 @@ void Reader::dispatch(Word word) {
       return;
     }
     case CHPGN: consumeDelimiter(); flushPending(); writeCode(io_, Code::PAGE_NUMBER); return;
+    case PAPERH:
+    case MARGT:
+    case MARGB: pageLengthWord(word); return;
+    case SA: {
+      const int16_t n = readNumber();
+      if (n >= 0) spaceAfter_ = n;
+      return;
+    }
+    case SB: {
+      const int16_t n = readNumber();
+      if (n <= 0) return;
+      flushPending();
+      beginCode(io_, Code::SPACE_BEFORE);
+      writeDecimalParam(io_, static_cast<uint16_t>(n));
+      writeDecimalParam(io_, static_cast<uint16_t>(n / 240));
+      endCode(io_);
+      for (int t = n; t >= 240; t -= 240) {
+        beginCode(io_, Code::HNL);
+        writeDecimalParam(io_, 1);
+        endCode(io_);
+      }
+      return;
+    }
+    case KEEP:
+      consumeDelimiter();
+      beginCode(io_, Code::KEEP_TOGETHER);
+      writeDecimalParam(io_, 2);
+      endCode(io_);
+      return;
+    case LANG: {
+      const int16_t n = readNumber();
+      if (n > 0 && n != language_) {
+        language_ = n;
+        beginCode(io_, Code::LANGUAGE);
+        writeDecimalParam(io_, static_cast<uint16_t>(n));
+        endCode(io_);
+      }
+      return;
+    }
     case CHFTN:
       consumeDelimiter();
       if (destination_ != Destination::FOOTNOTE) footnoteNumberWanted_ = true;

@@ -128,6 +128,7 @@ class Reader {
   void defaultTabs();
   void writeTabs();
   void hardPage();
+  void pageLengthWord(Word word);
   int availableWidth() const;
   int leftColumn() const;
   int rightColumn() const;
@@ -169,7 +170,11 @@ class Reader {
   // page state
   int32_t pageWidth_ = 12240;
   int32_t leftMargin_ = 1800, rightMargin_ = 1800;
-  int textLines_ = 55;
+  int textLines_ = 55;  // one more than the first codes say, as the reader has it
+  int pageLines_ = 66, topLines_ = 6, bottomLines_ = 6;
+  int32_t pageLength_ = 15840, topMargin_ = 1440, bottomMargin_ = 1440;
+  int32_t spaceAfter_ = 0;
+  int16_t language_ = -1;
   int lineCount_ = 0;
   int lineAdvance_ = 1;
   unsigned pageNumber_ = 1;

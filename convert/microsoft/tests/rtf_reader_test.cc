@@ -85,6 +85,11 @@ TEST(Rtf, WordsAndTheirParameters) {
       {"style sheet, info and objects show nothing",
        "{\\stylesheet{\\s1 Head;}}{\\info{\\title T}}{\\object{\\objdata 0102}}x", "\"x\"\n"},
       {"binary data is passed over", "{\\bin3 {}\\}x", "\"x\"\n"},
+      {"page length and margins", "\\paperh14400\\margt720 x",
+       "PAGE_SIZE 66 54 60 48 14400 11520\nTOP_MARGIN 6 3 720\nPAGE_SIZE 60 48 60 51 14400 12240\n\"x\"\n"},
+      {"space before and after", "\\sb480 a\\sa240\\par b",
+       "SPACE_BEFORE 480 2\nHNL 1\nHNL 1\n\"a\"\nHNL\nHNL 1\n\"b\"\n"},
+      {"keep and language", "\\keep\\lang1033\\lang1033 x", "KEEP_TOGETHER 2\nLANGUAGE 1033\n\"x\"\n"},
   };
   for (const Case& c : cases) {
     const Conversion r = convertRtfText(std::string("{\\rtf1 ") + c.text + "}");
