@@ -62,7 +62,7 @@ constexpr ModeRow MODES[] = {
 
 enum class C : uint8_t {
   MD, JU, NJ, FC, FR, FL, HY, PN, FP, PL, FD, TP, BT, LM, RM, TS, PG, RH, RF, FN, NF, PA, PR, LB, OR, DA, TM, SZ, PT,
-  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20,
+  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF,
 };
 struct CommandRow {
   char key[3];
@@ -80,8 +80,15 @@ constexpr CommandRow COMMANDS[] = {
     {"X9", C::X}, {"C0", C::COUNTER}, {"C1", C::COUNTER}, {"C2", C::COUNTER}, {"C3", C::COUNTER},
     {"C4", C::COUNTER}, {"C5", C::COUNTER}, {"C6", C::COUNTER}, {"C7", C::COUNTER}, {"C8", C::COUNTER},
     {"C9", C::COUNTER}, {"FS", C::KEPT20}, {"DF", C::KEPT20}, {"FW", C::KEPT20}, {"SF", C::KEPT20},
-    {"BF", C::KEPT20}, {"FM", C::KEPT20},
+    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF},
 };
+
+// UF font numbers that also select a display mode.
+struct FontMode {
+  int number;
+  const char* mode;
+};
+constexpr FontMode FONT_MODES[] = {{5451, "BO"}, {34123, "BO"}, {5559, "BR"}, {34231, "BR"}, {5579, "BO"}, {34351, "BO"}};
 
 // DY colours 2-15: flags, red, green, blue; others black.
 constexpr uint8_t DY_COLOURS[16][4] = {
@@ -162,7 +169,7 @@ class XyReader {
   int copyDepth_ = 0;
   uint32_t reopenedAt_ = 0;
   int reopenedLength_ = 0;
-  int underlineMode_ = 2, extraLines_ = 0, blankLines_ = 0;
+  int underlineMode_ = 2, extraLines_ = 0, blankLines_ = 0, pointSize_ = 0;
   char autoLeading_ = '0';
   Counter counters_[10];
 };
@@ -421,6 +428,7 @@ void XyReader::command() {
       const int pitch = points > 0 ? std::max(120 / points, 1) : 10;
       codeWith(roleCode("font-change"), {pitch_, font_, pitch, font_});
       pitch_ = pitch;
+      pointSize_ = std::max(size, 0);
       break;
     }
     case C::PT: {
@@ -577,6 +585,27 @@ void XyReader::command() {
       break;
     }
     case C::COUNTER: writeCounter(key[1] - '0'); break;
+    case C::UF: {
+      // A number names a family by its range; a name is taken as it is.
+      std::string name(v);
+      int number = 0;
+      if (!v.empty() && std::isdigit(static_cast<uint8_t>(v[0]))) {
+        number = std::atoi(arg.c_str());
+        name = number < 5000 ? "Courier" : number < 34000 ? "Times" : "Helv";
+      }
+      beginCode(io_, roleCode("font-change"));
+      for (int x : {0, 0, pitch_, number, pointSize_}) dec(x);
+      writeTextParam(io_, name.substr(0, 40));
+      endCode(io_);
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<uint8_t>(c)));
+      if (upper == "STANDARD") mode("NM");
+      for (const FontMode& m : FONT_MODES)
+        if (m.number == number) mode(m.mode);
+      if (number == 5579 || number == 34351) mode("BR");
+      font_ = number;
+      break;
+    }
     case C::KEPT20: {
       std::string bytes(key, 2);
       bytes += arg;

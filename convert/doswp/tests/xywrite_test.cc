@@ -78,6 +78,8 @@ TEST(XyWrite, TextAndCommands) {
                                   xyCommand("FG255,0,64") + xyCommand("X2entry") + xyCommand("FS1") + xyCommand("PI27"),
        "SOURCE_COMMAND 2 50\nUNDERLINE_MODE 2 0\nSOURCE_COMMAND 7 1\nWIDOW_ORPHAN_ON\nBLOCK_PROTECT 01 04\n"
        "COLOR 0C 255 0 0\nCOLOR 0D 255 0 64\nMARK_BEGIN 20 entry\nMARK_END 20\nSOURCE_COMMAND 20 70 83 49\nPRINTER_CODE 50 55\n"},
+      {"fonts by number and by name", xyCommand("UF5451") + "b" + xyCommand("ufStandard"),
+       "FONT_CHANGE 0 0 10 5451 0 Times\nBOLD_ON\n\"b\"\nFONT_CHANGE 0 0 10 0 0 Standard\nBOLD_OFF\n"},
       {"counters in letters run on past z", xyCommand("DC1=y") + xyCommand("C1") + xyCommand("C1") + xyCommand("C1") +
                                                 xyCommand("DC2=7") + xyCommand("c2"),
        "\"yzaa7\"\n"},
