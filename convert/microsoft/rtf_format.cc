@@ -576,6 +576,48 @@ void Reader::dispatch(Word word) {
       return;
     }
     case CHPGN: consumeDelimiter(); flushPending(); writeCode(io_, Code::PAGE_NUMBER); return;
+    case HEADERY:
+    case FOOTERY: {
+      const int16_t n = readNumber();
+      if (n < 0) return;
+      const Code margin = word == HEADERY ? Code::HEADER_MARGIN : Code::FOOTER_MARGIN;
+      const Code position = word == HEADERY ? Code::HEADER_POSITION : Code::FOOTER_POSITION;
+      beginCode(io_, margin);
+      writeDecimalParam(io_, static_cast<uint16_t>(n / 240));
+      endCode(io_);
+      beginCode(io_, position);
+      writeDecimalParam(io_, static_cast<uint16_t>(n / 240));
+      writeDecimalParam(io_, static_cast<uint16_t>(n));
+      endCode(io_);
+      return;
+    }
+    case SBKNONE: consumeDelimiter(); breakKind_ = 0; return;
+    case SBKPAGE: consumeDelimiter(); breakKind_ = 1; return;
+    case SBKCOL: consumeDelimiter(); breakKind_ = 2; return;
+    case SBKEVEN: consumeDelimiter(); breakKind_ = 3; return;
+    case SBKODD: consumeDelimiter(); breakKind_ = 4; return;
+    case SECTD: consumeDelimiter(); breakKind_ = 1; return;
+    case SECT:
+      // Without text columns a section that breaks the page is a hard page.
+      if (breakKind_ == 1 || breakKind_ == 3 || breakKind_ == 4) hardPage();
+      else consumeDelimiter();
+      return;
+    case COLUMN: hardPage(); return;
+    case PGNSTART:
+    case PGNSTARTS: {
+      int16_t n = readNumber();
+      if (n == 0) return;
+      if (n < 0) n = 1;
+      if (static_cast<unsigned>(n) != pageNumber_) {
+        beginCode(io_, Code::PAGE_NUMBER_START);
+        for (const unsigned v : {pageNumber_ >> 8, pageNumber_ & 0xFF, static_cast<unsigned>(n) >> 8,
+                                 static_cast<unsigned>(n) & 0xFF})
+          writeHexByteParam(io_, static_cast<uint8_t>(v));
+        endCode(io_);
+        pageNumber_ = static_cast<unsigned>(n);
+      }
+      return;
+    }
     case PAPERH:
     case MARGT:
     case MARGB: pageLengthWord(word); return;

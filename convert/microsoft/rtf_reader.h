@@ -175,6 +175,7 @@ class Reader {
   int32_t pageLength_ = 15840, topMargin_ = 1440, bottomMargin_ = 1440;
   int32_t spaceAfter_ = 0;
   int16_t language_ = -1;
+  int breakKind_ = 1;  // the section break: 0 none, 1 page, 2 column, 3 even, 4 odd
   int lineCount_ = 0;
   int lineAdvance_ = 1;
   unsigned pageNumber_ = 1;

@@ -89,6 +89,10 @@ TEST(Rtf, WordsAndTheirParameters) {
        "PAGE_SIZE 66 54 60 48 14400 11520\nTOP_MARGIN 6 3 720\nPAGE_SIZE 60 48 60 51 14400 12240\n\"x\"\n"},
       {"space before and after", "\\sb480 a\\sa240\\par b",
        "SPACE_BEFORE 480 2\nHNL 1\nHNL 1\n\"a\"\nHNL\nHNL 1\n\"b\"\n"},
+      {"head and foot distances", "\\headery360\\footery480 x",
+       "HEADER_MARGIN 1\nHEADER_POSITION 1 360\nFOOTER_MARGIN 2\nFOOTER_POSITION 2 480\n\"x\"\n"},
+      {"sections and columns", "a\\sect b\\sbknone\\sect c\\column d", "\"a\"\nHNP\n\"bc\"\nHNP\n\"d\"\n"},
+      {"page number start", "\\pgnstart5\\pgnstart5 x", "PAGE_NUMBER_START 00 01 00 05\n\"x\"\n"},
       {"keep and language", "\\keep\\lang1033\\lang1033 x", "KEEP_TOGETHER 2\nLANGUAGE 1033\n\"x\"\n"},
   };
   for (const Case& c : cases) {
