@@ -62,7 +62,7 @@ constexpr ModeRow MODES[] = {
 
 enum class C : uint8_t {
   MD, JU, NJ, FC, FR, FL, HY, PN, FP, PL, FD, TP, BT, LM, RM, TS, PG, RH, RF, FN, NF, PA, PR, LB, OR, DA, TM, SZ, PT,
-  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF,
+  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF, IP,
 };
 struct CommandRow {
   char key[3];
@@ -80,7 +80,7 @@ constexpr CommandRow COMMANDS[] = {
     {"X9", C::X}, {"C0", C::COUNTER}, {"C1", C::COUNTER}, {"C2", C::COUNTER}, {"C3", C::COUNTER},
     {"C4", C::COUNTER}, {"C5", C::COUNTER}, {"C6", C::COUNTER}, {"C7", C::COUNTER}, {"C8", C::COUNTER},
     {"C9", C::COUNTER}, {"FS", C::KEPT20}, {"DF", C::KEPT20}, {"FW", C::KEPT20}, {"SF", C::KEPT20},
-    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF},
+    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF}, {"IP", C::IP},
 };
 
 // UF font numbers that also select a display mode.
@@ -154,6 +154,7 @@ class XyReader {
   void sourceCommand(char first, char second, const std::string& argument);
   void keptCommand(int kind, std::string_view bytes);
   void writeCounter(int n);
+  void firstLineIndent();
   int effectiveRight() const { return pitch_ == 10 ? right_ : right_ * pitch_ / 10; }
 
   Engine& eng_;
@@ -170,6 +171,8 @@ class XyReader {
   uint32_t reopenedAt_ = 0;
   int reopenedLength_ = 0;
   int underlineMode_ = 2, extraLines_ = 0, blankLines_ = 0, pointSize_ = 0;
+  int firstIndent_ = 0, leftIndent_ = 0;
+  bool indentActive_ = false, indentDue_ = false;
   char autoLeading_ = '0';
   Counter counters_[10];
 };
@@ -196,6 +199,7 @@ void XyReader::run() {
   for (int b; (b = next()) >= 0;) {
     if (b != ' ' && b != 0x0D && column_ > effectiveRight()) wrap();
     if (b >= 0x20 && b <= 0x7D) {
+      firstLineIndent();
       io_.putByte(static_cast<uint8_t>(b));
       ++column_;
       continue;
@@ -606,6 +610,21 @@ void XyReader::command() {
       font_ = number;
       break;
     }
+    case C::IP: {
+      // First-line indent, then left indent, from the left margin; '+'/'-' move the current ones.
+      const size_t comma = v.find(',');
+      auto value = [&](std::string_view part, int current) {
+        const bool relative = !part.empty() && (part[0] == '+' || part[0] == '-');
+        const int t = measure(relative ? part.substr(1) : part, 0);
+        if (t < 0) return current;
+        return relative ? current + (part[0] == '-' ? -t : t) : t;
+      };
+      firstIndent_ = value(v.substr(0, comma), firstIndent_);
+      if (comma != std::string_view::npos) leftIndent_ = value(v.substr(comma + 1), leftIndent_);
+      indentActive_ = firstIndent_ != 0 || leftIndent_ != 0;
+      indentDue_ = indentActive_ && column_ == left_;
+      break;
+    }
     case C::KEPT20: {
       std::string bytes(key, 2);
       bytes += arg;
@@ -614,6 +633,25 @@ void XyReader::command() {
     }
     default: break;
   }
+}
+
+// At the first text of a paragraph line under IP: the first-line-indent
+// code, then the codes that reach the left indent and come back to the first line.
+void XyReader::firstLineIndent() {
+  if (!indentDue_) return;
+  indentDue_ = false;
+  if (shared_.hasPending(CENTRING) || shared_.hasPending(FLUSH_RIGHT)) return;
+  const int left = leftTwips_ + leftIndent_, first = leftTwips_ + firstIndent_;
+  beginCode(io_, roleCode("first-line-indent"));
+  for (int v : {left / 144, first / 144, left, first}) dec(v);
+  endCode(io_);
+  std::vector<int> stops;
+  for (const Stop& s : stops_) stops.push_back(s.twips);
+  stops.push_back(left);
+  stops.push_back(first);
+  std::sort(stops.begin(), stops.end());
+  stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+  ms::writeIndentCodes(io_, stops, leftTwips_, left, first);
 }
 
 // A counter's value as digits or letters (1 = a, 26 = z, 27 = aa), then one more.
@@ -700,6 +738,7 @@ void XyReader::lineEnd() {
   reopenedAt_ = io_.getTextCount();
   reopenedLength_ = static_cast<int>(reopenedAt_ - before);
   column_ = left_;
+  indentDue_ = indentActive_;
   for (int i = 0; i < extraLines_; ++i) codeWith(roleCode("hard new-line"), {1});
   for (; blankLines_ > 0; --blankLines_) code(roleCode("hard new-line"));
   if (inNote_) return;
@@ -769,6 +808,7 @@ void XyReader::tab() {
 }
 
 void XyReader::highCharacter(int b) {
+  firstLineIndent();
   ++column_;
   if (b == 0xFF) {
     const int h = next(), l = next();

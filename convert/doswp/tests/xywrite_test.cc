@@ -80,6 +80,9 @@ TEST(XyWrite, TextAndCommands) {
        "COLOR 0C 255 0 0\nCOLOR 0D 255 0 64\nMARK_BEGIN 20 entry\nMARK_END 20\nSOURCE_COMMAND 20 70 83 49\nPRINTER_CODE 50 55\n"},
       {"fonts by number and by name", xyCommand("UF5451") + "b" + xyCommand("ufStandard"),
        "FONT_CHANGE 0 0 10 5451 0 Times\nBOLD_ON\n\"b\"\nFONT_CHANGE 0 0 10 0 0 Standard\nBOLD_OFF\n"},
+      {"a hanging indent at each paragraph", xyCommand("IP0,720tw") + "one\r\ntwo",
+       "FIRST_LINE_INDENT 6 1 864 144\nINDENT 1 6 144 864\nMARGIN_RELEASE 5 720\n\"one\"\nHNL\n"
+       "FIRST_LINE_INDENT 6 1 864 144\nINDENT 1 6 144 864\nMARGIN_RELEASE 5 720\n\"two\"\n"},
       {"counters in letters run on past z", xyCommand("DC1=y") + xyCommand("C1") + xyCommand("C1") + xyCommand("C1") +
                                                 xyCommand("DC2=7") + xyCommand("c2"),
        "\"yzaa7\"\n"},
