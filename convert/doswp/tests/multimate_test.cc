@@ -11,6 +11,7 @@
 
 #include "convert/doswp/multimate_reader.h"
 #include "convert/doswp/tests/dosdocs_builder.h"
+#include "convert/doswp/tests/dosdocs_run.h"
 #include "convert/engine/idf_text.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/prefix_harness.h"
@@ -23,26 +24,11 @@ namespace {
 using test_support::TempDir;
 using namespace std::string_literals;
 
-struct Converted {
-  int code = -1;
-  std::string dump;
-  bool targetLeft = false;
-};
+using test::Converted;
 
 Converted convert(const std::string& document, const std::vector<std::pair<std::string, std::string>>& beside = {},
                   const char* variant = "/V0") {
-  TempDir dir;
-  const std::string in = dir.write("DOC.DOC", document), out = dir.file("OUT.TMP");
-  for (const auto& [name, bytes] : beside) dir.write(name, bytes);
-  std::string args[] = {"vxr_v_mm", in, "/B", variant, "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-  StringConsole console;
-  Converted r;
-  r.code = runConverter(5, argv, profile::CC40, &mmConvert, RunEnvironment{.console = &console});
-  const std::string bytes = test_support::read_file(out);
-  r.targetLeft = std::filesystem::exists(out);
-  r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
-  return r;
+  return test::runDosConverter({"vxr_v_mm", profile::CC40, &mmConvert, "DOC.DOC"}, document, variant, beside);
 }
 
 const std::string FORMAT = "\xB3" "1" + std::string(9, '-') + "\xAF" + std::string(9, '-') + "\xAF" +

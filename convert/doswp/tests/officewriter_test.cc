@@ -11,6 +11,7 @@
 
 #include "convert/doswp/officewriter_reader.h"
 #include "convert/doswp/tests/dosdocs_builder.h"
+#include "convert/doswp/tests/dosdocs_run.h"
 #include "convert/engine/idf_text.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/prefix_harness.h"
@@ -23,24 +24,10 @@ namespace {
 using test_support::TempDir;
 using namespace std::string_literals;
 
-struct Converted {
-  int code = -1;
-  std::string dump;
-  bool targetLeft = false;
-};
+using test::Converted;
 
 Converted convert(const std::string& document, const char* variant = "/V1") {
-  TempDir dir;
-  const std::string in = dir.write("DOC.OW", document), out = dir.file("OUT.TMP");
-  std::string args[] = {"vxr_voff", in, "/B", variant, "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-  StringConsole console;
-  Converted r;
-  r.code = runConverter(5, argv, profile::CC57, &convertOfficeWriter, RunEnvironment{.console = &console});
-  const std::string bytes = test_support::read_file(out);
-  r.targetLeft = std::filesystem::exists(out);
-  r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
-  return r;
+  return test::runDosConverter({"vxr_voff", profile::CC57, &convertOfficeWriter, "DOC.OW"}, document, variant);
 }
 
 // What the reader writes after the body's first format line.
