@@ -124,6 +124,19 @@ void Reader::startAttributes() {
     if ((written_ ^ wanted_) & a.bit) writeCode(io_, (wanted_ & a.bit) ? a.on : a.off);
   }
   if (size_ != writtenSize_ || font_ != writtenFont_) writeFontChange();
+  if (colour_ != writtenColour_) {
+    if (colour_ < 0 || static_cast<size_t>(colour_) >= colours_.size()) {
+      writeCode(io_, roleCode("colour-restore"));
+    } else {
+      const Colour& k = colours_[static_cast<size_t>(colour_)];
+      const int flags = (k.red > 128 || k.green > 128 || k.blue > 128 ? 8 : 0) | (k.red > 32 ? 4 : 0) |
+                        (k.green > 32 ? 2 : 0) | (k.blue > 32 ? 1 : 0);
+      beginCode(io_, roleCode("colour"));
+      for (const int v : {flags, int{k.red}, int{k.green}, int{k.blue}}) writeDecimalParam(io_, static_cast<uint16_t>(v));
+      endCode(io_);
+    }
+    writtenColour_ = colour_;
+  }
   if (((wanted_ & A_HIDDEN) || annotation_) && !hiddenOpen_) {
     // Hidden text goes inside its code; it takes no room on the line.
     beginCode(io_, Code::HIDDEN_TEXT);
@@ -159,6 +172,7 @@ void Reader::attributeWord(uint16_t bit) {
 void Reader::plain() {
   consumeDelimiter();
   if (wanted_ != 0 || size_ != 24 || font_ != defaultFont_) pending_ |= P_CHARACTER;
+  if (colour_ != -1) pending_ |= P_CHARACTER;
   wanted_ = 0;
   colour_ = -1;
   size_ = 24;
@@ -494,6 +508,15 @@ void Reader::dispatch(Word word) {
     case DEFF: {
       const int16_t n = std::max<int16_t>(0, readNumber());
       defaultFont_ = font_ = n < 0 ? 0 : n;
+      return;
+    }
+    case CF: {
+      // A colour index beyond the table is ignored.
+      const int16_t n = std::max<int16_t>(0, readNumber());
+      if (static_cast<size_t>(n) < colours_.size() && n != colour_) {
+        colour_ = n;
+        pending_ |= P_CHARACTER;
+      }
       return;
     }
     case ANSI: consumeDelimiter(); charset_ = CHARSET_ANSI; return;

@@ -25,7 +25,6 @@ constexpr int16_t TYPE_METAFILE = 1, TYPE_MAC_PICTURE = 2;
 
 constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool isBrace(int c) { return c == '\\' || c == '{' || c == '}'; }
 
 int hexDigit(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -459,19 +458,30 @@ void Reader::readFontTable() {
 }
 
 void Reader::readColourTable() {
-  // The colours are counted and passed over; colour codes are not written.
+  colours_.assign(1, {0, 0, 0});
   for (int c; (c = next()) >= 0;) {
     if (c == '}') {
       back(c);
       return;
     }
-    if (c == '\\') {
-      for (int d; (d = next()) >= 0;)
-        if (!isLetter(d) && !isDigit(d)) {
-          if (isBrace(d)) back(d);
-          break;
-        }
+    if (c == ';') {
+      // Each ';' ends an entry; at most 32 are kept.
+      if (colours_.size() < MAX_COLOURS) colours_.push_back({0, 0, 0});
+      continue;
     }
+    if (c != '\\') continue;
+    char word[WORD_BUFFER];
+    int n = 0;
+    int e = nextRaw();
+    for (; isLetter(e); e = nextRaw())
+      if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
+    back(e);
+    const Word w = findWord(std::string_view(word, static_cast<size_t>(n)));
+    const int16_t v = (w == RED || w == GREEN || w == BLUE) ? readNumber() : (skipUnknownParameter(), int16_t{-1});
+    const auto value = static_cast<uint8_t>(std::clamp<int>(v, 0, 255));
+    if (w == RED) colours_.back().red = value;
+    else if (w == GREEN) colours_.back().green = value;
+    else if (w == BLUE) colours_.back().blue = value;
   }
 }
 

@@ -151,6 +151,11 @@ class Reader {
   int16_t lineDrawFont_ = -1;
   bool lineDrawing_ = false;
   std::vector<Font> fonts_;
+  struct Colour {
+    uint8_t red, green, blue;
+  };
+  std::vector<Colour> colours_;
+  int16_t writtenColour_ = -1;
 
   // paragraph state
   uint16_t alignment_ = 0;     // wanted

@@ -93,6 +93,9 @@ TEST(Rtf, WordsAndTheirParameters) {
        "HEADER_MARGIN 1\nHEADER_POSITION 1 360\nFOOTER_MARGIN 2\nFOOTER_POSITION 2 480\n\"x\"\n"},
       {"sections and columns", "a\\sect b\\sbknone\\sect c\\column d", "\"a\"\nHNP\n\"bc\"\nHNP\n\"d\"\n"},
       {"page number start", "\\pgnstart5\\pgnstart5 x", "PAGE_NUMBER_START 00 01 00 05\n\"x\"\n"},
+      {"colours", "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue10;}{\\cf1 r}{\\cf2 b}\\cf9 x",
+       // Changes are written at the next text: red, then blue, then the restore.
+       "COLOR 12 255 0 0\n\"r\"\nCOLOR 0 0 0 10\n\"b\"\nCOLOR_END\n\"x\"\n"},
       {"keep and language", "\\keep\\lang1033\\lang1033 x", "KEEP_TOGETHER 2\nLANGUAGE 1033\n\"x\"\n"},
   };
   for (const Case& c : cases) {
