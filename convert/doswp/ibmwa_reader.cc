@@ -1,0 +1,500 @@
+// IBM Writing Assistant 1.0: a 1024-byte header (margins, tabs, two head
+// and two foot lines, a description), then text lines each ended by a
+// line-type byte. Formatted characters are pairs of a shifted character
+// and an attribute byte; commands stand between '*' characters. Indents,
+// centred and flush-right lines are not stored: they are guessed from each
+// line's leading blanks and length.
+#include "convert/doswp/ibmwa_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "convert/doswp/pfs_shared.h"
+#include "convert/engine/exit_codes.h"
+#include "convert/engine/idf_write.h"
+#include "convert/engine/role_crosswalk.h"
+
+namespace vxr::conv::doswp {
+
+namespace {
+
+constexpr uint32_t BUFFER_SIZE = 8192;
+constexpr size_t HEADER = 1024, COMMAND_LIMIT = 2048;
+
+enum class Handler { LINE_END, SKIP, END, NONE };
+
+struct ControlRow {
+  uint8_t byte;
+  Code code;
+  Handler handler;
+  bool hard;
+};
+constexpr ControlRow CONTROLS[] = {
+    {0x1D, roleCode("hard new-line"), Handler::LINE_END, true},
+    {0x0D, roleCode("soft new-line"), Handler::LINE_END, false},
+    {0x0C, roleCode("form-feed"), Handler::SKIP, false},
+    {0x0E, roleCode("end-of-text"), Handler::END, false},
+    {0x1E, roleCode("end-of-text"), Handler::END, false},
+    {0xFF, roleCode("centre-end"), Handler::NONE, false},
+};
+
+enum class Star { JUSTIFY, FILE_TEXT, PRINTER, NEW_PAGE, EMBEDDED };
+struct StarRow {
+  const char* name;
+  Code code;
+  Star kind;
+};
+constexpr StarRow STARS[] = {
+    {"JUSTIFY", roleCode("justify-start"), Star::JUSTIFY}, {"JY", roleCode("justify-start"), Star::JUSTIFY},
+    {"GRAPH", roleCode("picture-file"), Star::FILE_TEXT},  {"G", roleCode("picture-file"), Star::FILE_TEXT},
+    {"JOIN", roleCode("include-file"), Star::FILE_TEXT},   {"J", roleCode("include-file"), Star::FILE_TEXT},
+    {"PRINTER", roleCode("print-insert"), Star::PRINTER},  {"P", roleCode("print-insert"), Star::PRINTER},
+    {"NEW", roleCode("hard page-break"), Star::NEW_PAGE},  {"N", roleCode("hard page-break"), Star::NEW_PAGE},
+    {"(T)", roleCode("embedded-command"), Star::EMBEDDED}, {"(R)", roleCode("embedded-command"), Star::EMBEDDED},
+};
+
+bool isLineType(int b) { return b == 0x0D || b == 0x1D || b == 0x0E || b == 0x1E; }
+bool isEnd(int b) { return b == 0x0E || b == 0x1E; }
+
+class IbmReader {
+ public:
+  explicit IbmReader(Engine& eng) : eng_(eng), io_(eng.io) {}
+
+  int readHeader();  // 0, 2 or 8
+  int firstBytes();  // 0 or 9
+  void run();
+
+ private:
+  int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
+  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
+  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
+  void headLines(size_t first, size_t second, bool foot);
+  void headText(size_t lengthAt);
+  void description();
+
+  void dispatchControl(int b);
+  void starCommand();
+  void attributePair(int first);
+  void character(int c);
+  void layoutCheck();
+
+  Engine& eng_;
+  Streams& io_;
+  std::array<uint8_t, HEADER> header_{};
+  PfsLines s_;
+  bool layoutDue_ = true;
+  bool centreAllowed_ = true;  // the first line may be centred
+  bool indented_ = false;      // inside an indented paragraph
+  int indent_ = 0;
+};
+
+int IbmReader::readHeader() {
+  for (size_t i = 0; i < HEADER; ++i) {
+    const int b = io_.getByte();
+    if (b < 0) return ERR_READ;
+    header_[i] = static_cast<uint8_t>(b);
+  }
+  writeCode(io_, roleCode("justify-end"));
+  s_.left = word(10);
+  s_.right = word(12);
+  beginCode(io_, roleCode("margins"));
+  dec(10), dec(74), dec(s_.left), dec(s_.right);
+  endCode(io_);
+  const int length = word(0), top = word(2), bottom = word(4);
+  s_.pageLines = length - top - bottom;
+  beginCode(io_, roleCode("page-length"));
+  dec(0), dec(0), dec(length), dec(s_.pageLines);
+  endCode(io_);
+  beginCode(io_, roleCode("top-margin"));
+  dec(0), dec(top);
+  endCode(io_);
+  beginCode(io_, roleCode("bottom-margin"));
+  dec(bottom);
+  endCode(io_);
+  // Kinds are every second byte from 16; at most 72 positions fit before 328.
+  const int count = std::min(word(14), 72);
+  beginCode(io_, roleCode("tab kinds"));
+  dec(count);
+  for (int i = 0; i < count && 16 + 2 * i < 172; ++i) hex(header_[16 + 2 * i]);
+  endCode(io_);
+  std::vector<int> columns;
+  std::vector<char> kinds;
+  for (int i = 0; i < count; ++i) {
+    const int16_t at = static_cast<int16_t>(word(172 + 2 * static_cast<size_t>(i)));
+    if (at <= 0) continue;
+    columns.push_back(at);
+    kinds.push_back(16 + 2 * i < 172 && header_[16 + 2 * i] == 16 ? 'D' : 'N');
+  }
+  s_.setStops(columns, kinds);
+  writeTabCodes(eng_, s_, true);
+  headLines(328, 402, false);
+  headLines(484, 558, true);
+  if (header_[649] == '1' || header_[649] == '2') description();
+  return 0;
+}
+
+void IbmReader::headLines(size_t first, size_t second, bool foot) {
+  if (header_[first] == 0) return;
+  const bool two = header_[second] != 0;
+  for (size_t at : {first, second}) {
+    if (header_[at] == 0) break;
+    beginCode(io_, foot ? roleCode("footer-start") : roleCode("header-start"));
+    hex(foot ? 2 : 0), dec(0), dec(10), dec(65), dec(word(foot ? 824 : 822));
+    io_.putByte(foot ? '6' : '0');
+    io_.putByte(foot ? '4' : '2');
+    io_.putByte(IDF_US);
+    endCode(io_);
+    headText(at);
+    writeCode(io_, roleCode("hard new-line"));
+  }
+  beginCode(io_, roleCode("running-head-end"));
+  hex(two ? 8 : 6), hex(foot ? 6 : 4);
+  endCode(io_);
+}
+
+// A head or foot line: its length byte, then up to 72 bytes of text.
+void IbmReader::headText(size_t lengthAt) {
+  const size_t end = lengthAt + 1 + std::min<size_t>(header_[lengthAt], 72);
+  for (size_t i = lengthAt + 1; i < end; ++i) {
+    const uint8_t b = header_[i];
+    if (b == 0x0D) break;
+    if (b == '*' && i + 2 < end && header_[i + 1] == '1') {
+      writeCode(io_, roleCode("page-number"));
+      i += 2;
+    } else if (b >= 0x20 && b <= 0x7F) {
+      io_.putByte(b);
+    }
+  }
+}
+
+void IbmReader::description() {
+  beginCode(io_, roleCode("document description"));
+  for (size_t i = 641; i < 647; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
+  io_.putByte(IDF_US);
+  for (size_t i = 649; i < 653; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
+  io_.putByte(IDF_US);
+  dec(word(654));
+  writeHexPair(io_, header_[656]);
+  writeHexPair(io_, header_[657]);
+  const size_t length = std::min<size_t>(header_[658], 740 - 659);
+  for (size_t i = 659; i < 659 + length; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
+  io_.putByte(IDF_US);
+  endCode(io_);
+  const size_t comment = std::min<size_t>(header_[740], 822 - 741);
+  if (comment == 0) return;
+  beginCode(io_, roleCode("comment"));
+  for (size_t i = 741; i < 741 + comment; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
+  io_.putByte(IDF_US);
+  endCode(io_);
+}
+
+int IbmReader::firstBytes() {
+  if (io_.getByte() != 0x0C) return ERR_INVALID_DOCUMENT;
+  const int type = io_.getByte();
+  return type == 0x0D || type == 0x1D ? 0 : ERR_INVALID_DOCUMENT;
+}
+
+void IbmReader::run() {
+  while (!s_.endFlag) {
+    if (layoutDue_) layoutCheck();
+    const int b = io_.getByte();
+    if (b < 0) break;
+    if (b < 0x20 || b >= 0x80 || b == '*') {
+      dispatchControl(b);
+    } else {
+      io_.putByte(static_cast<uint8_t>(b));
+      ++s_.column;
+    }
+  }
+  closeAttributes(eng_, s_);
+}
+
+void IbmReader::dispatchControl(int b) {
+  if (b == '*') return starCommand();
+  if (b == 0xFF) {
+    const int next = io_.getByte();
+    if (next >= 0x80) return attributePair(next);
+    io_.ungetByte(next);
+  } else if (b >= 0x80) {
+    return attributePair(b);
+  }
+  for (const ControlRow& row : CONTROLS) {
+    if (row.byte != b) continue;
+    switch (row.handler) {
+      case Handler::LINE_END:
+        if (row.hard) {
+          // The blank before a hard line end is the editor's, not the text's.
+          if (s_.column > 0) {
+            const int last = io_.unputByte();
+            if (last >= 0 && last != ' ') io_.putByte(static_cast<uint8_t>(last));
+          }
+          indented_ = false;
+          centreAllowed_ = true;
+        }
+        writeLineEnd(eng_, s_, row.hard);
+        layoutDue_ = true;
+        break;
+      case Handler::SKIP:
+        writeCode(io_, row.code);
+        skipByte(eng_);
+        break;
+      case Handler::END:
+        writeCode(io_, row.code);
+        endOfText(s_);
+        break;
+      case Handler::NONE:
+        writeCode(io_, row.code);
+        break;
+    }
+    return;
+  }
+  beginCode(io_, roleCode("control-character"));
+  hex(b);
+  endCode(io_);
+}
+
+void IbmReader::starCommand() {
+  std::string text;
+  int b = 0;
+  for (;;) {
+    b = io_.getByte();
+    if (b < 0 || b == '*' || b < 0x20 || b >= 0x80 || text.size() >= COMMAND_LIMIT) break;
+    text.push_back(static_cast<char>(b));
+  }
+  if (b != '*' || text.empty() || text[0] == ' ') {
+    // Not a command: the bytes are text, the one that stopped it is read again.
+    io_.putByte('*');
+    for (char c : text) io_.putByte(static_cast<uint8_t>(c));
+    s_.column += 1 + static_cast<int>(text.size());
+    io_.ungetByte(b);
+    return;
+  }
+  std::string name = text.substr(0, text.find(' '));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const StarRow& row : STARS) {
+    if (name != row.name) continue;
+    const size_t blank = text.find(' ');
+    const std::string rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    switch (row.kind) {
+      case Star::JUSTIFY: {
+        std::string four = rest.substr(0, 4);
+        for (char& c : four) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool on = four == "YES" || four == "Y" || four.rfind("Y ", 0) == 0 || four.rfind("YES ", 0) == 0;
+        writeCode(io_, on ? roleCode("justify-start") : roleCode("justify-end"));
+        break;
+      }
+      case Star::FILE_TEXT:
+        beginCode(io_, row.code);
+        writeCommandText(eng_, s_, text);
+        break;
+      case Star::PRINTER: {
+        beginCode(io_, row.code);
+        for (char c : rest)
+          if (c != ' ') io_.putByte(c == ',' ? IDF_US : static_cast<uint8_t>(c));
+        io_.putByte(IDF_US);
+        endCode(io_);
+        break;
+      }
+      case Star::NEW_PAGE:
+        writeCode(io_, row.code);
+        resetLineCount(s_);
+        break;
+      case Star::EMBEDDED:
+        beginCode(io_, row.code);
+        writeTextParam(io_, text);
+        endCode(io_);
+        break;
+    }
+    return;
+  }
+  beginCode(io_, roleCode("embedded-command"));
+  writeTextParam(io_, text);
+  endCode(io_);
+}
+
+void IbmReader::character(int c) {
+  if (c > 0x7E) {
+    beginCode(io_, roleCode("extended-character"));
+    hex(c);
+    endCode(io_);
+  } else {
+    io_.putByte(static_cast<uint8_t>(c));
+  }
+  ++s_.column;
+}
+
+uint8_t attributeBits(int a) {
+  const int low = a & 15;
+  uint8_t bits = static_cast<uint8_t>(low & (PFS_UNDER | PFS_BOLD));
+  if ((low & 12) == 12) bits |= PFS_SUB;
+  else if (low & 4) bits |= PFS_ITALIC;
+  else if (low & 8) bits |= PFS_SUPER;
+  return bits;
+}
+
+int characterOffset(int a) { return a >= 0xE1 ? 0x40 : a >= 0xD1 ? 0x80 : 0xC0; }
+
+// A run of pairs with the same attributes, and the blanks between them.
+void IbmReader::attributePair(int first) {
+  int a = io_.getByte();
+  if (a < 0 || a <= 0xC0) {
+    // Not a pair. The run's end codes go first so no attribute is left open.
+    closeAttributes(eng_, s_);
+    beginCode(io_, roleCode("extended-character"));
+    hex(first);
+    endCode(io_);
+    io_.ungetByte(a);
+    return;
+  }
+  const int low = a & 15;
+  startAttributes(eng_, s_, attributeBits(a));
+  character(first - characterOffset(a));
+  int blanks = 0;
+  for (;;) {
+    const int b = io_.getByte();
+    if (b == ' ') {
+      ++blanks;
+      if (blanks > static_cast<int>(PFS_LINE_LIMIT)) {
+        io_.ungetByte(b);
+        --blanks;
+        break;
+      }
+      continue;
+    }
+    if (b >= 0x80 && b != 0xFF) {
+      const int next = io_.getByte();
+      if (next > 0xC0 && (next & 15) == low) {
+        for (; blanks > 0; --blanks) character(' ');
+        character(b - characterOffset(next));
+        continue;
+      }
+      io_.ungetByte(next);
+    }
+    io_.ungetByte(b);
+    break;
+  }
+  closeAttributes(eng_, s_);
+  // Blanks after the run are read again as text.
+  for (; blanks > 0; --blanks) io_.ungetByte(' ');
+}
+
+void IbmReader::layoutCheck() {
+  layoutDue_ = false;
+  const int width = s_.width();
+  const int b0 = io_.getByte(), b1 = io_.getByte();
+  if (isLineType(b0) || isLineType(b1)) {
+    // An empty or one-byte line ends a paragraph.
+    const int hard0 = isLineType(b0) && !isEnd(b0) ? b0 | PFS_HARD_BIT : b0;
+    const int hard1 = !isLineType(b0) && isLineType(b1) && !isEnd(b1) ? b1 | PFS_HARD_BIT : b1;
+    io_.ungetByte(hard1);
+    io_.ungetByte(hard0);
+    indented_ = false;
+    centreAllowed_ = true;
+    rewriteSoftLineEnd(eng_, s_);
+    return;
+  }
+  const bool twoBlanks = b0 == ' ' && b1 == ' ';
+  // The rest of the line to its line-type byte, bounded.
+  std::vector<int> line{b0, b1};
+  int type = -1;
+  while (line.size() < PFS_LINE_LIMIT) {
+    const int b = io_.getByte();
+    if (b < 0) break;
+    if (isLineType(b)) {
+      type = b;
+      break;
+    }
+    line.push_back(b);
+  }
+  size_t blanks = 0;
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  int length = 0;  // columns of text after the blanks; a pair counts one
+  for (size_t i = blanks; i < line.size(); ++i)
+    if (!(line[i] > 0xC0 && i > blanks && line[i - 1] >= 0x80)) ++length;
+  const int indent = static_cast<int>(blanks);
+  auto giveBack = [&](int lineType, bool centreEnd) {
+    io_.ungetByte(lineType);
+    if (centreEnd) io_.ungetByte(0xFF);
+    for (size_t i = line.size(); i-- > 0;) io_.ungetByte(line[i]);
+  };
+  auto hardened = [&](int t) { return t >= 0 && !isEnd(t) ? t | PFS_HARD_BIT : t; };
+
+  if (indented_) {
+    if (twoBlanks) {
+      centreAllowed_ = false;
+      giveBack(type, false);
+      for (size_t i = 0; i < blanks; ++i) io_.getByte();
+      if (indent > indent_) writeIndentCodes(eng_, s_, indent);
+      indent_ = indent;
+      s_.column = indent;
+    } else {
+      giveBack(type, false);
+    }
+    return;
+  }
+  if (!twoBlanks) {
+    const bool shortLine = static_cast<int>(line.size()) < width - 11;
+    giveBack(shortLine ? hardened(type) : type, false);
+    centreAllowed_ = shortLine;
+    return;
+  }
+  rewriteSoftLineEnd(eng_, s_);
+  const int middle = indent + length / 2;
+  if (centreAllowed_ && indent > width / 2) {
+    giveBack(hardened(type), false);
+    for (size_t i = 0; i < blanks; ++i) io_.getByte();
+    beginCode(io_, roleCode("flush-right-start"));
+    dec(10), dec(s_.left + width), dec(indent);
+    endCode(io_);
+    return;
+  }
+  if (centreAllowed_ && std::abs(middle - width / 2) <= 1 && length < width - 13) {
+    giveBack(hardened(type), true);
+    for (size_t i = 0; i < blanks; ++i) io_.getByte();
+    beginCode(io_, roleCode("centre-start"));
+    dec(0), dec((width - s_.left) / 2), dec(indent + 1);
+    endCode(io_);
+    return;
+  }
+  const bool ends = indent + length < width - 11;
+  giveBack(ends ? hardened(type) : type, false);
+  for (size_t i = 0; i < blanks; ++i) io_.getByte();
+  indented_ = !ends;
+  centreAllowed_ = ends;
+  indent_ = indent;
+  writeIndentCodes(eng_, s_, indent);
+  s_.column = indent;
+}
+
+}  // namespace
+
+int ibmConvert(Engine& eng, int argc, char** argv) {
+  eng.parseCommandLine(argc, argv);
+  if (eng.queryModuleName(eng.options.document, "IBM:Writing Assistant") == -1) eng.exitConversion(CONVERSION_OK);
+  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
+  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
+  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
+  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
+  if (target < 0) {
+    eng.files.closeFile(document);
+    eng.exitConversion(ERR_OPEN_TARGET);
+  }
+  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
+  beginCode(eng.io, roleCode("header"));
+  writeDecimalParam(eng.io, IBMWA_SOURCE_FORMAT);
+  endCode(eng.io);
+  IbmReader reader(eng);
+  // A short header or bad first bytes: the output goes, the code is the error's.
+  if (reader.readHeader() != 0 || reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
+  reader.run();
+  eng.progress.finishProgress();
+  eng.io.closeBuffers();
+  eng.files.closeFile(target);
+  eng.files.closeFile(document);
+  eng.exitConversion(eng.finishedCode());
+}
+
+}  // namespace vxr::conv::doswp
