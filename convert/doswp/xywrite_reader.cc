@@ -62,7 +62,7 @@ constexpr ModeRow MODES[] = {
 
 enum class C : uint8_t {
   MD, JU, NJ, FC, FR, FL, HY, PN, FP, PL, FD, TP, BT, LM, RM, TS, PG, RH, RF, FN, NF, PA, PR, LB, OR, DA, TM, SZ, PT,
-  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF, IP,
+  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF, IP, LD,
 };
 struct CommandRow {
   char key[3];
@@ -80,7 +80,7 @@ constexpr CommandRow COMMANDS[] = {
     {"X9", C::X}, {"C0", C::COUNTER}, {"C1", C::COUNTER}, {"C2", C::COUNTER}, {"C3", C::COUNTER},
     {"C4", C::COUNTER}, {"C5", C::COUNTER}, {"C6", C::COUNTER}, {"C7", C::COUNTER}, {"C8", C::COUNTER},
     {"C9", C::COUNTER}, {"FS", C::KEPT20}, {"DF", C::KEPT20}, {"FW", C::KEPT20}, {"SF", C::KEPT20},
-    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF}, {"IP", C::IP},
+    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF}, {"IP", C::IP}, {"LD", C::LD},
 };
 
 // UF font numbers that also select a display mode.
@@ -155,6 +155,7 @@ class XyReader {
   void keptCommand(int kind, std::string_view bytes);
   void writeCounter(int n);
   void firstLineIndent();
+  int lineAhead();
   int effectiveRight() const { return pitch_ == 10 ? right_ : right_ * pitch_ / 10; }
 
   Engine& eng_;
@@ -625,6 +626,24 @@ void XyReader::command() {
       indentDue_ = indentActive_ && column_ == left_;
       break;
     }
+    case C::LD: {
+      // The leader fills the line up to the right margin less what the
+      // rest of the line will take.
+      if (v.empty()) break;
+      const int rest = lineAhead();
+      const auto leader = static_cast<uint8_t>(v[0]);
+      for (int n = std::min(effectiveRight() - column_ + 1 - rest, 255); n > 0; --n) {
+        if (leader >= 0x80) {
+          beginCode(io_, roleCode("extended-character"));
+          hex(leader);
+          endCode(io_);
+        } else if (leader >= 0x20) {
+          io_.putByte(leader);
+        }
+        ++column_;
+      }
+      break;
+    }
     case C::KEPT20: {
       std::string bytes(key, 2);
       bytes += arg;
@@ -633,6 +652,27 @@ void XyReader::command() {
     }
     default: break;
   }
+}
+
+// The characters from here to the next tab or line end (commands count
+// nothing), read ahead and given back; at most 1024 bytes are looked at.
+int XyReader::lineAhead() {
+  std::vector<int> ahead;
+  int w = 0;
+  for (int b; ahead.size() < 1024 && (b = next()) >= 0;) {
+    ahead.push_back(b);
+    if (b == 0x09 || b == 0x0D) break;
+    if (b == OPEN) {
+      for (int c; ahead.size() < 1024 && (c = next()) >= 0;) {
+        ahead.push_back(c);
+        if (c == CLOSE) break;
+      }
+      continue;
+    }
+    ++w;
+  }
+  for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) io_.ungetByte(*it);
+  return w;
 }
 
 // At the first text of a paragraph line under IP: the first-line-indent
@@ -783,21 +823,7 @@ void XyReader::tab() {
       shared_.setPendingFlag(CENTRED_TAB);
       break;
     case 'R': {
-      std::vector<int> ahead;
-      int w = 0;
-      for (int b; ahead.size() < 1024 && (b = next()) >= 0;) {
-        ahead.push_back(b);
-        if (b == 0x09 || b == 0x0D) break;
-        if (b == OPEN) {
-          for (int c; (c = next()) >= 0;) {
-            ahead.push_back(c);
-            if (c == CLOSE) break;
-          }
-          continue;
-        }
-        ++w;
-      }
-      for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) io_.ungetByte(*it);
+      const int w = lineAhead();
       codeWith(roleCode("flush-right-start"), {44, at + left_, at + left_ - w});
       shared_.setPendingFlag(RIGHT_TAB);
       break;

@@ -83,6 +83,8 @@ TEST(XyWrite, TextAndCommands) {
       {"a hanging indent at each paragraph", xyCommand("IP0,720tw") + "one\r\ntwo",
        "FIRST_LINE_INDENT 6 1 864 144\nINDENT 1 6 144 864\nMARGIN_RELEASE 5 720\n\"one\"\nHNL\n"
        "FIRST_LINE_INDENT 6 1 864 144\nINDENT 1 6 144 864\nMARGIN_RELEASE 5 720\n\"two\"\n"},
+      {"a leader up to the right margin less the rest of the line", xyCommand("RM20") + "Name" + xyCommand("LD.") + "page 7\r\n",
+       "MARGINS 1 78 1 20 144 2880\n\"Name..........page 7\"\nHNL\n"},
       {"counters in letters run on past z", xyCommand("DC1=y") + xyCommand("C1") + xyCommand("C1") + xyCommand("C1") +
                                                 xyCommand("DC2=7") + xyCommand("c2"),
        "\"yzaa7\"\n"},
