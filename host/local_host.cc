@@ -364,7 +364,10 @@ void LocalHost::host_pointer_show() {
 
 CommandRegs LocalHost::host_mouse_info() {
   CommandRegs r;
-  r.ax = uint16_t((state_.header().mouse_info_ah << 8) | (machine_.mouse().present() ? 0 : 0xFF));
+  // AH FFh while the last left press is the second of a double press: the
+  // modules open, fold or confirm on it.
+  const uint8_t ah = machine_.mouse().double_press() ? 0xFF : state_.header().mouse_info_ah;
+  r.ax = uint16_t((ah << 8) | (machine_.mouse().present() ? 0 : 0xFF));
   return r;
 }
 

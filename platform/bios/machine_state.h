@@ -44,7 +44,9 @@ struct MouseState {
   uint16_t min_x, max_x, min_y, max_y;
   uint16_t ratio_x, ratio_y;  // mickeys per 8 pixels (0Fh)
   uint16_t threshold;         // double-speed threshold (13h)
-  uint16_t reserved;
+  uint8_t double_press;       // the last left press followed the one before on its cell, in time
+  uint8_t reserved;
+  uint32_t left_press_tick;   // BIOS tick of the last left press, plus one (0: none yet)
 };
 
 struct ClockState {

@@ -34,6 +34,8 @@ uint16_t Mouse::reset(uint16_t* buttons) {
     store_shared(s.press_count[b], uint16_t(0));
     s.press_x[b] = s.press_y[b] = 0;
   }
+  s.double_press = 0;
+  s.left_press_tick = 0;
   s.ratio_x = 8;
   s.ratio_y = 16;
   s.threshold = 64;
@@ -116,13 +118,25 @@ void Mouse::set_button(MouseButton button, bool down) {
   uint16_t bit = uint16_t(1u << button), old = load_shared(s.buttons);
   uint16_t now = down ? uint16_t(old | bit) : uint16_t(old & ~bit);
   if (down && !(old & bit)) {
-    s.press_x[button] = load_shared(s.x);
-    s.press_y[button] = load_shared(s.y);
+    const uint16_t x = load_shared(s.x), y = load_shared(s.y);
+    if (button == MOUSE_LEFT) {
+      // A second press on the same cell soon after the first; a third starts afresh.
+      // The tick is kept plus one: 0 means no press yet.
+      const uint32_t tick = m_.clock().peek_ticks() + 1;
+      const bool again = s.left_press_tick != 0 && s.press_x[0] == x && s.press_y[0] == y && !s.double_press &&
+                         tick - s.left_press_tick <= DOUBLE_PRESS_TICKS;
+      s.double_press = again ? 1 : 0;
+      s.left_press_tick = tick;
+    }
+    s.press_x[button] = x;
+    s.press_y[button] = y;
     bump_shared(s.press_count[button]);
   }
   store_shared(s.buttons, now);
   m_.notify_input();
 }
+
+bool Mouse::double_press() const { return m_.state().mouse.double_press != 0; }
 
 uint16_t Mouse::buttons() const { return load_shared(m_.state().mouse.buttons); }
 int Mouse::row() const { return load_shared(m_.state().mouse.y) / 8; }

@@ -12,6 +12,10 @@ class Machine;
 
 enum MouseButton : uint8_t { MOUSE_LEFT = 0, MOUSE_RIGHT = 1 };
 
+// Two left presses on one cell at most this many BIOS ticks apart (about half
+// a second) make a double press.
+inline constexpr uint32_t DOUBLE_PRESS_TICKS = 9;
+
 struct MouseStatus {   // int 33h 03h
   uint16_t buttons;    // bit 0 left, bit 1 right
   uint16_t x, y;       // pixels
@@ -54,6 +58,8 @@ class Mouse {
   void move_to_cell(int row, int col);
   void set_button(MouseButton button, bool down);
   uint16_t buttons() const;   // no poll: for waits on a release
+  // Whether the last left press was the second of a double press.
+  bool double_press() const;
   int row() const;            // pointer cell, 0-based
   int col() const;
 

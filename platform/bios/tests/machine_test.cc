@@ -144,6 +144,33 @@ TEST(Mouse, PositionPressesAndRanges) {
   EXPECT_EQ(m.threshold(), 32);
 }
 
+TEST(Mouse, DoublePresses) {
+  // Each step: a pause in ticks, then a left press (and release) on a cell.
+  struct Step { uint32_t pause; int row, col; bool doubled; } steps[] = {
+      {0, 5, 5, false},   // the first press of the run
+      {3, 5, 5, true},    // soon after, same cell
+      {3, 5, 5, false},   // a third press starts afresh
+      {3, 5, 5, true},
+      {3, 5, 6, false},   // another cell
+      {20, 5, 6, false},  // too late
+      {8, 5, 6, true},    // still in time
+  };
+  Rig r;
+  Mouse& m = r->mouse();
+  m.reset();
+  for (const Step& st : steps) {
+    r->clock().advance_us(us_for_ticks(st.pause));
+    m.move_to_cell(st.row, st.col);
+    m.set_button(MOUSE_LEFT, true);
+    EXPECT_EQ(m.double_press(), st.doubled) << st.pause << " " << st.row << "," << st.col;
+    m.set_button(MOUSE_LEFT, false);
+  }
+  m.set_button(MOUSE_RIGHT, true);  // the right button leaves it as it was
+  EXPECT_TRUE(m.double_press());
+  m.reset();
+  EXPECT_FALSE(m.double_press());
+}
+
 // ---- whole programs: the probe joins or sets up a machine like any program ----
 
 namespace {

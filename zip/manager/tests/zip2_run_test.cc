@@ -173,6 +173,19 @@ TEST_F(Zip2Run, TheMouseMovesTheCursorsAndClicksTheHintLines) {
   EXPECT_TRUE(has(rows("ctrl")[23], "CTRL DIR")) << rows("ctrl")[23];
 }
 
+// Two presses on the tree cursor's name in quick succession open the
+// directory's files, as Enter does; two far apart only move the cursor.
+TEST_F(Zip2Run, ADoublePressOnTheTreeOpensTheDirectory) {
+  std::string zip = archive();
+  VxrResult r = vxr({"--keys-text", "click 4 10; click 4 10; wait 2; snap quick; key Esc; "
+                                    "click 6 10; wait 12; click 6 10; wait 2; snap slow; key q",
+                     "zip", zip});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(rows("quick")[9], "ZIP Directory Stats")) << rows("quick")[9];
+  EXPECT_TRUE(has(rows("slow")[1], "X.ZIP: \\LIB")) << rows("slow")[1];
+  EXPECT_FALSE(has(rows("slow")[9], "ZIP Directory Stats")) << rows("slow")[9];
+}
+
 // The whole screens, characters and attributes, against the reviewed dumps
 // in tests/data (regenerate with VXR_UPDATE_GOLDEN=1 after a deliberate change).
 TEST_F(Zip2Run, GoldenScreensAt25And43Lines) {
