@@ -62,7 +62,7 @@ constexpr ModeRow MODES[] = {
 
 enum class C : uint8_t {
   MD, JU, NJ, FC, FR, FL, HY, PN, FP, PL, FD, TP, BT, LM, RM, TS, PG, RH, RF, FN, NF, PA, PR, LB, OR, DA, TM, SZ, PT,
-  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF, IP, LD,
+  UL, OP, WD, BB, NB, PW, EL, LL, LS, AL, TR, RT, PC, PI, DY, FG, BC, X, DC, COUNTER, KEPT20, UF, IP, LD, SP,
 };
 struct CommandRow {
   char key[3];
@@ -80,7 +80,7 @@ constexpr CommandRow COMMANDS[] = {
     {"X9", C::X}, {"C0", C::COUNTER}, {"C1", C::COUNTER}, {"C2", C::COUNTER}, {"C3", C::COUNTER},
     {"C4", C::COUNTER}, {"C5", C::COUNTER}, {"C6", C::COUNTER}, {"C7", C::COUNTER}, {"C8", C::COUNTER},
     {"C9", C::COUNTER}, {"FS", C::KEPT20}, {"DF", C::KEPT20}, {"FW", C::KEPT20}, {"SF", C::KEPT20},
-    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF}, {"IP", C::IP}, {"LD", C::LD},
+    {"BF", C::KEPT20}, {"FM", C::KEPT20}, {"UF", C::UF}, {"IP", C::IP}, {"LD", C::LD}, {"SP", C::SP},
 };
 
 // UF font numbers that also select a display mode.
@@ -174,6 +174,7 @@ class XyReader {
   int underlineMode_ = 2, extraLines_ = 0, blankLines_ = 0, pointSize_ = 0;
   int firstIndent_ = 0, leftIndent_ = 0;
   bool indentActive_ = false, indentDue_ = false;
+  int pageStyle_ = 0, pageNumber_ = 1;
   char autoLeading_ = '0';
   Counter counters_[10];
 };
@@ -642,6 +643,44 @@ void XyReader::command() {
         }
         ++column_;
       }
+      break;
+    }
+    case C::SP: {
+      keptCommand(4, v);
+      if (v.find('*') != std::string_view::npos) break;
+      size_t i = 0;
+      while (i < v.size() && v[i] == ' ') ++i;
+      const std::string_view number = v.substr(i);
+      int style = 0;
+      long value = 0;
+      auto roman = [](char c) {
+        switch (std::toupper(static_cast<uint8_t>(c))) {
+          case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
+          case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+        }
+      };
+      if (!number.empty() && roman(number[0]) != 0 && number.find_first_not_of("IVXLCDMivxlcdm") != 0) {
+        style = std::isupper(static_cast<uint8_t>(number[0])) ? 5 : 4;
+        for (size_t k = 0; k < number.size() && k < 16 && roman(number[k]) != 0; ++k) {
+          const int here = roman(number[k]), after = k + 1 < number.size() ? roman(number[k + 1]) : 0;
+          value += here < after ? -here : here;
+        }
+      } else if (!number.empty() && std::isalpha(static_cast<uint8_t>(number[0]))) {
+        style = std::isupper(static_cast<uint8_t>(number[0])) ? 3 : 2;
+        for (size_t k = 0; k < number.size() && k < 4 && std::isalpha(static_cast<uint8_t>(number[k])); ++k)
+          value = value * 26 + (std::tolower(static_cast<uint8_t>(number[k])) - 'a' + 1);
+      } else {
+        value = std::atol(std::string(number.substr(0, 6)).c_str());
+      }
+      value = std::clamp(value, 1L, 0xFFFFL);
+      if (style != pageStyle_) {
+        codeWith(roleCode("page-number-style"), {pageStyle_, style});
+        pageStyle_ = style;
+      }
+      beginCode(io_, roleCode("page-number-value"));
+      for (int x : {pageNumber_ >> 8, pageNumber_ & 0xFF, static_cast<int>(value >> 8), static_cast<int>(value & 0xFF)}) hex(x);
+      endCode(io_);
+      pageNumber_ = static_cast<int>(value);
       break;
     }
     case C::KEPT20: {

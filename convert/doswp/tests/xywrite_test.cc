@@ -85,6 +85,9 @@ TEST(XyWrite, TextAndCommands) {
        "FIRST_LINE_INDENT 6 1 864 144\nINDENT 1 6 144 864\nMARGIN_RELEASE 5 720\n\"two\"\n"},
       {"a leader up to the right margin less the rest of the line", xyCommand("RM20") + "Name" + xyCommand("LD.") + "page 7\r\n",
        "MARGINS 1 78 1 20 144 2880\n\"Name..........page 7\"\nHNL\n"},
+      {"page numbers in Roman and in letters", xyCommand("SPxiv") + xyCommand("SPB") + xyCommand("SP*"),
+       "SOURCE_COMMAND 4 120 105 118\nPAGE_NUMBER_STYLE 0 4\nPAGE_NUMBER_START 00 01 00 0E\n"
+       "SOURCE_COMMAND 4 66\nPAGE_NUMBER_STYLE 4 3\nPAGE_NUMBER_START 00 0E 00 02\nSOURCE_COMMAND 4 42\n"},
       {"counters in letters run on past z", xyCommand("DC1=y") + xyCommand("C1") + xyCommand("C1") + xyCommand("C1") +
                                                 xyCommand("DC2=7") + xyCommand("c2"),
        "\"yzaa7\"\n"},
