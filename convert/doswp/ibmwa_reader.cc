@@ -487,8 +487,10 @@ int ibmConvert(Engine& eng, int argc, char** argv) {
   writeDecimalParam(eng.io, IBMWA_SOURCE_FORMAT);
   endCode(eng.io);
   IbmReader reader(eng);
-  // A short header or bad first bytes: the output goes, the code is the error's.
-  if (reader.readHeader() != 0 || reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
+  // A short header is a read error, not a foreign document; either way the
+  // output goes.
+  if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
+  if (reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
   reader.run();
   eng.progress.finishProgress();
   eng.io.closeBuffers();

@@ -106,17 +106,20 @@ TEST(IbmWa, StarCommandsAndAttributePairs) {
 }
 
 TEST(IbmWa, BadInputEndsWithItsOwnCode) {
-  EXPECT_EQ(convert(std::string(100, 'x')).code, 9);
+  // A header cut short is a read error; text that does not open with 0Ch
+  // and a line-type byte is not this format.
+  EXPECT_EQ(convert(std::string(100, 'x')).code, 2);
   EXPECT_EQ(convert(std::string(1024, '\0') + "xx").code, 9);
+  EXPECT_EQ(convert(std::string(1024, '\0') + "\x0C\x0E").code, 9);
   const Converted r = convert(std::string(1023, '\0'));
-  EXPECT_EQ(r.code, 9);
+  EXPECT_EQ(r.code, 2);
   EXPECT_FALSE(r.targetLeft);
 }
 
 TEST(IbmWa, EveryPrefixEndsCleanly) {
   const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_vibm.vxp", {"/B", "/V0"}, 10, 7};
   const auto runs = test_support::runOnPrefixes(h, document("a*NEW*b \x81\xE3 c\x0D  x\x1D\x0E"), ".DOC");
-  EXPECT_EQ(test_support::prefixFaults(runs, {0, 9}), "");
+  EXPECT_EQ(test_support::prefixFaults(runs, {0, 2, 9}), "");
 }
 
 TEST(e2e, IbmWaThroughTheViewer) {
