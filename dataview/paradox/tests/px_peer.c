@@ -5,9 +5,14 @@
 #include <paradox.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    printf("usage: px_peer TABLE.DB\n");
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
     fprintf(stderr, "usage: px_peer TABLE.DB\n");
     return 2;
   }
