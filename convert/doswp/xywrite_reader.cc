@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "convert/doswp/date_time.h"
+#include "convert/doswp/xywrite_chars.h"
+#include "convert/engine/characters.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/shared_reader.h"
 
@@ -143,6 +145,7 @@ class XyReader {
   bool pageFull() const;
   void tab();
   void highCharacter(int b);
+  void tableCharacter(size_t row);
   void closeAlignment();
   void dropReopened();
   void endAttributes();
@@ -162,6 +165,7 @@ class XyReader {
   Streams& io_;
   ms::SharedReader shared_;
   int variant_;
+  int codePage_ = getCodePage();
   int left_, right_, leftTwips_, rightTwips_, lineHeight_, top_;
   int formDepth_ = 66, pageLength_ = 54, bottom_ = 0, pitch_ = 10, font_ = 0;
   std::vector<Stop> stops_;
@@ -889,6 +893,7 @@ void XyReader::highCharacter(int b) {
     const int v = digit(h) * 16 + digit(l);
     if (v == 0x20) code(roleCode("hard-space"));
     else if (v == 0x2D) code(roleCode("non-breaking-hyphen"));
+    else if (v >= 0x80 && codePage_ != 437) writeChar(io_, v, codePage_);
     else if (v >= 0x80) {
       beginCode(io_, roleCode("extended-character"));
       hex(v);
@@ -898,16 +903,38 @@ void XyReader::highCharacter(int b) {
     return;
   }
   if (b == 0xFE && variant_ >= 2) {
-    // The FEh notation names characters beyond the code pages; this cut
-    // shows them as '_'.
-    next();
-    next();
-    io_.putByte('_');
+    const int low = next(), high = next();
+    const int number = low < 0 || high < 0 ? -1 : low + 256 * high;
+    if (number < 0 || number > static_cast<int>(XYWRITE_CHAR_ROWS) - XYWRITE_FE_FIRST_ROW - 1) io_.putByte('_');
+    else tableCharacter(static_cast<size_t>(number + XYWRITE_FE_FIRST_ROW));
+    return;
+  }
+  if (variant_ >= 2) {
+    tableCharacter(static_cast<size_t>(b - 0x80));
     return;
   }
   beginCode(io_, roleCode("extended-character"));
   hex(b);
   endCode(io_);
+}
+
+void XyReader::tableCharacter(size_t row) {
+  const XyWriteCharOutput c = mapXyWriteChar(row, codePage_);
+  if (c.page != 0) {
+    beginCode(io_, roleCode("code-page"));
+    dec(c.page);
+    hex(c.own);
+    endCode(io_);
+  }
+  if (c.value >= 0x80) {
+    beginCode(io_, roleCode("extended-character"));
+    hex(c.value);
+    endCode(io_);
+  } else if (c.value < 0x20) {
+    shared_.writeControlChar(static_cast<uint8_t>(c.value));
+  } else {
+    io_.putByte(static_cast<uint8_t>(c.value));
+  }
 }
 
 // Digits, up to two decimals, an optional unit; in twips, -1 without digits.

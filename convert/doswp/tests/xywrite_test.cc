@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/doswp/tests/xywrite_builder.h"
+#include "convert/doswp/xywrite_chars.h"
 #include "convert/doswp/xywrite_reader.h"
 #include "convert/microsoft/tests/converter_run.h"
 #include "tests/support/peer_compare.h"
@@ -99,6 +100,45 @@ TEST(XyWrite, TextAndCommands) {
     EXPECT_EQ(r.code, 0) << c.what;
     EXPECT_TRUE(r.wellFormed) << c.what;
     EXPECT_EQ(body(r.dump), c.body) << c.what;
+  }
+}
+
+TEST(XyWrite, HighCharactersThroughTheCharacterTable) {
+  struct Case {
+    const char* what;
+    std::string doc;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"a plain 437 byte", "\x80", "EXTENDED_CHAR 80\n"},
+      {"the 850 sign at 9Eh", "\x9E", "CODE_PAGE_CHAR 850 9E\n\"x\"\n"},
+      {"FEh character 0", "\xFE\x00\x00"s, "CODE_PAGE_CHAR 850 B8\n\"C\"\n"},
+      {"FEh character 524, the last", "\xFE\x0C\x02", "\"A\"\n"},
+      {"FEh character 525", "\xFE\x0D\x02", "\"_\"\n"},
+      {"FEh cut off", "\xFE\x01", "\"_\"\n"},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertXy(c.doc, "/V2");
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    EXPECT_EQ(body(r.dump).substr(body(r.dump).find('\n') + 1), c.body) << c.what;
+  }
+  // The early variants keep the byte; FEh is no notation there.
+  EXPECT_EQ(body(convertXy("\x9E").dump), "EXTENDED_CHAR 9E\n");
+  // Another active page reads its own column; the code-page code stays.
+  struct Mapped {
+    size_t row;
+    int page, ownPage, own, value;
+  };
+  const Mapped mapped[] = {
+      {0, 437, 0, 0, 0x80},   {0, 855, 0, 0, 0xE4},   {0, 869, 0, 0, 0x43},     {0, 1252, 0, 0, 0x80},
+      {30, 437, 850, 0x9E, 0x78}, {30, 850, 850, 0x9E, 0x9E}, {128, 437, 850, 0xB8, 0x43}, {128, 850, 850, 0xB8, 0xB8},
+  };
+  for (const Mapped& m : mapped) {
+    const XyWriteCharOutput o = mapXyWriteChar(m.row, m.page);
+    EXPECT_EQ(o.page, m.ownPage) << m.row << " " << m.page;
+    EXPECT_EQ(o.own, m.own) << m.row << " " << m.page;
+    EXPECT_EQ(o.value, m.value) << m.row << " " << m.page;
   }
 }
 
