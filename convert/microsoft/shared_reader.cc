@@ -74,27 +74,6 @@ int SharedReader::setLineSpacing(int16_t height) {
   return 0;
 }
 
-int measureAhead(Engine& eng, const std::function<int()>& next, const std::function<void(int)>& back, bool decimal,
-                 int limit) {
-  const int hold = eng.buffers.openVirtualBuffer(static_cast<uint32_t>(limit));
-  if (hold < 0) return -1;
-  int count = 0;
-  while (count < limit) {
-    const int b = next();
-    if (b < 0) break;
-    if (b < 0x20) {
-      back(b);
-      break;
-    }
-    eng.buffers.putBufferByte(b, hold);
-    ++count;
-    if (decimal && b == '.') break;
-  }
-  for (int b; (b = eng.buffers.popBufferByte(hold)) >= 0;) back(b);
-  eng.buffers.closeVirtualBuffer(hold);
-  return count;
-}
-
 void writeIndentCodes(Streams& io, std::span<const int> stops, int margin, int left, int firstLine) {
   constexpr int TWIPS_PER_COLUMN = 144;
   auto u16 = [](int v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); };

@@ -74,12 +74,6 @@ class SharedReader {
   Streams& io_;
 };
 
-// The number of bytes from the reader's next one up to a control character
-// (for a decimal stop up to and including the point), at most `limit`,
-// read ahead and given back; -1 when no buffer can hold them.
-int measureAhead(Engine& eng, const std::function<int()>& next, const std::function<void(int)>& back, bool decimal,
-                 int limit);
-
 // The codes that take a paragraph from the margin to its left indent, one
 // indent-to-tab code a stop on the way, then to its first line: back tabs
 // through the stops between, or a tab code for each stop passed. Positions

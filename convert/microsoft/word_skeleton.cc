@@ -7,6 +7,7 @@
 
 #include "convert/engine/idf_write.h"
 #include "convert/engine/layout.h"
+#include "convert/engine/read_ahead.h"
 #include "convert/engine/role_crosswalk.h"
 
 namespace vxr::conv::ms {

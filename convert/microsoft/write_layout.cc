@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "convert/engine/idf_write.h"
+#include "convert/engine/read_ahead.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/write_reader.h"
 
