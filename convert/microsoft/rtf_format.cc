@@ -37,27 +37,6 @@ constexpr AttributeCodes ATTRIBUTES[] = {
     {A_OUTLINE, Code::OUTLINE_ON, Code::OUTLINE_OFF},
 };
 
-// The on/off words and their bits.
-struct SwitchWord {
-  Word word;
-  uint16_t bit;
-};
-constexpr SwitchWord SWITCHES[] = {
-    {B, A_BOLD},        {I, A_ITALIC},      {UL, A_UNDERLINE}, {ULD, A_UNDERLINE}, {ULW, A_UNDERLINE},
-    {ULDB, A_DOUBLE},   {STRIKE, A_STRIKE}, {SHAD, A_SHADOW},  {SCAPS, A_SMALL_CAPS}, {CAPS, A_CAPS},
-    {REVISED, A_REVISED}, {OUTL, A_OUTLINE}, {V, A_HIDDEN},
-};
-
-// The quotes, bullet and dashes as characters of the document's set.
-struct SpecialCharacter {
-  Word word;
-  uint8_t ansi, mac;
-};
-constexpr SpecialCharacter SPECIALS[] = {
-    {LQUOTE, 145, 212}, {RQUOTE, 146, 213}, {LDBLQUOTE, 147, 210}, {RDBLQUOTE, 148, 211},
-    {BULLET, 149, 165}, {EMDASH, 151, 209}, {ENDASH, 150, 208},
-};
-
 int column(int32_t twips) { return static_cast<int>((twips + 72) / TWIPS_PER_COLUMN); }
 
 }  // namespace
@@ -66,6 +45,7 @@ int Reader::leftColumn() const { return column(leftMargin_); }
 int Reader::rightColumn() const { return static_cast<int>((pageWidth_ - rightMargin_ + 71) / TWIPS_PER_COLUMN); }
 
 int Reader::availableWidth() const {
+  if (inColumns()) return static_cast<int>(columnWidth_);
   const int32_t right = std::max<int32_t>(0, rightMargin_ + right_);
   const int32_t left = std::max<int32_t>(0, leftMargin_ + left_ + (continuation_ ? 0 : firstLine_));
   return static_cast<int>(std::max<int32_t>(charWidth_, pageWidth_ - right - left));
@@ -97,6 +77,7 @@ void Reader::writeInitialCodes() {
 void Reader::flushPending() {
   if (pending_ == 0) return;
   if (pending_ & P_CHARACTER) endAttributes();
+  if (pending_ & P_SECTION) sectionFlush();
   if (pending_ & (P_PARAGRAPH | P_INDENTS)) writeParagraphProperties();
   if (pending_ & P_TABS) writeTabs();
   if (pending_ & P_ALIGNMENT) writeAlignment();
@@ -219,7 +200,7 @@ void Reader::countLine() {
   if (destination_ == Destination::FOOTNOTE) return;
   lineCount_ += lineAdvance_;
   if (lineCount_ >= textLines_) {
-    writeCode(io_, Code::SOFT_NEW_PAGE);
+    writeCode(io_, inColumns() ? Code::SOFT_COLUMN_BREAK : Code::SOFT_NEW_PAGE);
     lineCount_ = 0;
     ++pageNumber_;
   }
@@ -233,7 +214,7 @@ void Reader::softLineEnd() {
   } else if (destination_ == Destination::NONE) {
     lineCount_ += lineAdvance_;
     if (lineCount_ >= textLines_) {
-      pageBreak = BREAK_PAGE;
+      pageBreak = inColumns() ? BREAK_COLUMN : BREAK_PAGE;
       lineCount_ = 0;
       ++pageNumber_;
     }
@@ -304,7 +285,7 @@ void Reader::hardPage() {
     ++pageNumber_;
     lineCount_ = 0;
   }
-  writeCode(io_, Code::HNP);
+  writeCode(io_, inColumns() ? Code::HCB : Code::HNP);
   lineWidth_ = 0;
   if (alignment_ != 0) pending_ |= P_ALIGNMENT;
 }
@@ -370,20 +351,31 @@ void Reader::writeParagraphProperties() {
     writtenLeftColumn_ = static_cast<int16_t>(l);
     writtenRightColumn_ = static_cast<int16_t>(r);
   }
+  if (lineSpacing_ != writtenSpacing_) {
+    beginCode(io_, Code::LINE_SPACING);
+    writeDecimalParam(io_, static_cast<uint16_t>((writtenSpacing_ + 60) / 120));
+    writeDecimalParam(io_, static_cast<uint16_t>((lineSpacing_ + 60) / 120));
+    writeDecimalParam(io_, static_cast<uint16_t>(lineSpacing_));
+    endCode(io_);
+    writtenSpacing_ = lineSpacing_;
+    lineAdvance_ = std::max<int>(1, static_cast<int>(((lineSpacing_ + 60) / 120 + 1) / 2));
+  }
 }
 
 void Reader::resetParagraph() {
   consumeDelimiter();
   if (openAlignment_ & (Q_CENTER | Q_RIGHT)) pending_ |= P_ALIGNMENT;
   alignment_ = 0;
-  if (tabsFromTx_ || tabWordSeen_) {
+  if (tabsFromTx_ || tabWordSeen_ || tabsSet_) {
     defaultTabs();
     pending_ |= P_TABS;
   }
-  tabsFromTx_ = tabWordSeen_ = false;
+  tabsFromTx_ = tabWordSeen_ = tabsSet_ = false;
   if (left_ != 0 || firstLine_ != 0 || right_ != 0) pending_ |= P_PARAGRAPH;
   left_ = firstLine_ = right_ = 0;
   spaceAfter_ = 0;
+  lineSpacing_ = 240;
+  lineAdvance_ = 1;
   continuation_ = false;
   pending_ |= P_PARAGRAPH;
 }
@@ -443,298 +435,6 @@ void Reader::tabCharacter() {
   }
   if (stop == nullptr) lineWidth_ += defaultTab_;
   else lineWidth_ = stop->kind == 'R' ? lineWidth_ + charWidth_ : std::max<int>(lineWidth_, stop->position);
-}
-
-// ---- the dispatch
-
-void Reader::dispatch(Word word) {
-  for (const SwitchWord& s : SWITCHES) {
-    if (s.word != word) continue;
-    if (word == UL || word == ULD || word == ULW) {
-      // The underline mode follows the word: continuous or words only.
-    }
-    attributeWord(s.bit);
-    return;
-  }
-  for (const SpecialCharacter& s : SPECIALS) {
-    if (s.word != word) continue;
-    consumeDelimiter();
-    highCharacter(charset_ == CHARSET_MAC ? s.mac : s.ansi);
-    return;
-  }
-  switch (word) {
-    case PAR: paragraphEnd(false); return;
-    case LINE: paragraphEnd(true); return;
-    case PAGE:
-    case PAGEBB: hardPage(); return;
-    case TAB: consumeDelimiter(); tabCharacter(); return;
-    case CELL: consumeDelimiter(); tabCharacter(); return;
-    case ROW: paragraphEnd(false); return;
-    case PLAIN: plain(); return;
-    case ULNONE:
-      consumeDelimiter();
-      if (wanted_ & (A_UNDERLINE | A_DOUBLE)) pending_ |= P_CHARACTER;
-      wanted_ = static_cast<uint16_t>(wanted_ & ~(A_UNDERLINE | A_DOUBLE));
-      return;
-    case UP:
-    case DN: {
-      const int16_t n = readNumber();
-      const uint16_t bit = word == UP ? A_SUPER : A_SUB;
-      const uint16_t before = wanted_;
-      wanted_ = n != 0 ? static_cast<uint16_t>(wanted_ | bit) : static_cast<uint16_t>(wanted_ & ~bit);
-      if (before != wanted_) pending_ |= P_CHARACTER;
-      return;
-    }
-    case F: {
-      const int16_t n = std::max<int16_t>(0, readNumber());
-      if (n == lineDrawFont_ && n >= 0) {
-        lineDrawing_ = true;
-        return;
-      }
-      lineDrawing_ = false;
-      if (n != font_) pending_ |= P_CHARACTER;
-      font_ = n < 0 ? 0 : n;
-      return;
-    }
-    case FS: {
-      const int16_t n = readNumber();
-      if (n > 0 && n != size_) {
-        size_ = n;
-        charWidth_ = static_cast<int16_t>(std::min(6 * n, 30000));
-        pending_ |= P_CHARACTER;
-      }
-      return;
-    }
-    case DEFF: {
-      const int16_t n = std::max<int16_t>(0, readNumber());
-      defaultFont_ = font_ = n < 0 ? 0 : n;
-      return;
-    }
-    case CF: {
-      // A colour index beyond the table is ignored.
-      const int16_t n = std::max<int16_t>(0, readNumber());
-      if (static_cast<size_t>(n) < colours_.size() && n != colour_) {
-        colour_ = n;
-        pending_ |= P_CHARACTER;
-      }
-      return;
-    }
-    case ANSI: consumeDelimiter(); charset_ = CHARSET_ANSI; return;
-    case PC: consumeDelimiter(); charset_ = CHARSET_PC; return;
-    case PCA: consumeDelimiter(); charset_ = CHARSET_PCA; return;
-    case MAC: consumeDelimiter(); charset_ = CHARSET_MAC; return;
-    case QL:
-    case QC:
-    case QR:
-    case QJ:
-      consumeDelimiter();
-      alignment_ = word == QC ? Q_CENTER : word == QR ? Q_RIGHT : word == QJ ? Q_JUSTIFY : 0;
-      pending_ |= P_ALIGNMENT;
-      return;
-    case PARD: resetParagraph(); return;
-    case LI:
-    case FI:
-    case RI: {
-      const int16_t n = readNumber();
-      const int16_t v = n == -1 ? 0 : n;
-      (word == LI ? left_ : word == FI ? firstLine_ : right_) = v;
-      pending_ |= P_PARAGRAPH;
-      return;
-    }
-    case TQR:
-    case TQC:
-    case TQDEC:
-    case TLDOT:
-    case TLHYPH:
-    case TLUL:
-    case TLTH:
-    case TX: {
-      // The first tab word of a paragraph starts a table of its own.
-      if (!tabWordSeen_) {
-        tabs_.clear();
-        tabWordSeen_ = true;
-      }
-      if (word == TX) {
-        const int16_t n = readNumber();
-        if (n >= 0 && static_cast<int>(tabs_.size()) < MAX_TABS) tabs_.push_back({n, nextKind_, nextLeader_});
-        std::sort(tabs_.begin(), tabs_.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
-        nextKind_ = 'N';
-        nextLeader_ = 0;
-        tabsFromTx_ = true;
-        pending_ |= P_TABS;
-        return;
-      }
-      consumeDelimiter();
-      switch (word) {
-        case TQR: nextKind_ = 'R'; break;
-        case TQC: nextKind_ = 'C'; break;
-        case TQDEC: nextKind_ = 'D'; break;
-        case TLDOT: nextLeader_ = '.'; break;
-        case TLHYPH: nextLeader_ = '-'; break;
-        case TLUL: nextLeader_ = '_'; break;
-        default: nextLeader_ = '='; break;
-      }
-      return;
-    }
-    case DEFTAB: {
-      const int16_t n = readNumber();
-      if (n > 0) {
-        defaultTab_ = n;
-        if (!tabWordSeen_) {
-          defaultTabs();
-          pending_ |= P_TABS;
-        }
-      }
-      return;
-    }
-    case PAPERW:
-    case MARGL:
-    case MARGR: {
-      const int16_t n = readNumber();
-      if (n < 0) return;
-      (word == PAPERW ? pageWidth_ : word == MARGL ? leftMargin_ : rightMargin_) = n;
-      // The left margin stays 5 columns left of the right one.
-      if (rightColumn() - leftColumn() < 5) rightMargin_ = std::max<int32_t>(0, pageWidth_ - leftMargin_ - 5 * TWIPS_PER_COLUMN);
-      pending_ |= P_PARAGRAPH;
-      return;
-    }
-    case CHPGN: consumeDelimiter(); flushPending(); writeCode(io_, Code::PAGE_NUMBER); return;
-    case HEADERY:
-    case FOOTERY: {
-      const int16_t n = readNumber();
-      if (n < 0) return;
-      const Code margin = word == HEADERY ? Code::HEADER_MARGIN : Code::FOOTER_MARGIN;
-      const Code position = word == HEADERY ? Code::HEADER_POSITION : Code::FOOTER_POSITION;
-      beginCode(io_, margin);
-      writeDecimalParam(io_, static_cast<uint16_t>(n / 240));
-      endCode(io_);
-      beginCode(io_, position);
-      writeDecimalParam(io_, static_cast<uint16_t>(n / 240));
-      writeDecimalParam(io_, static_cast<uint16_t>(n));
-      endCode(io_);
-      return;
-    }
-    case SBKNONE: consumeDelimiter(); breakKind_ = 0; return;
-    case SBKPAGE: consumeDelimiter(); breakKind_ = 1; return;
-    case SBKCOL: consumeDelimiter(); breakKind_ = 2; return;
-    case SBKEVEN: consumeDelimiter(); breakKind_ = 3; return;
-    case SBKODD: consumeDelimiter(); breakKind_ = 4; return;
-    case SECTD: consumeDelimiter(); breakKind_ = 1; return;
-    case SECT:
-      // Without text columns a section that breaks the page is a hard page.
-      if (breakKind_ == 1 || breakKind_ == 3 || breakKind_ == 4) hardPage();
-      else consumeDelimiter();
-      return;
-    case COLUMN: hardPage(); return;
-    case PGNSTART:
-    case PGNSTARTS: {
-      int16_t n = readNumber();
-      if (n == 0) return;
-      if (n < 0) n = 1;
-      if (static_cast<unsigned>(n) != pageNumber_) {
-        beginCode(io_, Code::PAGE_NUMBER_START);
-        for (const unsigned v : {pageNumber_ >> 8, pageNumber_ & 0xFF, static_cast<unsigned>(n) >> 8,
-                                 static_cast<unsigned>(n) & 0xFF})
-          writeHexByteParam(io_, static_cast<uint8_t>(v));
-        endCode(io_);
-        pageNumber_ = static_cast<unsigned>(n);
-      }
-      return;
-    }
-    case PAPERH:
-    case MARGT:
-    case MARGB: pageLengthWord(word); return;
-    case SA: {
-      const int16_t n = readNumber();
-      if (n >= 0) spaceAfter_ = n;
-      return;
-    }
-    case SB: {
-      const int16_t n = readNumber();
-      if (n <= 0) return;
-      flushPending();
-      beginCode(io_, Code::SPACE_BEFORE);
-      writeDecimalParam(io_, static_cast<uint16_t>(n));
-      writeDecimalParam(io_, static_cast<uint16_t>(n / 240));
-      endCode(io_);
-      for (int t = n; t >= 240; t -= 240) {
-        beginCode(io_, Code::HNL);
-        writeDecimalParam(io_, 1);
-        endCode(io_);
-      }
-      return;
-    }
-    case KEEP:
-      consumeDelimiter();
-      beginCode(io_, Code::KEEP_TOGETHER);
-      writeDecimalParam(io_, 2);
-      endCode(io_);
-      return;
-    case LANG: {
-      const int16_t n = readNumber();
-      if (n > 0 && n != language_) {
-        language_ = n;
-        beginCode(io_, Code::LANGUAGE);
-        writeDecimalParam(io_, static_cast<uint16_t>(n));
-        endCode(io_);
-      }
-      return;
-    }
-    case CHFTN:
-      consumeDelimiter();
-      if (destination_ != Destination::FOOTNOTE) footnoteNumberWanted_ = true;
-      return;
-    case FTNSTART: {
-      const int16_t n = readNumber();
-      if (n > 0) footnoteNumber_ = static_cast<unsigned>(n);
-      return;
-    }
-    case ENDNOTES: consumeDelimiter(); noteKind_ = 2; return;
-    case FTNBJ:
-    case FTNTJ: consumeDelimiter(); noteKind_ = 0; return;
-    case FONTTBL: consumeDelimiter(); readFontTable(); return;
-    case COLORTBL: consumeDelimiter(); readColourTable(); return;
-    case FIELD: readField(); return;
-    case PICT: consumeDelimiter(); readPicture(); return;
-    case HEADER:
-    case HEADERL:
-    case HEADERR:
-    case HEADERF:
-    case FOOTER:
-    case FOOTERL:
-    case FOOTERR:
-    case FOOTERF:
-      if (destination_ != Destination::NONE) break;
-      beginHead(word);
-      return;
-    case FOOTNOTE:
-      if (destination_ != Destination::NONE) break;
-      beginFootnote();
-      return;
-    case BIN: skipBinary(readLong()); return;
-    case FTNCN: passThroughGroup(wordName(word)); return;
-    // Destinations whose text is not shown: passed over with their group.
-    case STYLESHEET:
-    case INFO:
-    case OBJDATA:
-    case OBJCLASS:
-    case OBJTOPIC:
-    case OBJITEM:
-    case OBJNAME:
-    case OBJSECT:
-    case OBJALIAS:
-    case ANNOTATION:
-    case ATNID:
-    case BKMKSTART:
-    case BKMKEND:
-    case PNTXTB:
-    case PNTXTA:
-      skipGroup();
-      return;
-    default:
-      break;
-  }
-  skipUnknownParameter();
 }
 
 }  // namespace vxr::conv::ms::rtf

@@ -74,6 +74,7 @@ void Reader::convert() {
   endAlignment();
   wanted_ = 0;
   endAttributes();
+  closeColumns();
 }
 
 void Reader::mainLoop() {
@@ -537,10 +538,7 @@ void Reader::readField() {
         writeCode(io_, Code::PAGE_COUNT);
         ownOutput = true;
       } else if (instruction == "date" || instruction == "time") {
-        beginCode(io_, Code::DATE_TIME);
-        const std::string_view picture = instruction == "date" ? "2/1/5" : "8:9 0";
-        for (size_t i = 0; i < 30; ++i) writeHexByteParam(io_, i < picture.size() ? static_cast<uint8_t>(picture[i]) : 0);
-        endCode(io_);
+        writeDateTime(instruction == "date" ? "2/1/5" : "8:9 0");
         ownOutput = true;
       }
       // The rest of the instruction is passed over.
@@ -561,6 +559,14 @@ void Reader::readField() {
     else if (w == BIN) skipBinary(readLong());
     else skipUnknownParameter();
   }
+}
+
+// The picture, one hex byte a character, padded with zero bytes to 30.
+void Reader::writeDateTime(std::string_view picture) {
+  beginCode(io_, Code::DATE_TIME);
+  for (size_t i = 0; i < std::max<size_t>(30, picture.size()); ++i)
+    writeHexByteParam(io_, i < picture.size() ? static_cast<uint8_t>(picture[i]) : 0);
+  endCode(io_);
 }
 
 // The picture's words, then its bytes, hex pairs or binary after \bin,

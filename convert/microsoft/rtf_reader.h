@@ -28,8 +28,9 @@ inline constexpr uint16_t A_BOLD = 0x0001, A_ITALIC = 0x0002, A_UNDERLINE = 0x00
 // Alignment flags.
 inline constexpr uint16_t Q_CENTER = 1, Q_RIGHT = 2, Q_JUSTIFY = 4;
 // The pending word.
-inline constexpr uint16_t P_PARAGRAPH = 0x0001, P_INDENTS = 0x0004, P_ALIGNMENT = 0x0008, P_TABS = 0x0010,
-                          P_CHARACTER = 0x0020;
+inline constexpr uint16_t P_PARAGRAPH = 0x0001, P_SECTION = 0x0002, P_INDENTS = 0x0004, P_ALIGNMENT = 0x0008,
+                          P_TABS = 0x0010, P_CHARACTER = 0x0020, P_ROW_START = 0x0040, P_TABLE_END = 0x0080,
+                          P_FRAME_START = 0x0100, P_FRAME_END = 0x0200, P_STYLE_START = 0x0800;
 
 inline constexpr int MAX_GROUPS = 9;
 inline constexpr int MAX_FONTS = 150;
@@ -58,6 +59,22 @@ struct TabStop {
   int16_t position;  // twips from the left margin
   uint8_t kind;      // 'N', 'R', 'C', 'D'
   uint8_t leader;
+};
+
+class Reader;
+// A dispatch row: the first row of a word runs its handler with the word
+// and the row's code.
+struct DispatchRow {
+  Word word;
+  int16_t code;
+  void (Reader::*handler)(Word, int16_t);
+};
+
+// Line numbering as a section asks for it.
+struct LineNumbering {
+  bool requested = false;
+  int countBy = 0, distance = 0, start = 1, mode = 0;
+  bool operator==(const LineNumbering&) const = default;
 };
 
 // A destination that ends with its group: a running head or foot, a note.
@@ -95,6 +112,72 @@ class Reader {
   void skipTemplate();
   void skipBinary(int32_t count);
   void dispatch(Word word);
+  static const DispatchRow DISPATCH[];
+  static const size_t DISPATCH_ROWS;
+
+  // ---- dispatch handlers: the word and the row's code (rtf_dispatch.cc
+  // and the files of their concern)
+  void onParagraphEnd(Word, int16_t);
+  void onHardPage(Word, int16_t);
+  void onTab(Word, int16_t);
+  void onSwitch(Word, int16_t bit);
+  void onUnderlineNone(Word, int16_t);
+  void onScript(Word, int16_t bit);
+  void onPlain(Word, int16_t);
+  void onFont(Word, int16_t);
+  void onColour(Word, int16_t);
+  void onAlignment(Word, int16_t flag);
+  void onPard(Word, int16_t);
+  void onIndent(Word, int16_t);
+  void onLineSpacing(Word, int16_t);
+  void onSpaceAfter(Word, int16_t);
+  void onSpaceBefore(Word, int16_t);
+  void onKeep(Word, int16_t);
+  void onTabWord(Word, int16_t kindOrLeader);
+  void onDefaultTab(Word, int16_t);
+  void onMargin(Word, int16_t);
+  void onPageLength(Word, int16_t);
+  void onSectionPage(Word, int16_t);
+  void onOrientation(Word, int16_t);
+  void onGutter(Word, int16_t);
+  void onSectionDefaults(Word, int16_t);
+  void onSection(Word, int16_t);
+  void onBreakKind(Word, int16_t kind);
+  void onColumns(Word, int16_t);
+  void onColumnBreak(Word, int16_t);
+  void onVerticalCentre(Word, int16_t);
+  void onHeadDistance(Word, int16_t);
+  void onTitlePage(Word, int16_t);
+  void onLanguage(Word, int16_t);
+  void onPageNumber(Word, int16_t);
+  void onPageNumberStart(Word, int16_t);
+  void onPageNumberStyle(Word, int16_t style);
+  void onLineNumbering(Word, int16_t);
+  void onCell(Word, int16_t);
+  void onCellX(Word, int16_t);
+  void onTableGap(Word, int16_t);
+  void onRowDefinition(Word, int16_t);
+  void onRowAlignment(Word, int16_t alignment);
+  void onRowHeight(Word, int16_t);
+  void onMerge(Word, int16_t);
+  void onInTable(Word, int16_t);
+  void onRow(Word, int16_t);
+  void onBorderSide(Word, int16_t sides);
+  void onBorderStyle(Word, int16_t style);
+  void onIgnored(Word, int16_t);
+  void onFrameWord(Word, int16_t kind);
+  void onSpecialCharacter(Word, int16_t characters);
+  void onDateTime(Word, int16_t);
+  void onCharacterSet(Word, int16_t set);
+  void onDestination(Word, int16_t);
+
+  // ---- sections, columns, page and line numbers (rtf_section.cc)
+  void sectionFlush();
+  void sectionBreak();
+  void closeColumns();
+  void writeMargins(int32_t left, int32_t right);
+  void writePageWidth();
+  bool inColumns() const { return columnsOpen_ && openColumnCount_ > 1; }
 
   // ---- destinations (rtf_reader.cc)
   void readFontTable();
@@ -105,6 +188,7 @@ class Reader {
   void beginFootnote();
   void endDestination();
   std::string readFieldWord();
+  void writeDateTime(std::string_view picture);
 
   // ---- formatting (rtf_format.cc)
   void writeInitialCodes();
@@ -168,6 +252,7 @@ class Reader {
   std::vector<TabStop> writtenTabs_;
   bool tabsFromTx_ = false;
   bool tabWordSeen_ = false;
+  bool tabsSet_ = false;  // by margl: the default table is rebuilt at the next pard
   uint8_t nextKind_ = 'N', nextLeader_ = 0;
   int16_t defaultTab_ = 720;
   bool inTable_ = false;
@@ -186,6 +271,21 @@ class Reader {
   unsigned pageNumber_ = 1;
   int lineWidth_ = 0;
   bool continuation_ = false;
+
+  // section state
+  int32_t documentWidth_ = 12240, documentLength_ = 15840;
+  int32_t sectionWidth_ = 12240, sectionLength_ = 15840;
+  int documentOrientation_ = 0, sectionOrientation_ = 0, writtenOrientation_ = 0;
+  int pageNumberStyle_ = 0;
+  int headerLines_ = 3, footerLines_ = 3;
+  LineNumbering lineNumbering_, writtenLineNumbering_;
+  int columnCount_ = 1, columnSpacing_ = 720;
+  bool columnsOpen_ = false;
+  int openColumnCount_ = 1, openColumnSpacing_ = 720;
+  int32_t columnWidth_ = 0;  // twips, of one column's text
+  bool breakPending_ = false;
+  bool titlePage_ = false;
+  int32_t lineSpacing_ = 240, writtenSpacing_ = 240;
 
   // destinations
   Destination destination_ = Destination::NONE;

@@ -51,12 +51,26 @@ TEST(Rtf, Signature) {
   }
 }
 
+struct Case {
+  const char* what;
+  const char* text;  // inside {\rtf1 ...}
+  const char* body;
+};
+
+template <size_t N>
+void expectBodies(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    const Conversion r = convertRtfText(std::string("{\\rtf1 ") + c.text + "}");
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    std::string b = body(r);
+    // The font change the first text brings is not what these look at.
+    if (const size_t f = b.find("FONT_CHANGE"); f != std::string::npos) b.erase(f, b.find('\n', f) + 1 - f);
+    EXPECT_EQ(b, c.body) << c.what;
+  }
+}
+
 TEST(Rtf, WordsAndTheirParameters) {
-  struct Case {
-    const char* what;
-    const char* text;  // inside {\rtf1 ...}
-    const char* body;
-  };
   const Case cases[] = {
       {"unknown word with digits and a blank", "a\\foo123 b", "\"ab\"\n"},
       {"unknown word before a brace", "{a\\foo}b", "\"ab\"\n"},
@@ -98,15 +112,32 @@ TEST(Rtf, WordsAndTheirParameters) {
        "COLOR 12 255 0 0\n\"r\"\nCOLOR 0 0 0 10\n\"b\"\nCOLOR_END\n\"x\"\n"},
       {"keep and language", "\\keep\\lang1033\\lang1033 x", "KEEP_TOGETHER 2\nLANGUAGE 1033\n\"x\"\n"},
   };
-  for (const Case& c : cases) {
-    const Conversion r = convertRtfText(std::string("{\\rtf1 ") + c.text + "}");
-    EXPECT_EQ(r.code, 0) << c.what;
-    EXPECT_TRUE(r.wellFormed) << c.what;
-    std::string b = body(r);
-    // The font change the first text brings is not what these look at.
-    if (const size_t f = b.find("FONT_CHANGE"); f != std::string::npos) b.erase(f, b.find('\n', f) + 1 - f);
-    EXPECT_EQ(b, c.body) << c.what;
-  }
+  expectBodies(cases);
+}
+
+TEST(Rtf, SectionsPagesAndLineNumbers) {
+  const Case cases[] = {
+      {"page width", "\\paperw15840 x", "PAGE_WIDTH 110 15840\nMARGINS 13 72 13 97 1800 14040\n\"x\"\n"},
+      {"landscape, gutter, vertical centring", "\\landscape\\gutter720\\vertalc x",
+       "ORIENTATION 1\nPAGE_OFFSET 5\nCENTER_PAGE\n\"x\"\n"},
+      {"page number style, its start and sectd",
+       "\\pgnlcrm\\pgnstart3 x\\sectd y", "PAGE_NUMBER_STYLE 0 4\nPAGE_NUMBER_START 00 01 80 03\n\"x\"\n"
+       "PAGE_NUMBER_STYLE 4 0\n\"y\"\n"},
+      {"line numbering at the section flush, off at sectd", "\\linemod5\\linex360\\lineppage x\\sectd y",
+       "LINE_NUMBERING 00 00 C5 02\n\"x\"\nLINE_NUMBERING 00 00 00 00\n\"y\"\n"},
+      {"newspaper columns, a column break, a section back to one column",
+       "\\cols2 a\\column b\\sect\\sectd c",
+       "COLUMN_DEFINITION 05 2 13 40 0 45 72 0 1800 5760 0 6480 10440 0\nCOLUMNS_ON\n\"a\"\nHCB\n\"b\"\nHNP\n"
+       "COLUMNS_OFF\n\"c\"\n"},
+      {"line spacing, back to single at pard", "\\sl360 a\\par\\pard b",
+       "LINE_SPACING 2 3 360\n\"a\"\nHNL\nLINE_SPACING 3 2 240\n\"b\"\n"},
+      {"a spacing below the size is single", "\\sl12 a", "\"a\"\n"},
+      {"head distance back to 3 lines at sectd", "\\headery360\\sectd x",
+       "HEADER_MARGIN 1\nHEADER_POSITION 1 360\nHEADER_MARGIN 3\n\"x\"\n"},
+      {"the date", "\\chdate x",
+       "DATE_TIME 32 2F 31 2F 35 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n\"x\"\n"},
+  };
+  expectBodies(cases);
 }
 
 TEST(Rtf, FontTablesInBothFormsAreTheSame) {
