@@ -187,7 +187,9 @@ int WinWordDocument::readMacHeader(int handle) {
   file.further[FURTHER_COMPLEX] = {dword(h, v3 ? 114 : 172), word(h, v3 ? 118 : 176)};
   file.tables[TABLE_NOTE_REFERENCES] = {dword(h, v3 ? 42 : 76), word(h, v3 ? 46 : 80)};
   file.tables[TABLE_NOTE_TEXTS] = {dword(h, v3 ? 48 : 82), word(h, v3 ? 52 : 86)};
+  file.tables[TABLE_STYLES] = {dword(h, v3 ? 36 : 70), word(h, v3 ? 40 : 74)};
   file.tables[TABLE_CHARACTER_BINS] = {dword(h, v3 ? 84 : 118), word(h, v3 ? 88 : 122)};
+  file.tables[TABLE_PARAGRAPH_BINS] = {dword(h, v3 ? 90 : 124), word(h, v3 ? 94 : 128)};
   return 0;
 }
 
@@ -281,24 +283,24 @@ int WinWordDocument::readAnnotations(int handle) {
   return 0;
 }
 
-// The character property pages the bin table names: runs of file
-// positions with their bytes, of which bold and italic are read. A page
-// outside the file, or one whose runs do not fit it, is passed over with 12.
-int WinWordDocument::readCharacterRuns(int handle) {
-  // Macintosh version 3 pages hold 128 bytes; the flags' bits run from the
-  // highest down there.
+// The property pages a bin table names: runs of file positions, each with
+// its property bytes (a paragraph's length counts words). A page outside
+// the file, or one whose runs do not fit it, is passed over with 12.
+int WinWordDocument::readRuns(int handle, const WinWordTable& bins, bool paragraph,
+                              std::array<std::vector<WinWordChange>, STREAM_COUNT>& into) {
+  // Macintosh version 3 pages hold 128 bytes.
   const size_t size = mac && file.version == 3 ? 128 : 512;
-  const uint8_t boldBit = mac ? 0x80 : 0x01, italicBit = mac ? 0x40 : 0x02;
   std::vector<uint8_t> t;
-  if (const int r = readTable(handle, file.tables[TABLE_CHARACTER_BINS], t); r != 0) return r;
+  if (const int r = readTable(handle, bins, t); r != 0) return r;
   if (t.size() < 4) return 0;
   const size_t n = (t.size() - 4) / 6;
   struct Run {
     uint32_t from, to;
-    uint8_t attributes;
+    uint32_t property;
   };
   std::vector<Run> runs;
   std::vector<uint8_t> page(size);
+  std::vector<std::pair<uint32_t, uint32_t>> seen;  // (page << 8 | offset byte, property), in reading order
   bool bad = false;
   for (size_t i = 0; i < n && runs.size() < WINWORD_MAX_RUNS; ++i) {
     const uint32_t number = word(t, 4 * (n + 1) + 2 * i);
@@ -315,30 +317,40 @@ int WinWordDocument::readCharacterRuns(int handle) {
     }
     for (size_t k = 0; k < count && runs.size() < WINWORD_MAX_RUNS; ++k) {
       const uint32_t from = dword(page, 4 * k), to = dword(page, 4 * (k + 1));
-      const size_t offset = 2u * page[4 * (count + 1) + k];
-      uint8_t attributes = 0;
-      if (offset != 0 && offset + 1 < size - 1 && page[offset] >= 1) {
-        const uint8_t flags = page[offset + 1];
-        attributes =
-            static_cast<uint8_t>((flags & boldBit ? ATTRIBUTE_BOLD : 0) | (flags & italicBit ? ATTRIBUTE_ITALIC : 0));
+      const uint8_t offsetByte = page[4 * (count + 1) + k];
+      const size_t offset = 2u * offsetByte;
+      uint32_t property = 0;
+      if (offset != 0 && offset < size - 1) {
+        const uint32_t key = number << 8 | offsetByte;
+        auto known = std::find_if(seen.rbegin(), seen.rend(), [&](const auto& e) { return e.first == key; });
+        if (known != seen.rend()) {
+          property = known->second;
+        } else {
+          const size_t length = paragraph ? 2u * page[offset] : page[offset];
+          const size_t end = std::min(offset + 1 + length, size - 1);
+          property = static_cast<uint32_t>(properties.size());
+          properties.emplace_back(page.begin() + static_cast<long>(offset + 1), page.begin() + static_cast<long>(end));
+          seen.emplace_back(key, property);
+          if (seen.size() > 64) seen.erase(seen.begin());
+        }
       }
-      if (to > from) runs.push_back({from, to, attributes});
+      if (to > from) runs.push_back({from, to, property});
     }
   }
   if (bad) eng_.raiseError(WARN_POSSIBLE_ERROR);
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
   // Each stream's stretches of file text, through the runs that cover them.
   for (int s = 0; s < STREAM_COUNT; ++s) {
-    std::vector<WinWordChange>& out = changes[s];
+    std::vector<WinWordChange>& out = into[s];
     for (const WinWordSegment& seg : segments_[s]) {
       auto run = std::upper_bound(runs.begin(), runs.end(), seg.fc, [](uint32_t fc, const Run& r) { return fc < r.from; });
       if (run != runs.begin()) --run;
-      uint32_t covered = seg.fc;  // text outside every run has no attributes
+      uint32_t covered = seg.fc;  // text outside every run has the defaults
       for (; run != runs.end() && run->from < seg.fc + seg.length; ++run) {
         if (run->to <= seg.fc) continue;
         const uint32_t from = std::max(run->from, seg.fc);
         if (from > covered) out.push_back({seg.cp + (covered - seg.fc), 0});
-        out.push_back({seg.cp + (from - seg.fc), run->attributes});
+        out.push_back({seg.cp + (from - seg.fc), run->property});
         covered = std::min(run->to, seg.fc + seg.length);
       }
       if (covered < seg.fc + seg.length) out.push_back({seg.cp + (covered - seg.fc), 0});
@@ -363,7 +375,11 @@ int WinWordDocument::read(int handle) {
   }
   if (const int r = readNotes(handle); r != 0) return r;
   if (const int r = readAnnotations(handle); r != 0) return r;
-  if (const int r = readCharacterRuns(handle); r != 0) return r;
+  styles = WordStyleSheet({.mac = mac, .version = file.version});
+  if (const int r = readTable(handle, file.tables[TABLE_STYLES], t); r != 0) return r;
+  styles.read(t);
+  if (const int r = readRuns(handle, file.tables[TABLE_CHARACTER_BINS], false, changes); r != 0) return r;
+  if (const int r = readRuns(handle, file.tables[TABLE_PARAGRAPH_BINS], true, paragraphs); r != 0) return r;
   return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;
 }
 

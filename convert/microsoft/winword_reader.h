@@ -1,8 +1,7 @@
 // The Word for Windows 1.x/2.0 reader: the file information block, the four
 // text streams (read through the piece table of a fast-saved file), the
-// font table, bold and italic from the character property pages, the
-// footnotes and annotations and the character loop. Styles, properties,
-// sections, heads, tables and fields beyond their text are not read yet.
+// font table, the style sheet, the character and paragraph property pages,
+// the footnotes and annotations and the character loop.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "convert/engine/engine.h"
+#include "convert/microsoft/winword_props.h"
 
 namespace vxr::conv::ms {
 
@@ -44,22 +44,22 @@ struct WinWordFile {
 };
 
 // Table numbers used.
-inline constexpr int TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEXTS = 3, TABLE_ANNOTATION_REFERENCES = 4,
-                     TABLE_ANNOTATION_TEXTS = 5, TABLE_CHARACTER_BINS = 12, TABLE_FONTS = 15;
+inline constexpr int TABLE_STYLES = 1, TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEXTS = 3, TABLE_ANNOTATION_REFERENCES = 4,
+                     TABLE_ANNOTATION_TEXTS = 5, TABLE_CHARACTER_BINS = 12, TABLE_PARAGRAPH_BINS = 13,
+                     TABLE_FONTS = 15;
 inline constexpr size_t WINWORD_MAX_RUNS = 65536;
 
-// Character attributes the reader writes so far.
-enum WinWordAttribute : uint8_t { ATTRIBUTE_BOLD = 1, ATTRIBUTE_ITALIC = 2 };
 
 // Where a stream's characters came from in the file: each stretch of
 // characters from cp on is the file's text from fc on.
 struct WinWordSegment {
   uint32_t cp, fc, length;
 };
-// A change of character attributes at a stream position.
+// A change of character or paragraph properties at a stream position: the
+// property's bytes in WinWordDocument::properties (0: the defaults).
 struct WinWordChange {
   uint32_t cp;
-  uint8_t attributes;
+  uint32_t property;
 };
 inline constexpr int FURTHER_PROPERTIES = 1, FURTHER_STRINGS = 2, FURTHER_COMPLEX = 3;
 
@@ -92,7 +92,10 @@ class WinWordDocument {
   std::vector<std::string> fonts;
   std::vector<std::string> strings;  // the associated strings (title, author...)
   WinWordNotes notes, annotations;  // annotations: no flags
-  std::array<std::vector<WinWordChange>, STREAM_COUNT> changes;  // in stream order
+  WordStyleSheet styles;
+  std::vector<std::vector<uint8_t>> properties{1};  // property bytes after their length
+  std::array<std::vector<WinWordChange>, STREAM_COUNT> changes;     // characters, in stream order
+  std::array<std::vector<WinWordChange>, STREAM_COUNT> paragraphs;  // paragraphs, in stream order
   std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
 
@@ -109,7 +112,8 @@ class WinWordDocument {
   void readProperties(const std::vector<uint8_t>& t);
   int readNotes(int handle);
   int readAnnotations(int handle);
-  int readCharacterRuns(int handle);
+  int readRuns(int handle, const WinWordTable& bins, bool paragraph,
+               std::array<std::vector<WinWordChange>, STREAM_COUNT>& into);
   std::vector<uint32_t> positions(const std::vector<uint8_t>& t, size_t entryBytes, std::vector<uint8_t>* entries) const;
   int copyText(int handle, uint32_t offset, uint32_t count, int stream);
   int readPlainStreams(int handle);

@@ -12,6 +12,7 @@
 #include "convert/engine/idf_write.h"
 #include "convert/engine/layout.h"
 #include "convert/microsoft/shared_reader.h"
+#include "convert/microsoft/winword_format.h"
 #include "convert/microsoft/winword_reader.h"
 
 namespace vxr::conv::ms {
@@ -49,18 +50,32 @@ constexpr uint8_t ANSI_TO_PC[128] = {
 
 class WinWordReader {
  public:
-  WinWordReader(Engine& eng, WinWordDocument& doc) : eng_(eng), doc_(doc), out_(eng.io) {}
+  WinWordReader(Engine& eng, WinWordDocument& doc)
+      : eng_(eng), doc_(doc), out_(eng.io), fmt_(eng, doc.styles, doc.fonts, doc.mac) {}
 
   void convert() {
     writeOpening();
     convertStream(STREAM_MAIN);
-    setAttributes(0);
+    fmt_.endAlignment();
+    fmt_.resetCharacters();
+    fmt_.closeConcealed();
   }
 
  private:
-  void code(Code c) { writeCode(out_, c); }
-  void begin(Code c) { beginCode(out_, c); }
+  void code(Code c) { fmt_.code(c); }
+  void begin(Code c) { fmt_.begin(c); }
   void end() { endCode(out_); }
+  void text(uint8_t b) {
+    flushLines();
+    fmt_.text(b);
+  }
+  void flushLines();
+  void applyParagraph(int stream, uint32_t property);
+  void applyCharacters();
+  // A style the bases of which go round ends the conversion.
+  void applyStyle(uint8_t number, WordProps& into) {
+    if (!doc_.styles.apply(number, into)) eng_.exitConversion(ERR_INVALID_DOCUMENT);
+  }
   void dec(uint32_t v) { writeLongParam(out_, v); }
   void hex(uint8_t b) { writeHexByteParam(out_, b); }
 
@@ -85,7 +100,6 @@ class WinWordReader {
   void footnote(size_t n);
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
-  void setAttributes(uint8_t now);
   void highCharacter(uint8_t c);
 
   Engine& eng_;
@@ -93,9 +107,44 @@ class WinWordReader {
   Streams& out_;
   std::array<uint32_t, STREAM_COUNT> read_{}, limit_{};  // characters read of each stream, and how far it goes
   size_t nextNote_ = 0, nextAnnotation_ = 0;
-  std::array<size_t, STREAM_COUNT> nextChange_{};
-  uint8_t attributes_ = 0;  // as written
+  std::array<size_t, STREAM_COUNT> nextChange_{}, nextParagraph_{};
+  WinWordFormat fmt_;
+  WordProps props_;          // the paragraph's properties, its style's characters
+  uint32_t charRun_ = 0;     // the character property in force
+  int pendingLines_ = 0;     // paragraph ends not written yet
 };
+
+// Paragraph ends wait for the next text: first the space after the
+// paragraph, then the new lines.
+void WinWordReader::flushLines() {
+  if (pendingLines_ == 0) return;
+  for (int i = 0; i < fmt_.spaceAfterLines(); ++i) {
+    begin(Code::HNL);
+    writeLongParam(out_, 1);
+    end();
+  }
+  for (; pendingLines_ > 0; --pendingLines_) code(Code::HNL);
+}
+
+// A paragraph's style, then its own modifiers from byte 7 on.
+void WinWordReader::applyParagraph(int stream, uint32_t property) {
+  flushLines();
+  const std::vector<uint8_t>& b = doc_.properties[property];
+  WordProps p;
+  p.se = props_.se;
+  applyStyle(b.empty() ? 0 : b[0], p);
+  const WordCharProps style = p.ch;
+  if (b.size() > 7) doc_.styles.applyModifiers(std::span(b).subspan(7), p, style);
+  props_ = p;
+  fmt_.writeParaChanges(props_.pa, stream == STREAM_MAIN);
+}
+
+// The character run's bytes over the paragraph style's characters.
+void WinWordReader::applyCharacters() {
+  WordCharProps c;
+  doc_.styles.applyCharacterBytes(doc_.properties[charRun_], props_.ch, c);
+  fmt_.writeCharChanges(c);
+}
 
 void WinWordReader::writeOpening() {
   const WinWordPage& p = doc_.page;
@@ -104,6 +153,7 @@ void WinWordReader::writeOpening() {
   end();
   if (!doc_.strings.empty()) writeSummary();
   if (!doc_.mac) writeFontTable();
+  fmt_.setPage(p.width, p.left, p.right, p.tabWidth);
   writePageSetup(p);
 }
 
@@ -192,11 +242,20 @@ void WinWordReader::writePageSetup(const WinWordPage& p) {
   for (uint32_t at = p.left + 720u; at < rightAt && eng_.tabs.count < eng_.tabs.positions.size(); at += p.tabWidth)
     eng_.tabs.positions[eng_.tabs.count++] = static_cast<uint16_t>(at);
   writeTabStops(eng_, 0);
+  // Normal's font, then the document's language; the style definitions.
+  applyStyle(0, props_);
+  WordCharProps before;
+  before.font = 0xFFFF;
+  before.language = props_.ch.language;
+  fmt_.assumeWritten(before, WordParaProps{});
+  fmt_.writeCharChanges(props_.ch);
   if (!doc_.mac && doc_.file.version == 2) {
     begin(Code::LANGUAGE);
     dec(doc_.file.language);
     end();
   }
+  fmt_.writeStyleSheet();
+  fmt_.assumeWritten(props_.ch, props_.pa);
 }
 
 // Code page 819 as it is, then as 437 shows it; on the Macintosh its own
@@ -204,7 +263,11 @@ void WinWordReader::writePageSetup(const WinWordPage& p) {
 void WinWordReader::highCharacter(uint8_t c) {
   if (doc_.mac) {
     if (c == 0xCA) code(Code::HARD_SPACE);
-    else writeChar(out_, c, MAC_PAGE);
+    else {
+      flushLines();
+      fmt_.closeConcealed();
+      writeChar(out_, c, MAC_PAGE);
+    }
     return;
   }
   if (c == 0xA0) {
@@ -225,21 +288,33 @@ void WinWordReader::highCharacter(uint8_t c) {
     hex(pc);
     end();
   } else {
-    out_.putByte(pc);
+    text(pc);
   }
 }
 
 // A footnote at its reference: the note's range of the footnote stream,
-// between the note codes, raised as its reference is.
+// between the note codes, raised unless its reference is. A note starts
+// with Normal's characters and the text's come back after it.
 void WinWordReader::footnote(size_t n) {
   const WinWordNotes& notes = doc_.notes;
   const int s = STREAM_FOOTNOTES;
   skipTo(s, notes.texts[n]);
   const WinWordPage& p = doc_.page;
   const uint32_t rightAt = p.width > p.right ? p.width - p.right : 0;
-  const uint8_t outside = attributes_;
-  setAttributes(0);  // a note starts plain and ends so
-  code(Code::SUPERSCRIPT_ON);
+  flushLines();
+  const WordProps outside = props_;
+  const uint32_t outsideRun = charRun_;
+  const uint8_t position = fmt_.writtenChar().position;
+  const bool raised = position > 0 && position < 128;
+  WordProps normal;
+  applyStyle(0, normal);
+  const auto plain = [&] {
+    WordCharProps c = normal.ch;
+    c.position = position;
+    fmt_.writeCharChanges(c);
+  };
+  plain();
+  if (!raised) code(Code::SUPERSCRIPT_ON);
   begin(Code::NOTE);
   const uint32_t number = static_cast<uint32_t>(n + 1);
   for (uint32_t v : {n < notes.flags.size() && notes.flags[n] != 0 ? 0u : 1u, number >> 8 & 0xFF, number & 0xFF, 0u,
@@ -249,22 +324,17 @@ void WinWordReader::footnote(size_t n) {
   dec((rightAt + 72u) / 144u);
   hex(0x8D);
   end();
+  props_ = normal;
+  charRun_ = 0;
   limit_[s] = std::min(notes.texts[n + 1], doc_.lengths[s]);
   convertStream(s);
-  setAttributes(0);
+  fmt_.endAlignment();
+  plain();
   code(Code::END_OF_NOTE);
-  code(Code::SUPERSCRIPT_OFF);
-  setAttributes(outside);
-}
-
-// Bold and italic: the codes of those that change.
-void WinWordReader::setAttributes(uint8_t now) {
-  const uint8_t was = attributes_;
-  if ((was & ATTRIBUTE_ITALIC) && !(now & ATTRIBUTE_ITALIC)) code(Code::ITALIC_OFF);
-  if ((was & ATTRIBUTE_BOLD) && !(now & ATTRIBUTE_BOLD)) code(Code::BOLD_OFF);
-  if (!(was & ATTRIBUTE_BOLD) && (now & ATTRIBUTE_BOLD)) code(Code::BOLD_ON);
-  if (!(was & ATTRIBUTE_ITALIC) && (now & ATTRIBUTE_ITALIC)) code(Code::ITALIC_ON);
-  attributes_ = now;
+  if (!raised) code(Code::SUPERSCRIPT_OFF);
+  props_ = outside;
+  charRun_ = outsideRun;
+  applyCharacters();
 }
 
 // A gap in a stream before a note's text.
@@ -302,6 +372,24 @@ void WinWordReader::convertStream(int stream) {
   std::vector<Field> fields;
   const std::vector<uint32_t>& references = doc_.notes.references;
   for (int c; (c = next(stream)) >= 0;) {
+    const uint32_t cp = read_[stream] - 1;
+    const std::vector<WinWordChange>& paragraphs = doc_.paragraphs[stream];
+    const std::vector<WinWordChange>& changes = doc_.changes[stream];
+    size_t& paragraph = nextParagraph_[stream];
+    size_t& change = nextChange_[stream];
+    bool charactersDue = false;
+    if (paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp) {
+      uint32_t property = 0;
+      for (; paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp; ++paragraph)
+        property = paragraphs[paragraph].property;
+      applyParagraph(stream, property);
+      charactersDue = true;
+    }
+    if (change < changes.size() && changes[change].cp <= cp) {
+      for (; change < changes.size() && changes[change].cp <= cp; ++change) charRun_ = changes[change].property;
+      charactersDue = true;
+    }
+    if (charactersDue) applyCharacters();
     if (stream == STREAM_MAIN && nextNote_ < references.size() && read_[stream] - 1 >= references[nextNote_]) {
       // The reference's own mark (02h: the note's number) is the note code.
       while (nextNote_ < references.size() && references[nextNote_] <= read_[stream] - 1) footnote(nextNote_++);
@@ -312,13 +400,6 @@ void WinWordReader::convertStream(int stream) {
       while (nextAnnotation_ < remarks.size() && remarks[nextAnnotation_] <= read_[stream] - 1)
         annotation(nextAnnotation_++);
       if (c == 0x05) continue;  // the annotation's mark
-    }
-    const std::vector<WinWordChange>& changes = doc_.changes[stream];
-    size_t& change = nextChange_[stream];
-    if (change < changes.size() && changes[change].cp <= read_[stream] - 1) {
-      uint8_t now = attributes_;
-      for (; change < changes.size() && changes[change].cp <= read_[stream] - 1; ++change) now = changes[change].attributes;
-      setAttributes(now);
     }
     const bool muted = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.muted(); });
     if (c == 0x13) {
@@ -344,18 +425,22 @@ void WinWordReader::convertStream(int stream) {
         f.instruction.push_back(static_cast<char>(c));
       continue;
     }
+    if (c != 0x0D && c != 0x0A) flushLines();
     if (c >= 0x20 && c < 0x80) {
-      out_.putByte(static_cast<uint8_t>(c));
+      text(static_cast<uint8_t>(c));
     } else if (c >= 0x80) {
       highCharacter(static_cast<uint8_t>(c));
     } else if (c == 0x09) {
       code(Code::TAB);
     } else if (c == 0x0B) {
+      fmt_.endAlignment();
       code(Code::LINE_BREAK);
     } else if (c == 0x0C) {
+      fmt_.endAlignment();
       code(Code::HNP);
     } else if (c == 0x0D) {
-      code(Code::HNL);
+      fmt_.endAlignment();
+      ++pendingLines_;
       if (const int n = next(stream); n != 0x0A) back(stream, n);
     } else if (c == 0x1E) {
       code(Code::HARD_HYPHEN);
@@ -363,6 +448,7 @@ void WinWordReader::convertStream(int stream) {
       code(Code::SOFT_HYPHEN);
     }
   }
+  flushLines();
 }
 
 // The date-time picture of a DATE or TIME field ("\@ d MMMM yyyy") as the
@@ -473,14 +559,14 @@ bool WinWordReader::fieldCodes(const std::string& instruction) {
   } else if (name == "SYMBOL") {
     unsigned n = 0;
     for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 256; ++i) n = n * 10 + (rest[i] - '0');
-    if (n >= 0x20 && n < 0x80) out_.putByte(static_cast<uint8_t>(n));
+    if (n >= 0x20 && n < 0x80) text(static_cast<uint8_t>(n));
     else if (n >= 0x80 && n < 0x100) highCharacter(static_cast<uint8_t>(n));
   } else if (name == "TITLE") {
     if (doc_.strings.size() <= 2) return false;
     for (char ch : doc_.strings[2]) {
       const auto b = static_cast<uint8_t>(ch);
       if (b >= 0x80) highCharacter(b);
-      else if (b >= 0x20) out_.putByte(b);
+      else if (b >= 0x20) text(b);
     }
   } else if (name == "SET") {
   } else {

@@ -3,6 +3,7 @@
 // table that gathers the same text from pieces out of order.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -28,7 +29,47 @@ struct WinWordSpec {
   // Character runs of the main text (plain files): from, to (characters)
   // and the flags byte (bit 0 bold, bit 1 italic), in one property page.
   std::vector<std::tuple<uint32_t, uint32_t, uint8_t>> runs = {};
+  // Or character runs with whole property bytes (after the length byte).
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> charRuns = {};
+  // Paragraph runs: from, to and the property bytes after the length byte
+  // (the style number, 6 bytes, the modifiers; padded to whole words).
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> paraRuns = {};
+  std::string styleSheet = {};  // table 1 as it stands (buildStyleSheet)
 };
+
+// One style of a style sheet; a missing part is written as FFh.
+struct StyleEntry {
+  std::optional<std::string> name, characters, paragraph;
+  uint8_t base = 0;
+};
+
+inline std::string buildStyleSheet(uint16_t builtIn, const std::vector<StyleEntry>& styles) {
+  std::string t;
+  t.push_back(static_cast<char>(builtIn & 0xFF));
+  t.push_back(static_cast<char>(builtIn >> 8));
+  for (int block = 0; block < 3; ++block) {
+    std::string b(2, '\0');
+    for (const StyleEntry& e : styles) {
+      const std::optional<std::string>& part = block == 0 ? e.name : block == 1 ? e.characters : e.paragraph;
+      if (!part) {
+        b.push_back('\xFF');
+        continue;
+      }
+      b.push_back(static_cast<char>(part->size()));
+      b += *part;
+    }
+    b[0] = static_cast<char>(b.size() & 0xFF);
+    b[1] = static_cast<char>(b.size() >> 8);
+    t += b;
+  }
+  t.push_back(static_cast<char>(styles.size()));
+  t.push_back(0);
+  for (const StyleEntry& e : styles) {
+    t.push_back(0);
+    t.push_back(static_cast<char>(e.base));
+  }
+  return t;
+}
 
 inline void putWordAt(std::string& b, size_t at, uint16_t v) {
   b[at] = static_cast<char>(v & 0xFF);
@@ -109,29 +150,42 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     putWordAt(b, 92 + 6 * 15, static_cast<uint16_t>(table.size()));
     b += table;
   }
-  if (!s.runs.empty()) {
+  // One property page of runs and its bin table (12 characters, 13 paragraphs).
+  const auto addPage = [&](const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& runs, int table,
+                           bool paragraph) {
     b.resize((b.size() + 511) / 512 * 512, '\0');
     const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 512);
     std::string page(512, '\0');
-    const size_t count = s.runs.size();
-    for (size_t i = 0; i < count; ++i) putLongAt(page, 4 * i, 384 + std::get<0>(s.runs[i]));
-    putLongAt(page, 4 * count, 384 + std::get<1>(s.runs.back()));
-    size_t property = 510;
+    const size_t count = runs.size();
+    for (size_t i = 0; i < count; ++i) putLongAt(page, 4 * i, 384 + std::get<0>(runs[i]));
+    putLongAt(page, 4 * count, 384 + std::get<1>(runs.back()));
+    size_t property = 511;
     for (size_t i = 0; i < count; ++i) {
-      property -= 2;  // a length byte and the flags, at an even offset from the end
-      page[property] = 1;
-      page[property + 1] = static_cast<char>(std::get<2>(s.runs[i]));
+      std::string bytes = std::get<2>(runs[i]);
+      if (paragraph && bytes.size() % 2 != 0) bytes.push_back(0);
+      property = (property - bytes.size() - 1) & ~size_t{1};
+      page[property] = static_cast<char>(paragraph ? bytes.size() / 2 : bytes.size());
+      page.replace(property + 1, bytes.size(), bytes);
       page[4 * (count + 1) + i] = static_cast<char>(property / 2);
     }
     page[511] = static_cast<char>(count);
     b += page;
     std::string bins;
-    appendLong(bins, 384 + std::get<0>(s.runs.front()));
-    appendLong(bins, 384 + std::get<1>(s.runs.back()));
+    appendLong(bins, 384 + std::get<0>(runs.front()));
+    appendLong(bins, 384 + std::get<1>(runs.back()));
     appendWord(bins, static_cast<uint16_t>(pageNumber));
-    putLongAt(b, 88 + 6 * 12, static_cast<uint32_t>(b.size()));
-    putWordAt(b, 92 + 6 * 12, static_cast<uint16_t>(bins.size()));
+    putLongAt(b, 88 + 6 * static_cast<size_t>(table), static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * static_cast<size_t>(table), static_cast<uint16_t>(bins.size()));
     b += bins;
+  };
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> charRuns = s.charRuns;
+  for (const auto& [from, to, flags] : s.runs) charRuns.emplace_back(from, to, std::string(1, static_cast<char>(flags)));
+  if (!charRuns.empty()) addPage(charRuns, 12, false);
+  if (!s.paraRuns.empty()) addPage(s.paraRuns, 13, true);
+  if (!s.styleSheet.empty()) {
+    putLongAt(b, 88 + 6, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6, static_cast<uint16_t>(s.styleSheet.size()));
+    b += s.styleSheet;
   }
   if (!s.strings.empty()) {
     std::string table(2, '\0');

@@ -1,0 +1,189 @@
+// Word for Windows styles and properties: the style sheet, the character
+// property bytes, the modifiers and the codes written for them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/engine/exit_codes.h"
+#include "convert/microsoft/tests/converter_run.h"
+#include "convert/microsoft/tests/winword_builder.h"
+#include "convert/microsoft/winword_format.h"
+#include "convert/microsoft/winword_props.h"
+#include "convert/microsoft/winword_reader.h"
+
+namespace vxr::conv::ms::test {
+namespace {
+
+const ConverterUnderTest WINWORD = {"vxr_vwfw", profile::CC59, &convertWordForWindows, "t.doc"};
+
+Conversion run(const WinWordSpec& spec) { return convertWith(WINWORD, buildWinWord(spec), {"/B", "/V0"}); }
+
+std::string bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+// Version 2 character property bytes: flags, flags, marks, 0, font (2),
+// size (2), spacing, colour and underline, position, 0, language (2).
+std::string chp(int flags, int marks, int font = 0, int size = 20, int colourUnderline = 0, int position = 0) {
+  return bytes({flags & 0xFB, (flags & 4) ? 4 : 0, marks, 0, font & 0xFF, font >> 8, size & 0xFF, size >> 8, 0,
+                colourUnderline, position, 0, 0, 0});
+}
+
+// A paragraph group: the style number, 6 bytes and the modifiers.
+std::string pap(int style, const std::string& modifiers = "") { return bytes({style, 0, 0, 0, 0, 0, 0}) + modifiers; }
+
+constexpr int MARK_COLOUR = 1, MARK_FONT = 2, MARK_SIZE = 4, MARK_UNDERLINE = 8, MARK_POSITION = 16;
+
+TEST(WinWordStyles, StyleSheetBuiltInsAndParagraphStyles) {
+  // Normal (0), a user style "Quote" (1) in italic Arial 12 based on Normal,
+  // heading 1 not defined: its built-in defaults. 1 built-in style slot (255).
+  const std::string sheet = buildStyleSheet(
+      1, {{.name = "", .characters = "", .paragraph = pap(255)},
+          {.name = "", .characters = "", .paragraph = pap(0), .base = 222},
+          {.name = "Quote", .characters = chp(2, MARK_FONT | MARK_SIZE, 1, 24), .paragraph = pap(1, bytes({5, 1}))}});
+  const std::string text = "quoted\rHead\rplain\r";
+  const Conversion c = run({.text = text,
+                            .fonts = {"Times New Roman", "Arial"},
+                            .paraRuns = {{0, 7, pap(1)}, {7, 12, pap(254)}, {12, 18, pap(0)}},
+                            .styleSheet = sheet});
+  ASSERT_EQ(c.code, 0) << c.dump;
+  EXPECT_TRUE(c.wellFormed);
+  const auto has = [&](const std::string& s) { EXPECT_NE(c.dump.find(s), std::string::npos) << s << "\n" << c.dump; };
+  has("STYLE_DEFINITION Quote 1 ({BASED_ON Normal 0} {ITALIC_ON} {FONT_CHANGE 12 0 10 1 240 Arial} {STYLE_OFF_PART})\n");
+  // The style's codes, its alignment, then its characters before the text.
+  has("STYLE_ON Quote 1\nSTYLE_PROPERTIES_END\nCENTER 0 43 85\nITALIC_ON\nFONT_CHANGE 10 0 10 1 240 Arial\n\"quoted\"\n"
+      "END_CENTER\nHNL\nSTYLE_OFF Quote 1\nSTYLE_PROPERTIES_END\n");
+  // heading 1: space before 240, bold, underlined, 12 points in font 2
+  // (beyond the table: font 0, as Normal's from the null style).
+  has("STYLE_ON \"heading 1\" 254\nSTYLE_PROPERTIES_END\nSPACE_BEFORE 240 1\nHNL 1\nBOLD_ON\nITALIC_OFF\n"
+      "FONT_CHANGE 10 1 10 0 240 \"Times New Roman\"\nUNDERLINE_MODE 00 02\nUNDERLINE_ON\n\"Head\"\nHNL\n");
+  has("STYLE_OFF \"heading 1\" 254\nSTYLE_PROPERTIES_END\nBOLD_OFF\nUNDERLINE_OFF\n\"plain\"\nHNL\n");
+}
+
+// Normal, then styles 1..n each based on the one before.
+std::vector<StyleEntry> chain(int n) {
+  std::vector<StyleEntry> v{{.name = "", .characters = "", .paragraph = pap(0), .base = 222}};
+  for (int i = 1; i <= n; ++i) {
+    std::string name(1, 'S');
+    name.push_back(static_cast<char>('A' + i));
+    v.push_back({.name = name, .characters = "", .paragraph = pap(i), .base = static_cast<uint8_t>(i - 1)});
+  }
+  return v;
+}
+
+TEST(WinWordStyles, BasesThatGoRoundEndWithNine) {
+  struct Case {
+    const char* name;
+    std::vector<StyleEntry> styles;
+    int code;
+  } cases[] = {
+      {"based on itself", {{.name = "", .characters = "", .paragraph = pap(0), .base = 222}, {.name = "Loop", .characters = "", .paragraph = pap(1), .base = 1}}, ERR_INVALID_DOCUMENT},
+      {"a chain of 12", chain(12), ERR_INVALID_DOCUMENT},
+      {"a chain of 5", chain(5), 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint8_t last = static_cast<uint8_t>(k.styles.size() - 1);
+    const Conversion c = run({.text = "x\r", .paraRuns = {{0, 2, pap(last)}}, .styleSheet = buildStyleSheet(0, k.styles)});
+    EXPECT_EQ(c.code, k.code);
+  }
+}
+
+TEST(WinWordStyles, CharacterPropertiesWriteTheirCodes) {
+  const std::string sheet = buildStyleSheet(0, {{.name = "", .characters = chp(1, 0), .paragraph = pap(0), .base = 222}});
+  struct Case {
+    const char* name;
+    std::string property;
+    const char* codes;  // between "a" and "b"
+  } cases[] = {
+      {"bold is the difference from a bold style", chp(1, 0), "BOLD_OFF\n"},
+      {"italic and strike-out", chp(2 | 4, 0), "ITALIC_ON\nSTRIKEOUT_ON\n"},
+      {"raised", chp(0, MARK_POSITION, 0, 20, 0, 6), "SUPERSCRIPT_ON\n"},
+      {"lowered", chp(0, MARK_POSITION, 0, 20, 0, 250), "SUBSCRIPT_ON\n"},
+      {"a position without its mark", chp(0, 0, 0, 20, 0, 6), ""},
+      {"double underline", chp(0, MARK_UNDERLINE, 0, 20, 3 << 5), "UNDERLINE_MODE 00 03\nDOUBLE_UNDERLINE_ON\n"},
+      {"red", chp(0, MARK_COLOUR, 0, 20, 6), "COLOR 12 255 0 0\n"},
+      {"a font beyond the table is font 0", chp(0, MARK_FONT | MARK_SIZE, 9, 48), "FONT_CHANGE 10 0 5 0 480 \"Times New Roman\"\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = run({.text = "a b\r",
+                              .fonts = {"Times New Roman"},
+                              .charRuns = {{0, 1, ""}, {1, 2, k.property}, {2, 4, ""}},
+                              .styleSheet = sheet});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    if (*k.codes == '\0') {
+      EXPECT_NE(c.dump.find("\"a b\"\n"), std::string::npos) << c.dump;
+      continue;
+    }
+    const size_t a = c.dump.find("\"a\"\n");
+    ASSERT_NE(a, std::string::npos) << c.dump;
+    const size_t b = c.dump.find("\" \"\n", a);
+    ASSERT_NE(b, std::string::npos) << c.dump;
+    EXPECT_EQ(c.dump.substr(a + 4, b - a - 4), k.codes) << c.dump;
+  }
+}
+
+TEST(WinWordStyles, HiddenTextIsCarriedInItsCode) {
+  const Conversion c = run({.text = "seen gone seen\r", .charRuns = {{0, 5, ""}, {5, 9, chp(0x80, 0)}, {9, 15, ""}}});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_NE(c.dump.find("\"seen \"\nHIDDEN_TEXT gone\n\" seen\"\n"), std::string::npos) << c.dump;
+}
+
+TEST(WinWordStyles, ModifiersAndTheirOperands) {
+  WordStyleSheet sheet({.mac = false, .version = 2});
+  WordCharProps boldStyle;
+  boldStyle.setFlag(FLAG_BOLD, true);
+  struct Case {
+    const char* name;
+    std::string modifier;
+    int length;
+    bool bold;
+  } cases[] = {
+      {"129 in a bold style turns bold off", bytes({60, 129}), 2, false},
+      {"128 takes the style's", bytes({60, 128}), 2, true},
+      {"other operands are ignored", bytes({60, 7}), 2, true},
+      {"an unknown number", bytes({2, 1}), -1, true},
+      {"an operand cut short", bytes({16, 1}), -1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WordProps p;
+    p.ch = boldStyle;
+    const std::span<const uint8_t> m(reinterpret_cast<const uint8_t*>(k.modifier.data()), k.modifier.size());
+    EXPECT_EQ(sheet.applyModifier(m, p, boldStyle, false), k.length);
+    EXPECT_EQ(p.ch.flag(FLAG_BOLD), k.bold);
+  }
+  // Tabs: two added (centre with "." leader, right), then one taken away
+  // within a tolerance.
+  WordProps p;
+  const std::string add = bytes({15, 8, 0, 2, 0xE0, 0x10, 0xC0, 0x21, 1 | 1 << 3, 2});
+  sheet.applyModifiers(std::span(reinterpret_cast<const uint8_t*>(add.data()), add.size()), p, boldStyle);
+  ASSERT_EQ(p.pa.tabs.size(), 2u);
+  EXPECT_EQ(p.pa.tabs[0], (WordTab{4320, 1, 1}));
+  EXPECT_EQ(p.pa.tabs[1], (WordTab{8640, 2, 0}));
+  const std::string del = bytes({23, 6, 1, 0xD0, 0x10, 0x14, 0x00, 0});
+  sheet.applyModifiers(std::span(reinterpret_cast<const uint8_t*>(del.data()), del.size()), p, boldStyle);
+  ASSERT_EQ(p.pa.tabs.size(), 1u);
+  EXPECT_EQ(p.pa.tabs[0].position, 8640);
+}
+
+TEST(WinWordStyles, MacintoshVersionThreeRenumbers) {
+  WordStyleSheet sheet({.mac = true, .version = 3});
+  WordProps p;
+  const std::string section = bytes({54, 0});  // 117: the break kind
+  EXPECT_EQ(sheet.applyModifier(std::span(reinterpret_cast<const uint8_t*>(section.data()), 2), p, {}, true), 2);
+  EXPECT_EQ(p.se.breakKind, 0);
+  const std::string bold = bytes({30, 1});  // 60: bold
+  EXPECT_EQ(sheet.applyModifier(std::span(reinterpret_cast<const uint8_t*>(bold.data()), 2), p, {}, false), 2);
+  EXPECT_TRUE(p.ch.flag(FLAG_BOLD));
+  EXPECT_STREQ(macFontName(20), "Times");
+  EXPECT_STREQ(macFontName(77), "Chicago");
+}
+
+}  // namespace
+}  // namespace vxr::conv::ms::test
