@@ -15,6 +15,7 @@
 #include "convert/doswp/pfs_shared.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 
 namespace vxr::conv::doswp {
@@ -473,30 +474,18 @@ void IbmReader::layoutCheck() {
 
 int ibmConvert(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "IBM:Writing Assistant") == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, IBMWA_SOURCE_FORMAT);
-  endCode(eng.io);
   IbmReader reader(eng);
-  // A short header is a read error, not a foreign document; either way the
-  // output goes.
-  if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
-  if (reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
-  reader.run();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  auto convert = [&] {
+    // A short header is a read error, not a foreign document; either way the
+    // output goes.
+    if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
+    if (reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
+    reader.run();
+  };
+  runReaderFrame(eng, {.title = "IBM:Writing Assistant",
+                       .ioBuffer = BUFFER_SIZE,
+                       .convert = convert,
+                       .sourceFormat = IBMWA_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::doswp

@@ -20,6 +20,7 @@
 #include "convert/doswp/take_back.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/wordperfect/shared_routines.h"
 
@@ -916,39 +917,30 @@ int mmConvert(Engine& eng, int argc, char** argv) {
                       : v == "2" ? "MultiMate Ver. 3.70"
                       : v == "3" ? "MultiMate Ver. 3.80"
                                  : "";
-  if (eng.queryModuleName(eng.options.document, title) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  std::array<uint8_t, FIRST_READ> first{};
-  if (eng.files.readFile(document, first.data(), FIRST_READ) != static_cast<int32_t>(FIRST_READ)) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_INVALID_DOCUMENT);
-  }
-  if (first[0] >= 0x20 && first[0] <= 0x7F && first[507] <= 1 &&
-      (first[1028] == 0xB1 || first[1028] == 0xB3 || first[510] == 1))
-    variant = first[420] == 7 ? (first[511] > 2 ? 3 : 2) : 0;
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(-1, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, MULTIMATE_SOURCE_FORMAT);
-  endCode(eng.io);
-
-  MultiMateReader reader(eng, variant, document);
-  if (const int rc = reader.readSummary(); rc != 0) eng.raiseError(rc == -2 ? ERR_READ : ERR_INVALID_DOCUMENT);
-  if (const int rc = reader.readPageChain(); rc != 0) eng.raiseError(rc < 0 ? ERR_READ : rc);
-  reader.convert();
-  reader.finish();
-
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  int document = -1;
+  auto readHeader = [&](int handle) {
+    document = handle;
+    std::array<uint8_t, FIRST_READ> first{};
+    if (eng.files.readFile(document, first.data(), FIRST_READ) != static_cast<int32_t>(FIRST_READ))
+      return static_cast<int>(ERR_INVALID_DOCUMENT);
+    if (first[0] >= 0x20 && first[0] <= 0x7F && first[507] <= 1 &&
+        (first[1028] == 0xB1 || first[1028] == 0xB3 || first[510] == 1))
+      variant = first[420] == 7 ? (first[511] > 2 ? 3 : 2) : 0;
+    return 0;
+  };
+  auto convert = [&] {
+    MultiMateReader reader(eng, variant, document);
+    if (const int rc = reader.readSummary(); rc != 0) eng.raiseError(rc == -2 ? ERR_READ : ERR_INVALID_DOCUMENT);
+    if (const int rc = reader.readPageChain(); rc != 0) eng.raiseError(rc < 0 ? ERR_READ : rc);
+    reader.convert();
+    reader.finish();
+  };
+  runReaderFrame(eng, {.title = title,
+                       .ioBuffer = BUFFER_SIZE,
+                       .readHeader = readHeader,
+                       .convert = convert,
+                       .sourceFormat = MULTIMATE_SOURCE_FORMAT,
+                       .readsDocumentItself = true});
 }
 
 }  // namespace vxr::conv::doswp

@@ -18,6 +18,7 @@
 #include "convert/doswp/take_back.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 
 namespace vxr::conv::doswp {
@@ -827,36 +828,23 @@ int convertOfficeWriter(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   const std::string& v = eng.options.variant;
   const char* title = v == "0" ? "Office Writer 4.0" : v == "1" ? "Office Writer 5.0" : v == "2" ? "Office Writer 6.0" : "";
-  if (eng.queryModuleName(eng.options.document, title) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, OFFICE_WRITER_SOURCE_FORMAT);
-  endCode(eng.io);
-
-  std::array<uint8_t, HEADER_SIZE> header{};
-  if (eng.io.getBytes(document, header.data(), HEADER_SIZE) != static_cast<int32_t>(HEADER_SIZE))
-    eng.raiseError(ERR_READ);
-  const uint8_t digit = header[0];
-  if ((digit != '4' && digit != '5' && digit != '6') || header[1] != '.' || header[2] != '0')
-    eng.raiseError(ERR_INVALID_DOCUMENT);
-  OfficeWriterReader reader(eng, digit - '0');
-  reader.writeInformation(header);
-  reader.writePageSetUp(header);
-  reader.convert(Part::BODY);
-
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  auto convert = [&] {
+    const int document = eng.io.inputHandle();
+    std::array<uint8_t, HEADER_SIZE> header{};
+    if (eng.io.getBytes(document, header.data(), HEADER_SIZE) != static_cast<int32_t>(HEADER_SIZE))
+      eng.raiseError(ERR_READ);
+    const uint8_t digit = header[0];
+    if ((digit != '4' && digit != '5' && digit != '6') || header[1] != '.' || header[2] != '0')
+      eng.raiseError(ERR_INVALID_DOCUMENT);
+    OfficeWriterReader reader(eng, digit - '0');
+    reader.writeInformation(header);
+    reader.writePageSetUp(header);
+    reader.convert(Part::BODY);
+  };
+  runReaderFrame(eng, {.title = title,
+                       .ioBuffer = BUFFER_SIZE,
+                       .convert = convert,
+                       .sourceFormat = OFFICE_WRITER_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::doswp

@@ -16,6 +16,7 @@
 #include "convert/doswp/tab_bitmap.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 
 namespace vxr::conv::doswp {
@@ -844,34 +845,27 @@ void SamnaReader::finish() { endColumns(); }
 int convertSamnaWord(Engine& eng, int argc, char** argv) {
   eng.noteOutputName("lxw98int.tmp");
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "Samna Word IV & IV Plus") == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(-1, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, SAMNA_SOURCE_FORMAT);
-  endCode(eng.io);
-
-  SamnaReader reader(eng, document);
-  reader.openBuffers();
-  if (const int rc = reader.open(); rc != 0) {
+  int document = -1;
+  auto convert = [&] {
+    SamnaReader reader(eng, document);
+    reader.openBuffers();
+    if (const int rc = reader.open(); rc != 0) {
+      reader.closeBuffers();
+      eng.raiseError(rc);
+    }
+    reader.run();
+    reader.finish();
     reader.closeBuffers();
-    eng.raiseError(rc);
-  }
-  reader.run();
-  reader.finish();
-  eng.progress.finishProgress();
-  reader.closeBuffers();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  };
+  runReaderFrame(eng, {.title = "Samna Word IV & IV Plus",
+                       .ioBuffer = BUFFER_SIZE,
+                       .readHeader = [&](int handle) {
+                         document = handle;
+                         return 0;
+                       },
+                       .convert = convert,
+                       .sourceFormat = SAMNA_SOURCE_FORMAT,
+                       .readsDocumentItself = true});
 }
 
 }  // namespace vxr::conv::doswp

@@ -13,6 +13,7 @@
 #include "convert/doswp/volkswriter_common.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 
 namespace vxr::conv::doswp {
@@ -433,27 +434,15 @@ void DeluxeReader::runningHead(bool head) {
 
 int vwConvert(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "Volkswriter 2.2") == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, VOLKSWRITER_DELUXE_SOURCE_FORMAT);
-  endCode(eng.io);
   DeluxeReader reader(eng);
-  reader.readFormatFile(eng.options.document);
-  reader.convert();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  auto convert = [&] {
+    reader.readFormatFile(eng.options.document);
+    reader.convert();
+  };
+  runReaderFrame(eng, {.title = "Volkswriter 2.2",
+                       .ioBuffer = BUFFER_SIZE,
+                       .convert = convert,
+                       .sourceFormat = VOLKSWRITER_DELUXE_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::doswp

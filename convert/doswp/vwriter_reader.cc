@@ -17,6 +17,7 @@
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/layout.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/shared_reader.h"
 
@@ -1119,33 +1120,18 @@ int convertTotalWord(Engine& eng, int argc, char** argv) {
     eng.files.closeFile(probe);
   }
   if (marker && !marker->hasEnd) eng.exitConversion(ERR_OPEN_SOURCE);
-  if (eng.queryModuleName(eng.options.document, marker ? "Total Word 1.2" : "Volkswriter 3 & 4") == -1)
-    eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(size, 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  // The layouts first: a document they refuse leaves no output behind.
   VolkswriterReader reader(eng, marker.has_value());
-  if (const int rc = reader.readLayouts(document, marker ? &*marker : nullptr); rc != 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(rc);
-  }
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, VOLKSWRITER_SOURCE_FORMAT);
-  endCode(eng.io);
-  reader.writePrologue();
-  reader.convert(marker ? (marker->at >= 2 ? marker->at - 2 : 0) : size);
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  // The layouts first: a document they refuse leaves no output behind.
+  auto readLayouts = [&](int document) { return reader.readLayouts(document, marker ? &*marker : nullptr); };
+  auto convert = [&] {
+    reader.writePrologue();
+    reader.convert(marker ? (marker->at >= 2 ? marker->at - 2 : 0) : size);
+  };
+  runReaderFrame(eng, {.title = marker ? "Total Word 1.2" : "Volkswriter 3 & 4",
+                       .ioBuffer = BUFFER_SIZE,
+                       .readHeader = readLayouts,
+                       .convert = convert,
+                       .sourceFormat = VOLKSWRITER_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::doswp

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "convert/doswp/take_back.h"
 #include "convert/doswp/wordstar_internal.h"
 #include "convert/engine/exit_codes.h"
+#include "convert/engine/reader_frame.h"
 
 namespace vxr::conv::doswp {
 
@@ -83,31 +85,21 @@ int convertWordStar(Engine& eng, int argc, char** argv) {
   char letter = variant.empty() ? '0' : variant[0];
   const bool justifyAlways = variant.size() > 1 && (variant[1] == 'L' || variant[1] == 'l');
   const Banner& banner = bannerOf(letter);
-  if (eng.queryModuleName(eng.options.document, banner.text) == -1) eng.exitConversion(CONVERSION_OK);
-  if (eng.memory.allocMemory(WORK_BUFFER) == nullptr) eng.exitConversion(ERR_NO_MEMORY);
-
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  const int level = detectVersion(eng, document, letter, banner.level);
-  ws::Reader reader(eng, level, justifyAlways);
-  reader.setDefaults();
-  if (level >= ws::LEVEL_5) reader.setStyles(ws::readWordStarStyleTable(eng.files, document));
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-
-  reader.writePrologue();
-  reader.convertText();
-  reader.finish();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  std::optional<ws::Reader> reader;
+  auto readHeader = [&](int document) {
+    if (eng.memory.allocMemory(WORK_BUFFER) == nullptr) return static_cast<int>(ERR_NO_MEMORY);
+    const int level = detectVersion(eng, document, letter, banner.level);
+    reader.emplace(eng, level, justifyAlways);
+    reader->setDefaults();
+    if (level >= ws::LEVEL_5) reader->setStyles(ws::readWordStarStyleTable(eng.files, document));
+    return 0;
+  };
+  auto convert = [&] {
+    reader->writePrologue();
+    reader->convertText();
+    reader->finish();
+  };
+  runReaderFrame(eng, {.title = banner.text, .ioBuffer = BUFFER_SIZE, .readHeader = readHeader, .convert = convert});
 }
 
 namespace ws {

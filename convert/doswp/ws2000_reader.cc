@@ -10,6 +10,7 @@
 
 #include "convert/doswp/companion_file.h"
 #include "convert/doswp/date_time.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/other/hold_output.h"
 #include "convert/wordperfect/shared_routines.h"
@@ -949,28 +950,13 @@ void Ws2000Reader::readConfiguration() {
 int convertWordStar2000(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   const char* banner = eng.options.variant.size() > 0 && eng.options.variant[0] == '1' ? "WORDSTAR 2000 3.5" : "WORDSTAR 2000 3.0";
-  if (eng.queryModuleName(eng.options.document, banner) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  eng.io.setTextCounting(true);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, WORDSTAR_2000_SOURCE_FORMAT);
-  endCode(eng.io);
   Ws2000Reader reader(eng);
-  reader.run();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  if (reader.doubtful()) eng.raiseError(WARN_POSSIBLE_ERROR);
-  eng.exitConversion(eng.finishedCode());
+  runReaderFrame(eng, {.title = banner,
+                       .ioBuffer = BUFFER_SIZE,
+                       .convert = [&] { reader.run(); },
+                       .sourceFormat = WORDSTAR_2000_SOURCE_FORMAT,
+                       .countText = true,
+                       .doubtful = [&] { return reader.doubtful(); }});
 }
 
 }  // namespace vxr::conv::doswp

@@ -12,6 +12,7 @@
 #include "convert/doswp/date_time.h"
 #include "convert/doswp/xywrite_chars.h"
 #include "convert/engine/characters.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/shared_reader.h"
 
@@ -1062,28 +1063,16 @@ int convertXyWrite(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   const char v = eng.options.variant.empty() ? '0' : eng.options.variant[0];
   const int variant = v >= '1' && v <= '4' ? v - '0' : 0;
-  if (eng.queryModuleName(eng.options.document, "XyWrite III, III Plus, IV") == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  eng.io.setTextCounting(true);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, XYWRITE_SOURCE_FORMAT);
-  endCode(eng.io);
   XyReader reader(eng, variant);
-  reader.prologue();
-  reader.run();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  auto convert = [&] {
+    reader.prologue();
+    reader.run();
+  };
+  runReaderFrame(eng, {.title = "XyWrite III, III Plus, IV",
+                       .ioBuffer = BUFFER_SIZE,
+                       .convert = convert,
+                       .sourceFormat = XYWRITE_SOURCE_FORMAT,
+                       .countText = true});
 }
 
 }  // namespace vxr::conv::doswp

@@ -108,29 +108,4 @@ void writeIndentCodes(Streams& io, std::span<const int> stops, int margin, int l
   }
 }
 
-void runReaderFrame(Engine& eng, const ReaderFrame& frame) {
-  if (eng.queryModuleName(eng.options.document, frame.title) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), eng.options.word & 1, 1);
-
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  if (const int code = frame.readHeader(document); code != 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(code);
-  }
-  eng.noteOutputName(eng.options.targetName);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, frame.ioBuffer) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  frame.convert();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.progress.finishProgress();
-  eng.exitConversion(eng.finishedCode());
-}
-
 }  // namespace vxr::conv::ms

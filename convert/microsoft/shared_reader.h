@@ -10,6 +10,7 @@
 
 #include "convert/engine/code_registry.h"
 #include "convert/engine/engine.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/streams.h"
 
 namespace vxr::conv::ms {
@@ -80,20 +81,8 @@ class SharedReader {
 // in twips, stops ascending.
 void writeIndentCodes(Streams& io, std::span<const int> stops, int margin, int left, int firstLine);
 
-// What differs between the readers' frames: the product string, the
-// engine buffers' block size, the header check (0 or an exit code, the
-// document left at offset 0) and the walk over the text.
-struct ReaderFrame {
-  std::string_view title;
-  uint32_t ioBuffer = 0;
-  std::function<int(int document)> readHeader;
-  std::function<void()> convert;
-};
-
-// The run every reader of the family shares after its command line is
-// parsed: the '?' query, progress, the document and its header, the target,
-// the buffers around the walk, and the exit with the finished code (12 once
-// data was cut off or out of range).
-[[noreturn]] void runReaderFrame(Engine& eng, const ReaderFrame& frame);
+// The readers run in the engine's shared frame.
+using conv::ReaderFrame;
+using conv::runReaderFrame;
 
 }  // namespace vxr::conv::ms

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/other/dca_internal.h"
 #include "convert/other/dca_reader.h"
@@ -662,47 +664,37 @@ void Reader::code(Code c) { writeCode(io, c); }
 
 int dcaMain(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "DCA/RFT") == -1) eng.exitConversion(CONVERSION_OK);
-  const uint32_t size = eng.files.getFileSize(eng.options.document.c_str());
-  eng.progress.startProgress(size, 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  dca::DocumentInput input(eng, document, size);
-  uint8_t first[5];
-  if (input.read(first, 5) < 5) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_READ);
-  }
-  static constexpr uint8_t STREAM[] = {0x00, 0x05, 0xE1, 0x03, 0x00}, BLOCKS[] = {0x80, 0x00, 0x00, 0x09, 0x20};
-  const bool stream = std::equal(first, first + 5, STREAM), blocks = std::equal(first, first + 5, BLOCKS);
-  if (!stream && !blocks) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_INVALID_DOCUMENT);
-  }
-  dca::Reader reader(eng, input, stream ? dca::Form::STREAM : dca::Form::BLOCKS);
-  if (stream) {
-    reader.indexUnitFields();
-  } else if (const int r = reader.readBlockIndex(); r != 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(r);
-  }
-  input.seek(0);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(-1, target, dca::OUTPUT_BUFFER) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  reader.writePrologue();
-  if (blocks) reader.seekFirstEntry();
-  reader.fieldLoop();
-  reader.finish();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  if (reader.doubtful()) eng.raiseError(WARN_POSSIBLE_ERROR);
-  eng.exitConversion(eng.finishedCode());
+  std::optional<dca::DocumentInput> input;
+  std::optional<dca::Reader> reader;
+  bool blocks = false;
+  // The form and the index come first: a document they refuse leaves no
+  // output behind.
+  auto readHeader = [&](int document) {
+    input.emplace(eng, document, eng.files.getFileSize(eng.options.document.c_str()));
+    uint8_t first[5];
+    if (input->read(first, 5) < 5) return static_cast<int>(ERR_READ);
+    static constexpr uint8_t STREAM[] = {0x00, 0x05, 0xE1, 0x03, 0x00}, BLOCKS[] = {0x80, 0x00, 0x00, 0x09, 0x20};
+    const bool stream = std::equal(first, first + 5, STREAM);
+    blocks = std::equal(first, first + 5, BLOCKS);
+    if (!stream && !blocks) return static_cast<int>(ERR_INVALID_DOCUMENT);
+    reader.emplace(eng, *input, stream ? dca::Form::STREAM : dca::Form::BLOCKS);
+    if (stream) reader->indexUnitFields();
+    else if (const int r = reader->readBlockIndex(); r != 0) return r;
+    input->seek(0);
+    return 0;
+  };
+  auto convert = [&] {
+    reader->writePrologue();
+    if (blocks) reader->seekFirstEntry();
+    reader->fieldLoop();
+    reader->finish();
+  };
+  runReaderFrame(eng, {.title = "DCA/RFT",
+                       .ioBuffer = dca::OUTPUT_BUFFER,
+                       .readHeader = readHeader,
+                       .convert = convert,
+                       .readsDocumentItself = true,
+                       .doubtful = [&] { return reader->doubtful(); }});
 }
 
 }  // namespace vxr::conv::other

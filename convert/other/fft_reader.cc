@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/doswp/tab_bitmap.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/other/dca_core.h"
 #include "convert/other/hold_output.h"
@@ -544,25 +545,12 @@ void FftReader::endAttributes() {
 
 int convertFinalFormText(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "FINAL-FORM-TEXT") == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  eng.io.setTextCounting(true);
   FftReader reader(eng);
-  reader.run();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  if (reader.doubtful()) eng.raiseError(WARN_POSSIBLE_ERROR);
-  eng.exitConversion(eng.finishedCode());
+  runReaderFrame(eng, {.title = "FINAL-FORM-TEXT",
+                       .ioBuffer = BUFFER_SIZE,
+                       .convert = [&] { reader.run(); },
+                       .countText = true,
+                       .doubtful = [&] { return reader.doubtful(); }});
 }
 
 }  // namespace vxr::conv::other
