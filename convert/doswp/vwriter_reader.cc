@@ -410,7 +410,10 @@ void VolkswriterReader::convert(uint32_t textEnd) {
     }
     if (skipLeading_) {
       if (b == ' ') continue;
+      // The wrapped line's first byte stands at its start column: the
+      // blanks after it are the line's own.
       skipLeading_ = false;
+      column_ = std::max(column_, startColumn_);
     }
     previous_ = b;
     if (b == 0x0D) {

@@ -351,6 +351,16 @@ TEST(Volkswriter, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(test_support::prefixFaults(test_support::runOnPrefixes(h, f.make(), ".DOC"), {0, 1, 12}), "");
   }
+
+}
+
+TEST(Volkswriter, AWrappedLineUnderAMarginKeepsItsBlanks) {
+  // Left margin at column 5: the blanks before it go, a blank after a
+  // one-letter word stays.
+  const std::vector<std::string> records = {test::layoutRecord("----\\---+----/")};
+  const Converted r = convertVolkswriter(test::volkswriterDocument("    word\r\n    a bc\r\n    d\r\n\r\n", records));
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(body(r.dump), "\"word\"\nSNL\n\"a bc\"\nSNL\n\"d\"\nSNL\nHNL\n");
 }
 
 }  // namespace

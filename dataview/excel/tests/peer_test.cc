@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "dataview/excel/cell_formats.h"
+#include "tests/support/temp_dir.h"
 
 namespace vxr::dataview::test {
 namespace {
@@ -62,8 +63,9 @@ TEST(ExcelCorpus, ValuesEqualXlrds) {
   fs::path dir = fs::path(VXR_CORPUS_DIR) / "excel";
   if (!fs::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
   bool have_peer = std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") == 0;
-  fs::path script = fs::temp_directory_path() / "vxr_xlrd_cells.py";
-  std::ofstream(script) << XLRD;
+  // Its own folder: tests of other trees run beside this one.
+  test_support::TempDir temp("vxr_xlrd");
+  const std::string script = temp.write("cells.py", XLRD);
   for (const Expected& e : FILES) {
     SCOPED_TRACE(e.name);
     std::vector<uint8_t> bytes = read_file(dir / e.name);
@@ -74,7 +76,7 @@ TEST(ExcelCorpus, ValuesEqualXlrds) {
     EXPECT_EQ(opened, e.opens);
     if (!opened || !have_peer) continue;
     std::map<std::pair<int, int>, std::pair<int, std::string>> peer;
-    std::istringstream lines(run("/usr/bin/python3 '" + script.string() + "' '" + (dir / e.name).string() + "' 2>/dev/null"));
+    std::istringstream lines(run("/usr/bin/python3 '" + script + "' '" + (dir / e.name).string() + "' 2>/dev/null"));
     std::string line;
     while (std::getline(lines, line)) {
       std::istringstream w(line);
@@ -110,7 +112,6 @@ TEST(ExcelCorpus, ValuesEqualXlrds) {
     }
     EXPECT_GT(compared, 0);
   }
-  fs::remove(script);
   if (!have_peer) GTEST_SKIP() << "xlrd is missing (Debian package python3-xlrd)";
 }
 
