@@ -21,6 +21,13 @@ std::vector<XySample> xySamples() {
                                 xyCommand("FR") + "Signed", xyCommand("FL") + "Postscript."})},
       {"WRAP.XY", xyDocument({xyCommand("LM10") + xyCommand("RM60") + paragraph, "Last line."})},
       {"TABS.XY", xyDocument({xyCommand("TS10,R30,C50") + "one\ttwo\tthree", "left\tright side\tcentre"})},
+      {"STYLES.XY",
+       xyDocument({xyCommand("SSHEAD," + xyCommand("LM5") + xyCommand("MDBO") + xyCommand("FC")) +
+                       xyCommand("SSBODY," + xyCommand("LM10") + xyCommand("IP+3,0") + xyCommand("TS20,R50")),
+                   xyCommand("USHEAD") + "A heading", xyCommand("USBODY") + "Body text" + xyCommand("X1") + " here.",
+                   xyCommand("NS") + "Second heading"})},
+      {"COLUMNS.XY", xyDocument({xyCommand("LM5") + xyCommand("SN30,4,30") + "First column text.",
+                                 xyCommand("CO") + "Second column." + xyCommand("EC"), "After the columns."})},
   };
 }
 

@@ -18,7 +18,8 @@ struct XySample {
   std::string name, document;
 };
 // The kit's documents: a letter with modes and alignment; a long
-// paragraph that wraps; tabs and margins.
+// paragraph that wraps; tabs and margins; two styles used in turn; snaking
+// columns.
 std::vector<XySample> xySamples();
 // Wrapping paragraphs with modes, at least `size` bytes, for the benchmark.
 std::string xyLargeDocument(size_t size);

@@ -36,6 +36,12 @@ std::string body(const std::string& dump) {
   return at == std::string::npos ? dump : dump.substr(at + 13);
 }
 
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 TEST(XyWrite, PrologueOfBothVariantGroups) {
   const Conversion early = convertXy("x");
   EXPECT_EQ(early.code, 0);
@@ -94,13 +100,27 @@ TEST(XyWrite, TextAndCommands) {
        "\"yzaa7\"\n"},
       {"line spacing and extra lines", xyCommand("LL1") + xyCommand("LS1.5") + "a\r\n",
        "SPACE_AFTER 240 1\nLINE_SPACING 2 3 360\n\"a\"\nHNL\nHNL 1\n"},
+      {"page offsets, odd then even", xyCommand("OF5,3") + xyCommand("OF2"), "PAGE_OFFSET 5\nEVEN_PAGE_OFFSET 3\nPAGE_OFFSET 2\nEVEN_PAGE_OFFSET 2\n"},
+      {"an included file after its space", xyCommand("IN chap2.xy,2") + xyCommand("IN,1"),
+       "VERTICAL_SPACE 2 480\nINCLUDE_FILE chap2.xy\nVERTICAL_SPACE 1 240\n"},
+      {"line numbering with its options, then off", xyCommand("LN0") + xyCommand("LNB,O20,1") + xyCommand("LNC1") + xyCommand("ln0"),
+       "LINE_NUMBERING 00 00 E1 02\nLINE_NUMBERING 00 00 C1 02\nLINE_NUMBERING 00 00 00 00\n"},
+      {"the right margin from the page width, LW as LM", xyCommand("PW85") + xyCommand("RW10") + xyCommand("LW4"),
+       "PAGE_WIDTH 85 12240\nMARGINS 1 78 1 75 144 10800\nMARGINS 1 75 4 75 576 10800\n"},
+      {"page length, top and bottom kept", xyCommand("PL60,3,2"), "SOURCE_COMMAND 5 60 3 2\nPAGE_SIZE 66 53 66 59\n"},
+      {"tab stops from the left margin after RT 1", xyCommand("LM10") + xyCommand("RT1") + xyCommand("TS5") + "a\tb",
+       nullptr},
+      {"a tab to the left indent", xyCommand("IP0,5") + "a\tb",
+       "FIRST_LINE_INDENT 6 1 864 144\nINDENT 1 6 144 864\nMARGIN_RELEASE 5 720\n\"a\"\nINDENT 2 6 288 864\n\"b\"\n"},
   };
   for (const Case& c : cases) {
     const Conversion r = convertXy(c.doc);
     EXPECT_EQ(r.code, 0) << c.what;
     EXPECT_TRUE(r.wellFormed) << c.what;
-    EXPECT_EQ(body(r.dump), c.body) << c.what;
+    if (c.body != nullptr) EXPECT_EQ(body(r.dump), c.body) << c.what;
   }
+  // RT 1 counts the stops from the left margin.
+  EXPECT_NE(convertXy(xyCommand("LM10") + xyCommand("RT1") + xyCommand("TS5")).dump.find(" 1 2160\n"), std::string::npos);
 }
 
 TEST(XyWrite, HighCharactersThroughTheCharacterTable) {
@@ -142,10 +162,87 @@ TEST(XyWrite, HighCharactersThroughTheCharacterTable) {
   }
 }
 
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+TEST(XyWrite, IndexEntriesWithoutText) {
+  struct Case {
+    const char* what;
+    std::string doc;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"X1 marks the word before it, codes passed over",
+       "see " + xyCommand("MDBO") + "apple" + xyCommand("X1") + " and",
+       "\"see \"\nMARK_BEGIN 00\nBOLD_ON\n\"apple\"\nMARK_END 00\n\" and\"\n"},
+      {"X1 with no word before it runs to the line end", xyCommand("X1") + "whole line\r\nnext",
+       "MARK_BEGIN 00\n\"whole line\"\nMARK_END 00\nHNL\n\"next\"\n"},
+      {"X2 takes the word before it as its text", "a pear" + xyCommand("X3"), "\"a pear\"\nMARK_BEGIN 20 pear\nMARK_END 20\n"},
+      {"X2 with no word before it takes the rest of the line",
+       "\t" + xyCommand("X2") + "rest " + xyCommand("MDBO") + "of" + xyCommand("MDNM") + " it\r\n",
+       "TAB\nMARK_BEGIN 20 \"rest of it\"\nMARK_END 20\n\"rest \"\nBOLD_ON\n\"of\"\nBOLD_OFF\n\" it\"\nHNL\n"},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertXy(c.doc);
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    EXPECT_EQ(body(r.dump), c.body) << c.what;
+  }
+}
+
+TEST(XyWrite, StylesAreDefinedOnceAndEachUseWritesWhatDiffers) {
+  const std::string doc = xyCommand("SSHEAD," + xyCommand("LM5") + xyCommand("MDBO") + xyCommand("FC")) +
+                          xyCommand("SSBODY," + xyCommand("LM10") + xyCommand("JU")) + "Text\r\n" + xyCommand("USHEAD") +
+                          "Title\r\n" + xyCommand("usbody") + "More\r\n" + xyCommand("NS") + "x";
+  const Conversion r = convertXy(doc);
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_EQ(body(r.dump),
+            "SOURCE_COMMAND 10 72 69 65 68 44 174 76 77 53 175 174 77 68 66 79 175 174 70 67 175\nSOURCE_COMMAND 11\n"
+            "SOURCE_COMMAND 10 66 79 68 89 44 174 76 77 49 48 175 174 74 85 175\nSOURCE_COMMAND 11\n"
+            // Each style once before the text, then what brings the document back.
+            "STYLE_DEFINITION HEAD\nMARGINS 1 78 5 78 720 11232\nBOLD_ON\nCENTER 0 41 16\nSTYLE_OFF_PART\n"
+            "MARGINS 5 78 1 78 144 11232\nBOLD_OFF\nEND_CENTER\n"
+            "STYLE_DEFINITION BODY\nMARGINS 1 78 10 78 1440 11232\nJUSTIFY_FULL\nSTYLE_OFF_PART\n"
+            "MARGINS 10 78 1 78 144 11232\nJUSTIFY_LEFT\n"
+            "\"Text\"\nHNL\n"
+            "SOURCE_COMMAND 12 72 69 65 68\nSTYLE_ON HEAD 1\nMARGINS 1 78 5 78 720 11232\nBOLD_ON\nCENTER 0 41 39\n"
+            "SOURCE_COMMAND 11\nSTYLE_PROPERTIES_END\n\"Title\"\nEND_CENTER\nHNL\nCENTER 0 41 5\n"
+            // Only what differs: the margin, justification, the mode, the alignment.
+            "SOURCE_COMMAND 12 98 111 100 121\nSTYLE_OFF HEAD\nSTYLE_PROPERTIES_END\nSTYLE_ON BODY 2\n"
+            "MARGINS 5 78 10 78 1440 11232\nJUSTIFY_FULL\nBOLD_OFF\nEND_CENTER\nSOURCE_COMMAND 11\nSTYLE_PROPERTIES_END\n"
+            "\"More\"\nHNL\n"
+            // NS wraps round to the first style.
+            "SOURCE_COMMAND 13\nSTYLE_OFF BODY\nSTYLE_PROPERTIES_END\nSTYLE_ON HEAD 1\nMARGINS 10 78 5 78 720 11232\n"
+            "JUSTIFY_LEFT\nBOLD_ON\nCENTER 0 41 25\nSOURCE_COMMAND 11\nSTYLE_PROPERTIES_END\n\"x\"\nEND_CENTER\n");
+  // A style changes nothing where it is saved: the text after SS keeps the margins.
+  EXPECT_EQ(occurrences(convertXy(xyCommand("SSA," + xyCommand("LM9")) + xyCommand("RM60")).dump, "MARGINS 1 78 1 60"), 1u);
+}
+
+TEST(XyWrite, ATwentySixthStyleRunsButIsNotStored) {
+  std::string doc;
+  for (int i = 1; i <= 26; ++i) doc += xyCommand("SSS" + std::to_string(i) + "," + xyCommand("LM" + std::to_string(i)));
+  doc += xyCommand("USS26") + xyCommand("USS25") + "x";
+  const Conversion r = convertXy(doc);
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_EQ(occurrences(r.dump, "STYLE_DEFINITION"), 25u);
+  EXPECT_EQ(occurrences(r.dump, "STYLE_ON"), 1u);
+  EXPECT_NE(r.dump.find("STYLE_ON S25 25\n"), std::string::npos);
+}
+
+TEST(XyWrite, ColumnsTakeTheirOwnMarginsAndBreaks) {
+  const Conversion r = convertXy(xyCommand("LM5") + xyCommand("SN30,4,30") + "one" + xyCommand("CO") + "two" +
+                                 xyCommand("EC") + "after");
+  EXPECT_TRUE(r.wellFormed);
+  // The LM just before SN is the columns' own; the margins before them return.
+  EXPECT_EQ(body(r.dump), "MARGINS 1 78 5 78 720 11232\nCOLUMN_DEFINITION 00 2 5 35 4 39 69 0\nCOLUMNS_ON\n\"one\"\nHCB\n"
+                          "\"two\"\nCOLUMNS_OFF\nMARGINS 5 78 1 78 144 11232\n\"after\"\n");
+  // A column table wider than the margins widens the right one; a full
+  // column ends with a soft column break; lines wrap at the column's edge.
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "l\r\n";
+  std::string words;
+  for (int i = 0; i < 8; ++i) words += "word" + std::to_string(i) + " ";
+  const Conversion t = convertXy(xyCommand("CT50,5,40") + words + "\r\n" + lines);
+  EXPECT_NE(t.dump.find("MARGINS 1 78 1 96 144 13824\nCOLUMN_DEFINITION 02 2 1 51 5 56 96 0\n"), std::string::npos) << t.dump;
+  EXPECT_EQ(occurrences(t.dump, "SOFT_COLUMN_BREAK"), 1u);
+  EXPECT_EQ(occurrences(t.dump, "SOFT_NEW_PAGE"), 0u);
+  EXPECT_EQ(occurrences(convertXy(xyCommand("SN10,2,10") + words).dump, "SNL"), 3u);
 }
 
 TEST(XyWrite, OwnLineWrapAndPageCount) {
@@ -161,6 +258,12 @@ TEST(XyWrite, OwnLineWrapAndPageCount) {
   const size_t pageBreak = r.dump.find("SOFT_NEW_PAGE");
   ASSERT_NE(pageBreak, std::string::npos);
   EXPECT_EQ(occurrences(r.dump.substr(0, pageBreak), "HNL\n"), 53u);
+  // A foot of three lines (its closing run of line ends counted once) takes one line from the page.
+  r = convertXy(xyCommand("RFAone\r\ntwo\r\nthree\r\n\r\n\r\n") + lines);
+  const size_t head = r.dump.find("END_OF_HEADER_FOOTER 6 06\n");
+  ASSERT_NE(head, std::string::npos) << r.dump;
+  EXPECT_EQ(occurrences(r.dump.substr(0, head), "HNL\n"), 3u);
+  EXPECT_EQ(occurrences(r.dump.substr(head, r.dump.find("SOFT_NEW_PAGE") - head), "HNL\n"), 52u);
 }
 
 TEST(peer, XyWriteSamplesShowTheWordsOfWps2text) {
@@ -208,6 +311,8 @@ TEST(peer, XyWriteBoldAndUnderlineSpansAgreeWithWps2html) {
   if (!std::filesystem::exists("/usr/bin/wps2html")) GTEST_SKIP() << "wps2html not installed (Debian package libwps-tools)";
   size_t spans = 0;
   for (const test::XySample& s : test::xySamples()) {
+    // libwps does not apply saved styles, so a style's bold is ours alone.
+    if (s.name == "STYLES.XY") continue;
     conv::test::TempDir dir;
     conv::test::writeAll(dir.file(s.name), s.document);
     test_support::Spawn run;
@@ -224,6 +329,48 @@ TEST(peer, XyWriteBoldAndUnderlineSpansAgreeWithWps2html) {
         << s.name;
   }
   EXPECT_GT(spans, 0u);
+}
+
+// The document's text as a reader sees it: commands (nested ones too)
+// dropped, PN as the first page's number, line ends and tabs as blanks, up
+// to the 1Ah.
+std::string sourceText(const std::string& doc) {
+  std::string text;
+  int depth = 0;
+  for (size_t i = 0; i < doc.size(); ++i) {
+    const char ch = doc[i];
+    const auto b = static_cast<uint8_t>(ch);
+    if (b == 0xAE && depth == 0 && doc.compare(i + 1, 2, "PN") == 0) text += '1';
+    if (b == 0xAE) ++depth;
+    else if (b == 0xAF && depth > 0) --depth;
+    else if (depth == 0 && b == 0x1A) break;
+    else if (depth == 0) text += b == '\r' || b == '\n' || b == '\t' ? ' ' : ch;
+  }
+  return text;
+}
+
+TEST(XyWrite, BothPassesShowTheSourceTextWordForWord) {
+  // Styles, modes, alignment, margins, tabs, indents, index marks and the
+  // reader's own wraps and page breaks must neither lose nor add a character.
+  std::string paragraph;
+  for (int i = 0; i < 90; ++i) paragraph += "Words of a paragraph number " + std::to_string(i) + " run past the margin. ";
+  std::vector<test::XySample> docs = test::xySamples();
+  docs.push_back({"STYLES.XY",
+                  xyDocument({xyCommand("SSHEAD," + xyCommand("LM5") + xyCommand("MDBO") + xyCommand("FC")) +
+                                  xyCommand("SSBODY," + xyCommand("LM10") + xyCommand("RM60") + xyCommand("IP+3,0") +
+                                            xyCommand("JU") + xyCommand("TS20,R50")),
+                              xyCommand("USHEAD") + "A heading", xyCommand("USBODY") + paragraph,
+                              "left\tmiddle\tright", xyCommand("NS") + "Second" + xyCommand("X1") + " heading",
+                              xyCommand("PS") + "see pear" + xyCommand("X2") + " and the end."})});
+  const test_support::ConverterUnderTest XY = {"vxr_v_xy.vxp", profile::CC54, &convertXyWrite, {"/B", "/V0"}};
+  for (const test::XySample& s : docs) {
+    conv::test::TempDir dir;
+    conv::test::writeAll(dir.file(s.name), s.document);
+    const test_support::ViewerText t = test_support::viewer_text(XY, dir.file(s.name));
+    ASSERT_EQ(t.converter, 0) << s.name;
+    ASSERT_EQ(t.output_pass, 0) << s.name;
+    EXPECT_EQ(test_support::fold_spaces(t.text), test_support::fold_spaces(sourceText(s.document))) << s.name;
+  }
 }
 
 TEST(XyWrite, CutAnywhereEndsWithItsOwnCode) {
