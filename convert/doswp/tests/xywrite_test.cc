@@ -117,7 +117,9 @@ TEST(XyWrite, TextAndCommands) {
     const Conversion r = convertXy(c.doc);
     EXPECT_EQ(r.code, 0) << c.what;
     EXPECT_TRUE(r.wellFormed) << c.what;
-    if (c.body != nullptr) EXPECT_EQ(body(r.dump), c.body) << c.what;
+    if (c.body != nullptr) {
+      EXPECT_EQ(body(r.dump), c.body) << c.what;
+    }
   }
   // RT 1 counts the stops from the left margin.
   EXPECT_NE(convertXy(xyCommand("LM10") + xyCommand("RT1") + xyCommand("TS5")).dump.find(" 1 2160\n"), std::string::npos);
