@@ -103,6 +103,45 @@ void writeExtendedChars(Streams& io, const ByteInput& in, uint8_t first) {
   endCode(io);
 }
 
+const ControlRow* findControl(Streams& io, std::span<const ControlRow> rows, uint8_t byte) {
+  for (const ControlRow& r : rows)
+    if (r.byte == byte) return &r;
+  beginCode(io, roleCode("control-character"));
+  writeHexPair(io, byte);
+  endCode(io);
+  return nullptr;
+}
+
+bool sharedControl(Streams& io, AttributeState& attr, LineEndState& ends, const ControlRow& row, int beforeLineEnd) {
+  switch (row.kind) {
+    case Control::PARAGRAPH_END:
+      closeVolkswriterAttributes(io, attr);
+      ends.paragraphEnd = true;
+      if (ends.pendingPage == 2) ends.pendingPage = 3;
+      return true;
+    case Control::SUPERSCRIPT:
+      toggleSuperscript(io, attr);
+      return true;
+    case Control::SUBSCRIPT:
+      toggleSubscript(io, attr);
+      return true;
+    case Control::FONT:
+      changeFont(io, attr, row.argument);
+      return true;
+    case Control::TOGGLE:
+      toggleAttribute(io, attr, row.argument, row.code, row.end);
+      return true;
+    case Control::CODE:
+      writeCode(io, row.code);
+      return true;
+    case Control::PAGE_BREAK:
+      ends.pendingPage = beforeLineEnd == 0x0A ? 2 : 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string readRestOfLine(const ByteInput& in) {
   std::string s;
   for (int b = in.get();; b = in.get()) {

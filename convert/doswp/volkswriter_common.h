@@ -29,6 +29,34 @@ struct AttributeState {
   int font = 1;
 };
 
+// What a control byte does in either reader; each reader's table lists the
+// bytes it knows, first match.
+enum class Control {
+  LINE_END, VERTICAL_TAB, NOTE_FLAG, PARAGRAPH_END, SUPERSCRIPT, SUBSCRIPT, FONT, SEQUENCE, TAB, TOGGLE, CODE,
+  PAGE_BREAK, NOTE_MARK, CENTRE, END_OF_FILE,
+};
+struct ControlRow {
+  uint8_t byte;
+  Control kind;
+  Code code, end;
+  uint8_t argument;  // the attribute bit or the font
+};
+
+// The row of `byte`, or nullptr once the byte is written as a
+// control-character code.
+const ControlRow* findControl(Streams& io, std::span<const ControlRow> rows, uint8_t byte);
+
+// The paragraph end and page break a line's control bytes leave for its end.
+struct LineEndState {
+  bool paragraphEnd = false;
+  int pendingPage = 0;  // 0 none, 1 from mid-line, 2 from a line start, 3 then a 14h
+};
+
+// The rows both readers treat alike (attributes, fonts, plain codes, the
+// paragraph end and the page break); false for a reader's own kinds.
+// `beforeLineEnd` is the byte before the control one.
+bool sharedControl(Streams& io, AttributeState& attr, LineEndState& ends, const ControlRow& row, int beforeLineEnd);
+
 // The end code of every open attribute (subscript, superscript, bold,
 // underline, strike-out, shadow), then a change back to font 1.
 void closeVolkswriterAttributes(Streams& io, AttributeState& s);

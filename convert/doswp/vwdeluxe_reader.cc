@@ -62,31 +62,23 @@ constexpr CommandRow COMMANDS[] = {
 };
 constexpr size_t LONGEST_NAME = 6;
 
-// Control bytes: what each does, first match.
-enum class Control { LINE_END, PARAGRAPH_END, SUPERSCRIPT, SUBSCRIPT, FONT, TOGGLE, PAGE_BREAK, CODE };
-struct ControlRow {
-  uint8_t byte;
-  Control kind;
-  Code code, end;
-  uint8_t argument;  // the attribute bit or the font
-};
 constexpr Code NONE = Code::UNCONVERTED;
-constexpr ControlRow CONTROLS[] = {
-    {0x0A, Control::LINE_END, NONE, NONE, 0},
-    {0x14, Control::PARAGRAPH_END, NONE, NONE, 0},
-    {0x18, Control::SUPERSCRIPT, NONE, NONE, 0},
-    {0x19, Control::SUBSCRIPT, NONE, NONE, 0},
-    {0x03, Control::FONT, NONE, NONE, 1},
-    {0x04, Control::FONT, NONE, NONE, 2},
-    {0x05, Control::FONT, NONE, NONE, 3},
-    {0x06, Control::FONT, NONE, NONE, 4},
-    {0x12, Control::TOGGLE, roleCode("bold-start"), roleCode("bold-end"), vw::BOLD},
-    {0x1C, Control::TOGGLE, roleCode("strike-out-start"), roleCode("strike-out-end"), vw::STRIKE},
-    {0x1F, Control::TOGGLE, roleCode("underline-start"), roleCode("underline-end"), vw::UNDERLINE},
-    {0x1D, Control::TOGGLE, roleCode("shadow-start"), roleCode("shadow-end"), vw::SHADOW},
-    {0x15, Control::PAGE_BREAK, NONE, NONE, 0},
-    {0x0D, Control::CODE, roleCode("carriage-return"), NONE, 0},
-    {0x00, Control::CODE, roleCode("hard-space"), NONE, 0},
+constexpr vw::ControlRow CONTROLS[] = {
+    {0x0A, vw::Control::LINE_END, NONE, NONE, 0},
+    {0x14, vw::Control::PARAGRAPH_END, NONE, NONE, 0},
+    {0x18, vw::Control::SUPERSCRIPT, NONE, NONE, 0},
+    {0x19, vw::Control::SUBSCRIPT, NONE, NONE, 0},
+    {0x03, vw::Control::FONT, NONE, NONE, 1},
+    {0x04, vw::Control::FONT, NONE, NONE, 2},
+    {0x05, vw::Control::FONT, NONE, NONE, 3},
+    {0x06, vw::Control::FONT, NONE, NONE, 4},
+    {0x12, vw::Control::TOGGLE, roleCode("bold-start"), roleCode("bold-end"), vw::BOLD},
+    {0x1C, vw::Control::TOGGLE, roleCode("strike-out-start"), roleCode("strike-out-end"), vw::STRIKE},
+    {0x1F, vw::Control::TOGGLE, roleCode("underline-start"), roleCode("underline-end"), vw::UNDERLINE},
+    {0x1D, vw::Control::TOGGLE, roleCode("shadow-start"), roleCode("shadow-end"), vw::SHADOW},
+    {0x15, vw::Control::PAGE_BREAK, NONE, NONE, 0},
+    {0x0D, vw::Control::CODE, roleCode("carriage-return"), NONE, 0},
+    {0x00, vw::Control::CODE, roleCode("hard-space"), NONE, 0},
 };
 
 class DeluxeReader {
@@ -119,8 +111,8 @@ class DeluxeReader {
   int left_ = 1, right_ = 65;
   bool hardLineEnds_ = false;
   int textLines_ = 55, lineCount_ = 1, pageCount_ = 1;
-  int pendingPage_ = 0;     // 1 from mid-line, 2 from a line start, 3 after 14h
-  bool paragraphEnd_ = false, commandLineEnd_ = false;
+  vw::LineEndState ends_;
+  bool commandLineEnd_ = false;
   int previous_ = 0x0A, beforeLineEnd_ = 0x0A;
 };
 
@@ -248,46 +240,11 @@ void DeluxeReader::convert() {
 }
 
 void DeluxeReader::control(uint8_t byte) {
-  const ControlRow* row = nullptr;
-  for (const ControlRow& r : CONTROLS)
-    if (r.byte == byte) {
-      row = &r;
-      break;
-    }
-  if (row == nullptr) {
-    beginCode(io_, roleCode("control-character"));
-    writeHexPair(io_, byte);
-    endCode(io_);
-    return;
-  }
-  switch (row->kind) {
-    case Control::LINE_END:
-      lineEnd();
-      previous_ = 0x0A;
-      break;
-    case Control::PARAGRAPH_END:
-      vw::closeVolkswriterAttributes(io_, attr_);
-      paragraphEnd_ = true;
-      if (pendingPage_ == 2) pendingPage_ = 3;
-      break;
-    case Control::SUPERSCRIPT:
-      vw::toggleSuperscript(io_, attr_);
-      break;
-    case Control::SUBSCRIPT:
-      vw::toggleSubscript(io_, attr_);
-      break;
-    case Control::FONT:
-      vw::changeFont(io_, attr_, row->argument);
-      break;
-    case Control::TOGGLE:
-      vw::toggleAttribute(io_, attr_, row->argument, row->code, row->end);
-      break;
-    case Control::PAGE_BREAK:
-      pendingPage_ = beforeLineEnd_ == 0x0A ? 2 : 1;
-      break;
-    case Control::CODE:
-      code(row->code);
-      break;
+  const vw::ControlRow* row = vw::findControl(io_, CONTROLS, byte);
+  if (row == nullptr || vw::sharedControl(io_, attr_, ends_, *row, beforeLineEnd_)) return;
+  if (row->kind == vw::Control::LINE_END) {
+    lineEnd();
+    previous_ = 0x0A;
   }
 }
 
@@ -299,21 +256,21 @@ void DeluxeReader::lineEnd() {
     return;
   }
   const bool emptyLine = beforeLineEnd_ == 0x0A;
-  if (pendingPage_ != 0) {
-    const bool lineBefore = pendingPage_ == 1 || (pendingPage_ == 2 && beforeLineEnd_ != 0x15) ||
-                            (pendingPage_ == 3 && beforeLineEnd_ != 0x14);
+  if (ends_.pendingPage != 0) {
+    const bool lineBefore = ends_.pendingPage == 1 || (ends_.pendingPage == 2 && beforeLineEnd_ != 0x15) ||
+                            (ends_.pendingPage == 3 && beforeLineEnd_ != 0x14);
     if (lineBefore) code(roleCode("hard new-line"));
     code(roleCode("hard page-break"));
     code(roleCode("hard new-line"));
     ++pageCount_;
     lineCount_ = 1;
-    pendingPage_ = 0;
-    paragraphEnd_ = false;
+    ends_.pendingPage = 0;
+    ends_.paragraphEnd = false;
     return;
   }
-  if (paragraphEnd_ || emptyLine || hardLineEnds_) code(roleCode("hard new-line"));
+  if (ends_.paragraphEnd || emptyLine || hardLineEnds_) code(roleCode("hard new-line"));
   else code(roleCode("soft new-line"));
-  paragraphEnd_ = false;
+  ends_.paragraphEnd = false;
   // A paragraph end on a page's last line stays; the page then breaks.
   if (++lineCount_ > textLines_) {
     code(roleCode("soft page-break"));

@@ -58,40 +58,31 @@ constexpr CommandRow COMMANDS[] = {
 };
 constexpr size_t LONGEST_NAME = 9;
 
-enum class Control {
-  LINE_END, VERTICAL_TAB, NOTE_FLAG, PARAGRAPH_END, SUPERSCRIPT, SUBSCRIPT, FONT, SEQUENCE, TAB, TOGGLE, CODE,
-  PAGE_BREAK, NOTE_MARK, CENTRE, END_OF_FILE,
-};
-struct ControlRow {
-  uint8_t byte;
-  Control kind;
-  Code code, end;
-  uint8_t argument;
-};
-constexpr ControlRow CONTROLS[] = {
-    {0x0A, Control::LINE_END, NONE, NONE, 0},
-    {0x0B, Control::VERTICAL_TAB, NONE, NONE, 0},
-    {0x10, Control::NOTE_FLAG, NONE, NONE, 0},
-    {0x14, Control::PARAGRAPH_END, NONE, NONE, 0},
-    {0x18, Control::SUPERSCRIPT, NONE, NONE, 0},
-    {0x19, Control::SUBSCRIPT, NONE, NONE, 0},
-    {0x03, Control::FONT, NONE, NONE, 1},
-    {0x04, Control::FONT, NONE, NONE, 2},
-    {0x05, Control::FONT, NONE, NONE, 3},
-    {0x06, Control::FONT, NONE, NONE, 4},
-    {0x08, Control::SEQUENCE, NONE, NONE, 0},
-    {0x09, Control::TAB, NONE, NONE, 0},
-    {0x12, Control::TOGGLE, roleCode("bold-start"), roleCode("bold-end"), vw::BOLD},
-    {0x1C, Control::TOGGLE, roleCode("strike-out-start"), roleCode("strike-out-end"), vw::STRIKE},
-    {0x1F, Control::TOGGLE, roleCode("underline-start"), roleCode("underline-end"), vw::UNDERLINE},
-    {0x1D, Control::TOGGLE, roleCode("shadow-start"), roleCode("shadow-end"), vw::SHADOW},
-    {0x16, Control::CODE, roleCode("optional-hyphen"), NONE, 0},
-    {0x15, Control::PAGE_BREAK, NONE, NONE, 0},
-    {0x17, Control::NOTE_MARK, NONE, NONE, 0},
-    {0x0D, Control::CODE, roleCode("carriage-return"), NONE, 0},
-    {0x07, Control::CENTRE, NONE, NONE, 0},
-    {0x00, Control::CODE, roleCode("hard-space"), NONE, 0},
-    {0x1A, Control::END_OF_FILE, NONE, NONE, 0},
+// Control bytes: what each does, first match.
+constexpr vw::ControlRow CONTROLS[] = {
+    {0x0A, vw::Control::LINE_END, NONE, NONE, 0},
+    {0x0B, vw::Control::VERTICAL_TAB, NONE, NONE, 0},
+    {0x10, vw::Control::NOTE_FLAG, NONE, NONE, 0},
+    {0x14, vw::Control::PARAGRAPH_END, NONE, NONE, 0},
+    {0x18, vw::Control::SUPERSCRIPT, NONE, NONE, 0},
+    {0x19, vw::Control::SUBSCRIPT, NONE, NONE, 0},
+    {0x03, vw::Control::FONT, NONE, NONE, 1},
+    {0x04, vw::Control::FONT, NONE, NONE, 2},
+    {0x05, vw::Control::FONT, NONE, NONE, 3},
+    {0x06, vw::Control::FONT, NONE, NONE, 4},
+    {0x08, vw::Control::SEQUENCE, NONE, NONE, 0},
+    {0x09, vw::Control::TAB, NONE, NONE, 0},
+    {0x12, vw::Control::TOGGLE, roleCode("bold-start"), roleCode("bold-end"), vw::BOLD},
+    {0x1C, vw::Control::TOGGLE, roleCode("strike-out-start"), roleCode("strike-out-end"), vw::STRIKE},
+    {0x1F, vw::Control::TOGGLE, roleCode("underline-start"), roleCode("underline-end"), vw::UNDERLINE},
+    {0x1D, vw::Control::TOGGLE, roleCode("shadow-start"), roleCode("shadow-end"), vw::SHADOW},
+    {0x16, vw::Control::CODE, roleCode("optional-hyphen"), NONE, 0},
+    {0x15, vw::Control::PAGE_BREAK, NONE, NONE, 0},
+    {0x17, vw::Control::NOTE_MARK, NONE, NONE, 0},
+    {0x0D, vw::Control::CODE, roleCode("carriage-return"), NONE, 0},
+    {0x07, vw::Control::CENTRE, NONE, NONE, 0},
+    {0x00, vw::Control::CODE, roleCode("hard-space"), NONE, 0},
+    {0x1A, vw::Control::END_OF_FILE, NONE, NONE, 0},
 };
 
 // The settings of a Volkswriter layout as its ruler and record give them.
@@ -168,9 +159,9 @@ class VolkswriterReader {
   bool justifying_ = false, justifyAlways_ = false, lineBreakMode_ = true;
   int column_ = 1, startColumn_ = 1, linePlace_ = 0;
   int pageLength_ = 55, lineCount_ = 1, pageCount_ = 1;
-  int pendingPage_ = 0;
+  vw::LineEndState ends_;
   bool pendingFlushRight_ = false;
-  bool paragraphEnd_ = false, commandLine_ = false, quietAfterHead_ = false, skipLeading_ = false;
+  bool commandLine_ = false, quietAfterHead_ = false, skipLeading_ = false;
   bool noteFlag_ = false, textSincePage_ = false, ended_ = false;
   bool lineHasText_ = false;
   int previous_ = 0x0A, beforeLineEnd_ = 0x0A;
@@ -457,24 +448,14 @@ void VolkswriterReader::text(uint8_t b) {
 }
 
 void VolkswriterReader::control(uint8_t byte) {
-  const ControlRow* row = nullptr;
-  for (const ControlRow& r : CONTROLS)
-    if (r.byte == byte) {
-      row = &r;
-      break;
-    }
-  if (row == nullptr) {
-    beginCode(io_, roleCode("control-character"));
-    writeHexPair(io_, byte);
-    endCode(io_);
-    return;
-  }
+  const vw::ControlRow* row = vw::findControl(io_, CONTROLS, byte);
+  if (row == nullptr || vw::sharedControl(io_, attr_, ends_, *row, beforeLineEnd_)) return;
   switch (row->kind) {
-    case Control::LINE_END:
+    case vw::Control::LINE_END:
       lineEnd();
       previous_ = 0x0A;
       break;
-    case Control::VERTICAL_TAB:
+    case vw::Control::VERTICAL_TAB:
       noteFlag_ = false;
       if (totalWord_) {
         put(' ');
@@ -485,45 +466,22 @@ void VolkswriterReader::control(uint8_t byte) {
         endCode(io_);
       }
       break;
-    case Control::NOTE_FLAG:
+    case vw::Control::NOTE_FLAG:
       noteFlag_ = false;
       break;
-    case Control::PARAGRAPH_END:
-      vw::closeVolkswriterAttributes(io_, attr_);
-      paragraphEnd_ = true;
-      if (pendingPage_ == 2) pendingPage_ = 3;
-      break;
-    case Control::SUPERSCRIPT:
-      vw::toggleSuperscript(io_, attr_);
-      break;
-    case Control::SUBSCRIPT:
-      vw::toggleSubscript(io_, attr_);
-      break;
-    case Control::FONT:
-      vw::changeFont(io_, attr_, row->argument);
-      break;
-    case Control::SEQUENCE:
+    case vw::Control::SEQUENCE:
       sequence();
       break;
-    case Control::TAB:
+    case vw::Control::TAB:
       tab();
       break;
-    case Control::TOGGLE:
-      vw::toggleAttribute(io_, attr_, row->argument, row->code, row->end);
-      break;
-    case Control::CODE:
-      code(row->code);
-      break;
-    case Control::PAGE_BREAK:
-      pendingPage_ = beforeLineEnd_ == 0x0A ? 2 : 1;
-      break;
-    case Control::NOTE_MARK:
+    case vw::Control::NOTE_MARK:
       noteMark();
       break;
-    case Control::CENTRE:
+    case vw::Control::CENTRE:
       centre();
       break;
-    case Control::END_OF_FILE: {
+    case vw::Control::END_OF_FILE: {
       // 1Ah 1Ah "LAYOUT 00" ends the text; a lone 1Ah is dropped.
       std::array<int, 10> ahead{};
       for (int& a : ahead) a = next();
@@ -534,6 +492,8 @@ void VolkswriterReader::control(uint8_t byte) {
       if (same) ended_ = true;
       break;
     }
+    default:
+      break;
   }
 }
 
@@ -583,16 +543,16 @@ void VolkswriterReader::lineEnd() {
   if (commandLine_) {  // a command line's own line end: a paragraph end, not counted
     commandLine_ = false;
     if (lineHasText_) code(roleCode("hard new-line"));
-    paragraphEnd_ = false;
+    ends_.paragraphEnd = false;
     lineHasText_ = false;
     linePlace_ = 0;
     column_ = 1;
     startColumn_ = current_.left;
     return;
   }
-  if (pendingPage_ != 0) {
-    const bool lineBefore = pendingPage_ == 1 || (pendingPage_ == 2 && beforeLineEnd_ != 0x15) ||
-                            (pendingPage_ == 3 && beforeLineEnd_ != 0x14);
+  if (ends_.pendingPage != 0) {
+    const bool lineBefore = ends_.pendingPage == 1 || (ends_.pendingPage == 2 && beforeLineEnd_ != 0x15) ||
+                            (ends_.pendingPage == 3 && beforeLineEnd_ != 0x14);
     if (lineBefore) code(roleCode("hard new-line"));
     if (totalWord_ && justifying_) code(roleCode("justify-end")), justifying_ = false;
     code(roleCode("hard page-break"));
@@ -600,11 +560,11 @@ void VolkswriterReader::lineEnd() {
     if (totalWord_ && justifyAlways_) code(roleCode("justify-start")), justifying_ = true;
     ++pageCount_;
     lineCount_ = 1;
-    pendingPage_ = 0;
+    ends_.pendingPage = 0;
     linePlace_ = 0;
     textSincePage_ = false;
   } else {
-    const bool paragraph = paragraphEnd_ || beforeLineEnd_ == 0x0A;
+    const bool paragraph = ends_.paragraphEnd || beforeLineEnd_ == 0x0A;
     if (paragraph) {
       if (totalWord_ && justifying_ && !justifyAlways_) code(roleCode("justify-end")), justifying_ = false;
       if (!quietAfterHead_) {
@@ -638,7 +598,7 @@ void VolkswriterReader::lineEnd() {
       lineCount_ = 1;
     }
   }
-  paragraphEnd_ = false;
+  ends_.paragraphEnd = false;
   lineHasText_ = false;
   column_ = 1;
   startColumn_ = current_.left;
