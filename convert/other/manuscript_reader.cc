@@ -1,8 +1,9 @@
-// The Manuscript reader's frame, its record loop and its text lines. The
+// The Manuscript reader's frame and its record loop. The
 // temporary file of the first pass is made new (never one that exists) and
 // goes on every way the run ends.
 #include "convert/other/manuscript_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -17,28 +18,13 @@ namespace {
 constexpr const char* MANUSCRIPT_TITLE = "Lotus Manuscript 2.0 ";
 constexpr uint32_t IO_BUFFER = 4096;
 constexpr int NAME_TRIES = 100;
-constexpr size_t INSERT_DEPTH = 16;     // blocks inserted into blocks
-constexpr size_t STORED_MOST = 4u << 20;  // bytes of all named blocks
-constexpr size_t LINE_MOST = 4096;
-constexpr int SKIP_NO_LINE = -1;        // the record read its lines itself
 
-// Attribute bits with a start and end code of their own; underline kinds
-// write the underline mode first.
-struct AttributeBit {
-  uint16_t bit;
-  Code start, end;
+// The page-size rows of the D record: width and length, 1/1000 inch.
+constexpr int32_t PAGE_SIZES[16][2] = {
+    {8500, 11000}, {8500, 14000}, {8500, 12000}, {5500, 8500}, {11000, 14000}, {11000, 17000},
+    {17000, 22000}, {8500, 11000}, {8500, 11000}, {8500, 11000}, {8500, 11000}, {8500, 11000},
+    {3875, 7500}, {4125, 9500}, {8500, 11000}, {8500, 11000},
 };
-constexpr AttributeBit ATTRIBUTES[] = {
-    {1 << 0, roleCode("bold-start"), roleCode("bold-end")},
-    {1 << 2, roleCode("italic-start"), roleCode("italic-end")},
-    {1 << 3, roleCode("subscript-start"), roleCode("subscript-end")},
-    {1 << 4, roleCode("superscript-start"), roleCode("superscript-end")},
-    {1 << 5, roleCode("strike-out-start"), roleCode("strike-out-end")},
-    {1 << 11, roleCode("small-capitals-start"), roleCode("small-capitals-end")},
-};
-constexpr struct {
-  uint16_t bit, mode;
-} UNDERLINES[] = {{1 << 1, 0}, {1 << 9, 2}, {1 << 10, 1}, {1 << 12, 3}};
 
 // The temporary file: removed when the record goes, however the run ends.
 struct TemporaryFile {
@@ -91,13 +77,14 @@ int lmConvert(Engine& eng, int argc, char** argv) {
   ManuscriptReader reader(eng);
   int code = reader.readFirstLine();
   if (code == 0) code = reader.pass1Loop();
+  if (code == 0) writeMark(reader.out, Mark::STREAM_END);
   if (code == 0 && eng.io.closeBuffers() != 0) code = ERR_WRITE;
   eng.files.closeFile(document);
   eng.files.closeFile(temp.handle);
   temp.handle = -1;
   if (code != 0) eng.exitConversion(code);
 
-  // The second pass: the header code, then the first pass's stream.
+  // The second pass: the header code, then the pages.
   const int in = eng.files.openFile(temp.name.c_str(), OPEN_READ);
   eng.noteOutputName(eng.options.targetName);
   const int target = in < 0 ? -1 : eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
@@ -110,7 +97,8 @@ int lmConvert(Engine& eng, int argc, char** argv) {
   beginCode(io, roleCode("header"));
   writeDecimalParam(io, MANUSCRIPT_SOURCE_FORMAT);
   endCode(io);
-  for (int b; (b = io.getByte()) >= 0;) io.putByte(static_cast<uint8_t>(b));
+  code = lmPass2(io, reader.pageSetup());
+  if (code != 0) eng.exitConversion(code);
   if (io.closeBuffers() != 0) eng.exitConversion(ERR_WRITE);
   eng.files.closeFile(target);
   eng.files.closeFile(in);
@@ -118,7 +106,7 @@ int lmConvert(Engine& eng, int argc, char** argv) {
   eng.exitConversion(eng.finishedCode());
 }
 
-// ---- input: inserted block texts first, then the document
+// ---- input: inserted texts first, then the document
 
 int ManuscriptReader::get() {
   while (!inserts.empty()) {
@@ -126,6 +114,11 @@ int ManuscriptReader::get() {
     if (top.at < top.text.size()) {
       lastFromInsert = true;
       return static_cast<uint8_t>(top.text[top.at++]);
+    }
+    // A fenced text is the whole input of whoever pushed it.
+    if (top.fence) {
+      lastFromInsert = true;
+      return -1;
     }
     inserts.pop_back();
   }
@@ -138,6 +131,8 @@ void ManuscriptReader::unget(int byte) {
   if (lastFromInsert && !inserts.empty() && inserts.back().at > 0) --inserts.back().at;
   else eng.io.ungetByte(byte);
 }
+
+void ManuscriptReader::pushText(std::string text, bool fence) { inserts.push_back({std::move(text), 0, fence}); }
 
 // ---- lines and values
 
@@ -177,36 +172,42 @@ std::string ManuscriptReader::readText() {
       unget(b);
       break;
     }
-    if (text.size() < 4096) text.push_back(static_cast<char>(b));
+    if (text.size() < LINE_MOST) text.push_back(static_cast<char>(b));
   }
   return text;
 }
 
 // ---- records
 
-int ManuscriptReader::pass1Loop() {
+namespace {
+// The records that end a nested block (a header's or footer's lines).
+constexpr bool endsNested(int first) {
+  switch (first) {
+    case '*': case 'M': case 'P': case 'F': case 'D': case 'N': case 'Y': case 'O': return true;
+    default: return false;
+  }
+}
+constexpr bool inTable(int first) {
+  switch (first) {
+    case 'S': case '+': case '-': case '}': case '=': case 'B': case 'C': case 'T': return true;
+    default: return endsNested(first);
+  }
+}
+}  // namespace
+
+int ManuscriptReader::pass1Loop(bool nested) {
   while (!ended) {
     const int b = get();
     if (b < 0) break;
-    int code = 0;
-    switch (b) {
-      case '*': code = starRecord(); break;
-      case 'M': code = informationRecord(); break;
-      case 'D': code = dataRecord(); break;
-      case 'O': code = optionRecord(); break;
-      case 'F': code = formatRecord(); break;
-      case 'B': code = blockRecord(); break;
-      case 'T': code = textLine(); break;
-      case '}': return ERR_INVALID_DOCUMENT;
-      case '=': {
-        int32_t one = 0;
-        if (!readNumber(one)) return ERR_READ;
-        if (one != 1) return ERR_INVALID_DOCUMENT;
-        break;
-      }
-      // The layout records feed the second pass's pages: read over for now.
-      default: break;
+    if (nested && endsNested(b)) {
+      unget(b);
+      break;
     }
+    if (!inTable(b)) {
+      if (const int code = skipLine(); code != 0) return code;
+      continue;
+    }
+    int code = record(b);
     if (code == SKIP_NO_LINE) continue;
     if (code != 0) return code;
     if (!ended && (code = skipLine()) != 0) return code;
@@ -215,16 +216,49 @@ int ManuscriptReader::pass1Loop() {
   return 0;
 }
 
+int ManuscriptReader::record(int first) {
+  switch (first) {
+    case '*': return starRecord();
+    case 'M': return informationRecord();
+    case 'D': return dataRecord();
+    case 'O': return optionRecord();
+    case 'F': return formatRecord();
+    case 'P': return pageRecord();
+    case 'B': return paragraphRecord(false);
+    case 'S': return paragraphRecord(true);
+    case 'T': return textLine();
+    case '}': return ERR_INVALID_DOCUMENT;
+    case '=': {
+      int32_t one = 0;
+      if (!readNumber(one)) return ERR_READ;
+      return one == 1 ? 0 : ERR_INVALID_DOCUMENT;
+    }
+    case '+':
+      if (level < OUTLINE_LEVELS) ++level;
+      return 0;
+    case '-':
+      if (level > 0) --level;
+      for (int l = level + 1; l <= OUTLINE_LEVELS; ++l) numbers[static_cast<size_t>(l)] = 0;
+      return 0;
+    default: return settingsRecord(first);  // C, N, Y
+  }
+}
+
 int ManuscriptReader::starRecord() {
   const int key = get();
   int32_t number = 0;
   switch (key) {
-    case 'E': ended = true; return 0;
+    case 'E':
+      ended = true;
+      return 0;
     case 'B':
+      if (!readNumber(number)) number = 0;
+      styleFromLevels = number != 0;
+      prepareSlots();
+      return 0;
     case 'P':
     case 'R':
-      if (!readNumber(number)) return key == 'B' ? 0 : ERR_READ;
-      return 0;
+      return readNumber(number) ? 0 : ERR_READ;
     case '\r': unget(key); return 0;
     default: return key < 0 ? 0 : ERR_INVALID_DOCUMENT;
   }
@@ -247,20 +281,26 @@ int ManuscriptReader::informationRecord() {
   return writeAttribute(std::string("M") + static_cast<char>(key), {value});
 }
 
+// Values as they stand; bytes that would end the code become '_', bytes
+// that look like layout marks are escaped.
 int ManuscriptReader::writeAttribute(const std::string& key, const std::vector<std::string>& values) {
-  Streams& io = eng.io;
-  beginCode(io, roleCode("document-attribute"));
-  writeTextParam(io, key);
+  beginCode(out, roleCode("document-attribute"));
+  writeTextParam(out, key);
   for (const std::string& v : values) {
-    for (const char c : v) io.putByte(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x80 ? static_cast<uint8_t>(c) : '_');
-    io.putByte(IDF_US);
+    for (const char c : v) {
+      const auto b = static_cast<uint8_t>(c);
+      const uint8_t shown = b >= 0x20 ? b : static_cast<uint8_t>('_');
+      if (verbatim) out.putByte(shown);
+      else writeMarkData(out, shown);
+    }
+    out.putByte(IDF_US);
   }
-  endCode(io);
+  endCode(out);
   return 0;
 }
 
 // D: texts C, D, E, N; F or G with a number and N (a text) or S (five
-// numbers); P the page size (kept for the pages).
+// numbers); P the page size.
 int ManuscriptReader::dataRecord() {
   const int key = get();
   int32_t n = 0;
@@ -282,9 +322,19 @@ int ManuscriptReader::dataRecord() {
       }
       return writeAttribute(name, values);
     }
-    case 'P':
+    case 'P': {
       if (!readNumber(n)) return ERR_READ;
+      if (n == 31) {
+        int32_t width = 0, length = 0;
+        if (!readNumber(width) || !readNumber(length)) return ERR_READ;
+        pageWidth = std::clamp(width, 1000, 99000);
+        pageLength = std::clamp(length, 1000, 99000);
+      } else if (n >= 0 && n < 16) {
+        pageWidth = PAGE_SIZES[n][0];
+        pageLength = PAGE_SIZES[n][1];
+      }
       return 0;
+    }
     default: return key < 0 ? 0 : ERR_INVALID_DOCUMENT;
   }
 }
@@ -315,13 +365,113 @@ int ManuscriptReader::optionRecord() {
   return first < 0 ? 0 : ERR_INVALID_DOCUMENT;
 }
 
-// F N name: the lines up to the next "FN" are a named block, kept; "FN"
-// with a name starts the next one, with none it ends the definitions. The
-// other keys set outline formats, read over for now.
+// A ruler line: A, F, I, J with a number, or T with a tab list.
+int ManuscriptReader::rulerLine(TabRuler& r, bool& set) {
+  const int key = get();
+  int32_t n = 0;
+  switch (key) {
+    case 'A': case 'F': case 'I': case 'J': return readNumber(n) ? 0 : ERR_READ;
+    case 'T': break;
+    default: return key < 0 ? ERR_READ : ERR_INVALID_DOCUMENT;
+  }
+  r = TabRuler{};
+  r.add(0, TabRuler::LEFT);
+  set = true;
+  for (;;) {
+    int b = get();
+    if (b < 0) return 0;
+    // The number, and the byte that ended it.
+    const bool negative = b == '-';
+    if (negative) b = get();
+    int32_t position = 0;
+    bool digits = false;
+    for (; b >= '0' && b <= '9'; b = get(), digits = true) position = std::min(position * 10 + (b - '0'), 100000);
+    if (!digits || position == 0) {
+      unget(b);
+      return 0;
+    }
+    TabRuler::Kind kind = TabRuler::LEFT;
+    bool more = b == ',';
+    switch (b) {
+      case 'C': kind = TabRuler::CENTRE; break;
+      case 'D': case 'I': kind = TabRuler::DECIMAL; break;
+      case 'N': case 'R': kind = TabRuler::RIGHT; break;
+      default: break;
+    }
+    if (kind != TabRuler::LEFT) {
+      const int c = get();
+      more = c == ',';
+      if (!more) unget(c);
+    } else if (!more) {
+      unget(b);
+    }
+    // Stops beyond the 40th are ignored.
+    if (!negative) r.add(position + 1, kind);
+    if (!more) return 0;
+  }
+}
+
+// W: the column kind, the count, then left and right of each column.
+int ManuscriptReader::widthValues(ParagraphStyle& style) {
+  int32_t kind = 0, count = 0;
+  if (!readNumber(kind) || !readNumber(count)) return ERR_READ;
+  style.columnKind = static_cast<uint8_t>(kind & 0xFF);
+  style.columns.clear();
+  count = std::clamp(count, 0, MOST_COLUMNS);
+  for (int32_t i = 0; i < 2 * count; ++i) {
+    int32_t v = 0;
+    if (!readNumber(v)) return ERR_READ;
+    style.columns.push_back(std::clamp(v / 100, 0, 255));
+  }
+  if (count < 2) style.columns.clear();
+  return 0;
+}
+
+// F: an outline level's format (a digit 1-9, none = level 0), or the named
+// block definitions.
 int ManuscriptReader::formatRecord() {
   int key = get();
-  if (key >= '1' && key <= '9') key = get();
-  if (key != 'N') return 0;
+  int l = 0;
+  if (key >= '1' && key <= '9') {
+    l = key - '0';
+    key = get();
+  }
+  OutlineLevel& lv = levels[static_cast<size_t>(l)];
+  int32_t n = 0;
+  switch (key) {
+    case 'N': return namedBlock();
+    case 'B': case 'P': case 'U': return readNumber(n) ? 0 : ERR_READ;
+    case 'G': lv.numbering = readText().substr(0, 64); return 0;
+    case 'H': case 'T': return rulerLine(lv.style.ruler, lv.style.rulerSet);
+    case 'I':
+      if (!readNumber(n)) return ERR_READ;
+      if (l == 0)
+        for (OutlineLevel& each : levels) each.style.indent = std::clamp(n / 100, 0, 255);
+      else
+        lv.style.indent = std::clamp(n / 100, 0, 255);
+      return 0;
+    case 'L': {
+      const int sub = get();
+      if (sub != 'A' && sub != 'G' && sub != 'N' && sub != 'P') return sub < 0 ? ERR_READ : ERR_INVALID_DOCUMENT;
+      if (!readNumber(n)) return ERR_READ;
+      if (sub == 'A') lv.numbered = n != 0;
+      return 0;
+    }
+    case 'S': {
+      const int sub = get();
+      if (sub != 'C' && sub != 'H' && sub != 'L' && sub != 'S' && sub != 'T') return sub < 0 ? ERR_READ : ERR_INVALID_DOCUMENT;
+      if (!readNumber(n)) return ERR_READ;
+      if (sub == 'S') lv.style.spacing = std::clamp(n, 50, 1000);
+      return 0;
+    }
+    case 'W': return widthValues(lv.style);
+    default: return key < 0 ? 0 : ERR_INVALID_DOCUMENT;
+  }
+}
+
+// F N name: the lines up to the next "FN" are a named block, kept; "FN"
+// with a name starts the next one, with none it ends the definitions.
+int ManuscriptReader::namedBlock() {
   std::string name = readText();
   if (name.empty()) return 0;
   if (const int code = skipLine(); code != 0) return code;
@@ -332,7 +482,7 @@ int ManuscriptReader::formatRecord() {
       const int next = get();
       if (next == 'N') {
         // Read again by the loop: the next definition or the end of them.
-        inserts.push_back({"FN", 0});
+        pushText("FN", false);
         break;
       }
       unget(next);
@@ -346,152 +496,250 @@ int ManuscriptReader::formatRecord() {
   return SKIP_NO_LINE;
 }
 
+// The record lines after this one, up to a record that ends a nested block,
+// as they stand (a header's or footer's text, made into codes at *B).
+int ManuscriptReader::captureLines(std::string& into) {
+  if (const int code = skipLine(); code != 0) return code;
+  into.clear();
+  for (;;) {
+    const int first = get();
+    if (first < 0) break;
+    if (endsNested(first)) {
+      unget(first);
+      break;
+    }
+    into.push_back(static_cast<char>(first));
+    for (int b = first; b != '\n';) {
+      if ((b = get()) < 0) break;
+      if (into.size() + storedBytes >= STORED_MOST) return ERR_NO_MEMORY;
+      into.push_back(static_cast<char>(b));
+    }
+  }
+  storedBytes += into.size();
+  return SKIP_NO_LINE;
+}
+
+// P: a page style, for slot 0 or the slot of its digit.
+int ManuscriptReader::pageRecord() {
+  int key = get();
+  int slot = 0;
+  if (key >= '1' && key <= '6') {
+    slot = key - '0';
+    key = get();
+  }
+  PageStyle& ps = styles[static_cast<size_t>(slot)];
+  ps.defined = true;
+  int32_t n = 0;
+  switch (key) {
+    case 'B': case 'C': case 'Q': return readNumber(n) ? 0 : ERR_READ;
+    case 'D': case 'P': case 'T': readText(); return 0;
+    case 'M': {
+      const int side = get();
+      int32_t* field = side == 'B' ? &ps.bottom : side == 'L' ? &ps.left : side == 'R' ? &ps.right : side == 'T' ? &ps.top : nullptr;
+      if (field == nullptr) return side < 0 ? ERR_READ : ERR_INVALID_DOCUMENT;
+      if (!readNumber(n)) return ERR_READ;
+      *field = std::clamp(n, 0, 99000);
+      return 0;
+    }
+    case 'H':
+    case 'F': {
+      const bool footer = key == 'F';
+      const int how = get();
+      if (how == 'B') return captureLines(footer ? ps.footer : ps.header);
+      if (how != 'I' && how != 'W') return how < 0 ? ERR_READ : ERR_INVALID_DOCUMENT;
+      if (!readNumber(n)) return ERR_READ;
+      if (how == 'I') (footer ? ps.footerDistance : ps.headerDistance) = std::clamp(n, 0, 99000);
+      return 0;
+    }
+    default: return key < 0 ? 0 : ERR_INVALID_DOCUMENT;
+  }
+}
+
+// S (paragraph settings) and B (the block section): CR alone starts a new
+// paragraph; the keys set the next paragraph's style.
+int ManuscriptReader::paragraphRecord(bool section) {
+  int key = get();
+  int32_t n = 0;
+  ParagraphStyle& st = next;
+  if (key == '\r' || key < 0) {
+    unget(key);
+    if (section && level > 0) {
+      outlineParagraph = true;
+      ++numbers[static_cast<size_t>(level)];
+      for (int l = level + 1; l <= OUTLINE_LEVELS; ++l) numbers[static_cast<size_t>(l)] = 0;
+    }
+    if (lineOpen) lineEnd(false);
+    paragraphPending = true;
+    return 0;
+  }
+  if (!section && key == 'S') {
+    const int sub = get();
+    if (sub != 'B' && sub != 'L') return sub < 0 ? ERR_READ : ERR_INVALID_DOCUMENT;
+    if (!readNumber(n)) return ERR_READ;
+    if (sub == 'B') st.spaceBefore = std::clamp((n * 12 + 500) / 1000, 0, 1000);
+    else st.spacing = std::clamp(n, 50, 1000);
+    return 0;
+  }
+  switch (key) {
+    case 'B':
+      if (!readNumber(n)) return ERR_READ;
+      st.spaceBefore = std::clamp((n * 12 + 500) / 1000, 0, 1000);
+      return 0;
+    case 'S':
+      if (!section) break;
+      if (!readNumber(n)) return ERR_READ;
+      st.spacing = std::clamp(n, 50, 1000);
+      return 0;
+    case 'L':
+    case 'R':
+      if (section) break;
+      if (!readNumber(n)) return ERR_READ;
+      (key == 'L' ? st.indent : st.rightIndent) = std::clamp(n / 100, 0, 255);
+      return 0;
+    case 'N':
+      if (!readNumber(n)) return ERR_READ;
+      st.keep = n == 1;
+      if (!section) st.breakBefore = n == 2 ? 0 : -1;
+      return 0;
+    case 'T':
+      if (!readNumber(n)) return ERR_READ;
+      if (section) st.breakBefore = n == 1 || n == 2 ? n : -1;
+      return 0;
+    case 'E':
+    case 'H':
+      if (!section) break;
+      if (!readNumber(n)) return ERR_READ;
+      return writeAttribute(std::string("S") + static_cast<char>(key), {std::to_string(n)});
+    case 'G':
+      if (section) {
+        readText();
+        return 0;
+      }
+      return blockRecord();
+    case 'P':
+      if (!section) break;
+      readText();
+      return 0;
+    case 'F':
+      if (section) break;
+      return rulerLine(st.ruler, st.rulerSet);
+    case 'W':
+      if (section) break;
+      return widthValues(st);
+    case 'C': return readNumber(n) ? 0 : ERR_READ;
+    case 'I':
+    case 'Q':
+      if (!section) break;
+      return readNumber(n) ? 0 : ERR_READ;
+    case 'M':
+    case 'U':
+    case 'V':
+      if (section) break;
+      return readNumber(n) ? 0 : ERR_READ;
+    default: break;
+  }
+  return ERR_INVALID_DOCUMENT;
+}
+
 // B G name: the block's lines are read next, as if they stood here.
 int ManuscriptReader::blockRecord() {
-  if (get() != 'G') return 0;
   const std::string name = readText();
   const auto found = blocks.find(name);
   if (found == blocks.end()) return 0;
   // A block that inserts itself, directly or not, stops here.
   if (inserts.size() >= INSERT_DEPTH) return ERR_INVALID_DOCUMENT;
   if (const int code = skipLine(); code != 0) return code;
-  inserts.push_back({"\r\n" + found->second, 0});
+  pushText("\r\n" + found->second, false);
   return 0;
 }
 
-// 13h, the number, the body up to 13h ')'.
-int ManuscriptReader::embeddedCommand() {
-  Streams& io = eng.io;
-  const int number = get();
-  if (number < 0) return 0;
-  std::string body;
-  for (int c = get(), last = 0; c >= 0; last = c, c = get()) {
-    if (c == '\r') {
-      unget(c);
-      break;
-    }
-    if (last == 0x13 && c == ')') {
-      body.pop_back();
-      break;
-    }
-    if (body.size() < LINE_MOST) body.push_back(static_cast<char>(c));
+// C, N, Y: settings that feed no layout here; their keys are checked and
+// their values read over.
+int ManuscriptReader::settingsRecord(int first) {
+  const int key = get();
+  if (key == '\r' || key < 0) {
+    unget(key);
+    return first == 'C' ? 0 : ERR_INVALID_DOCUMENT;
   }
-  auto text = [&](const std::string& s) {
-    for (const char c : s) io.putByte(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x80 ? static_cast<uint8_t>(c) : '_');
-  };
-  switch (number) {
-    case 5: text(information['A']); break;
-    case 8: text(information['D']); break;
-    case 22: writeCode(io, roleCode("page-number")); break;
-    case 27: {
-      // 2010 gives 2.010, 201 gives .201.
-      const std::string& r = information['R'];
-      const size_t cut = r.size() >= 3 ? r.size() - 3 : 0;
-      text(r.substr(0, cut));
-      if (r.size() >= 3) io.putByte('.');
-      text(r.substr(cut));
-      break;
-    }
-    case 10:
-    case 25:
-    case 38:
-      beginCode(io, roleCode("include-file"));
-      text(body.size() > 2 ? body.substr(2) : "");
-      io.putByte(IDF_US);
-      endCode(io);
-      break;
-    case 21:
-      beginCode(io, roleCode("print-insert"));
-      for (size_t i = 0; i + 1 < body.size(); i += 2)
-        writeDecimalParam(io, static_cast<uint16_t>(16 * static_cast<uint8_t>(body[i]) + static_cast<uint8_t>(body[i + 1]) - 816));
-      endCode(io);
-      break;
-    default:
-      beginCode(io, roleCode("document-attribute"));
-      writeHexByteParam(io, 0x13);
-      writeHexByteParam(io, static_cast<uint8_t>(number));
-      for (const char c : body) writeHexByteParam(io, static_cast<uint8_t>(c));
-      endCode(io);
-      break;
+  const char* keys = first == 'C' ? "BFLRTVW" : first == 'N' ? "ABFLTESZ123" : "CFIT";
+  if (std::string_view(keys).find(static_cast<char>(key)) == std::string_view::npos) return ERR_INVALID_DOCUMENT;
+  if (first == 'C' && key == 'F') {
+    TabRuler r;
+    bool set = false;
+    return rulerLine(r, set);
   }
-  return 0;
+  return 0;  // the rest of the line is read over
 }
 
-// ---- text
-
-void ManuscriptReader::attributeWord(uint16_t word) {
-  Streams& io = eng.io;
-  const uint16_t changed = word ^ attributes;
-  for (const AttributeBit& a : ATTRIBUTES)
-    if (changed & a.bit) writeCode(io, (word & a.bit) ? a.start : a.end);
-  for (const auto& u : UNDERLINES) {
-    if (!(changed & u.bit)) continue;
-    if (word & u.bit) {
-      beginCode(io, roleCode("underline-mode"));
-      writeDecimalParam(io, u.mode);
-      endCode(io);
-      writeCode(io, roleCode("underline-start"));
-    } else {
-      writeCode(io, roleCode("underline-end"));
-    }
+// The page slots from the page styles, and the headers and footers made
+// into code streams. Runs once, at *B or at the end.
+void ManuscriptReader::prepareSlots() {
+  if (slotsReady) return;
+  slotsReady = true;
+  const int32_t length = ((pageLength * 6 + 500) / 1000) * 2;
+  auto half = [](int32_t v) { return (v * 12 + 500) / 1000; };
+  for (int i = 0; i < 7; ++i) {
+    const PageStyle& ps = styles[static_cast<size_t>(styles[static_cast<size_t>(i)].defined ? i : 0)];
+    PageSlot& slot = setup.slots[static_cast<size_t>(i)];
+    slot.defined = ps.defined;
+    slot.pageLength = length;
+    slot.top = half(ps.top);
+    slot.bottom = half(ps.bottom);
+    slot.headerDistance = half(ps.headerDistance);
+    slot.footerDistance = half(ps.footerDistance);
+    slot.left = ps.left / 100;
+    slot.right = std::max(slot.left + 1, (pageWidth - ps.right) / 100);
+    if (!ps.header.empty()) slot.header = runHeadOrFoot(ps.header, false, slot);
+    if (!ps.footer.empty()) slot.footer = runHeadOrFoot(ps.footer, true, slot);
   }
-  attributes = word;
 }
 
-void ManuscriptReader::paragraphClose() { attributeWord(0); }
+const PageSetup& ManuscriptReader::pageSetup() {
+  prepareSlots();
+  return setup;
+}
 
-int ManuscriptReader::textLine() {
-  Streams& io = eng.io;
-  for (;;) {
-    const int b = get();
-    if (b < 0) return 0;
-    if (b == '\r') {
-      unget(b);
-      return 0;
-    }
-    switch (b) {
-      case 0x00:
-      case 0x1C: break;
-      case 0x01:
-      case 0x02: {
-        const int c = get();
-        if (c < 0) return 0;
-        writeLmbcsChar(io, static_cast<uint8_t>(b), static_cast<uint8_t>(c));
-        break;
-      }
-      case 0x10: {
-        const int kind = get();
-        if (kind < 0 || get() < 0) return 0;
-        beginCode(io, roleCode("tab"));
-        writeHexByteParam(io, static_cast<uint8_t>(kind));
-        endCode(io);
-        break;
-      }
-      case 0x12: {
-        const int lo = get(), hi = get();
-        if (lo < 0 || hi < 0) return 0;
-        attributeWord(static_cast<uint16_t>(lo | hi << 8));
-        break;
-      }
-      case 0x13:
-        if (const int code = embeddedCommand(); code != 0) return code;
-        break;
-      case 0x1D: writeCode(io, roleCode("hard new-line")); break;
-      case 0x1E: writeCode(io, roleCode("fixed-space")); break;
-      case 0x1F: writeCode(io, roleCode("optional-hyphen")); break;
-      default:
-        if (b >= 0x80) {
-          writeLmbcsChar(io, 0, static_cast<uint8_t>(b));
-        } else if (b < 0x20) {
-          beginCode(io, Code::CONTROL_CHAR);
-          writeHexByte(io, static_cast<uint8_t>(b), 0);
-          endCode(io);
-        } else {
-          io.putByte(static_cast<uint8_t>(b));
-        }
-        break;
-    }
-  }
+// A header's or footer's record lines through the record loop, into a code
+// stream of its own: the start code, the text, the running-head-end code.
+std::string ManuscriptReader::runHeadOrFoot(const std::string& lines, bool footer, const PageSlot& slot) {
+  std::string text;
+  if (nesting >= NESTING_MOST) return text;
+  std::string* const sink = out.sink;
+  out.sink = &text;
+  const bool wasMarkless = markless, wasVerbatim = verbatim, wasLineOpen = lineOpen, wasPending = paragraphPending,
+             wasEnded = ended;
+  const uint16_t wasAttributes = attributes;
+  const int32_t wasColumn = column;
+  ++nesting;
+  markless = verbatim = true;
+  lineOpen = false;
+  paragraphPending = false;
+  attributes = 0;
+  beginCode(out, footer ? roleCode("footer-start") : roleCode("header-start"));
+  writeHexByteParam(out, footer ? 2 : 0);
+  for (const int32_t v : {0, slot.left, slot.right, 1, (footer ? slot.footerDistance : slot.headerDistance) / 2})
+    writeDecimalParam(out, static_cast<uint16_t>(v));
+  endCode(out);
+  pushText(lines, true);
+  const size_t depth = inserts.size();
+  const int code = pass1Loop(false);
+  while (inserts.size() >= depth) inserts.pop_back();
+  if (lineOpen) lineEnd(false);
+  beginCode(out, roleCode("running-head-end"));
+  writeDecimalParam(out, 1);
+  writeHexByteParam(out, footer ? 6 : 4);
+  endCode(out);
+  --nesting;
+  markless = wasMarkless;
+  verbatim = wasVerbatim;
+  lineOpen = wasLineOpen;
+  paragraphPending = wasPending;
+  ended = wasEnded;
+  attributes = wasAttributes;
+  column = wasColumn;
+  out.sink = sink;
+  // A head whose lines are broken is left out rather than half written.
+  return code == 0 ? text : std::string();
 }
 
 }  // namespace vxr::conv::other

@@ -63,7 +63,8 @@ TEST(Manuscript, InformationAndText) {
   const Conversion r = convertManuscript(doc);
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.wellFormed) << r.dump;
-  for (const char* s : {"DOCUMENT_HEADER 24\nDOCUMENT_ATTRIBUTE MA \"Jane Doe\"\nDOCUMENT_ATTRIBUTE MR 2010\n",
+  EXPECT_EQ(r.dump.rfind("DOCUMENT_HEADER 24\n", 0), 0u) << r.dump;
+  for (const char* s : {"DOCUMENT_ATTRIBUTE MA \"Jane Doe\"\nDOCUMENT_ATTRIBUTE MR 2010\n",
                         "\"Plain \"\nBOLD_ON\n\"bold\"\nBOLD_OFF\nUNDERLINE_MODE 0\nUNDERLINE_ON\n\"under\"\nUNDERLINE_OFF\n"
                         "\" \"\nEXTENDED_CHAR F8\n\" \"\nEXTENDED_CHAR 85\n\" x\"\nTAB 00\n\"y\"\nFIXED_SPACE\nSOFT_HYPHEN\n"
                         "CONTROL_CHAR 03;\nPAGE_NUMBER\n\"z\"\nHNL\n\"next\""})

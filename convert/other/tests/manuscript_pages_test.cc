@@ -1,0 +1,284 @@
+// The Manuscript reader's marks and pages: the marks read back as written,
+// and pages, kept blocks, columns, notes and heads as the formatted view
+// shows them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/microsoft/tests/converter_run.h"
+#include "convert/other/manuscript_marks.h"
+#include "convert/other/manuscript_reader.h"
+#include "convert/other/tests/manuscript_samples.h"
+#include "tests/support/peer_compare.h"
+#include "tests/support/temp_dir.h"
+
+namespace vxr::conv::other {
+namespace {
+
+using namespace std::string_literals;
+using test::ManuscriptBuilder;
+using test_support::ConverterUnderTest;
+using test_support::ViewerText;
+
+struct StringOut {
+  std::string s;
+  void putByte(uint8_t b) { s.push_back(static_cast<char>(b)); }
+};
+
+TEST(ManuscriptMarks, WrittenMarksReadBack) {
+  StringOut out;
+  writeMark(out, Mark::LINE, {24, 0});
+  writeMark(out, Mark::PAGE_BREAK, {1});
+  writeMark(out, Mark::VERTICAL_SPACE, {-3, 1});
+  TabRuler ruler = defaultRuler();
+  ruler.add(200, TabRuler::DECIMAL);
+  writeRulerMark(out, ruler);
+  writeNoteMark(out, 2);
+  const int32_t edges[] = {0, 30, 35, 65};
+  writeColumnsMark(out, 1, edges);
+  writeMarkPosition(out, 12);
+  writeMarkData(out, 0xF9);
+  writeMarkData(out, 'a');
+  writeMark(out, Mark::STREAM_END);
+
+  size_t at = 0;
+  auto get = [&]() -> int { return at < out.s.size() ? static_cast<uint8_t>(out.s[at++]) : -1; };
+  struct Expect {
+    uint8_t mark;
+    MarkRead read;
+    std::vector<int32_t> values;
+  };
+  std::vector<int32_t> rulerBytes(ruler.bytes.begin(), ruler.bytes.end());
+  const Expect expected[] = {
+      {0xFE, MarkRead::OK, {24, 0}},       {0xE9, MarkRead::OK, {1}},
+      {0xFB, MarkRead::OK, {-3, 1}},       {0xF8, MarkRead::OK, rulerBytes},
+      {0xF4, MarkRead::OK, {2}},           {0xFD, MarkRead::OK, {1, 2, 0, 30, 35, 65}},
+      {0xFF, MarkRead::OK, {12}},          {0xFF, MarkRead::ESCAPED, {0xF9}},
+      {'a', MarkRead::OK, {}},             {0xFA, MarkRead::OK, {}},
+  };
+  for (const Expect& e : expected) {
+    const int b = get();
+    ASSERT_EQ(b, e.mark);
+    if (!isMark(b)) continue;
+    MarkRecord m;
+    EXPECT_EQ(readMarkOperands(static_cast<uint8_t>(b), get, m), e.read) << std::hex << b;
+    EXPECT_EQ(std::vector<int32_t>(m.values.begin(), m.values.begin() + m.count), e.values) << std::hex << b;
+  }
+  EXPECT_EQ(get(), -1);
+
+  // Operands not of their form, or cut short.
+  for (const std::string& broken : {"\xFE" "12"s, "\xFE" "1x\x1F"s, "\xF4" "G0\x1F"s, "\xFD" "01\x1F" "99\x1F"s, "\xFF"s}) {
+    at = 0;
+    out.s = broken;
+    MarkRecord m;
+    const int b = get();
+    EXPECT_EQ(readMarkOperands(static_cast<uint8_t>(b), get, m), MarkRead::BROKEN) << broken.size();
+  }
+}
+
+TEST(ManuscriptMarks, RulerKeepsFortyStopsInOrder) {
+  TabRuler r;
+  for (int p = 10; p <= 100; p += 2) r.add(p, p == 50 ? TabRuler::RIGHT : TabRuler::LEFT);  // 46 stops
+  EXPECT_EQ(r.count(), 40);
+  EXPECT_TRUE(r.has(10));
+  EXPECT_FALSE(r.has(90));  // added after forty were set
+  EXPECT_EQ(r.next(10), 12);
+  EXPECT_EQ(r.next(88), -1);
+  // Stop 50 is the 21st stop from the left: the high half of kind byte 10.
+  EXPECT_EQ(r.bytes[32 + 10], 0x20);
+  const TabRuler s = r.shifted(10);
+  EXPECT_TRUE(s.has(20) && !s.has(10));
+  EXPECT_EQ(s.bytes[32 + 10], 0x20);
+}
+
+// ---- pages through both passes and the output pass
+
+const ConverterUnderTest LM = {"vxr_v_lm.vxp", profile::CC39, &lmConvert, {"/B", "/V0"}};
+
+ViewerText view(const std::string& document) {
+  test_support::TempDir dir;
+  return test_support::viewer_text(LM, dir.write("t.man", document));
+}
+
+ms::test::Conversion dumpOf(const std::string& document) {
+  return ms::test::convertWith({"vxr_v_lm", profile::CC39, &lmConvert, "t.man"}, document, {"/B", "/V0"});
+}
+
+// The smart ASCII cut at its form feeds, each page's lines without blanks.
+std::vector<std::vector<std::string>> pagesOf(const std::string& text) {
+  std::vector<std::vector<std::string>> pages(1);
+  std::string line;
+  for (const char c : text) {
+    if (c == '\f') {
+      pages.emplace_back();
+      continue;
+    }
+    if (c != '\n' && c != '\r') {
+      line.push_back(c);
+      continue;
+    }
+    if (c == '\n') {
+      const size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos) pages.back().push_back(line.substr(first));
+      line.clear();
+    }
+  }
+  while (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+std::string numbered(int from, int to, const char* prefix = "Line ") {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += prefix + std::to_string(i) + "|";
+  return s;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "|";
+  return s;
+}
+
+TEST(ManuscriptPages, FiftyFourLinesAPageAndLinesThatDoNotFitMoveOn) {
+  const ViewerText t = view(ManuscriptBuilder().numberedLines(120).end());
+  ASSERT_EQ(t.converter, 0);
+  const auto pages = pagesOf(t.text);
+  ASSERT_EQ(pages.size(), 3u) << t.text;
+  EXPECT_EQ(joined(pages[0]), numbered(1, 54));
+  EXPECT_EQ(joined(pages[1]), numbered(55, 108));
+  EXPECT_EQ(joined(pages[2]), numbered(109, 120));
+
+  // Double spacing: 27 lines a page; a line of 1.5 that would pass the
+  // page's end moves to the next page whole.
+  const ViewerText d = view(ManuscriptBuilder().record("BSL200").numberedLines(30).end());
+  const auto dp = pagesOf(d.text);
+  ASSERT_GE(dp.size(), 2u) << d.text;
+  EXPECT_EQ(joined(dp[0]), numbered(1, 27));
+  EXPECT_EQ(joined(dp[1]), numbered(28, 30));
+  const auto dump = dumpOf(ManuscriptBuilder().numberedLines(35).record("BSL150").numberedLines(20, "Half ").end());
+  // 35 single lines take 70 half-lines; 12 lines of 3 fit in the 38 left.
+  const size_t brk = dump.dump.find("SOFT_NEW_PAGE");
+  ASSERT_NE(brk, std::string::npos);
+  EXPECT_NE(dump.dump.rfind("\"Half 12\"", brk), std::string::npos);
+  EXPECT_EQ(dump.dump.rfind("\"Half 13\"", brk), std::string::npos);
+}
+
+TEST(ManuscriptPages, LinesTallerThanThePageStillMoveOn) {
+  // A text area of 12 half-lines and lines of 20; then margins larger than
+  // the page. Each line stands on a page of its own, in finite time.
+  for (const char* margins : {"PMT5000\r\nPMB5000", "PMT9000\r\nPMB9000"}) {
+    const auto r = dumpOf(ManuscriptBuilder().record(margins).record("BSL1000").numberedLines(3).end());
+    EXPECT_EQ(r.code, 0) << margins;
+    size_t breaks = 0;
+    for (size_t at = 0; (at = r.dump.find("SOFT_NEW_PAGE", at)) != std::string::npos; ++at) ++breaks;
+    EXPECT_EQ(breaks, 2u) << margins << "\n" << r.dump;
+  }
+}
+
+TEST(ManuscriptPages, AKeptBlockMovesOnceAndBreaksInsideWhenStillTooTall) {
+  const ViewerText t = view(test::manuscriptSamples()[4].document);
+  ASSERT_EQ(t.converter, 0);
+  auto pages = pagesOf(t.text);
+  ASSERT_EQ(pages.size(), 2u) << t.text;
+  EXPECT_EQ(joined(pages[0]), numbered(1, 50));
+  EXPECT_EQ(pages[1].front(), "Kept one");
+
+  // Sixty kept lines after ten: moved once to page 2, then broken there.
+  ManuscriptBuilder tall;
+  tall.numberedLines(10).record("BN1");
+  for (int i = 1; i < 60; ++i) tall.line("Kept " + std::to_string(i));
+  tall.paragraph("Kept 60").record("BN0");
+  const ViewerText k = view(tall.end());
+  pages = pagesOf(k.text);
+  ASSERT_EQ(pages.size(), 3u) << k.text;
+  EXPECT_EQ(joined(pages[0]), numbered(1, 10));
+  EXPECT_EQ(joined(pages[1]), numbered(1, 54, "Kept "));
+  EXPECT_EQ(joined(pages[2]), numbered(55, 60, "Kept "));
+}
+
+TEST(ManuscriptPages, OddPageAskedOnAnOddPage) {
+  // Odd and even pages laid out apart: an empty page comes between.
+  const std::string differ = ManuscriptBuilder()
+                                 .record("P4ML1500")
+                                 .record("*B")
+                                 .paragraph("First page")
+                                 .paragraph("\x13\x17" "1\x13)Third page")
+                                 .end();
+  const ViewerText t = view(differ);
+  ASSERT_EQ(t.converter, 0);
+  const auto pages = pagesOf(t.text);
+  size_t formFeeds = 0;
+  for (const char c : t.text) formFeeds += c == '\f';
+  ASSERT_GE(formFeeds, 3u) << t.text;
+  EXPECT_EQ(pages.front().front(), "First page");
+  EXPECT_EQ(pages[1].size(), 0u);
+  EXPECT_EQ(pages[2].front(), "Third page");
+  // The same layout on both: the page parity code instead.
+  const auto same = dumpOf(ManuscriptBuilder().paragraph("First").paragraph("\x13\x17" "1\x13)Next").end());
+  EXPECT_NE(same.dump.find("HNP\nPAGE_PARITY 2 1\n"), std::string::npos) << same.dump;
+}
+
+TEST(ManuscriptPages, BalancedColumnsShareTheirLines) {
+  const auto r = dumpOf(test::manuscriptSamples()[3].document);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  const std::string cols = ms::test::between(r.dump, "COLUMNS_ON", "COLUMNS_OFF");
+  const size_t brk = cols.find("SOFT_COLUMN_BREAK");
+  ASSERT_NE(brk, std::string::npos) << r.dump;
+  EXPECT_NE(cols.rfind("\"Column line 3\"", brk), std::string::npos) << cols;
+  EXPECT_EQ(cols.rfind("\"Column line 4\"", brk), std::string::npos) << cols;
+  EXPECT_NE(r.dump.find("COLUMN_DEFINITION 01 2 10 40 0 45 75 0\n"), std::string::npos) << r.dump;
+  const ViewerText t = view(test::manuscriptSamples()[3].document);
+  EXPECT_NE(t.text.find("Column line 1"), std::string::npos);
+  const size_t row = t.text.find("Column line 1");
+  const size_t rowEnd = t.text.find('\n', row);
+  EXPECT_NE(t.text.substr(row, rowEnd - row).find("Column line 4"), std::string::npos) << t.text;
+  EXPECT_GT(t.text.find("Below the columns."), t.text.find("Column line 6"));
+}
+
+TEST(ManuscriptPages, ANoteTextGoesIntoItsNote) {
+  const auto r = dumpOf(test::manuscriptSamples()[2].document);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  // Kind, number bits 7-9 and 0-2, height bits, 0, the height, 1, FFh, the
+  // margins, 8Dh; the note's text; its end.
+  EXPECT_NE(r.dump.find("\"Text with a note\"\nNOTE 00 00 01 00 01 00 01 01 FF 10 75 8D\n"
+                        "\"The note's own words.\"\nEND_OF_NOTE\n\" and more.\"\nHNL"),
+            std::string::npos)
+      << r.dump;
+  const ViewerText t = view(test::manuscriptSamples()[2].document);
+  const size_t in = t.text.find("Text with a note(1) and more.");
+  ASSERT_NE(in, std::string::npos) << t.text;
+  EXPECT_NE(t.text.find("(1)The note's own words.", in), std::string::npos) << t.text;
+}
+
+TEST(ManuscriptPages, HeadersOnEveryPageFromTheFirstPage) {
+  const auto r = dumpOf(test::manuscriptSamples()[5].document);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  const size_t head = r.dump.find("HEADER 00 0 10 75 1 0\n");
+  ASSERT_NE(head, std::string::npos) << r.dump;
+  EXPECT_EQ(r.dump.find("HEADER 00", head + 1), std::string::npos);
+  EXPECT_LT(head, r.dump.find("\"Line 1\""));
+  const ViewerText t = view(test::manuscriptSamples()[5].document);
+  const auto pages = pagesOf(t.text);
+  ASSERT_EQ(pages.size(), 2u) << t.text;
+  for (const auto& p : pages) EXPECT_EQ(p.front(), "Running head") << t.text;
+}
+
+TEST(ManuscriptWords, SamplesShowTheirWords) {
+  for (const test::ManuscriptSample& s : test::manuscriptSamples()) {
+    if (s.words.empty()) continue;
+    SCOPED_TRACE(s.name);
+    const ViewerText t = view(s.document);
+    ASSERT_EQ(t.converter, 0);
+    ASSERT_EQ(t.output_pass, 0);
+    const test_support::InOrder in = test_support::compare_in_order(t.text, s.words);
+    EXPECT_EQ(in.first_difference, "") << t.text;
+  }
+}
+
+}  // namespace
+}  // namespace vxr::conv::other
