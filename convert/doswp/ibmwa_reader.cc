@@ -23,7 +23,7 @@ namespace vxr::conv::doswp {
 namespace {
 
 constexpr uint32_t BUFFER_SIZE = 8192;
-constexpr size_t HEADER = 1024, COMMAND_LIMIT = 2048;
+constexpr size_t HEADER = PFS_HEADER;
 
 enum class Handler { LINE_END, SKIP, END, NONE };
 
@@ -42,21 +42,6 @@ constexpr ControlRow CONTROLS[] = {
     {0xFF, roleCode("centre-end"), Handler::NONE, false},
 };
 
-enum class Star { JUSTIFY, FILE_TEXT, PRINTER, NEW_PAGE, EMBEDDED };
-struct StarRow {
-  const char* name;
-  Code code;
-  Star kind;
-};
-constexpr StarRow STARS[] = {
-    {"JUSTIFY", roleCode("justify-start"), Star::JUSTIFY}, {"JY", roleCode("justify-start"), Star::JUSTIFY},
-    {"GRAPH", roleCode("picture-file"), Star::FILE_TEXT},  {"G", roleCode("picture-file"), Star::FILE_TEXT},
-    {"JOIN", roleCode("include-file"), Star::FILE_TEXT},   {"J", roleCode("include-file"), Star::FILE_TEXT},
-    {"PRINTER", roleCode("print-insert"), Star::PRINTER},  {"P", roleCode("print-insert"), Star::PRINTER},
-    {"NEW", roleCode("hard page-break"), Star::NEW_PAGE},  {"N", roleCode("hard page-break"), Star::NEW_PAGE},
-    {"(T)", roleCode("embedded-command"), Star::EMBEDDED}, {"(R)", roleCode("embedded-command"), Star::EMBEDDED},
-};
-
 bool isLineType(int b) { return b == 0x0D || b == 0x1D || b == 0x0E || b == 0x1E; }
 bool isEnd(int b) { return b == 0x0E || b == 0x1E; }
 
@@ -73,11 +58,8 @@ class IbmReader {
   void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
   void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
   void headLines(size_t first, size_t second, bool foot);
-  void headText(size_t lengthAt);
-  void description();
 
   void dispatchControl(int b);
-  void starCommand();
   void attributePair(int first);
   void character(int c);
   void layoutCheck();
@@ -115,25 +97,15 @@ int IbmReader::readHeader() {
   beginCode(io_, roleCode("bottom-margin"));
   dec(bottom);
   endCode(io_);
-  // Kinds are every second byte from 16; at most 72 positions fit before 328.
-  const int count = std::min(word(14), 72);
-  beginCode(io_, roleCode("tab kinds"));
-  dec(count);
-  for (int i = 0; i < count && 16 + 2 * i < 172; ++i) hex(header_[16 + 2 * i]);
-  endCode(io_);
+  // At most 72 positions fit before the head lines.
   std::vector<int> columns;
   std::vector<char> kinds;
-  for (int i = 0; i < count; ++i) {
-    const int16_t at = static_cast<int16_t>(word(172 + 2 * static_cast<size_t>(i)));
-    if (at <= 0) continue;
-    columns.push_back(at);
-    kinds.push_back(16 + 2 * i < 172 && header_[16 + 2 * i] == 16 ? 'D' : 'N');
-  }
+  readHeaderTabs(eng_, header_.data(), 72, columns, kinds);
   s_.setStops(columns, kinds);
   writeTabCodes(eng_, s_, true);
   headLines(328, 402, false);
   headLines(484, 558, true);
-  if (header_[649] == '1' || header_[649] == '2') description();
+  if (header_[649] == '1' || header_[649] == '2') writeDescription(eng_, header_.data());
   return 0;
 }
 
@@ -148,47 +120,11 @@ void IbmReader::headLines(size_t first, size_t second, bool foot) {
     io_.putByte(foot ? '4' : '2');
     io_.putByte(IDF_US);
     endCode(io_);
-    headText(at);
+    writeHeadText(eng_, header_.data() + at + 1, std::min<size_t>(header_[at], 72), false);
     writeCode(io_, roleCode("hard new-line"));
   }
   beginCode(io_, roleCode("running-head-end"));
   hex(two ? 8 : 6), hex(foot ? 6 : 4);
-  endCode(io_);
-}
-
-// A head or foot line: its length byte, then up to 72 bytes of text.
-void IbmReader::headText(size_t lengthAt) {
-  const size_t end = lengthAt + 1 + std::min<size_t>(header_[lengthAt], 72);
-  for (size_t i = lengthAt + 1; i < end; ++i) {
-    const uint8_t b = header_[i];
-    if (b == 0x0D) break;
-    if (b == '*' && i + 2 < end && header_[i + 1] == '1') {
-      writeCode(io_, roleCode("page-number"));
-      i += 2;
-    } else if (b >= 0x20 && b <= 0x7F) {
-      io_.putByte(b);
-    }
-  }
-}
-
-void IbmReader::description() {
-  beginCode(io_, roleCode("document description"));
-  for (size_t i = 641; i < 647; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
-  io_.putByte(IDF_US);
-  for (size_t i = 649; i < 653; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
-  io_.putByte(IDF_US);
-  dec(word(654));
-  writeHexPair(io_, header_[656]);
-  writeHexPair(io_, header_[657]);
-  const size_t length = std::min<size_t>(header_[658], 740 - 659);
-  for (size_t i = 659; i < 659 + length; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
-  io_.putByte(IDF_US);
-  endCode(io_);
-  const size_t comment = std::min<size_t>(header_[740], 822 - 741);
-  if (comment == 0) return;
-  beginCode(io_, roleCode("comment"));
-  for (size_t i = 741; i < 741 + comment; ++i) io_.putByte(std::max<uint8_t>(header_[i], 0x20));
-  io_.putByte(IDF_US);
   endCode(io_);
 }
 
@@ -214,7 +150,7 @@ void IbmReader::run() {
 }
 
 void IbmReader::dispatchControl(int b) {
-  if (b == '*') return starCommand();
+  if (b == '*') return readStarCommand(eng_, s_, StarRows::ALL);
   if (b == 0xFF) {
     const int next = io_.getByte();
     if (next >= 0x80) return attributePair(next);
@@ -254,65 +190,6 @@ void IbmReader::dispatchControl(int b) {
   }
   beginCode(io_, roleCode("control-character"));
   hex(b);
-  endCode(io_);
-}
-
-void IbmReader::starCommand() {
-  std::string text;
-  int b = 0;
-  for (;;) {
-    b = io_.getByte();
-    if (b < 0 || b == '*' || b < 0x20 || b >= 0x80 || text.size() >= COMMAND_LIMIT) break;
-    text.push_back(static_cast<char>(b));
-  }
-  if (b != '*' || text.empty() || text[0] == ' ') {
-    // Not a command: the bytes are text, the one that stopped it is read again.
-    io_.putByte('*');
-    for (char c : text) io_.putByte(static_cast<uint8_t>(c));
-    s_.column += 1 + static_cast<int>(text.size());
-    io_.ungetByte(b);
-    return;
-  }
-  std::string name = text.substr(0, text.find(' '));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const StarRow& row : STARS) {
-    if (name != row.name) continue;
-    const size_t blank = text.find(' ');
-    const std::string rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
-    switch (row.kind) {
-      case Star::JUSTIFY: {
-        std::string four = rest.substr(0, 4);
-        for (char& c : four) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const bool on = four == "YES" || four == "Y" || four.rfind("Y ", 0) == 0 || four.rfind("YES ", 0) == 0;
-        writeCode(io_, on ? roleCode("justify-start") : roleCode("justify-end"));
-        break;
-      }
-      case Star::FILE_TEXT:
-        beginCode(io_, row.code);
-        writeCommandText(eng_, s_, text);
-        break;
-      case Star::PRINTER: {
-        beginCode(io_, row.code);
-        for (char c : rest)
-          if (c != ' ') io_.putByte(c == ',' ? IDF_US : static_cast<uint8_t>(c));
-        io_.putByte(IDF_US);
-        endCode(io_);
-        break;
-      }
-      case Star::NEW_PAGE:
-        writeCode(io_, row.code);
-        resetLineCount(s_);
-        break;
-      case Star::EMBEDDED:
-        beginCode(io_, row.code);
-        writeTextParam(io_, text);
-        endCode(io_);
-        break;
-    }
-    return;
-  }
-  beginCode(io_, roleCode("embedded-command"));
-  writeTextParam(io_, text);
   endCode(io_);
 }
 
