@@ -260,6 +260,12 @@ void readStarCommand(Engine& eng, PfsLines& s, StarRows rows) {
     if (b < 0 || b == '*' || b < 0x20 || b >= 0x80 || text.size() >= PFS_COMMAND_LIMIT) break;
     text.push_back(static_cast<char>(b));
   }
+  if (b == '*' && text.empty()) {  // "**" is text
+    io.putByte('*');
+    io.putByte('*');
+    s.column += 2;
+    return;
+  }
   if (b != '*' || text.empty() || text[0] == ' ') {
     // Not a command: the bytes are text, the one that stopped it is read again.
     io.putByte('*');
