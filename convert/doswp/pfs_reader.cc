@@ -17,6 +17,7 @@
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/layout.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "viewer/document_format.h"
 
@@ -865,37 +866,25 @@ int detectPfsKind(Engine& eng, int handle) {
 
 int convertPfs(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "PFS/First Choice - Professional Write") == -1)
-    eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int kind = detectPfsKind(eng, document);
-  if (kind < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_INVALID_DOCUMENT);
-  }
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (const int code = eng.io.openBuffers(document, target, BUFFER_SIZE); code != 0) eng.raiseError(code);
-  beginCode(eng.io, roleCode("header"));
-  writeDecimalParam(eng.io, PFS_SOURCE_FORMAT);
-  endCode(eng.io);
-  PfsReader reader(eng, kind);
-  // Failures on the first bytes go through the error exit, so no half
-  // target is left.
-  if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
-  if (reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
-  reader.run();
-  reader.finish();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  int kind = -1;
+  auto check = [&](int document) {
+    kind = detectPfsKind(eng, document);
+    return kind < 0 ? ERR_INVALID_DOCUMENT : 0;
+  };
+  auto convert = [&] {
+    PfsReader reader(eng, kind);
+    // Failures on the first bytes go through the error exit, so no half
+    // target is left.
+    if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
+    if (reader.firstBytes() != 0) eng.raiseError(ERR_INVALID_DOCUMENT);
+    reader.run();
+    reader.finish();
+  };
+  runReaderFrame(eng, {.title = "PFS/First Choice - Professional Write",
+                       .ioBuffer = BUFFER_SIZE,
+                       .readHeader = check,
+                       .convert = convert,
+                       .sourceFormat = PFS_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::doswp

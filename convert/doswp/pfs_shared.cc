@@ -102,9 +102,21 @@ bool PfsLines::insertStop(int column) {
 void rewriteSoftLineEnd(Engine& eng, PfsLines& s) {
   if (s.softAt == 0 || eng.io.getOutputCount() != s.softAt) return;
   s.softAt = 0;
-  // ESC GS, three letters, RS.
-  for (int i = 0; i < 6; ++i) eng.io.unputByte();
-  writeCode(eng.io, roleCode("hard new-line"));
+  // ESC GS, three letters, RS; anything else goes back as it was.
+  uint8_t last[6];
+  int got = 0;
+  while (got < 6) {
+    const int b = eng.io.unputByte();
+    if (b < 0) break;
+    last[got++] = static_cast<uint8_t>(b);
+  }
+  const bool soft = got == 6 && last[5] == IDF_ESC && last[4] == IDF_GS && last[3] == 'S' && last[2] == 'N' &&
+                    last[1] == 'L' && last[0] == IDF_RS;
+  if (soft) {
+    writeCode(eng.io, roleCode("hard new-line"));
+    return;
+  }
+  while (got > 0) eng.io.putByte(last[--got]);
 }
 
 int nextTabStop(const PfsLines& s, TabWalk& w, int indent) {
