@@ -161,6 +161,7 @@ class VolkswriterReader {
   int pageLength_ = 55, lineCount_ = 1, pageCount_ = 1;
   vw::LineEndState ends_;
   bool pendingFlushRight_ = false;
+  bool hangCodeDue_ = false;  // a hanging layout whose paragraphs no line end has indented yet
   bool commandLine_ = false, quietAfterHead_ = false, skipLeading_ = false;
   bool noteFlag_ = false, textSincePage_ = false, ended_ = false;
   bool lineHasText_ = false;
@@ -330,6 +331,7 @@ void VolkswriterReader::writePrologue() {
   dec(r[LINES_PER_INCH]);
   endCode(io_);
   current_ = settingsOf(r);
+  hangCodeDue_ = current_.hanging;
   if (current_.hanging) {
     beginCode(io_, roleCode("hanging-indent"));
     dec(current_.left + current_.hangWidth);
@@ -405,6 +407,12 @@ void VolkswriterReader::convert(uint32_t textEnd) {
       // blanks after it are the line's own.
       skipLeading_ = false;
       column_ = std::max(column_, startColumn_);
+    }
+    // A hanging paragraph that no paragraph end has indented (the first
+    // under its layout): its second line moves to the old left margin.
+    if (hangCodeDue_ && linePlace_ == 1 && !lineHasText_ && !totalWord_ && current_.hanging) {
+      vw::writeCodeWithParams(io_, roleCode("left-indent"), current_.indent, current_.indent + current_.hangWidth);
+      hangCodeDue_ = false;
     }
     previous_ = b;
     if (b == 0x0D) {
@@ -530,6 +538,7 @@ void VolkswriterReader::tab() {
 void VolkswriterReader::paragraphIndent() {
   if (totalWord_ || current_.indent < 0) return;
   if (current_.hanging) {
+    hangCodeDue_ = false;
     vw::writeCodeWithParams(io_, roleCode("left-indent"), current_.indent, current_.indent + current_.hangWidth);
     beginCode(io_, roleCode("back-tab"));
     dec(current_.hangWidth);
@@ -999,6 +1008,7 @@ void VolkswriterReader::selectVolkswriterLayout() {
   if (lineBreak != lineBreakMode_) code(lineBreak ? roleCode("line-break-mode start") : roleCode("line-break-mode end"));
   justifying_ = justified, lineBreakMode_ = lineBreak;
   current_ = s;
+  hangCodeDue_ = current_.hanging;
   inForce_ = r;
   layout_ = number;
   writeDump(r, number);

@@ -363,5 +363,18 @@ TEST(Volkswriter, AWrappedLineUnderAMarginKeepsItsBlanks) {
   EXPECT_EQ(body(r.dump), "\"word\"\nSNL\n\"a bc\"\nSNL\n\"d\"\nSNL\nHNL\n");
 }
 
+TEST(Volkswriter, AHangingParagraphsSecondLineMovesToTheOldMarginOnce) {
+  // '#' at 3 left of '\' at 5: the first paragraph's second line gets the
+  // left-indent code (no paragraph end indented it); later paragraphs get
+  // theirs at the paragraph end, and their second lines nothing more.
+  const std::vector<std::string> records = {test::layoutRecord("--#-\\---+----/")};
+  const Converted r = convertVolkswriter(test::volkswriterDocument(
+      "  first line\r\n    second\r\n    third\r\n\r\n  next\r\n    two\r\n\r\n", records));
+  EXPECT_EQ(r.code, 0);
+  const std::string b = r.dump.substr(r.dump.find("\"first line\""));
+  EXPECT_EQ(b, "\"first line\"\nSNL\nINDENT 3 5\n\"second\"\nSNL\n\"third\"\nSNL\nHNL\nINDENT 3 5\nMARGIN_RELEASE 2\n"
+               "\"next\"\nSNL\n\"two\"\nSNL\nHNL\nINDENT 3 5\nMARGIN_RELEASE 2\n");
+}
+
 }  // namespace
 }  // namespace vxr::conv::doswp
