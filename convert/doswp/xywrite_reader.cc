@@ -184,7 +184,7 @@ class XyReader {
   void endAttributes();
   void mode(std::string_view argument);
   void runningHead(bool foot, std::string_view letter);
-  void footnote(std::string_view letter);
+  void footnote(char letter);
   int measure(std::string_view text, int kind, size_t* used = nullptr);
   void tabStops(std::string_view argument);
   void sourceCommand(char first, char second, const std::string& argument);
@@ -297,6 +297,11 @@ void XyReader::run() {
     classify(b);
   }
   closeAlignment();
+  if (indexOpen_) {
+    beginCode(io_, roleCode("index-entry-end"));
+    hex(0);
+    endCode(io_);
+  }
 }
 
 void XyReader::classify(int b) {
@@ -397,7 +402,7 @@ void XyReader::command() {
   switch (row->handler) {
     case C::RH: runningHead(false, ""); return;
     case C::RF: runningHead(true, ""); return;
-    case C::FN: footnote(""); return;
+    case C::FN: footnote(static_cast<char>(b)); return;
     case C::PA:
     case C::PR:
     case C::LB:
@@ -591,6 +596,7 @@ void XyReader::command() {
       break;
     case C::OR: codeWith(roleCode("page-orientation"), {!v.empty() && v[0] == '0' ? 0 : 1}); break;
     case C::DA: {
+      keptCommand(3, v);
       std::string picture;
       for (size_t i = 0; i < v.size();) {
         const char c = static_cast<char>(std::tolower(static_cast<uint8_t>(v[i])));
@@ -871,7 +877,14 @@ void XyReader::command() {
     }
     case C::KEPT20: {
       std::string bytes(key, 2);
-      bytes += arg;
+      const size_t eq = v.find('=');
+      if (key[0] == 'F' && key[1] == 'M' && eq != std::string_view::npos && measure(v.substr(eq + 1), 0) >= 0) {
+        // FM's value is kept in columns.
+        bytes += v.substr(0, eq + 1);
+        bytes += std::to_string(measure(v.substr(eq + 1), 0) / 144);
+      } else {
+        bytes += arg;
+      }
       keptCommand(20, bytes);
       break;
     }
@@ -1076,10 +1089,12 @@ void XyReader::writeStyleDefinitions() {
 
 void XyReader::setMargins(int leftTwips, int rightTwips) {
   const int oldLeft = cur_.left, oldRight = cur_.right;
+  const bool lineStart = column_ == leftEdge();
   cur_.leftTwips = std::clamp(leftTwips, 0, 0xFFFF);
   cur_.rightTwips = std::clamp(rightTwips, 0, 0xFFFF);
   cur_.left = cur_.leftTwips / 144;
   cur_.right = cur_.rightTwips / 144;
+  if (lineStart) column_ = leftEdge();
   beginCode(io_, roleCode("margins"));
   for (int x : {oldLeft, oldRight, cur_.left, cur_.right, cur_.leftTwips, cur_.rightTwips}) dec(x);
   endCode(io_);
@@ -1589,10 +1604,11 @@ void XyReader::runningHead(bool foot, std::string_view) {
   column_ = keptColumn;
 }
 
-void XyReader::footnote(std::string_view) {
+void XyReader::footnote(char letter) {
   if (defined_ < styles_.size()) writeStyleDefinitions();
   const uint16_t attributes = shared_.state.attributes;
   endAttributes();
+  keptCommand(19, std::string_view(&letter, 1));
   ++noteNumber_;
   beginCode(io_, roleCode("footnote"));
   for (int v : {noteKind_, noteNumber_ >> 8, noteNumber_ & 0xFF, 0, 2, 0, 2, 1, 0xFF}) hex(v);

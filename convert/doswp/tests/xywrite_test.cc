@@ -74,17 +74,17 @@ TEST(XyWrite, TextAndCommands) {
       {"centring and flush right", xyCommand("FC") + "mid\r\n" + xyCommand("FL") + xyCommand("FR") + "r\r\n" + xyCommand("FL"),
        "CENTER 0 39 38\n\"mid\"\nEND_CENTER\nHNL\nFLUSH_RIGHT 10 78 78\n\"r\"\nEND_FLUSH_RIGHT\nHNL\n"},
       {"a footnote keeps the attributes apart", xyCommand("MDBO") + "a" + xyCommand("FN note") + "b",
-       "BOLD_ON\n\"a\"\nBOLD_OFF\nNOTE 00 00 01 00 02 00 02 01 FF 1 78 8D\n\" note\"\nEND_OF_NOTE\nBOLD_ON\n\"b\"\n"},
+       "BOLD_ON\n\"a\"\nBOLD_OFF\nSOURCE_COMMAND 19 78\nNOTE 00 00 01 00 02 00 02 01 FF 1 78 8D\n\" note\"\nEND_OF_NOTE\nBOLD_ON\n\"b\"\n"},
       {"a running head", xyCommand("RHA" + xyCommand("FC") + "Head\r\n") + "x",
        "HEADER 00 2 1 78 1 0\nCENTER 0 39 37\n\"Head\"\nEND_CENTER\nHNL\nEND_OF_HEADER_FOOTER 2 04\n\"x\"\n"},
       {"dates, times, page numbers", xyCommand("DAmm/dd/yyyy") + xyCommand("TM") + xyCommand("PN"),
-       "DATE_TIME 32 2F 31 2F 34 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+       "SOURCE_COMMAND 3 109 109 47 100 100 47 121 121 121 121\nDATE_TIME 32 2F 31 2F 34 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
        "DATE_TIME 38 3A 39 20 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\nPAGE_NUMBER\n"},
       {"a size below one point keeps pitch 10", xyCommand("SZ0.5pt"), "FONT_CHANGE 10 0 10 0\n"},
       {"the simple commands", xyCommand("UL2") + xyCommand("WD1") + xyCommand("BB") + xyCommand("DY12") +
-                                  xyCommand("FG255,0,64") + xyCommand("X2entry") + xyCommand("FS1") + xyCommand("PI27"),
+                                  xyCommand("FG255,0,64") + xyCommand("X2entry") + xyCommand("FS1") + xyCommand("FM=2in") + xyCommand("PI27"),
        "SOURCE_COMMAND 2 50\nUNDERLINE_MODE 2 0\nSOURCE_COMMAND 7 1\nWIDOW_ORPHAN_ON\nBLOCK_PROTECT 01 04\n"
-       "COLOR 0C 255 0 0\nCOLOR 0D 255 0 64\nMARK_BEGIN 20 entry\nMARK_END 20\nSOURCE_COMMAND 20 70 83 49\nPRINTER_CODE 50 55\n"},
+       "COLOR 0C 255 0 0\nCOLOR 0D 255 0 64\nMARK_BEGIN 20 entry\nMARK_END 20\nSOURCE_COMMAND 20 70 83 49\nSOURCE_COMMAND 20 70 77 61 50 48\nPRINTER_CODE 50 55\n"},
       {"fonts by number and by name", xyCommand("UF5451") + "b" + xyCommand("ufStandard"),
        "FONT_CHANGE 0 0 10 5451 0 Times\nBOLD_ON\n\"b\"\nFONT_CHANGE 0 0 10 0 0 Standard\nBOLD_OFF\n"},
       {"a hanging indent at each paragraph", xyCommand("IP0,720tw") + "one\r\ntwo",
@@ -198,7 +198,7 @@ TEST(XyWrite, StylesAreDefinedOnceAndEachUseWritesWhatDiffers) {
             "SOURCE_COMMAND 10 72 69 65 68 44 174 76 77 53 175 174 77 68 66 79 175 174 70 67 175\nSOURCE_COMMAND 11\n"
             "SOURCE_COMMAND 10 66 79 68 89 44 174 76 77 49 48 175 174 74 85 175\nSOURCE_COMMAND 11\n"
             // Each style once before the text, then what brings the document back.
-            "STYLE_DEFINITION HEAD\nMARGINS 1 78 5 78 720 11232\nBOLD_ON\nCENTER 0 41 16\nSTYLE_OFF_PART\n"
+            "STYLE_DEFINITION HEAD\nMARGINS 1 78 5 78 720 11232\nBOLD_ON\nCENTER 0 41 20\nSTYLE_OFF_PART\n"
             "MARGINS 5 78 1 78 144 11232\nBOLD_OFF\nEND_CENTER\n"
             "STYLE_DEFINITION BODY\nMARGINS 1 78 10 78 1440 11232\nJUSTIFY_FULL\nSTYLE_OFF_PART\n"
             "MARGINS 10 78 1 78 144 11232\nJUSTIFY_LEFT\n"
@@ -211,7 +211,7 @@ TEST(XyWrite, StylesAreDefinedOnceAndEachUseWritesWhatDiffers) {
             "\"More\"\nHNL\n"
             // NS wraps round to the first style.
             "SOURCE_COMMAND 13\nSTYLE_OFF BODY\nSTYLE_PROPERTIES_END\nSTYLE_ON HEAD 1\nMARGINS 10 78 5 78 720 11232\n"
-            "JUSTIFY_LEFT\nBOLD_ON\nCENTER 0 41 25\nSOURCE_COMMAND 11\nSTYLE_PROPERTIES_END\n\"x\"\nEND_CENTER\n");
+            "JUSTIFY_LEFT\nBOLD_ON\nCENTER 0 41 20\nSOURCE_COMMAND 11\nSTYLE_PROPERTIES_END\n\"x\"\nEND_CENTER\n");
   // A style changes nothing where it is saved: the text after SS keeps the margins.
   EXPECT_EQ(occurrences(convertXy(xyCommand("SSA," + xyCommand("LM9")) + xyCommand("RM60")).dump, "MARGINS 1 78 1 60"), 1u);
 }
@@ -253,6 +253,12 @@ TEST(XyWrite, OwnLineWrapAndPageCount) {
   for (int i = 0; i < 20; ++i) text += "word" + std::to_string(i) + " ";
   Conversion r = convertXy(xyCommand("RM30") + text);
   EXPECT_GE(occurrences(r.dump, "SNL"), 3u) << r.dump;
+  // LM 10 after PT 2: the margin of 78 counts 93 columns at pitch 12, so the
+  // line from column 10 holds ten words of eight and the eleventh wraps.
+  std::string eights;
+  for (int i = 0; i < 15; ++i) eights += "abcdefg ";
+  r = convertXy(xyCommand("PT2") + xyCommand("LM10") + eights);
+  EXPECT_NE(r.dump.find("MARGINS 1 78 10 78 1440 11232\n\"" + eights.substr(0, 80) + "\"\nSNL\n"), std::string::npos) << r.dump;
   // PL 54 and TP 1: the page is full after 53 lines.
   std::string lines;
   for (int i = 0; i < 60; ++i) lines += "l\r\n";
