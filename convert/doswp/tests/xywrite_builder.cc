@@ -31,12 +31,20 @@ std::vector<XySample> xySamples() {
   };
 }
 
-std::string xyLargeDocument(size_t size) {
+std::string xyLargeDocument(size_t size, XyLarge kind) {
   std::string line;
   for (int i = 0; i < 6; ++i) line += "Words of a paragraph that runs on past the margin. ";
   line += xyCommand("MDBO") + "bold" + xyCommand("MDNM") + " more.\r\n";
   std::string doc = xyCommand("LM10") + xyCommand("RM60");
+  if (kind == XyLarge::STYLED) {
+    // Two styles used by turns, and a line with a right tab in each paragraph.
+    doc += xyCommand("SSA," + xyCommand("LM5") + xyCommand("IP+3,0") + xyCommand("TS20,R50") + xyCommand("JU")) +
+           xyCommand("SSB," + xyCommand("LM12") + xyCommand("RM55") + xyCommand("MDBO") + xyCommand("FC"));
+    line = xyCommand("USA") + line + "Name\tpage 7\r\n" + xyCommand("USB") + "A heading\r\n";
+  }
+  if (kind == XyLarge::COMMENT) doc += xyCommand("PR").substr(0, 3);
   while (doc.size() < size) doc += line;
+  if (kind == XyLarge::COMMENT) doc += "\xAF";
   return doc + "\x1A";
 }
 

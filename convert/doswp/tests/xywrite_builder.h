@@ -21,7 +21,10 @@ struct XySample {
 // paragraph that wraps; tabs and margins; two styles used in turn; snaking
 // columns.
 std::vector<XySample> xySamples();
-// Wrapping paragraphs with modes, at least `size` bytes, for the benchmark.
-std::string xyLargeDocument(size_t size);
+// Wrapping paragraphs with modes, at least `size` bytes, for the benchmark:
+// as they are, with two styles used by turns and right tabs, or all of it
+// inside one comment (PR).
+enum class XyLarge { PLAIN, STYLED, COMMENT };
+std::string xyLargeDocument(size_t size, XyLarge kind = XyLarge::PLAIN);
 
 }  // namespace vxr::conv::doswp::test
