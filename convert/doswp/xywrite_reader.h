@@ -1,9 +1,7 @@
 // The XyWrite reader (III, III Plus, IV, Signature): plain text whose
 // commands stand between AEh and AFh, with its own line wrap and page
-// count. This first cut reads the text, line ends, tabs, high characters,
-// the display modes, alignment, margins, page settings, tab stops, heads,
-// notes and the simple commands; other commands are kept in the
-// source-command code.
+// count, styles replayed as commands, heads, notes, columns and the
+// character table of high bytes and the FEh notation.
 #pragma once
 #include "convert/engine/engine.h"
 
