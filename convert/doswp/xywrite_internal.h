@@ -168,7 +168,7 @@ class XyReader {
   int underlineMode_ = 2, blankLines_ = 0;
   bool indentDue_ = false;
   Counter counters_[10];
-  bool rulerUnits_ = false, indexOpen_ = false, forceNumber_ = false;
+  bool rulerUnits_ = false, indexOpen_ = false, forceNumber_ = false, revisionOpen_ = false;
   int pageWidth_ = 12240;
   // Commands built by the reader (a style's settings, its text), read in place of the document.
   struct Replay {

@@ -19,6 +19,14 @@
 namespace vxr::conv::doswp {
 namespace xywrite {
 
+// The revision kinds of the I modes (any other is 1).
+struct RevisionKind {
+  char mode[3];
+  uint8_t kind;
+};
+constexpr RevisionKind REVISION_KINDS[] = {{"IB", 3},    {"ID", 0x29}, {"IL", 7},   {"IR", 0x25},
+                                           {"IS", 0x21}, {"IU", 5},    {"IV", 0x27}};
+
 // The display modes and the attributes each turns on.
 struct ModeRow {
   const char* names[4];
@@ -209,17 +217,40 @@ void XyReader::mode(std::string_view v) {
     for (const char* n : m.names)
       if (n != nullptr && name == n) {
         if (m.attributes == 0 || ((name[0] == 'D' || name[0] == 'I') && name != "IT")) endAttributes();
+        if (name[0] == 'D' && name != "DN") {
+          if (end) shared_.endAttribute(STRIKE, roleCode("strike-out-end"));
+          else shared_.beginAttribute(STRIKE, roleCode("strike-out-start"));
+        }
+        if (name[0] == 'I' && name != "IT") {
+          const auto* r = std::find_if(std::begin(REVISION_KINDS), std::end(REVISION_KINDS),
+                                       [&](const RevisionKind& k) { return name == k.mode; });
+          beginCode(io_, roleCode("revision-start"));
+          hex(r == std::end(REVISION_KINDS) ? 1 : r->kind);
+          hex(0x91);
+          endCode(io_);
+          revisionOpen_ = true;
+        } else if (name == "NM" && revisionOpen_) {
+          beginCode(io_, roleCode("revision-end"));
+          hex(0);
+          hex(0x93);
+          endCode(io_);
+          revisionOpen_ = false;
+        }
         for (const AttributeCodes& a : ATTRIBUTES)
           if (m.attributes & a.bit) {
             if (end) shared_.endAttribute(a.bit, a.off);
             else shared_.beginAttribute(a.bit, a.on);
           }
-        if (name[0] == 'D' && name != "DN") {
-          if (end) shared_.endAttribute(STRIKE, roleCode("strike-out-end"));
-          else shared_.beginAttribute(STRIKE, roleCode("strike-out-start"));
-        }
         return;
       }
+  if (!v.empty() && std::isdigit(static_cast<uint8_t>(v[0]))) {
+    // A mode by number is a colour.
+    const size_t digits = std::min(v.find_first_not_of("0123456789"), v.size());
+    beginCode(io_, roleCode("colour"));
+    writeTextParam(io_, v.substr(0, std::min<size_t>(digits, 5)));
+    endCode(io_);
+    return;
+  }
   sourceCommand('M', 'D', std::string(v));
 }
 

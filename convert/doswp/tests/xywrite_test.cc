@@ -63,6 +63,11 @@ TEST(XyWrite, TextAndCommands) {
       {"modes in any case", xyCommand("md bo") + "b" + xyCommand("MDNM") + xyCommand("MDBU") + "u" + xyCommand("mdnm"),
        "BOLD_ON\n\"b\"\nBOLD_OFF\nBOLD_ON\nUNDERLINE_ON\n\"u\"\nBOLD_OFF\nUNDERLINE_OFF\n"},
       {"a mode it does not know is kept", xyCommand("MDQQ"), "SOURCE_COMMAND 1 77 68 81 81 175\n"},
+      {"insert modes mark a revision that NM ends; delete modes strike out",
+       xyCommand("MDIU") + "i" + xyCommand("MDID") + xyCommand("MDNM") + xyCommand("MDDB") + "d" + xyCommand("MD-DB"),
+       "REDLINE_ON 05 91\nUNDERLINE_ON\n\"i\"\nUNDERLINE_OFF\nREDLINE_ON 29 91\nSUBSCRIPT_ON\nSUBSCRIPT_OFF\n"
+       "REDLINE_OFF 00 93\nSTRIKEOUT_ON\nBOLD_ON\n\"d\"\nBOLD_OFF\nSTRIKEOUT_OFF\n"},
+      {"a mode by number is a colour", xyCommand("MD12"), "COLOR 12\n"},
       {"a command it does not know is kept with its nested commands",
        xyCommand("ZZ1" + xyCommand("MDBO") + "2"), "SOURCE_COMMAND 1 90 90 49 174 77 68 66 79 175 50 175\n"},
       {"FF hex pairs", "\xFF" "20\xFF" "2D\xFF" "41\xFF" "82", "HARD_SPACE\nHARD_HYPHEN\n\"A\"\nEXTENDED_CHAR 82\n"},
