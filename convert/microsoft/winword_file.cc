@@ -188,6 +188,8 @@ int WinWordDocument::readMacHeader(int handle) {
   file.tables[TABLE_NOTE_REFERENCES] = {dword(h, v3 ? 42 : 76), word(h, v3 ? 46 : 80)};
   file.tables[TABLE_NOTE_TEXTS] = {dword(h, v3 ? 48 : 82), word(h, v3 ? 52 : 86)};
   file.tables[TABLE_STYLES] = {dword(h, v3 ? 36 : 70), word(h, v3 ? 40 : 74)};
+  file.tables[TABLE_SECTIONS] = {dword(h, v3 ? 54 : 88), word(h, v3 ? 58 : 92)};
+  file.tables[TABLE_HEADERS] = {dword(h, v3 ? 78 : 112), word(h, v3 ? 82 : 116)};
   file.tables[TABLE_CHARACTER_BINS] = {dword(h, v3 ? 84 : 118), word(h, v3 ? 88 : 122)};
   file.tables[TABLE_PARAGRAPH_BINS] = {dword(h, v3 ? 90 : 124), word(h, v3 ? 94 : 128)};
   return 0;
@@ -260,6 +262,30 @@ int WinWordDocument::readNotes(int handle) {
   notes.references.assign(references.begin(), references.begin() + static_cast<long>(n));
   notes.flags.assign(flags.begin(), flags.begin() + static_cast<long>(std::min(n, flags.size())));
   notes.texts.assign(texts.begin(), texts.begin() + static_cast<long>(n == 0 ? 0 : n + 1));
+  return 0;
+}
+
+// The sections (6-byte entries, the file offset of their modifiers at 2)
+// and the heads and feet. Modifiers outside the file are none.
+int WinWordDocument::readSections(int handle) {
+  std::vector<uint8_t> t, entries;
+  if (const int r = readTable(handle, file.tables[TABLE_SECTIONS], t); r != 0) return r;
+  const size_t n = t.size() < 4 ? 0 : (t.size() - 4) / 10;
+  const std::vector<uint32_t> at = positions(t, 6, nullptr);
+  for (size_t i = 0; i < n && i < at.size(); ++i) {
+    WinWordSection s{at[i], {}};
+    const uint32_t offset = dword(t, 4 * (n + 1) + 6 * i + 2);
+    uint8_t length = 0;
+    if (offset != 0xFFFFFFFFu && uint64_t{offset} + 1 <= file.fileSize &&
+        eng_.files.seekFile(handle, offset, 0) == offset && eng_.files.readFile(handle, &length, 1) == 1 &&
+        uint64_t{offset} + 1 + length <= file.fileSize) {
+      s.modifiers.resize(length);
+      if (eng_.files.readFile(handle, s.modifiers.data(), length) != length) s.modifiers.clear();
+    }
+    sections.push_back(std::move(s));
+  }
+  if (const int r = readTable(handle, file.tables[TABLE_HEADERS], t); r != 0) return r;
+  headers = positions(t, 0, nullptr);
   return 0;
 }
 
@@ -375,6 +401,7 @@ int WinWordDocument::read(int handle) {
   }
   if (const int r = readNotes(handle); r != 0) return r;
   if (const int r = readAnnotations(handle); r != 0) return r;
+  if (const int r = readSections(handle); r != 0) return r;
   styles = WordStyleSheet({.mac = mac, .version = file.version});
   if (const int r = readTable(handle, file.tables[TABLE_STYLES], t); r != 0) return r;
   styles.read(t);

@@ -337,6 +337,16 @@ void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps
   }
 }
 
+void WinWordFormat::closeStyle() {
+  if (!paraWritten_ || para_.style == 0) return;
+  begin(roleCode("style-use-end"));
+  name(sheet_.name(para_.style));
+  dec(para_.style);
+  end();
+  code(roleCode("style-properties-end"));
+  para_.style = 0;
+}
+
 void WinWordFormat::writeParaChanges(const WordParaProps& now, bool mainText) {
   const WordParaProps was = para_;
   if (!paraWritten_ || was.style != now.style) {

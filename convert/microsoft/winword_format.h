@@ -50,6 +50,8 @@ class WinWordFormat {
   void endAlignment();
   // The style definitions that open the output.
   void writeStyleSheet();
+  // The style in use left (its style-use-end code), as at the end of a head.
+  void closeStyle();
   // Back to plain: all attribute codes ended.
   void resetCharacters();
 

@@ -32,7 +32,7 @@ enum class Target : uint8_t {
   FRAME_WORD_0, FRAME_WORD_1, FRAME_WORD_2, FRAME_WORD_3, FRAME_WORD_4, FRAME_ANCHOR, FRAME_WRAP,
   FLAG_21, FLAG_8, FLAG_4, FONT, UNDERLINE, SPACING, COLOUR, SIZE, POSITION, LANGUAGE,
   S_BREAK, S_TITLE_PAGE, S_COLUMNS, S_GAP, S_HEADER_FLAGS, S_HEADER_DISTANCE, S_FOOTER_DISTANCE, S_FIRST_PAGE,
-  S_WIDTH, S_HEIGHT, S_LEFT, S_RIGHT, S_TOP, S_BOTTOM, S_FACING, ROW_HEIGHT,
+  S_WIDTH, S_HEIGHT, S_LEFT, S_RIGHT, S_TOP, S_BOTTOM, S_FACING, S_RESTART, ROW_HEIGHT,
 };
 
 // kind 1 a byte, 2 a word, 3 a toggle.
@@ -64,7 +64,7 @@ constexpr ModifierRow WINDOWS_MODIFIERS[] = {
     {115, 1, Target::NONE},          {116, 1, Target::NONE},         {117, 1, Target::S_BREAK},
     {118, 1, Target::S_TITLE_PAGE},  {119, 2, Target::S_COLUMNS},    {120, 2, Target::S_GAP},
     {121, 1, Target::NONE},          {122, 1, Target::NONE},         {123, 2, Target::NONE},
-    {124, 2, Target::NONE},          {125, 1, Target::NONE},         {126, 1, Target::NONE},
+    {124, 2, Target::NONE},          {125, 1, Target::S_RESTART},    {126, 1, Target::NONE},
     {127, 1, Target::NONE},          {128, 1, Target::S_HEADER_FLAGS}, {129, 2, Target::NONE},
     {130, 2, Target::NONE},          {131, 2, Target::S_HEADER_DISTANCE}, {132, 2, Target::S_FOOTER_DISTANCE},
     {133, 1, Target::NONE},          {134, 1, Target::NONE},         {135, 2, Target::NONE},
@@ -85,7 +85,7 @@ constexpr ModifierRow MAC_MODIFIERS[] = {
     {73, 1, Target::COLOUR},         {74, 2, Target::SIZE},           {117, 1, Target::S_BREAK},
     {118, 1, Target::S_TITLE_PAGE},  {119, 2, Target::S_COLUMNS},     {120, 2, Target::S_GAP},
     {121, 1, Target::NONE},          {122, 1, Target::NONE},          {123, 2, Target::NONE},
-    {124, 2, Target::NONE},          {125, 1, Target::NONE},          {126, 1, Target::NONE},
+    {124, 2, Target::NONE},          {125, 1, Target::S_RESTART},     {126, 1, Target::NONE},
     {127, 1, Target::NONE},          {129, 2, Target::NONE},          {130, 2, Target::NONE},
     {131, 2, Target::S_HEADER_DISTANCE}, {132, 2, Target::S_FOOTER_DISTANCE}, {153, 2, Target::ROW_HEIGHT},
 };
@@ -161,6 +161,7 @@ void store(Target t, int value, WordProps& p) {
     case Target::S_TOP: s.top = i16 < 0 ? 0 : u16; break;
     case Target::S_BOTTOM: s.bottom = i16 < 0 ? 0 : u16; break;
     case Target::S_FACING: s.facing = u8; break;
+    case Target::S_RESTART: s.restart = u8; break;
     case Target::ROW_HEIGHT: a.rowHeight = i16; break;
   }
 }

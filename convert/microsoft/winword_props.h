@@ -63,6 +63,7 @@ struct WordSectionProps {
   uint16_t headerDistance = 720, footerDistance = 720;
   uint8_t facing = 0, titlePage = 0;
   uint16_t firstPage = 1;
+  uint8_t restart = 0;  // page numbers start again
   uint8_t headerFlags = 0;  // bit 0 even header ... bit 5 first-page footer
   bool operator==(const WordSectionProps&) const = default;
 };

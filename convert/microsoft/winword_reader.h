@@ -45,7 +45,8 @@ struct WinWordFile {
 
 // Table numbers used.
 inline constexpr int TABLE_STYLES = 1, TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEXTS = 3, TABLE_ANNOTATION_REFERENCES = 4,
-                     TABLE_ANNOTATION_TEXTS = 5, TABLE_CHARACTER_BINS = 12, TABLE_PARAGRAPH_BINS = 13,
+                     TABLE_ANNOTATION_TEXTS = 5, TABLE_SECTIONS = 6, TABLE_HEADERS = 11,
+                     TABLE_CHARACTER_BINS = 12, TABLE_PARAGRAPH_BINS = 13,
                      TABLE_FONTS = 15;
 inline constexpr size_t WINWORD_MAX_RUNS = 65536;
 
@@ -72,6 +73,12 @@ struct WinWordNotes {
   std::vector<uint32_t> texts;
 };
 
+// A section: where it starts in the main text and its modifiers.
+struct WinWordSection {
+  uint32_t cp;
+  std::vector<uint8_t> modifiers;
+};
+
 struct WinWordPage {
   uint16_t height = 15840, width = 12240, top = 1440, left = 1800, bottom = 1440, right = 1800, tabWidth = 720;
   uint8_t flags0 = 0, flags1 = 0;
@@ -92,6 +99,8 @@ class WinWordDocument {
   std::vector<std::string> fonts;
   std::vector<std::string> strings;  // the associated strings (title, author...)
   WinWordNotes notes, annotations;  // annotations: no flags
+  std::vector<WinWordSection> sections;
+  std::vector<uint32_t> headers;     // where each head or foot starts in its stream, and where the last ends
   WordStyleSheet styles;
   std::vector<std::vector<uint8_t>> properties{1};  // property bytes after their length
   std::array<std::vector<WinWordChange>, STREAM_COUNT> changes;     // characters, in stream order
@@ -112,6 +121,7 @@ class WinWordDocument {
   void readProperties(const std::vector<uint8_t>& t);
   int readNotes(int handle);
   int readAnnotations(int handle);
+  int readSections(int handle);
   int readRuns(int handle, const WinWordTable& bins, bool paragraph,
                std::array<std::vector<WinWordChange>, STREAM_COUNT>& into);
   std::vector<uint32_t> positions(const std::vector<uint8_t>& t, size_t entryBytes, std::vector<uint8_t>* entries) const;

@@ -11,6 +11,7 @@
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/layout.h"
+#include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/shared_reader.h"
 #include "convert/microsoft/winword_format.h"
 #include "convert/microsoft/winword_reader.h"
@@ -95,9 +96,25 @@ class WinWordReader {
   void writeDate(uint32_t packed);
   void writeFontTable();
   void writePageSetup(const WinWordPage& p);
+  void writePageLength(const WinWordPage& p);
+  WordSectionProps sectionDefaults() const;
   void convertStream(int stream);
   bool fieldCodes(const std::string& instruction);
   void footnote(size_t n);
+  // Heads, feet and notes: the state of the text around them is kept, and
+  // they start from Normal.
+  struct Outside {
+    WordProps props;
+    uint32_t charRun;
+    WordCharProps written;
+    WordParaProps writtenPara;
+    int pendingLines;
+  };
+  Outside enterStream();
+  void leaveStream(const Outside& o, bool head);
+  void startSection(size_t k);
+  void writeHeads(const WordSectionProps& s);
+  void head(int which, const WordSectionProps& s, bool withText);
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
   void highCharacter(uint8_t c);
@@ -112,7 +129,178 @@ class WinWordReader {
   WordProps props_;          // the paragraph's properties, its style's characters
   uint32_t charRun_ = 0;     // the character property in force
   int pendingLines_ = 0;     // paragraph ends not written yet
+  size_t nextSection_ = 0, nextHead_ = 0;
+  WordSectionProps section_;  // as written
+  bool columnsOn_ = false;
+  int headLines_ = 0;         // lines of the head being written
 };
+
+WinWordReader::Outside WinWordReader::enterStream() {
+  flushLines();
+  Outside o{props_, charRun_, fmt_.writtenChar(), fmt_.writtenPara(), pendingLines_};
+  pendingLines_ = 0;
+  fmt_.endAlignment();
+  WordProps normal;
+  applyStyle(0, normal);
+  normal.se = props_.se;
+  props_ = normal;
+  charRun_ = 0;
+  return o;
+}
+
+// What the head or note opened is closed before its end code; the text's
+// characters come back after it.
+void WinWordReader::leaveStream(const Outside& o, bool head) {
+  flushLines();
+  fmt_.endAlignment();
+  fmt_.closeStyle();
+  WordProps normal;
+  applyStyle(0, normal);
+  WordCharProps plain = normal.ch;
+  if (!head) plain.position = o.written.position;
+  fmt_.writeCharChanges(plain);
+  props_ = o.props;
+  charRun_ = o.charRun;
+  pendingLines_ = o.pendingLines;
+}
+
+// A head or foot of the section. which: 0 even head, 1 odd head, 2 even
+// foot, 3 odd foot, 4 first-page head, 5 first-page foot.
+void WinWordReader::head(int which, const WordSectionProps& sp, bool withText) {
+  const bool foot = which == 2 || which == 3 || which == 5;
+  const uint8_t flags = sp.headerFlags;
+  const WinWordPage& p = doc_.page;
+  const Outside o = enterStream();
+  begin(foot ? roleCode("footer-start") : roleCode("header-start"));
+  hex(0);
+  dec(0);
+  dec((p.left + 72u) / 144u);
+  dec((p.width > p.right ? p.width - p.right + 72u : 0u) / 144u);
+  dec(1);
+  dec(((foot ? sp.footerDistance : sp.headerDistance) + 120u) / 240u);
+  end();
+  headLines_ = 0;
+  if (withText && nextHead_ + 1 < doc_.headers.size()) {
+    const int s = STREAM_HEADERS;
+    skipTo(s, doc_.headers[nextHead_]);
+    limit_[s] = std::min(doc_.headers[nextHead_ + 1], doc_.lengths[s]);
+    fmt_.assumeWritten(fmt_.writtenChar(), props_.pa);
+    fmt_.setMarkHidden(true);
+    convertStream(s);
+    fmt_.setMarkHidden(false);
+  }
+  leaveStream(o, true);
+  static constexpr uint8_t KINDS_EMPTY[6] = {16, 0, 18, 0, 5, 7}, KINDS_TEXT[6] = {17, 0, 19, 0, 5, 7};
+  uint8_t kind = withText ? KINDS_TEXT[which] : KINDS_EMPTY[which];
+  if (which == 1) kind = flags & 1 ? 8 : 4;
+  if (which == 3) kind = flags & 4 ? 10 : 6;
+  const bool first = foot ? (flags & 32) != 0 : (flags & 16) != 0;
+  const int closing = which >= 4 ? 1 : first || sp.titlePage ? 2 : 3;
+  begin(roleCode("running-head-end"));
+  dec(headLines_ * 2);
+  hex(kind);
+  dec(0);
+  dec(closing);
+  end();
+  fmt_.writeCharChanges(o.written);
+  fmt_.assumeWritten(o.written, o.writtenPara);
+}
+
+// The counterparts a flagged head lacks are written empty first; then each
+// flagged one from the header stream. First-page ones without a title page
+// are read over.
+void WinWordReader::writeHeads(const WordSectionProps& sp) {
+  const uint8_t f = sp.headerFlags;
+  if ((f & 3) == 1) head(1, sp, false);
+  if ((f & 12) == 4) head(3, sp, false);
+  if (sp.titlePage && !(f & 16)) head(4, sp, false);
+  if (sp.titlePage && !(f & 32)) head(5, sp, false);
+  for (int which = 0; which < 6; ++which) {
+    if (!(f & 1 << which)) continue;
+    if (which < 4 || sp.titlePage) head(which, sp, true);
+    ++nextHead_;
+  }
+}
+
+// A section: its page codes where they changed, the page-number value, its
+// columns, then its heads and feet.
+void WinWordReader::startSection(size_t k) {
+  flushLines();
+  WordSectionProps sp = sectionDefaults();
+  WordProps p;
+  p.se = sp;
+  doc_.styles.applyModifiers(doc_.sections[k].modifiers, p, p.ch, true);
+  sp = p.se;
+  props_.se = sp;
+  const WordSectionProps& was = section_;
+  if (sp.width != was.width) {
+    begin(Code::PAGE_WIDTH);
+    dec((sp.width + 72u) / 144u);
+    dec(sp.width);
+    end();
+  }
+  if (sp.height != was.height || sp.top != was.top || sp.bottom != was.bottom) {
+    WinWordPage page = doc_.page;
+    page.height = sp.height;
+    page.top = sp.top;
+    page.bottom = sp.bottom;
+    writePageLength(page);
+  }
+  if (sp.left != was.left || sp.right != was.right || sp.width != was.width) {
+    const uint32_t rightAt = sp.width > sp.right ? sp.width - sp.right : 0;
+    begin(Code::MARGINS);
+    dec((was.left + 72u) / 144u);
+    dec(((was.width > was.right ? was.width - was.right : 0u) + 72u) / 144u);
+    dec((sp.left + 72u) / 144u);
+    dec((rightAt + 72u) / 144u);
+    dec(sp.left);
+    dec(rightAt);
+    end();
+  }
+  if (sp.facing != was.facing) {
+    begin(Code::ORIENTATION);
+    dec(sp.facing ? 128 : 0);
+    end();
+  }
+  fmt_.setPage(sp.width, sp.left, sp.right, doc_.page.tabWidth);
+  if (columnsOn_) code(roleCode("columns-end"));
+  columnsOn_ = false;
+  begin(roleCode("page-number-value"));
+  dec(0);
+  dec(0);
+  dec(sp.firstPage);
+  dec(sp.restart);
+  dec(0);
+  end();
+  if (sp.columns > 0 && sp.columns < 64) {
+    const int n = sp.columns + 1;
+    const int width = (sp.width - sp.left - sp.right - (n - 1) * sp.gap) / n;
+    const auto col = [](int twips) { return static_cast<uint32_t>(std::max(twips, 0) + 72) / 144u; };
+    if (width > 0) {
+      begin(roleCode("columns"));
+      hex(5);
+      dec(static_cast<uint32_t>(n));
+      for (int twips = 0; twips < 2; ++twips) {
+        const auto v = [&](int t) { dec(twips ? static_cast<uint32_t>(std::max(t, 0)) : col(t)); };
+        for (int i = 0; i < n; ++i) {
+          const int left = sp.left + i * (width + sp.gap);
+          v(left);
+          if (i + 1 < n) {
+            v(left + width);
+            dec(0);
+          }
+        }
+        v(sp.width - sp.right);
+        dec(0);
+      }
+      end();
+      code(roleCode("columns-start"));
+      columnsOn_ = true;
+    }
+  }
+  section_ = sp;
+  if (sp.headerFlags & 63) writeHeads(sp);
+}
 
 // Paragraph ends wait for the next text: first the space after the
 // paragraph, then the new lines.
@@ -199,7 +387,23 @@ void WinWordReader::writeFontTable() {
   end();
 }
 
-void WinWordReader::writePageSetup(const WinWordPage& p) {
+// The section properties before their modifiers: the document's page in
+// version 1, a letter page otherwise.
+WordSectionProps WinWordReader::sectionDefaults() const {
+  WordSectionProps s;
+  if (doc_.file.version == 1) {
+    const WinWordPage& p = doc_.page;
+    s.width = p.width;
+    s.height = p.height;
+    s.top = p.top;
+    s.bottom = p.bottom;
+    s.left = p.left;
+    s.right = p.right;
+  }
+  return s;
+}
+
+void WinWordReader::writePageLength(const WinWordPage& p) {
   const uint32_t text = p.height > p.top + p.bottom ? p.height - p.top - p.bottom : 0;
   begin(Code::PAGE_SIZE);
   for (int i = 0; i < 2; ++i) {
@@ -218,6 +422,10 @@ void WinWordReader::writePageSetup(const WinWordPage& p) {
   dec(p.bottom / 240u);
   dec(p.bottom);
   end();
+}
+
+void WinWordReader::writePageSetup(const WinWordPage& p) {
+  writePageLength(p);
   begin(Code::PAGE_WIDTH);
   dec((p.width + 72u) / 144u);
   dec(p.width);
@@ -256,6 +464,15 @@ void WinWordReader::writePageSetup(const WinWordPage& p) {
   }
   fmt_.writeStyleSheet();
   fmt_.assumeWritten(props_.ch, props_.pa);
+  section_.width = p.width;
+  section_.height = p.height;
+  section_.top = p.top;
+  section_.bottom = p.bottom;
+  section_.left = p.left;
+  section_.right = p.right;
+  section_.facing = p.flags0 >> 7 & 1;
+  // The note separators come first in the header stream.
+  nextHead_ = static_cast<size_t>(__builtin_popcount(p.flags1 & 0xE0u));
 }
 
 // Code page 819 as it is, then as 437 shows it; on the Macintosh its own
@@ -301,19 +518,12 @@ void WinWordReader::footnote(size_t n) {
   skipTo(s, notes.texts[n]);
   const WinWordPage& p = doc_.page;
   const uint32_t rightAt = p.width > p.right ? p.width - p.right : 0;
-  flushLines();
-  const WordProps outside = props_;
-  const uint32_t outsideRun = charRun_;
-  const uint8_t position = fmt_.writtenChar().position;
+  const Outside o = enterStream();
+  const uint8_t position = o.written.position;
   const bool raised = position > 0 && position < 128;
-  WordProps normal;
-  applyStyle(0, normal);
-  const auto plain = [&] {
-    WordCharProps c = normal.ch;
-    c.position = position;
-    fmt_.writeCharChanges(c);
-  };
-  plain();
+  WordCharProps plain = props_.ch;
+  plain.position = position;
+  fmt_.writeCharChanges(plain);
   if (!raised) code(Code::SUPERSCRIPT_ON);
   begin(Code::NOTE);
   const uint32_t number = static_cast<uint32_t>(n + 1);
@@ -324,16 +534,13 @@ void WinWordReader::footnote(size_t n) {
   dec((rightAt + 72u) / 144u);
   hex(0x8D);
   end();
-  props_ = normal;
-  charRun_ = 0;
+  fmt_.assumeWritten(fmt_.writtenChar(), props_.pa);
   limit_[s] = std::min(notes.texts[n + 1], doc_.lengths[s]);
   convertStream(s);
-  fmt_.endAlignment();
-  plain();
+  leaveStream(o, false);
   code(Code::END_OF_NOTE);
   if (!raised) code(Code::SUPERSCRIPT_OFF);
-  props_ = outside;
-  charRun_ = outsideRun;
+  fmt_.assumeWritten(fmt_.writtenChar(), o.writtenPara);
   applyCharacters();
 }
 
@@ -378,6 +585,10 @@ void WinWordReader::convertStream(int stream) {
     size_t& paragraph = nextParagraph_[stream];
     size_t& change = nextChange_[stream];
     bool charactersDue = false;
+    if (stream == STREAM_MAIN && nextSection_ < doc_.sections.size() && doc_.sections[nextSection_].cp <= cp) {
+      while (nextSection_ + 1 < doc_.sections.size() && doc_.sections[nextSection_ + 1].cp <= cp) ++nextSection_;
+      startSection(nextSection_++);
+    }
     if (paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp) {
       uint32_t property = 0;
       for (; paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp; ++paragraph)
@@ -437,10 +648,15 @@ void WinWordReader::convertStream(int stream) {
       code(Code::LINE_BREAK);
     } else if (c == 0x0C) {
       fmt_.endAlignment();
+      if (columnsOn_) code(roleCode("hard column-break"));
       code(Code::HNP);
+    } else if (c == 0x0E) {
+      fmt_.endAlignment();
+      if (columnsOn_) code(roleCode("hard column-break"));
     } else if (c == 0x0D) {
       fmt_.endAlignment();
       ++pendingLines_;
+      if (stream == STREAM_HEADERS) ++headLines_;
       if (const int n = next(stream); n != 0x0A) back(stream, n);
     } else if (c == 0x1E) {
       code(Code::HARD_HYPHEN);

@@ -35,6 +35,10 @@ struct WinWordSpec {
   // (the style number, 6 bytes, the modifiers; padded to whole words).
   std::vector<std::tuple<uint32_t, uint32_t, std::string>> paraRuns = {};
   std::string styleSheet = {};  // table 1 as it stands (buildStyleSheet)
+  // Sections: where each starts and its modifiers.
+  std::vector<std::pair<uint32_t, std::string>> sections = {};
+  // Heads and feet, in the header stream after `headers`, one a table entry.
+  std::vector<std::string> heads = {};
 };
 
 // One style of a style sheet; a missing part is written as FFh.
@@ -103,7 +107,14 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   noteStarts.push_back(static_cast<uint32_t>(notes.size()));
   putLongAt(b, 52, static_cast<uint32_t>(s.text.size()));
   putLongAt(b, 56, static_cast<uint32_t>(notes.size()));
-  putLongAt(b, 60, static_cast<uint32_t>(s.headers.size()));
+  std::string headers = s.headers;
+  std::vector<uint32_t> headStarts;
+  for (const std::string& h : s.heads) {
+    headStarts.push_back(static_cast<uint32_t>(headers.size()));
+    headers += h;
+  }
+  headStarts.push_back(static_cast<uint32_t>(headers.size()));
+  putLongAt(b, 60, static_cast<uint32_t>(headers.size()));
   std::string remarks;
   std::vector<uint32_t> remarkStarts;
   for (const auto& [at, text] : s.annotations) {
@@ -112,7 +123,7 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   }
   remarkStarts.push_back(static_cast<uint32_t>(remarks.size()));
   putLongAt(b, 68, static_cast<uint32_t>(remarks.size()));
-  const std::string all = s.text + notes + s.headers + remarks;
+  const std::string all = s.text + notes + headers + remarks;
   if (!s.fastSaved) {
     b += all;
   } else {
@@ -186,6 +197,31 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     putLongAt(b, 88 + 6, static_cast<uint32_t>(b.size()));
     putWordAt(b, 92 + 6, static_cast<uint16_t>(s.styleSheet.size()));
     b += s.styleSheet;
+  }
+  if (!s.sections.empty()) {
+    std::vector<uint32_t> offsets;
+    for (const auto& [cp, modifiers] : s.sections) {
+      offsets.push_back(static_cast<uint32_t>(b.size()));
+      b.push_back(static_cast<char>(modifiers.size()));
+      b += modifiers;
+    }
+    std::string table;
+    for (const auto& [cp, modifiers] : s.sections) appendLong(table, cp);
+    appendLong(table, static_cast<uint32_t>(s.text.size()));
+    for (uint32_t offset : offsets) {
+      appendWord(table, 0);
+      appendLong(table, offset);
+    }
+    putLongAt(b, 88 + 6 * 6, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 6, static_cast<uint16_t>(table.size()));
+    b += table;
+  }
+  if (!s.heads.empty()) {
+    std::string table;
+    for (uint32_t at : headStarts) appendLong(table, at);
+    putLongAt(b, 88 + 6 * 11, static_cast<uint32_t>(b.size()));
+    putWordAt(b, 92 + 6 * 11, static_cast<uint16_t>(table.size()));
+    b += table;
   }
   if (!s.strings.empty()) {
     std::string table(2, '\0');
