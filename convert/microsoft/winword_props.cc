@@ -549,10 +549,34 @@ int WordStyleSheet::applyModifier(std::span<const uint8_t> m, WordProps& p, cons
       return length;
     }
     case 95: return fits(13);
-    case 146: case 147: case 148: return fits(3);
-    case 152: case 154: {  // table definitions: a word of length first
+    case 146: case 147: return fits(3);
+    case 148:
+      if (fits(3) < 0) return -1;
+      a.rowGap = static_cast<int16_t>(opWord(1));
+      return 3;
+    case 152: case 154: {  // a row's definition: cell count, boundaries, 10 bytes a cell
       if (m.size() < 3) return -1;
-      return fits(3 + word(m, 1));
+      const int length = fits(3 + word(m, 1));
+      if (length < 0) return -1;
+      const std::span<const uint8_t> g = m.subspan(3, word(m, 1));
+      const size_t cells = g.empty() ? 0 : std::min<size_t>(g[0], WORD_MAX_CELLS);
+      a.cellEdges.clear();
+      a.cellMerges.assign(cells, 0);
+      a.cellBorders.assign(cells, 0);
+      for (size_t i = 0; i <= cells && 3 + 2 * i <= g.size(); ++i) a.cellEdges.push_back(static_cast<int16_t>(word(g, 1 + 2 * i)));
+      const size_t tcs = 1 + 2 * (cells + 1);
+      for (size_t i = 0; i < cells && tcs + 10 * i + 10 <= g.size(); ++i) {
+        const size_t at = tcs + 10 * i;
+        a.cellMerges[i] = static_cast<uint8_t>(word(g, at) & 3);
+        uint16_t nibbles = 0;
+        for (size_t side = 0; side < 4; ++side) {
+          const uint16_t brc = word(g, at + 2 + 2 * side);
+          nibbles = static_cast<uint16_t>(nibbles << 4 | (brc == 0 ? 0 : std::clamp(brc & 7, 1, 15)));
+        }
+        a.cellBorders[i] = nibbles;
+      }
+      if (a.cellEdges.size() < 2) a.cellEdges.clear();
+      return length;
     }
     case 155: return fits(variable());
     case 156: case 158: case 160: case 164: return fits(5);

@@ -35,7 +35,7 @@ struct WordTab {
   uint8_t leader = 0;    // 0 none, 1 ".", 2 "-", 3 "_", 4 "="
   bool operator==(const WordTab&) const = default;
 };
-inline constexpr size_t WORD_MAX_TABS = 50;
+inline constexpr size_t WORD_MAX_TABS = 50, WORD_MAX_CELLS = 32;
 
 struct WordParaProps {
   uint8_t style = 0;
@@ -50,7 +50,11 @@ struct WordParaProps {
   uint8_t anchor = 0, wrap = 0;
   std::array<uint16_t, 6> borders{};  // top, left, bottom, right, between, bar
   std::array<int16_t, 5> frameWords{};
-  int16_t rowHeight = 0;
+  int16_t rowHeight = 0;        // negative: exact
+  int16_t rowGap = 0;           // half the gap between cells
+  std::vector<int16_t> cellEdges;     // a row's cell boundaries (count + 1), from the left margin
+  std::vector<uint8_t> cellMerges;    // bit 0 first of a merge, bit 1 merged into the one before
+  std::vector<uint16_t> cellBorders;  // a nibble a side: top, left, bottom, right
   std::vector<WordTab> tabs;  // sorted by position
   bool operator==(const WordParaProps&) const = default;
 };

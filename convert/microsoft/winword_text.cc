@@ -57,6 +57,7 @@ class WinWordReader {
   void convert() {
     writeOpening();
     convertStream(STREAM_MAIN);
+    endTable();
     fmt_.endAlignment();
     fmt_.resetCharacters();
     fmt_.closeConcealed();
@@ -71,7 +72,10 @@ class WinWordReader {
     fmt_.text(b);
   }
   void flushLines();
-  void applyParagraph(int stream, uint32_t property);
+  void applyParagraph(int stream, uint32_t property, size_t next);
+  WordProps paragraphProps(uint32_t property) const;
+  void startRow(int stream, size_t next, const WordParaProps& first);
+  void endTable();
   void applyCharacters();
   // A style the bases of which go round ends the conversion.
   void applyStyle(uint8_t number, WordProps& into) {
@@ -133,7 +137,73 @@ class WinWordReader {
   WordSectionProps section_;  // as written
   bool columnsOn_ = false;
   int headLines_ = 0;         // lines of the head being written
+  bool tableOpen_ = false, inRow_ = false;
+  std::vector<int16_t> tableEdges_;  // the open table's cells
 };
+
+// A row's codes before its cells: the row's definition is on the paragraph
+// that ends it, found ahead among the paragraph runs. A table whose cells
+// change is ended and begun again.
+void WinWordReader::startRow(int stream, size_t next, const WordParaProps& first) {
+  constexpr size_t LOOK_AHEAD = 4096;
+  WordParaProps row = first;
+  const std::vector<WinWordChange>& runs = doc_.paragraphs[stream];
+  for (size_t k = next, n = 0; !row.rowEnd && k < runs.size() && n < LOOK_AHEAD; ++k, ++n) {
+    const WordParaProps p = paragraphProps(runs[k].property).pa;
+    if (!p.inTable) break;
+    if (p.rowEnd) row = p;
+  }
+  inRow_ = true;
+  if (row.cellEdges.size() < 2) return;
+  const size_t cells = row.cellEdges.size() - 1;
+  if (tableOpen_ && row.cellEdges != tableEdges_) endTable();
+  const int margin = doc_.page.left;
+  if (!tableOpen_) {
+    std::vector<int> edges, cols;
+    for (int16_t e : row.cellEdges) {
+      edges.push_back(std::max(0, margin + e));
+      const int c = (edges.back() + 72) / 144;
+      cols.push_back(cols.empty() ? c : std::max(c, cols.back() + 1));
+    }
+    begin(roleCode("columns"));
+    hex(0x0A);
+    dec(static_cast<uint32_t>(cells));
+    for (int twips = 0; twips < 2; ++twips)
+      for (size_t i = 0; i < cells; ++i) {
+        dec(static_cast<uint32_t>(twips ? edges[i] : cols[i]));
+        dec(static_cast<uint32_t>(twips ? edges[i + 1] : cols[i + 1]));
+        dec(0);
+      }
+    end();
+    code(roleCode("columns-start"));
+    tableOpen_ = true;
+    tableEdges_ = row.cellEdges;
+  }
+  begin(roleCode("table-row"));
+  dec(static_cast<uint32_t>(cells));
+  dec(row.rowHeight < 0 ? static_cast<uint32_t>(-row.rowHeight / 240) : 0u);
+  dec(row.rowHeight < 0 ? static_cast<uint32_t>(-row.rowHeight) : 0u);
+  for (size_t i = 0; i < cells; ++i) writeHexWordParam(out_, i < row.cellBorders.size() ? row.cellBorders[i] : 0);
+  dec(row.rowGap > 0 ? static_cast<uint32_t>(row.rowGap + 1) : 0u);
+  end();
+  for (size_t i = 0; i < cells && i < row.cellMerges.size(); ++i) {
+    if (!(row.cellMerges[i] & 1)) continue;
+    size_t merged = 1;
+    while (i + merged < cells && (row.cellMerges[i + merged] & 2)) ++merged;
+    begin(roleCode("table-cell"));
+    dec(static_cast<uint32_t>(i + 1));
+    dec(static_cast<uint32_t>(merged));
+    for (uint32_t v : {1u, 0u, 0u, 0u, 0u}) dec(v);
+    end();
+  }
+}
+
+void WinWordReader::endTable() {
+  if (tableOpen_) code(roleCode("columns-end"));
+  tableOpen_ = false;
+  inRow_ = false;
+  tableEdges_.clear();
+}
 
 WinWordReader::Outside WinWordReader::enterStream() {
   flushLines();
@@ -315,14 +385,21 @@ void WinWordReader::flushLines() {
 }
 
 // A paragraph's style, then its own modifiers from byte 7 on.
-void WinWordReader::applyParagraph(int stream, uint32_t property) {
-  flushLines();
+WordProps WinWordReader::paragraphProps(uint32_t property) const {
   const std::vector<uint8_t>& b = doc_.properties[property];
   WordProps p;
   p.se = props_.se;
-  applyStyle(b.empty() ? 0 : b[0], p);
+  if (!doc_.styles.apply(b.empty() ? 0 : b[0], p)) eng_.exitConversion(ERR_INVALID_DOCUMENT);
   const WordCharProps style = p.ch;
   if (b.size() > 7) doc_.styles.applyModifiers(std::span(b).subspan(7), p, style);
+  return p;
+}
+
+void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
+  flushLines();
+  const WordProps p = paragraphProps(property);
+  if (p.pa.inTable && !inRow_) startRow(stream, next, p.pa);
+  else if (!p.pa.inTable && tableOpen_) endTable();
   props_ = p;
   fmt_.writeParaChanges(props_.pa, stream == STREAM_MAIN);
 }
@@ -593,7 +670,7 @@ void WinWordReader::convertStream(int stream) {
       uint32_t property = 0;
       for (; paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp; ++paragraph)
         property = paragraphs[paragraph].property;
-      applyParagraph(stream, property);
+      applyParagraph(stream, property, paragraph);
       charactersDue = true;
     }
     if (change < changes.size() && changes[change].cp <= cp) {
@@ -658,6 +735,14 @@ void WinWordReader::convertStream(int stream) {
       ++pendingLines_;
       if (stream == STREAM_HEADERS) ++headLines_;
       if (const int n = next(stream); n != 0x0A) back(stream, n);
+    } else if (c == 0x07) {
+      // A cell's end, or its row's.
+      if (props_.pa.inTable && props_.pa.rowEnd) {
+        inRow_ = false;
+      } else if (props_.pa.inTable) {
+        fmt_.endAlignment();
+        code(roleCode("hard column-break"));
+      }
     } else if (c == 0x1E) {
       code(Code::HARD_HYPHEN);
     } else if (c == 0x1F) {

@@ -74,5 +74,34 @@ TEST(WinWordSections, HeadsAndFeetWithTheirKinds) {
   }
 }
 
+// A paragraph group: the style number, 6 bytes and the modifiers.
+std::string pap(const std::string& modifiers) { return bytes({0, 0, 0, 0, 0, 0, 0}) + modifiers; }
+
+// A row's definition: two cells from the margin, 2880 twips each, the
+// second with a border at its top.
+std::string twoCells(int height = 0) {
+  std::string d = bytes({2, 0, 0, 0x40, 0x0B, 0x80, 0x16});
+  d += std::string(10, '\0');
+  d += bytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  std::string m = bytes({154, static_cast<int>(d.size()), 0}) + d;
+  if (height != 0) m += bytes({153, height & 0xFF, (height >> 8) & 0xFF});
+  return m;
+}
+
+TEST(WinWordTables, RowsOfCellsBetweenColumnCodes) {
+  const std::string inTable = bytes({24, 1}), rowEnd = bytes({24, 1, 25, 1});
+  const Conversion c = run({.text = "a\x07" "b\x07" "\x07" "c\x07" "d\x07" "\x07" "after\r",
+                            .paraRuns = {{0, 2, pap(inTable)}, {2, 4, pap(inTable)}, {4, 5, pap(rowEnd + twoCells())},
+                                         {5, 7, pap(inTable)}, {7, 9, pap(inTable)}, {9, 10, pap(rowEnd + twoCells(-480))},
+                                         {10, 16, pap("")}}});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  const std::string row = "TABLE_ROW 2 0 0 0000 1000 0\n\"a\"\nHCB\n\"b\"\nHCB\n";
+  EXPECT_NE(c.dump.find("COLUMN_DEFINITION 0A 2 13 33 0 33 53 0 1800 4680 0 4680 7560 0\nCOLUMNS_ON\n" + row +
+                        "TABLE_ROW 2 2 480 0000 1000 0\n\"c\"\nHCB\n\"d\"\nHCB\nCOLUMNS_OFF\n\"after\"\n"),
+            std::string::npos)
+      << c.dump;
+}
+
 }  // namespace
 }  // namespace vxr::conv::ms::test
