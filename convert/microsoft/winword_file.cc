@@ -386,6 +386,7 @@ int WinWordDocument::readRuns(int handle, const WinWordTable& bins, bool paragra
 }
 
 int WinWordDocument::read(int handle) {
+  this->handle = handle;
   file.fileSize = eng_.files.getFileSize(eng_.options.document.c_str());
   if (const int r = mac ? readMacHeader(handle) : readWindowsHeader(handle); r != 0) return r;
   std::vector<uint8_t> t;

@@ -96,7 +96,8 @@ void WinWordFormat::hex(uint8_t b) { writeHexByteParam(out_, b); }
 void WinWordFormat::name(std::string_view s) { writeTextParam(out_, s); }
 
 void WinWordFormat::fontChange(const WordCharProps& was, const WordCharProps& now) {
-  const auto fontOf = [&](uint16_t f) -> uint16_t { return mac_ || f < fonts_.size() ? f : 0; };
+  // 0xFFFF: nothing written yet.
+  const auto fontOf = [&](uint16_t f) -> uint16_t { return f != 0xFFFF && (mac_ || f < fonts_.size()) ? f : 0; };
   const auto sizeOf = [](uint16_t s) -> int { return s == 0 ? 24 : s; };
   const uint16_t font = fontOf(now.font);
   begin(roleCode("font-change"));

@@ -62,6 +62,7 @@ class WinWordFormat {
     paraWritten_ = true;
   }
   const WordCharProps& writtenChar() const { return char_; }
+  void clearPicture() { char_.picture = 0; }
   const WordParaProps& writtenPara() const { return para_; }
   int spaceAfterLines() const { return afterLines_; }
 

@@ -351,11 +351,14 @@ void WordStyleSheet::applyCharacterBytes(std::span<const uint8_t> b, const WordC
       if (at(1) & 0x80 >> k) flags |= 1u << k;
     if (n >= 2 && (at(2) & 0x80)) flags |= 1u << FLAG_REVISION;
     c.flags = style.flags ^ flags;
-    // Marks in the second byte: bit 4 the font, bit 3 the size.
-    if ((at(2) & 0x10) && n >= 3) c.font = n >= 4 ? w(3) : at(3);
-    if ((at(2) & 0x08) && n >= 5) c.size = at(5);
-    if (n >= 6) c.position = at(6);
-    if (n >= 8) {
+    // Marks in the second byte: bit 4 the font, 3 the size, 2 the word at
+    // 7-8, 1 the position.
+    const uint8_t marks = at(2);
+    if ((marks & 0x10) && n >= 3) c.font = n >= 4 ? w(3) : at(3);
+    if ((marks & 0x08) && n >= 5) c.size = at(5);
+    if ((marks & 0x02) && n >= 6) c.position = at(6);
+    if (n >= 12) c.picture = (uint32_t{w(9)} << 16 | w(11)) & 0xFFFFFFu;
+    if ((marks & 0x04) && n >= 8) {
       const uint16_t v = w(7);
       c.spacing = static_cast<uint8_t>(v >> 10 & 63);
       c.colour = static_cast<uint8_t>(v >> 4 & 15);

@@ -94,6 +94,7 @@ class WinWordDocument {
   int read(int handle);
 
   const bool mac;  // a Word for the Macintosh file: big-endian, its own header
+  int handle = -1; // the document, open while the text is converted
   WinWordFile file;
   WinWordPage page;
   std::vector<std::string> fonts;

@@ -6,6 +6,7 @@
 #include <vector>
 #include <string>
 
+#include "convert/engine/build_routines.h"
 #include "convert/engine/characters.h"
 #include "convert/engine/code_registry.h"
 #include "convert/engine/exit_codes.h"
@@ -76,6 +77,11 @@ class WinWordReader {
   WordProps paragraphProps(uint32_t property) const;
   void startRow(int stream, size_t next, const WordParaProps& first);
   void endTable();
+  void frame(const WordParaProps& now);
+  void picture(uint32_t offset);
+  void macPicture(uint32_t offset);
+  // count bytes of the document from offset, as far as the file holds them.
+  std::vector<uint8_t> readAt(uint32_t offset, uint32_t count);
   void applyCharacters();
   // A style the bases of which go round ends the conversion.
   void applyStyle(uint8_t number, WordProps& into) {
@@ -113,6 +119,8 @@ class WinWordReader {
     WordCharProps written;
     WordParaProps writtenPara;
     int pendingLines;
+    bool tableOpen, inRow;
+    std::vector<int16_t> tableEdges;
   };
   Outside enterStream();
   void leaveStream(const Outside& o, bool head);
@@ -139,7 +147,123 @@ class WinWordReader {
   int headLines_ = 0;         // lines of the head being written
   bool tableOpen_ = false, inRow_ = false;
   std::vector<int16_t> tableEdges_;  // the open table's cells
+  bool frameOpen_ = false;
+  std::array<int, 5> frame_{};      // what tells one frame from another
+  uint32_t macPictureDone_ = 0;     // the picture already written for the run in force
 };
+
+std::vector<uint8_t> WinWordReader::readAt(uint32_t offset, uint32_t count) {
+  std::vector<uint8_t> b;
+  const uint32_t size = doc_.file.fileSize;
+  if (offset >= size) return b;
+  b.resize(std::min(count, size - offset));
+  if (eng_.files.seekFile(doc_.handle, offset, 0) != offset ||
+      eng_.files.readFile(doc_.handle, b.data(), static_cast<uint32_t>(b.size())) != static_cast<int32_t>(b.size()))
+    b.clear();
+  return b;
+}
+
+// A framed paragraph: its frame code when the frame is another than the
+// one open; leaving framed paragraphs ends it.
+void WinWordReader::frame(const WordParaProps& a) {
+  const bool framed = a.frameX != 0 || a.frameY != 0 || a.frameWidth != 0;
+  const std::array<int, 5> id{a.frameX, a.frameY, a.frameWidth, a.anchor, a.wrap};
+  if (frameOpen_ && (!framed || id != frame_)) {
+    code(roleCode("frame-end"));
+    frameOpen_ = false;
+  }
+  if (!framed || frameOpen_) return;
+  const int vertical = a.anchor >> 4 & 3, horizontal = a.anchor >> 6 & 3;
+  const auto positive = [](int v) { return static_cast<uint32_t>(std::max(v, 0)); };
+  begin(roleCode("frame"));
+  hex(0);
+  dec(vertical == 2 ? 0 : 1);
+  dec(a.frameY == -12 ? 3 : a.frameY == -8 ? 2 : a.frameY == -4 ? 1 : 4);
+  dec(a.frameX == -16 || a.frameX == -8 ? 1 : a.frameX == -4 ? 2 : 0);
+  dec(horizontal == 2 ? 2 : 0);
+  dec(a.wrap == 2 ? 1 : 0);
+  dec(positive(a.frameWidth));
+  dec(static_cast<uint32_t>(std::abs(a.frameWords[1])));
+  dec(positive(a.frameX));
+  dec(positive(a.frameY));
+  for (int i = 0; i < 2; ++i) {
+    dec(positive(a.frameWords[3]));
+    dec(positive(a.frameWords[4]));
+  }
+  uint16_t kinds = 0;
+  for (size_t side = 0; side < 4; ++side) kinds = static_cast<uint16_t>(kinds << 4 | std::min<int>(a.borders[side] & 7, 15));
+  writeHexWordParam(out_, kinds);
+  hex(0);
+  end();
+  frameOpen_ = true;
+  frame_ = id;
+}
+
+// A picture at 01h: its header gives the length; a linked file writes its
+// name, any other picture is read and dropped.
+void WinWordReader::picture(uint32_t offset) {
+  const std::vector<uint8_t> h = readAt(offset, 8);
+  if (h.size() < 8) return;
+  const uint32_t length = h[0] | h[1] << 8 | h[2] << 16 | uint32_t{h[3]} << 24;
+  const uint16_t header = static_cast<uint16_t>(h[4] | h[5] << 8), mode = static_cast<uint16_t>(h[6] | h[7] << 8);
+  if (header >= length) return;
+  if (mode == 98) {
+    const std::vector<uint8_t> name = readAt(offset + header, std::min<uint32_t>(length - header, 260));
+    std::string text;
+    for (uint8_t b : name) {
+      if (b == 0) break;
+      text.push_back(static_cast<char>(b));
+    }
+    begin(roleCode("picture-file"));
+    writeTextParam(out_, text);
+    end();
+    return;
+  }
+  uint64_t at = uint64_t{offset} + header;
+  const uint64_t stop = std::min<uint64_t>(uint64_t{offset} + length, doc_.file.fileSize);
+  if (eng_.files.seekFile(doc_.handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at)) return;
+  drainByteSource([&]() -> int {
+    uint8_t b = 0;
+    if (at >= stop || eng_.files.readFile(doc_.handle, &b, 1) != 1) return -1;
+    ++at;
+    return b;
+  });
+}
+
+// A Macintosh picture, written when its run comes into force: the frame,
+// the crop when there is one, then the data in hex. A length below 30 has
+// no data.
+void WinWordReader::macPicture(uint32_t offset) {
+  const std::vector<uint8_t> h = readAt(offset, 40);
+  if (h.size() < 40) return;
+  const auto w = [&](size_t i) { return static_cast<uint32_t>(h[i] << 8 | h[i + 1]); };
+  const uint32_t length = w(0) << 16 | w(2);
+  if (length & 0x80000000u) return;
+  fmt_.closeConcealed();
+  begin(roleCode("picture"));
+  dec(0);
+  for (size_t i : {32u, 34u, 36u, 38u}) dec(w(i));
+  if (h[5] != 0) {
+    dec(4);
+    for (size_t i : {6u, 8u, 10u, 12u}) dec(w(i));
+  } else {
+    dec(0);
+  }
+  if (length > 30) {
+    const uint64_t stop = std::min<uint64_t>(uint64_t{offset} + length, doc_.file.fileSize);
+    uint8_t chunk[512];
+    for (uint64_t at = uint64_t{offset} + 30; at < stop;) {
+      const auto n = static_cast<uint32_t>(std::min<uint64_t>(sizeof chunk, stop - at));
+      if (eng_.files.seekFile(doc_.handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at) ||
+          eng_.files.readFile(doc_.handle, chunk, n) != static_cast<int32_t>(n))
+        break;
+      for (uint32_t i = 0; i < n; ++i) writeHexPair(out_, chunk[i]);
+      at += n;
+    }
+  }
+  out_.putByte(IDF_US);
+  end();
+}
 
 // A row's codes before its cells: the row's definition is on the paragraph
 // that ends it, found ahead among the paragraph runs. A table whose cells
@@ -207,8 +331,9 @@ void WinWordReader::endTable() {
 
 WinWordReader::Outside WinWordReader::enterStream() {
   flushLines();
-  Outside o{props_, charRun_, fmt_.writtenChar(), fmt_.writtenPara(), pendingLines_};
+  Outside o{props_, charRun_, fmt_.writtenChar(), fmt_.writtenPara(), pendingLines_, tableOpen_, inRow_, tableEdges_};
   pendingLines_ = 0;
+  tableOpen_ = inRow_ = false;
   fmt_.endAlignment();
   WordProps normal;
   applyStyle(0, normal);
@@ -222,8 +347,12 @@ WinWordReader::Outside WinWordReader::enterStream() {
 // characters come back after it.
 void WinWordReader::leaveStream(const Outside& o, bool head) {
   flushLines();
+  endTable();
   fmt_.endAlignment();
   fmt_.closeStyle();
+  tableOpen_ = o.tableOpen;
+  inRow_ = o.inRow;
+  tableEdges_ = o.tableEdges;
   WordProps normal;
   applyStyle(0, normal);
   WordCharProps plain = normal.ch;
@@ -400,6 +529,7 @@ void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
   const WordProps p = paragraphProps(property);
   if (p.pa.inTable && !inRow_) startRow(stream, next, p.pa);
   else if (!p.pa.inTable && tableOpen_) endTable();
+  frame(p.pa);
   props_ = p;
   fmt_.writeParaChanges(props_.pa, stream == STREAM_MAIN);
 }
@@ -408,6 +538,11 @@ void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
 void WinWordReader::applyCharacters() {
   WordCharProps c;
   doc_.styles.applyCharacterBytes(doc_.properties[charRun_], props_.ch, c);
+  if (doc_.mac && c.picture != 0 && c.picture != macPictureDone_) {
+    flushLines();
+    macPicture(c.picture);
+  }
+  macPictureDone_ = c.picture;
   fmt_.writeCharChanges(c);
 }
 
@@ -735,6 +870,13 @@ void WinWordReader::convertStream(int stream) {
       ++pendingLines_;
       if (stream == STREAM_HEADERS) ++headLines_;
       if (const int n = next(stream); n != 0x0A) back(stream, n);
+    } else if (c == 0x01) {
+      // A picture at the run's offset, once.
+      const uint32_t at = fmt_.writtenChar().picture;
+      if (!doc_.mac && at != 0) {
+        fmt_.clearPicture();
+        picture(at);
+      }
     } else if (c == 0x07) {
       // A cell's end, or its row's.
       if (props_.pa.inTable && props_.pa.rowEnd) {

@@ -39,6 +39,8 @@ struct WinWordSpec {
   std::vector<std::pair<uint32_t, std::string>> sections = {};
   // Heads and feet, in the header stream after `headers`, one a table entry.
   std::vector<std::string> heads = {};
+  // Bytes after the text of a plain file (a picture), at 384 + all the streams.
+  std::string tail = {};
 };
 
 // One style of a style sheet; a missing part is written as FFh.
@@ -125,7 +127,7 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   putLongAt(b, 68, static_cast<uint32_t>(remarks.size()));
   const std::string all = s.text + notes + headers + remarks;
   if (!s.fastSaved) {
-    b += all;
+    b += all + s.tail;
   } else {
     // The second half first, then the first.
     const size_t half = all.size() / 2;
@@ -273,8 +275,14 @@ inline std::string buildWinWord(const WinWordSpec& s) {
 // A Word for the Macintosh 4.0 document saved in full (5.0 when the value
 // at 188 is set): the 256-byte big-endian header and the text; the main
 // range ends one before its count.
+// byteRuns give whole property bytes; tail is put after the text (a picture),
+// at offset 256 + text size + 1.
 inline std::string buildMacWord(const std::string& text, bool version5 = false,
-                                const std::vector<std::tuple<uint32_t, uint32_t, uint8_t>>& runs = {}) {
+                                const std::vector<std::tuple<uint32_t, uint32_t, uint8_t>>& flagRuns = {},
+                                const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& byteRuns = {},
+                                const std::string& tail = {}) {
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> runs = byteRuns;
+  for (const auto& [from, to, flags] : flagRuns) runs.emplace_back(from, to, std::string(1, static_cast<char>(flags)));
   std::string b(256, '\0');
   const auto put16 = [&](size_t at, uint16_t v) {
     b[at] = static_cast<char>(v >> 8);
@@ -288,7 +296,7 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
   put32(20, 256);
   put32(36, static_cast<uint32_t>(text.size() + 1));
   if (version5) put32(188, 1);
-  b += text + "\r";
+  b += text + "\r" + tail;
   if (!runs.empty()) {  // one 512-byte page of runs; the flags' bits from the highest down
     b.resize((b.size() + 511) / 512 * 512, '\0');
     const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 512);
@@ -298,11 +306,12 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
     };
     for (size_t i = 0; i < runs.size(); ++i) page32(4 * i, 256 + std::get<0>(runs[i]));
     page32(4 * runs.size(), 256 + std::get<1>(runs.back()));
-    size_t property = 510;
+    size_t property = 511;
     for (size_t i = 0; i < runs.size(); ++i) {
-      property -= 2;
-      page[property] = 1;
-      page[property + 1] = static_cast<char>(std::get<2>(runs[i]));
+      const std::string& bytes = std::get<2>(runs[i]);
+      property = (property - bytes.size() - 1) & ~size_t{1};
+      page[property] = static_cast<char>(bytes.size());
+      page.replace(property + 1, bytes.size(), bytes);
       page[4 * (runs.size() + 1) + i] = static_cast<char>(property / 2);
     }
     page[511] = static_cast<char>(runs.size());

@@ -103,5 +103,71 @@ TEST(WinWordTables, RowsOfCellsBetweenColumnCodes) {
       << c.dump;
 }
 
+TEST(WinWordFrames, FramedParagraphsAndLeavingThem) {
+  // 26/27/28: 1440 across, 720 down, 2880 wide; 29: anchored to the page down.
+  const std::string framed = bytes({26, 0xA0, 0x05, 27, 0xD0, 0x02, 28, 0x40, 0x0B, 29, 0x20});
+  const Conversion c =
+      run({.text = "in\rout\r", .paraRuns = {{0, 3, pap(framed)}, {3, 7, pap("")}}});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_NE(c.dump.find("FRAME 00 0 4 0 0 0 2880 0 1440 720 0 0 0 0 0000 00\n\"in\"\nHNL\nEND_OF_FRAME\n\"out\"\n"),
+            std::string::npos)
+      << c.dump;
+}
+
+TEST(WinWordPictures, ALinkedPictureNamesItsFileAndOthersAreDropped) {
+  // The picture header: length, header length, mapping mode; then the data.
+  const auto pic = [](uint16_t mode, const std::string& data) {
+    std::string p = bytes({0, 0, 0, 0, 10, 0, mode & 0xFF, mode >> 8, 0, 0}) + data;
+    p[0] = static_cast<char>(p.size());
+    return p;
+  };
+  struct Case {
+    const char* name;
+    uint16_t mode;
+    const char* codes;
+  } cases[] = {{"linked", 98, "\"a\"\nPICTURE_FILE \"C:\\\\PICS\\\\LOGO.WMF\"\n\"b\"\n"}, {"a metafile", 8, "\"ab\"\n"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string text = "a\x01" "b\r";
+    const uint32_t at = static_cast<uint32_t>(384 + text.size());
+    // Version 2 property bytes of length 18: the picture offset at 15-18.
+    std::string property(18, '\0');
+    for (int i = 0; i < 4; ++i) property[14 + i] = static_cast<char>(at >> (8 * i));
+    const Conversion c = run({.text = text,
+                              .charRuns = {{0, 1, ""}, {1, 2, property}, {2, 4, ""}},
+                              .tail = pic(k.mode, std::string("C:\\PICS\\LOGO.WMF") + '\0')});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    EXPECT_NE(c.dump.find(k.codes), std::string::npos) << c.dump;
+  }
+}
+
+TEST(MacWordPictures, ThePictureCodeWithItsFrameAndData) {
+  const ConverterUnderTest mac = {"vxr_vwm4", profile::CC43, &convertWordForMacintosh, "t.doc"};
+  const std::string text = "a\x01" "b";
+  const uint32_t at = static_cast<uint32_t>(256 + text.size() + 1);
+  // Property bytes of length 12: the picture offset in the last three.
+  const std::string property = bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(at >> 16 & 0xFF), static_cast<int>(at >> 8 & 0xFF), static_cast<int>(at & 0xFF)});
+  struct Case {
+    const char* name;
+    uint32_t length;
+    const char* code;
+  } cases[] = {{"with data", 32, "PICTURE 0 1 2 3 4 0 ABCD\n"}, {"shorter than its header: no data", 20, "PICTURE 0 1 2 3 4 0 \"\"\n"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string pict(40, '\0');
+    pict[3] = static_cast<char>(k.length);
+    pict[30] = '\xAB';
+    pict[31] = '\xCD';
+    for (int i = 0; i < 4; ++i) pict[33 + 2 * i] = static_cast<char>(i + 1);
+    const Conversion c = convertWith(mac, buildMacWord(text, false, {}, {{0, 1, ""}, {1, 2, property}, {2, 4, ""}}, pict),
+                                     {"/B", "/V0"});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    EXPECT_NE(c.dump.find(std::string("\"a\"\n") + k.code + "\"b\"\n"), std::string::npos) << c.dump;
+  }
+}
+
 }  // namespace
 }  // namespace vxr::conv::ms::test

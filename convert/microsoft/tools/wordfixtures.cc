@@ -39,7 +39,33 @@ int main(int argc, char** argv) {
   WinWordSpec fast = two;
   fast.fastSaved = true;
   fast.runs.clear();  // the kit's runs are for the text in one piece
-  const bool ok = write(folder + "WINWORD2.DOC", buildWinWord(two)) && write(folder + "WINWORD1.DOC", buildWinWord(one)) &&
+  // Styles, two sections (the second in two columns with a head), a table.
+  const auto b = [](std::initializer_list<int> v) {
+    std::string out;
+    for (int x : v) out.push_back(static_cast<char>(x));
+    return out;
+  };
+  const std::string layout = b({0, 0, 0, 0, 0, 0, 0});
+  const std::string cells = b({154, 27, 0, 2, 0, 0, 0x40, 0x0B, 0x80, 0x16}) + std::string(20, '\0');
+  const std::string styledText = "A heading\rA quotation, centred.\r" "one\x07" "two\x07" "\x07" "\fIn columns.\r";
+  const auto at = [&](const char* piece) { return static_cast<uint32_t>(styledText.find(piece)); };
+  const uint32_t end = static_cast<uint32_t>(styledText.size());
+  WinWordSpec styled{
+      .text = styledText,
+      .fonts = {"Times New Roman", "Arial"},
+      .charRuns = {{0, 2, ""}, {2, 9, b({1, 0, 6, 0, 1, 0, 28, 0})}, {9, end, ""}},
+      .paraRuns = {{0, at("A q"), b({254}) + layout.substr(1)},
+                   {at("A q"), at("one"), b({1}) + layout.substr(1) + b({5, 1})},
+                   {at("one"), at("two"), layout + b({24, 1})},
+                   {at("two"), at("\x07\f"), layout + b({24, 1})},
+                   {at("\x07\f"), at("\f"), layout + b({24, 1, 25, 1}) + cells},
+                   {at("\f"), end, layout}},
+      .styleSheet = buildStyleSheet(0, {{.name = "", .characters = "", .paragraph = layout, .base = 222},
+                                        {.name = "Quote", .characters = b({2, 0, 4, 0, 0, 0, 24, 0}),
+                                         .paragraph = b({1}) + layout.substr(1), .base = 0}}),
+      .sections = {{0, ""}, {at("In"), b({119, 1, 0, 120, 0xD0, 0x02, 128, 2})}},
+      .heads = {"The head of the columns\r"}};
+  const bool ok = write(folder + "STYLED.DOC", buildWinWord(styled)) && write(folder + "WINWORD2.DOC", buildWinWord(two)) && write(folder + "WINWORD1.DOC", buildWinWord(one)) &&
                   write(folder + "FASTSAVE.DOC", buildWinWord(fast)) &&
                   write(folder + "MACWORD4", buildMacWord("A Word for the Macintosh 4.0 document.\r")) &&
                   write(folder + "MACWORD5", buildMacWord("A Word for the Macintosh 5.0 document.\r", true));
