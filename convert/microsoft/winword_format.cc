@@ -175,12 +175,23 @@ void WinWordFormat::writeCharChanges(const WordCharProps& now) {
       code(now.underline == 3 ? roleCode("double-underline-start") : roleCode("underline-start"));
     }
   }
+  if (was.font != now.font || was.size != now.size || was.flag(FLAG_BOLD) != now.flag(FLAG_BOLD) ||
+      was.flag(FLAG_ITALIC) != now.flag(FLAG_ITALIC))
+    selectWidths(now);
   const bool hiddenOn = !was.flag(FLAG_HIDDEN) && now.flag(FLAG_HIDDEN);
   const bool deletedOn = !was.flag(FLAG_DELETED) && now.flag(FLAG_DELETED);
   char_ = now;
   // Outside fields and heads the hidden text opens with the next text byte.
   if (markHidden_ && hiddenOn) code(roleCode("hidden-start"));
   if (markHidden_ && deletedOn) code(roleCode("flag-21-start"));
+}
+
+// The widths the reader measures its lines with.
+void WinWordFormat::selectWidths(const WordCharProps& c) {
+  const uint16_t font = c.font;
+  const std::string name = mac_ ? macFontName(font) : font < fonts_.size() ? fonts_[font] : "";
+  const int style = (c.flag(FLAG_BOLD) ? FONT_BOLD : 0) | (c.flag(FLAG_ITALIC) ? FONT_ITALIC : 0);
+  eng_.font.selectFont(name, static_cast<uint16_t>(std::max(c.size / 2, 1)), style);
 }
 
 void WinWordFormat::resetCharacters() {

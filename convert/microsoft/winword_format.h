@@ -36,6 +36,10 @@ class WinWordFormat {
   void end() { endRaw(); }
   void text(uint8_t byte);
   void closeConcealed();
+  // Hidden text takes no room on the line.
+  bool hiding() const { return !markHidden_ && (char_.flag(FLAG_HIDDEN) || char_.flag(FLAG_DELETED)); }
+  int alignment() const { return alignment_; }
+  void selectWidths(const WordCharProps& c);
 
   // Inside fields and running heads hidden text is marked, not carried.
   void setMarkHidden(bool on) { markHidden_ = on; }

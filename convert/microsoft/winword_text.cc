@@ -68,9 +68,56 @@ class WinWordReader {
   void code(Code c) { fmt_.code(c); }
   void begin(Code c) { fmt_.begin(c); }
   void end() { endCode(out_); }
+  // A text byte: a full line is broken softly before it, and it takes its
+  // width on the line (half after a centred tab, none before a decimal
+  // tab's point).
   void text(uint8_t b) {
     flushLines();
+    if (fmt_.hiding()) {
+      fmt_.text(b);
+      return;
+    }
+    if (b > 0x20 && column_ >= lineEnd()) softBreak();
     fmt_.text(b);
+    count(b);
+  }
+  void count(uint8_t b) {
+    int width = static_cast<int>(eng_.font.getCharWidth(b));
+    if (tabWait_ == 1) width /= 2;
+    if (tabWait_ == 3) {
+      if (b == '.' || b == ' ') tabWait_ = 0;
+      width = 0;
+    }
+    column_ += width;
+    lastText_ = b;
+  }
+  // Where the lines of the paragraph end, from the left margin.
+  int lineEnd() const {
+    const WordSectionProps& s = section_;
+    int width = s.width - s.left - s.right;
+    if (columnsOn_ && s.columns > 0) width = (width - s.columns * s.gap) / (s.columns + 1);
+    return width - props_.pa.right;
+  }
+  int lineHeight() const { return std::max<int>({fmt_.writtenChar().size * 12, std::abs(props_.pa.lineSpacing), 1}); }
+  void newLine(bool paragraphStart) {
+    column_ = std::max(0, props_.pa.left + (paragraphStart ? props_.pa.firstLine : 0));
+    tabWait_ = 0;
+  }
+  // The vertical position after a line: a full page (or column) is broken softly.
+  void downOneLine(int extra) {
+    vertical_ += lineHeight() + extra;
+    if (stream_ == STREAM_MAIN && vertical_ >= textHeight()) {
+      code(columnsOn_ ? roleCode("soft column-break") : roleCode("soft page-break"));
+      vertical_ = 0;
+    }
+  }
+  int textHeight() const { return std::max(section_.height - section_.top - section_.bottom, 240); }
+  void softBreak();
+  void tab();
+  void endTabAlignment() {
+    if (flushTab_) code(roleCode("flush-right-end"));
+    flushTab_ = false;
+    tabWait_ = 0;
   }
   void flushLines();
   void applyParagraph(int stream, uint32_t property, size_t next);
@@ -141,6 +188,12 @@ class WinWordReader {
   WordProps props_;          // the paragraph's properties, its style's characters
   uint32_t charRun_ = 0;     // the character property in force
   int pendingLines_ = 0;     // paragraph ends not written yet
+  int stream_ = STREAM_MAIN; // the stream being converted
+  int column_ = 0;           // twips from the left margin on the line
+  int vertical_ = 0;         // twips down the page's text
+  int tabWait_ = 0;          // 1 after a centred tab, 3 until a decimal tab's point
+  bool flushTab_ = false;    // a right tab's flush right is open
+  uint8_t lastText_ = 0;
   size_t nextSection_ = 0, nextHead_ = 0;
   WordSectionProps section_;  // as written
   bool columnsOn_ = false;
@@ -510,7 +563,66 @@ void WinWordReader::flushLines() {
     writeLongParam(out_, 1);
     end();
   }
-  for (; pendingLines_ > 0; --pendingLines_) code(Code::HNL);
+  for (; pendingLines_ > 0; --pendingLines_) {
+    code(Code::HNL);
+    downOneLine(pendingLines_ == 1 ? std::max<int>(props_.pa.after, 0) : 0);
+  }
+  newLine(true);
+}
+
+// A line full before a word: the engine moves the word to a new line; the
+// page or column is full when the next line would not fit.
+void WinWordReader::softBreak() {
+  fmt_.closeConcealed();
+  const bool full = stream_ == STREAM_MAIN && vertical_ + lineHeight() >= textHeight();
+  const int alignment = fmt_.alignment() == 1 ? ALIGN_CENTER : fmt_.alignment() == 2 ? ALIGN_FLUSH_RIGHT : ALIGN_NONE;
+  const WordSectionProps& s = section_;
+  const int left = (s.left + std::max<int>(props_.pa.left, 0) + 72) / 144;
+  const int right = (std::max(s.width - s.right - props_.pa.right, 0) + 72) / 144;
+  const int moved = breakAlignedLine(eng_, full ? (columnsOn_ ? BREAK_COLUMN : BREAK_PAGE) : BREAK_NONE, alignment,
+                                     left, right);
+  vertical_ = full ? 0 : vertical_ + lineHeight();
+  newLine(false);
+  column_ += std::max(moved, 0) * std::max(fmt_.writtenChar().size * 72 / 10, 1);
+}
+
+// A tab: the first stop at or beyond the column (none left: the line is
+// broken and the first stop taken); right, centred and decimal stops
+// align the text after them.
+void WinWordReader::tab() {
+  endTabAlignment();
+  column_ += 2;
+  std::vector<WordTab> stops = props_.pa.tabs;
+  addDefaultTabs(stops, 0, doc_.page.tabWidth, lineEnd());
+  auto stop = std::find_if(stops.begin(), stops.end(), [&](const WordTab& t) { return t.position >= column_; });
+  if (stop == stops.end()) {
+    if (lastText_ != ' ') text(' ');
+    softBreak();
+    stop = std::find_if(stops.begin(), stops.end(), [&](const WordTab& t) { return t.position >= column_; });
+    if (stop == stops.end()) {
+      code(Code::TAB);
+      return;
+    }
+  }
+  column_ = stop->position;
+  const int at = (section_.left + stop->position + 72) / 144;
+  if (stop->kind == 3) {
+    code(roleCode("decimal-tab"));
+    tabWait_ = 3;
+  } else if (stop->kind == 2) {
+    begin(roleCode("flush-right-start"));
+    dec(44);
+    dec(static_cast<uint32_t>(std::max(at, 0)));
+    dec(static_cast<uint32_t>(std::max(at, 0)));
+    end();
+    flushTab_ = true;
+  } else if (stop->kind == 1) {
+    code(roleCode("centre-tab"));
+    code(Code::TAB);
+    tabWait_ = 1;
+  } else {
+    code(Code::TAB);
+  }
 }
 
 // A paragraph's style, then its own modifiers from byte 7 on.
@@ -690,6 +802,11 @@ void WinWordReader::writePageSetup(const WinWordPage& p) {
 // Code page 819 as it is, then as 437 shows it; on the Macintosh its own
 // character set.
 void WinWordReader::highCharacter(uint8_t c) {
+  flushLines();
+  if (!fmt_.hiding()) {
+    if (column_ >= lineEnd()) softBreak();
+    count(c);
+  }
   if (doc_.mac) {
     if (c == 0xCA) code(Code::HARD_SPACE);
     else {
@@ -788,6 +905,10 @@ void WinWordReader::annotation(size_t n) {
 // field the reader writes a code for drops its result, any other keeps it.
 void WinWordReader::convertStream(int stream) {
   if (stream == STREAM_MAIN) limit_[stream] = doc_.lengths[stream];
+  const int outer = stream_;
+  const int outerColumn = column_;
+  stream_ = stream;
+  if (stream != STREAM_MAIN) column_ = 0;
   std::vector<Field> fields;
   const std::vector<uint32_t>& references = doc_.notes.references;
   for (int c; (c = next(stream)) >= 0;) {
@@ -854,18 +975,29 @@ void WinWordReader::convertStream(int stream) {
     } else if (c >= 0x80) {
       highCharacter(static_cast<uint8_t>(c));
     } else if (c == 0x09) {
-      code(Code::TAB);
+      tab();
     } else if (c == 0x0B) {
+      endTabAlignment();
       fmt_.endAlignment();
       code(Code::LINE_BREAK);
+      downOneLine(0);
+      newLine(false);
     } else if (c == 0x0C) {
+      endTabAlignment();
       fmt_.endAlignment();
       if (columnsOn_) code(roleCode("hard column-break"));
       code(Code::HNP);
+      vertical_ = 0;
+      newLine(true);
     } else if (c == 0x0E) {
-      fmt_.endAlignment();
-      if (columnsOn_) code(roleCode("hard column-break"));
+      if (!frameOpen_) {
+        endTabAlignment();
+        fmt_.endAlignment();
+        if (columnsOn_) code(roleCode("hard column-break"));
+        newLine(true);
+      }
     } else if (c == 0x0D) {
+      endTabAlignment();
       fmt_.endAlignment();
       ++pendingLines_;
       if (stream == STREAM_HEADERS) ++headLines_;
@@ -882,8 +1014,10 @@ void WinWordReader::convertStream(int stream) {
       if (props_.pa.inTable && props_.pa.rowEnd) {
         inRow_ = false;
       } else if (props_.pa.inTable) {
+        endTabAlignment();
         fmt_.endAlignment();
         code(roleCode("hard column-break"));
+        newLine(true);
       }
     } else if (c == 0x1E) {
       code(Code::HARD_HYPHEN);
@@ -892,6 +1026,9 @@ void WinWordReader::convertStream(int stream) {
     }
   }
   flushLines();
+  endTabAlignment();
+  stream_ = outer;
+  column_ = outerColumn;
 }
 
 // The date-time picture of a DATE or TIME field ("\@ d MMMM yyyy") as the

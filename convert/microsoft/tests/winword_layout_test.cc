@@ -171,3 +171,74 @@ TEST(MacWordPictures, ThePictureCodeWithItsFrameAndData) {
 
 }  // namespace
 }  // namespace vxr::conv::ms::test
+
+namespace vxr::conv::ms::test {
+namespace {
+
+// The text of the dump's quoted runs, soft line ends as "|".
+std::string textWithSoftEnds(const std::string& dump) {
+  std::string out;
+  for (size_t at = 0; at < dump.size();) {
+    const size_t end = dump.find('\n', at);
+    const std::string line = dump.substr(at, end - at);
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') out += line.substr(1, line.size() - 2);
+    else if (line.rfind("SNL", 0) == 0) out += '|';
+    at = end == std::string::npos ? dump.size() : end + 1;
+  }
+  return out;
+}
+
+TEST(WinWordLines, FullLinesBreakBetweenWordsAndFullPagesSoftly) {
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i % 10) + " ";
+  const Conversion c = run({.text = words + "\r"});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  const std::string t = textWithSoftEnds(c.dump);
+  std::string joined;
+  for (char ch : t)
+    if (ch != '|') joined += ch;
+  EXPECT_EQ(joined, words);
+  ASSERT_NE(t.find('|'), std::string::npos) << c.dump;
+  EXPECT_EQ(t[t.find('|') - 1], ' ');  // after a blank, never inside a word
+  // 54 lines of text a page: the 54th paragraph end breaks the page.
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "line\r";
+  const Conversion p = run({.text = lines});
+  ASSERT_EQ(p.code, 0);
+  const size_t soft = p.dump.find("SOFT_NEW_PAGE");
+  ASSERT_NE(soft, std::string::npos);
+  size_t before = 0;
+  for (size_t at = p.dump.find("HNL\n"); at < soft; at = p.dump.find("HNL\n", at + 1)) ++before;
+  EXPECT_EQ(before, 54u);
+}
+
+TEST(WinWordLines, TabStopsOfEachKind) {
+  // 15: stops added at 1440 right, 2880 decimal, 4320 centred.
+  const std::string stops = bytes({15, 11, 0, 3, 0xA0, 0x05, 0x40, 0x0B, 0xE0, 0x10, 2, 3, 1});
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* codes;
+  } cases[] = {
+      {"right", "a\tb\tc\r", "\"a\"\nFLUSH_RIGHT 44 23 23\n\"b\"\nEND_FLUSH_RIGHT\nDECIMAL_TAB\n\"c\"\n"},
+      {"centred", "a\t\t\tb\r", "\"a\"\nFLUSH_RIGHT 44 23 23\nEND_FLUSH_RIGHT\nDECIMAL_TAB\nCENTER_TAB\nTAB\n\"b\"\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = run({.text = k.text, .paraRuns = {{0, static_cast<uint32_t>(k.text.size()), pap(stops)}}});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    EXPECT_NE(c.dump.find(k.codes), std::string::npos) << c.dump;
+  }
+  // Past the last stop of the line: a blank, a soft line end, the first
+  // stop. Courier at 10 points, 120 twips a letter, on a line of 1000.
+  const std::string narrow = bytes({16, 0xD8, 0x1D});
+  const std::string text = "xxxxxxxx\ty\r";
+  const Conversion c = run({.text = text, .fonts = {"Courier"}, .paraRuns = {{0, static_cast<uint32_t>(text.size()), pap(narrow)}}});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_NE(c.dump.find("\"xxxxxxxx \"\nSNL\nTAB\n\"y\"\n"), std::string::npos) << c.dump;
+}
+
+}  // namespace
+}  // namespace vxr::conv::ms::test
