@@ -45,6 +45,8 @@ int Reader::leftColumn() const { return column(leftMargin_); }
 int Reader::rightColumn() const { return static_cast<int>((pageWidth_ - rightMargin_ + 71) / TWIPS_PER_COLUMN); }
 
 int Reader::availableWidth() const {
+  if (inTableColumns() && currentCell_ < row_.count)
+    return static_cast<int>(std::max<int32_t>(charWidth_, row_.cells[static_cast<size_t>(currentCell_)].width));
   if (inColumns()) return static_cast<int>(columnWidth_);
   const int32_t right = std::max<int32_t>(0, rightMargin_ + right_);
   const int32_t left = std::max<int32_t>(0, leftMargin_ + left_ + (continuation_ ? 0 : firstLine_));
@@ -78,11 +80,23 @@ void Reader::flushPending() {
   if (pending_ == 0) return;
   if (pending_ & P_CHARACTER) endAttributes();
   if (pending_ & P_SECTION) sectionFlush();
+  // A row starts only inside the table, and not when the table ends here.
+  const bool rowWaits = (pending_ & P_ROW_START) && (!inTable_ || (pending_ & P_TABLE_END));
+  if ((pending_ & P_ROW_START) && !rowWaits) rowStart();
+  if (pending_ & P_TABLE_END) {
+    closeTable();
+    inTable_ = false;
+  }
+  if (pending_ & P_FRAME_END) {
+    // A frame that goes on with the same settings stays open.
+    if (!(pending_ & P_FRAME_START) || !frameRequested_ || !(frame_ == writtenFrame_)) endFrame();
+  }
+  if (pending_ & P_FRAME_START) startFrame();
   if (pending_ & (P_PARAGRAPH | P_INDENTS)) writeParagraphProperties();
   if (pending_ & P_TABS) writeTabs();
   if (pending_ & P_ALIGNMENT) writeAlignment();
   if (pending_ & P_CHARACTER) startAttributes();
-  pending_ = 0;
+  pending_ = rowWaits && !(pending_ & P_TABLE_END) ? P_ROW_START : 0;
 }
 
 void Reader::endAttributes() {
@@ -281,6 +295,7 @@ void Reader::hardPage() {
   consumeDelimiter();
   flushPending();
   endAlignment();
+  endFrame();
   if (destination_ == Destination::NONE) {
     ++pageNumber_;
     lineCount_ = 0;
@@ -371,6 +386,14 @@ void Reader::resetParagraph() {
     pending_ |= P_TABS;
   }
   tabsFromTx_ = tabWordSeen_ = tabsSet_ = false;
+  paragraphBorder_ = 0;
+  // The paragraph after leaves the table unless it says intbl again.
+  if (inTable_) pending_ |= P_TABLE_END;
+  // An open frame goes on only when the next paragraph asks for it again.
+  if (frameOpen_) pending_ |= P_FRAME_END;
+  pending_ = static_cast<uint16_t>(pending_ & ~P_FRAME_START);
+  frameRequested_ = false;
+  frame_ = Frame{};
   if (left_ != 0 || firstLine_ != 0 || right_ != 0) pending_ |= P_PARAGRAPH;
   left_ = firstLine_ = right_ = 0;
   spaceAfter_ = 0;

@@ -74,6 +74,8 @@ void Reader::convert() {
   endAlignment();
   wanted_ = 0;
   endAttributes();
+  closeTable();
+  endFrame();
   closeColumns();
 }
 
@@ -277,6 +279,7 @@ void Reader::closeGroup() {
   right_ = g.right;
   charWidth_ = g.charWidth;
   annotation_ = g.annotation;
+  if (inTable_ && !g.inTable) pending_ |= P_TABLE_END;
   inTable_ = g.inTable;
 }
 

@@ -77,6 +77,38 @@ struct LineNumbering {
   bool operator==(const LineNumbering&) const = default;
 };
 
+inline constexpr int MAX_CELLS = 32;
+
+struct Cell {
+  int32_t width = 0;    // twips
+  uint16_t border = 0;  // four border styles: top, left, bottom, right
+  int8_t merge = 0;     // 0 none, d > 0 first of d merged cells, -1 merged into the cell before
+  bool operator==(const Cell&) const = default;
+};
+
+// A table row as its trowd ... cellx words define it.
+struct RowDefinition {
+  std::array<Cell, MAX_CELLS> cells{};
+  int count = 0;
+  int32_t height = 0;
+  int16_t gap = 0;    // half the space between cells
+  int alignment = 0;  // 0 left, 2 centred, 3 right
+  bool operator==(const RowDefinition&) const = default;
+};
+
+// A positioned frame's settings.
+struct Frame {
+  int horizontal = 0;  // 1 left, 2 centred, 3 right, 4 inside, 5 outside, 0 at a position
+  int32_t x = 0;
+  bool hasX = false;
+  int vertical = 0;  // 1 top, 2 centred, 3 bottom, 4 inline, 0 at a position
+  int32_t y = 0;
+  int32_t width = 0, height = 0, distance = 187;
+  int verticalReference = 0;    // 0 margin, 1 page
+  int horizontalReference = 0;  // 0 margin, 1 page, 2 column
+  bool operator==(const Frame&) const = default;
+};
+
 // A destination that ends with its group: a running head or foot, a note.
 enum class Destination : uint8_t { NONE, HEAD, FOOTNOTE };
 
@@ -170,6 +202,13 @@ class Reader {
   void onDateTime(Word, int16_t);
   void onCharacterSet(Word, int16_t set);
   void onDestination(Word, int16_t);
+
+  // ---- tables and frames (rtf_table.cc)
+  void rowStart();
+  void closeTable();
+  void startFrame();
+  void endFrame();
+  bool inTableColumns() const { return tableOpen_ && inTable_; }
 
   // ---- sections, columns, page and line numbers (rtf_section.cc)
   void sectionFlush();
@@ -286,6 +325,18 @@ class Reader {
   bool breakPending_ = false;
   bool titlePage_ = false;
   int32_t lineSpacing_ = 240, writtenSpacing_ = 240;
+
+  // table state
+  RowDefinition row_, writtenRow_;
+  int32_t lastCellX_ = 0;
+  int currentCell_ = 0;
+  bool tableOpen_ = false, newRow_ = true;
+  uint16_t border_ = 0, borderSides_ = 0, paragraphBorder_ = 0;
+  int8_t cellMerge_ = 0;
+
+  // frame state
+  Frame frame_, writtenFrame_;
+  bool frameRequested_ = false, frameOpen_ = false;
 
   // destinations
   Destination destination_ = Destination::NONE;

@@ -149,6 +149,33 @@ TEST(Rtf, FontTablesInBothFormsAreTheSame) {
   EXPECT_NE(grouped.dump.find("FONT_CHANGE 10 0 10 1 240 Arial\n\"x\""), std::string::npos) << grouped.dump;
 }
 
+TEST(Rtf, TablesAndFrames) {
+  const Case cases[] = {
+      {"two rows of one definition: one columns code, a row code each, a cell code each cell",
+       "\\trowd\\trgaph108\\cellx1440\\cellx2880\\pard\\intbl a\\cell b\\cell\\row"
+       "\\trowd\\trgaph108\\cellx1440\\cellx2880\\pard\\intbl c\\cell\\cell\\row\\pard d",
+       "COLUMN_DEFINITION 0E 2 13 22 0 24 32 0 1908 3240 0 3456 4680 0\nCOLUMNS_ON\n"
+       "TABLE_ROW 2 0 0 0000 0000 0\nTABLE_CELL 1 1 1 0 0 2 0\n\"a\"\nLINE_BREAK\nHCB\nTABLE_CELL 2 1 1 0 0 2 0\n"
+       "\"b\"\nLINE_BREAK\nHCB\n"
+       "TABLE_ROW 2 0 0 0000 0000 0\nTABLE_CELL 1 1 1 0 0 2 0\n\"c\"\nLINE_BREAK\nHCB\nTABLE_CELL 2 1 1 0 0 2 0\nHCB\n"
+       "COLUMNS_OFF\n\"d\"\n"},
+      {"cell widths less the gap; borders; a centred row of one line's height",
+       "\\trowd\\trgaph108\\trqc\\trrh300\\clbrdrb\\brdrs\\cellx1440\\box\\brdrdb\\cellx2880\\cellx4320\\intbl x\\cell",
+       // 1332, 1224 and 1224 twips of cells and 648 of gaps leave 4212 twips: 2106 on the left.
+       "COLUMN_DEFINITION 2E 3 28 37 0 39 47 0 49 57 0 4014 5346 0 5562 6786 0 7002 8226 0\nCOLUMNS_ON\n"
+       "TABLE_ROW 3 1 300 0010 2222 0000 2\nTABLE_CELL 1 1 1 0 0 2 0\n\"x\"\nLINE_BREAK\nHCB\nTABLE_CELL 2 1 1 0 0 2 0\n"
+       "COLUMNS_OFF\n"},
+      {"merged cells", "\\trowd\\clmgf\\cellx1440\\clmrg\\cellx2880\\intbl x\\cell\\cell\\row",
+       "COLUMN_DEFINITION 0E 2 13 17 0 23 32 0 1800 2520 0 3240 4680 0\nCOLUMNS_ON\n"
+       "TABLE_ROW 2 0 0 0000 0000 0\nTABLE_CELL 1 2 1 0 0 2 0\n\"x\"\nLINE_BREAK\nHCB\nHCB\nCOLUMNS_OFF\n"},
+      {"a cell outside a table is a tab", "a\\cell b", "\"a\"\nTAB\n\"b\"\n"},
+      {"a frame at a position, kept for a paragraph that asks the same, ended by one that does not",
+       "\\pard\\posx2880\\posy1440\\absw2000 a\\par\\pard\\posx2880\\posy1440\\absw2000 b\\par\\pard c",
+       "FRAME 00 0 4 4 0 1 2000 0 2880 2880 0 0 0 0 0000 0 1440\n\"a\"\nHNL\n\"b\"\nHNL\nEND_OF_FRAME\n\"c\"\n"},
+  };
+  expectBodies(cases);
+}
+
 TEST(Rtf, SoftLineAndPageEnds) {
   // 12-point text between 1800-twip margins on a 12240-twip page: 60
   // characters a line.
