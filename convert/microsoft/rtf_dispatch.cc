@@ -191,7 +191,8 @@ void Reader::onIndent(Word word, int16_t) {
   const int16_t n = readNumber();
   const int16_t v = n == -1 ? 0 : n;
   (word == LI ? left_ : word == FI ? firstLine_ : right_) = v;
-  pending_ |= P_PARAGRAPH;
+  // What this paragraph has written already stays.
+  if (!(word == RI ? marginWritten_ : firstIndentWritten_)) pending_ |= P_PARAGRAPH;
 }
 
 void Reader::onLineSpacing(Word, int16_t) {

@@ -92,8 +92,9 @@ void Reader::flushPending() {
     if (!(pending_ & P_FRAME_START) || !frameRequested_ || !(frame_ == writtenFrame_)) endFrame();
   }
   if (pending_ & P_FRAME_START) startFrame();
-  if (pending_ & (P_PARAGRAPH | P_INDENTS)) writeParagraphProperties();
+  if (pending_ & P_PARAGRAPH) writeParagraphProperties();
   if (pending_ & P_TABS) writeTabs();
+  if (pending_ & P_INDENTS) writeFirstLineIndent();
   if (pending_ & P_ALIGNMENT) writeAlignment();
   if (pending_ & P_CHARACTER) startAttributes();
   pending_ = rowWaits && !(pending_ & P_TABLE_END) ? P_ROW_START : 0;
@@ -256,6 +257,7 @@ void Reader::paragraphEnd(bool lineBreak) {
     }
   continuation_ = lineBreak;
   lineWidth_ = 0;
+  marginWritten_ = firstIndentWritten_ = false;
 }
 
 // The page length and the top and bottom margins, in lines of 240 twips;
@@ -351,21 +353,57 @@ void Reader::writeAlignment() {
   }
 }
 
-// Indents as margins: the paragraph's text runs between the page margins
-// moved by its indents.
-void Reader::writeParagraphProperties() {
-  const int l = column(std::max<int32_t>(0, leftMargin_ + left_));
-  const int r = static_cast<int>((pageWidth_ - std::max<int32_t>(0, rightMargin_ + right_) + 71) / TWIPS_PER_COLUMN);
-  if (l != writtenLeftColumn_ || r != writtenRightColumn_) {
-    beginCode(io_, Code::MARGINS);
-    for (const int v : {int{writtenLeftColumn_}, int{writtenRightColumn_}, l, r})
-      writeDecimalParam(io_, static_cast<uint16_t>(v));
-    writeDecimalParam(io_, static_cast<uint16_t>(std::max<int32_t>(0, leftMargin_ + left_)));
-    writeDecimalParam(io_, static_cast<uint16_t>(pageWidth_ - std::max<int32_t>(0, rightMargin_ + right_)));
-    endCode(io_);
-    writtenLeftColumn_ = static_cast<int16_t>(l);
-    writtenRightColumn_ = static_cast<int16_t>(r);
+// The indents measured from the left margin, which a negative indent moves
+// left (not past the page edge).
+Reader::Indents Reader::indents() const {
+  Indents d{left_, left_ + firstLine_, leftMargin_};
+  if (d.left < 0 || d.first < 0) {
+    const int32_t m = std::min(d.left, d.first);
+    d.left -= m;
+    d.first -= m;
+    d.margin = std::max<int32_t>(0, leftMargin_ + m);
   }
+  return d;
+}
+
+void Reader::addTabStop(int32_t position) {
+  auto at = std::lower_bound(tabs_.begin(), tabs_.end(), position,
+                             [](const TabStop& t, int32_t p) { return t.position < p; });
+  if (at != tabs_.end() && at->position == position) return;
+  if (static_cast<int>(tabs_.size()) >= MAX_TABS) return;
+  tabs_.insert(at, {static_cast<int16_t>(std::clamp<int32_t>(position, 0, INT16_MAX)), 'N', 0});
+}
+
+// The margins, the tab stops the indents need, the line spacing and the
+// space after; the indents themselves follow at the first-line indent.
+void Reader::writeParagraphProperties() {
+  const Indents d = indents();
+  if (!marginWritten_) {
+    if (right_ > 0) {
+      beginCode(io_, roleCode("right indent"));
+      writeDecimalParam(io_, static_cast<uint16_t>(right_ / TWIPS_PER_COLUMN));
+      writeDecimalParam(io_, static_cast<uint16_t>(right_));
+      endCode(io_);
+    }
+    const int32_t right = pageWidth_ - rightMargin_;
+    if (column(d.margin) != writtenLeftColumn_ ||
+        static_cast<int>((right + 71) / TWIPS_PER_COLUMN) != writtenRightColumn_)
+      writeMargins(d.margin, right);
+    marginWritten_ = true;
+  }
+  paragraphMargin_ = d.margin;
+  if (d.left != 0 || d.first != 0) {
+    if (d.first >= 0 && d.first < d.left) {
+      if (!tabsFromTx_) {
+        tabs_.clear();
+        addTabStop(0);
+      }
+      addTabStop(d.first);
+    }
+    if (d.left != 0) addTabStop(d.left);
+    tabsSet_ = true;
+  }
+  writeTabs();
   if (lineSpacing_ != writtenSpacing_) {
     beginCode(io_, Code::LINE_SPACING);
     writeDecimalParam(io_, static_cast<uint16_t>((writtenSpacing_ + 60) / 120));
@@ -375,6 +413,63 @@ void Reader::writeParagraphProperties() {
     writtenSpacing_ = lineSpacing_;
     lineAdvance_ = std::max<int>(1, static_cast<int>(((lineSpacing_ + 60) / 120 + 1) / 2));
   }
+  if (spaceAfter_ > 0) {
+    beginCode(io_, roleCode("space-after"));
+    writeDecimalParam(io_, static_cast<uint16_t>(spaceAfter_));
+    writeDecimalParam(io_, static_cast<uint16_t>(spaceAfter_ / 240));
+    endCode(io_);
+  }
+  pending_ |= P_INDENTS;
+}
+
+// The paragraph's indents, once: indents to the tab stops up to the left
+// indent, then back tabs to a hanging first line or tabs to an indented
+// one.
+void Reader::writeFirstLineIndent() {
+  if (firstIndentWritten_ || (left_ == 0 && firstLine_ == 0)) return;
+  firstIndentWritten_ = true;
+  const Indents d = indents();
+  const int32_t m = d.margin;
+  auto indentTo = [&](int32_t upTo) {
+    int32_t from = 0;
+    for (const TabStop& t : tabs_) {
+      if (t.position <= from) continue;
+      if (t.position > upTo) break;
+      beginCode(io_, roleCode("indent-to-tab"));
+      for (const int32_t v : {int32_t{column(m + from)}, int32_t{column(m + t.position)}, m + from, m + t.position})
+        writeDecimalParam(io_, static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 0xFFFF)));
+      endCode(io_);
+      from = t.position;
+    }
+  };
+  auto backTab = [&](int32_t distance) {
+    beginCode(io_, roleCode("back-tab"));
+    writeDecimalParam(io_, static_cast<uint16_t>(column(distance)));
+    writeDecimalParam(io_, static_cast<uint16_t>(std::clamp<int32_t>(distance, 0, 0xFFFF)));
+    endCode(io_);
+  };
+  if (d.first <= d.left) {
+    indentTo(d.left);
+    int32_t at = d.left;
+    for (auto t = tabs_.rbegin(); d.first < d.left && t != tabs_.rend(); ++t) {
+      if (t->position >= at || t->position <= d.first) continue;
+      backTab(at - t->position);
+      at = t->position;
+    }
+    if (d.first < at) backTab(at - d.first);
+    return;
+  }
+  beginCode(io_, roleCode("first-line-indent"));
+  for (const int32_t v : {int32_t{column(m + d.left)}, int32_t{column(m + d.first)}, m + d.left, m + d.first})
+    writeDecimalParam(io_, static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 0xFFFF)));
+  endCode(io_);
+  if (d.left > 0) indentTo(d.left);
+  for (const TabStop& t : tabs_)
+    if (t.position > d.left && t.position <= d.first) {
+      beginCode(io_, Code::TAB);
+      writeDecimalParam(io_, 1);
+      endCode(io_);
+    }
 }
 
 void Reader::resetParagraph() {
@@ -386,6 +481,7 @@ void Reader::resetParagraph() {
     pending_ |= P_TABS;
   }
   tabsFromTx_ = tabWordSeen_ = tabsSet_ = false;
+  marginWritten_ = firstIndentWritten_ = false;
   paragraphBorder_ = 0;
   // The paragraph after leaves the table unless it says intbl again.
   if (inTable_) pending_ |= P_TABLE_END;
@@ -414,6 +510,11 @@ void Reader::writeTabs() {
   auto same = [](const TabStop& a, const TabStop& b) {
     return a.position == b.position && a.kind == b.kind && a.leader == b.leader;
   };
+  // Default stops go on after the last one, to the line's end.
+  const int32_t line = pageWidth_ - leftMargin_ - rightMargin_;
+  for (int32_t p = tabs_.empty() ? defaultTab_ : (tabs_.back().position / defaultTab_ + 1) * defaultTab_;
+       p < line && p <= INT16_MAX && static_cast<int>(tabs_.size()) < MAX_TABS; p += defaultTab_)
+    tabs_.push_back({static_cast<int16_t>(p), 'N', 0});
   if (tabs_.size() == writtenTabs_.size() && std::equal(tabs_.begin(), tabs_.end(), writtenTabs_.begin(), same)) return;
   TabStopTable& t = eng_.tabs;
   t.count = static_cast<uint16_t>(std::min<size_t>(tabs_.size(), t.positions.size()));
@@ -425,7 +526,7 @@ void Reader::writeTabs() {
     }
   }
   t.twips = 1;
-  writeTabStops(eng_, static_cast<int>(std::max<int32_t>(0, leftMargin_)));
+  writeTabStops(eng_, static_cast<int>(std::max<int32_t>(0, paragraphMargin_)));
   writtenTabs_ = tabs_;
 }
 

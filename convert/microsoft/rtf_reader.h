@@ -247,6 +247,12 @@ class Reader {
   void endAlignment();
   void writeAlignment();
   void writeParagraphProperties();
+  void writeFirstLineIndent();
+  struct Indents {
+    int32_t left, first, margin;
+  };
+  Indents indents() const;
+  void addTabStop(int32_t position);
   void resetParagraph();
   void defaultTabs();
   void writeTabs();
@@ -286,6 +292,9 @@ class Reader {
   bool rightTabOpen_ = false;
   int16_t left_ = 0, firstLine_ = 0, right_ = 0;
   int16_t writtenLeftColumn_ = 13, writtenRightColumn_ = 72;
+  int32_t paragraphMargin_ = 1800;  // the left margin, moved by a negative indent
+  // What this paragraph has written of its indents already.
+  bool marginWritten_ = false, firstIndentWritten_ = false;
   uint16_t pending_ = 0;
   std::vector<TabStop> tabs_;
   std::vector<TabStop> writtenTabs_;

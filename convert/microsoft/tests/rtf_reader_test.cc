@@ -117,7 +117,7 @@ TEST(Rtf, WordsAndTheirParameters) {
 
 TEST(Rtf, SectionsPagesAndLineNumbers) {
   const Case cases[] = {
-      {"page width", "\\paperw15840 x", "PAGE_WIDTH 110 15840\nMARGINS 13 72 13 97 1800 14040\n\"x\"\n"},
+      {"page width", "\\paperw10080 x", "PAGE_WIDTH 70 10080\nMARGINS 13 72 13 57 1800 8280\n\"x\"\n"},
       {"landscape, gutter, vertical centring", "\\landscape\\gutter720\\vertalc x",
        "ORIENTATION 1\nPAGE_OFFSET 5\nCENTER_PAGE\n\"x\"\n"},
       {"page number style, its start and sectd",
@@ -147,6 +147,31 @@ TEST(Rtf, FontTablesInBothFormsAreTheSame) {
   EXPECT_NE(grouped.dump.find(table), std::string::npos) << grouped.dump;
   EXPECT_NE(old.dump.find(table), std::string::npos) << old.dump;
   EXPECT_NE(grouped.dump.find("FONT_CHANGE 10 0 10 1 240 Arial\n\"x\""), std::string::npos) << grouped.dump;
+}
+
+TEST(Rtf, IndentsGoToTabStops) {
+  const Case cases[] = {
+      {"left indent: indents to its stop", "\\li720 a\\par b", "INDENT 13 18 1800 2520\n\"a\"\nHNL\nINDENT 13 18 1800 2520\n\"b\"\n"},
+      {"hanging first line: stops at both, indents, a back tab",
+       "\\fi-360\\li720 a", "INDENT 13 15 1800 2160\nINDENT 15 18 2160 2520\nMARGIN_RELEASE 3 360\n\"a\"\n"},
+      {"indented first line", "\\fi720 a", "FIRST_LINE_INDENT 13 18 1800 2520\nTAB 1\n\"a\"\n"},
+      {"a negative indent moves the margin", "\\li-720 a\\par\\pard b",
+       "MARGINS 13 72 8 72 1080 10440\n\"a\"\nHNL\nMARGINS 8 72 13 72 1800 10440\n\"b\"\n"},
+      {"right indent", "\\ri1440 a", "RIGHT_INDENT 10 1440\n\"a\"\n"},
+      {"the same tab table twice is written once", "\\pard\\tx1000 a\\par\\pard\\tx1000 b", "\"a\"\nHNL\n\"b\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::string b = body(convertRtfText(std::string("{\\rtf1 ") + c.text + "}"));
+    if (const size_t f = b.find("FONT_CHANGE"); f != std::string::npos) b.erase(f, b.find('\n', f) + 1 - f);
+    // The stops are counted, not spelled out.
+    int tables = 0;
+    for (size_t f; (f = b.find("TAB_STOPS")) != std::string::npos; ++tables) b.erase(f, b.find('\n', f) + 1 - f);
+    EXPECT_EQ(b, c.body) << c.what;
+    EXPECT_LE(tables, 1) << c.what;
+  }
+  // 12-point text with a right indent of an inch: 50 characters a line.
+  const Conversion r = convertRtfText("{\\rtf1\\ri1440 " + std::string(60, 'x') + "}");
+  EXPECT_NE(r.dump.find("\"" + std::string(50, 'x') + "\"\nSNL"), std::string::npos) << r.dump;
 }
 
 TEST(Rtf, TablesAndFrames) {
