@@ -122,7 +122,14 @@ void Reader::onTab(Word, int16_t) {
   tabCharacter();
 }
 
-void Reader::onSwitch(Word, int16_t bit) { attributeWord(static_cast<uint16_t>(bit)); }
+void Reader::onSwitch(Word word, int16_t bit) {
+  // Inside an index entry v marks the entry's text as hidden.
+  if (word == V && inIndexEntry_) {
+    entryHidden_ = readSwitch();
+    return;
+  }
+  attributeWord(static_cast<uint16_t>(bit));
+}
 
 void Reader::onUnderlineNone(Word, int16_t) {
   consumeDelimiter();
@@ -317,10 +324,16 @@ void Reader::onDestination(Word word, int16_t) {
       return;
     case BIN: skipBinary(readLong()); return;
     case FTNCN: passThroughGroup(wordName(word)); return;
-    case S:
+    case BKMKSTART:
+    case BKMKEND:
+    case BKMKPUB: readBookmark(word); return;
     case XE:
-    case TC:
-    case BKMKPUB: break;
+    case TC: beginIndexEntry(word); return;
+    case ANNOTATION:
+    case ATNID: beginAnnotation(word); return;
+    case PNTXTB:
+    case PNTXTA: skipListText(); return;
+    case S: break;
     // Destinations whose text is not shown: passed over with their group.
     default: skipGroup(); return;
   }

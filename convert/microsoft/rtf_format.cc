@@ -77,7 +77,7 @@ void Reader::writeInitialCodes() {
 // ---- pending properties
 
 void Reader::flushPending() {
-  if (pending_ == 0) return;
+  if (pending_ == 0 || inIndexEntry_) return;
   if (pending_ & P_CHARACTER) endAttributes();
   if (pending_ & P_SECTION) sectionFlush();
   // A row starts only inside the table, and not when the table ends here.
@@ -179,6 +179,10 @@ void Reader::plain() {
 // ---- characters
 
 void Reader::text(int c) {
+  if (inIndexEntry_) {
+    indexText(c);
+    return;
+  }
   flushPending();
   io_.putByte(static_cast<uint8_t>(c));
   if (!hiddenOpen_) lineWidth_ += charWidth_;

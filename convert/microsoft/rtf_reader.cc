@@ -19,7 +19,6 @@ namespace rtf {
 namespace {
 
 constexpr uint32_t IO_BUFFER = 4096;
-constexpr int MAX_FIELD_WORD = 200;
 constexpr int MAX_FONT_NAME = 2999;
 constexpr int16_t TYPE_METAFILE = 1, TYPE_MAC_PICTURE = 2;
 
@@ -69,6 +68,7 @@ void Reader::convert() {
   pending_ |= P_CHARACTER;
   mainLoop();
   // End of input: whatever is open is closed.
+  if (inIndexEntry_) endIndexEntry();
   while (destination_ != Destination::NONE) endDestination();
   flushPending();
   endAlignment();
@@ -171,6 +171,12 @@ void Reader::controlWord(int first, bool starred) {
     skipUnknownParameter();
     return;
   }
+  if (w == TCL && inIndexEntry_) {
+    // A contents entry's level, from 1.
+    const int16_t n = readNumber();
+    indexLevel_ = static_cast<uint8_t>(n > 1 ? n - 1 : 0);
+    return;
+  }
   if (w == TEMPLATE) {
     skipTemplate();
     return;
@@ -261,6 +267,7 @@ void Reader::openGroup() {
 
 void Reader::closeGroup() {
   --depth_;
+  if (inIndexEntry_ && depth_ < indexDepth_) endIndexEntry();
   if ((destination_ != Destination::NONE) && depth_ < destinationDepth_) endDestination();
   if (groups_.empty()) return;
   const GroupLevel g = groups_.back();
@@ -281,6 +288,19 @@ void Reader::closeGroup() {
   annotation_ = g.annotation;
   if (inTable_ && !g.inTable) pending_ |= P_TABLE_END;
   inTable_ = g.inTable;
+}
+
+Word Reader::readWord(int first) {
+  char word[WORD_BUFFER];
+  int n = 0;
+  bool tooLong = false;
+  int c = first;
+  for (; isLetter(c); c = nextRaw()) {
+    if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(c);
+    else tooLong = true;
+  }
+  back(c);
+  return tooLong ? NO_WORD : findWord(std::string_view(word, static_cast<size_t>(n)));
 }
 
 void Reader::skipBinary(int32_t count) {
@@ -486,81 +506,6 @@ void Reader::readColourTable() {
     if (w == RED) colours_.back().red = value;
     else if (w == GREEN) colours_.back().green = value;
     else if (w == BLUE) colours_.back().blue = value;
-  }
-}
-
-// The instruction's first word, lower case; the rest of the instruction
-// up to its group's end is passed over.
-std::string Reader::readFieldWord() {
-  std::string word;
-  int c = next();
-  // A group around the instruction ({ PAGE }) is entered.
-  while (c == ' ' || c == '{') {
-    if (c == '{') openGroup();
-    c = next();
-  }
-  for (; c >= 0 && c != ' ' && c != '}' && c != '\\' && c != '{'; c = next())
-    if (word.size() < MAX_FIELD_WORD) word.push_back(static_cast<char>(std::tolower(c)));
-  back(c);
-  return word;
-}
-
-void Reader::readField() {
-  consumeDelimiter();
-  const int fieldDepth = depth_;
-  std::string instruction;
-  bool ownOutput = false;
-  for (int c; (c = next()) >= 0;) {
-    if (c == '{') {
-      openGroup();
-      continue;
-    }
-    if (c == '}') {
-      closeGroup();
-      if (depth_ < fieldDepth) return;
-      continue;
-    }
-    if (c != '\\') continue;
-    const int d = nextRaw();
-    if (!isLetter(d)) continue;
-    char word[WORD_BUFFER];
-    int n = 0;
-    int e = d;
-    for (; isLetter(e); e = nextRaw())
-      if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
-    back(e);
-    const Word w = findWord(std::string_view(word, static_cast<size_t>(n)));
-    if (w == FLDINST) {
-      consumeDelimiter();
-      instruction = readFieldWord();
-      flushPending();
-      if (instruction == "page") {
-        writeCode(io_, Code::PAGE_NUMBER);
-        ownOutput = true;
-      } else if (instruction == "numpages") {
-        writeCode(io_, Code::PAGE_COUNT);
-        ownOutput = true;
-      } else if (instruction == "date" || instruction == "time") {
-        writeDateTime(instruction == "date" ? "2/1/5" : "8:9 0");
-        ownOutput = true;
-      }
-      // The rest of the instruction is passed over.
-      skipGroup();
-      continue;
-    }
-    if (w == FLDRSLT) {
-      consumeDelimiter();
-      if (ownOutput) {
-        skipGroup();
-        continue;
-      }
-      // The result is ordinary text: the main loop reads it, and the
-      // field ends with its group.
-      return;
-    }
-    if (w == NO_WORD) skipUnknownParameter();
-    else if (w == BIN) skipBinary(readLong());
-    else skipUnknownParameter();
   }
 }
 

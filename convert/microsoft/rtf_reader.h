@@ -142,6 +142,9 @@ class Reader {
   void skipGroup();
   void passThroughGroup(std::string_view name);
   void skipTemplate();
+  // The word whose first letter is given, read to its end; NO_WORD when
+  // unknown or too long.
+  Word readWord(int first);
   void skipBinary(int32_t count);
   void dispatch(Word word);
   static const DispatchRow DISPATCH[];
@@ -227,6 +230,16 @@ class Reader {
   void beginFootnote();
   void endDestination();
   std::string readFieldWord();
+  std::string readInstructionRest();
+  bool fieldInstruction(const std::string& word, const std::string& rest);
+  void pageReference(const std::string& name);
+  void symbolCharacter(int number);
+  void readBookmark(Word word);
+  void beginIndexEntry(Word word);
+  void indexText(int c);
+  void endIndexEntry();
+  void beginAnnotation(Word word);
+  void skipListText();
   void writeDateTime(std::string_view picture);
 
   // ---- formatting (rtf_format.cc)
@@ -346,6 +359,12 @@ class Reader {
   // frame state
   Frame frame_, writtenFrame_;
   bool frameRequested_ = false, frameOpen_ = false;
+
+  // an index or contents entry: its code holds the hidden part of its text
+  bool inIndexEntry_ = false, indexCodeOpen_ = false, indexCodeBegun_ = false;
+  bool entryHidden_ = false, hiddenBeforeEntry_ = false;
+  int indexDepth_ = 0;
+  uint8_t indexLevel_ = 0;
 
   // destinations
   Destination destination_ = Destination::NONE;

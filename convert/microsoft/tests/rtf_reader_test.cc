@@ -174,6 +174,37 @@ TEST(Rtf, IndentsGoToTabStops) {
   EXPECT_NE(r.dump.find("\"" + std::string(50, 'x') + "\"\nSNL"), std::string::npos) << r.dump;
 }
 
+TEST(Rtf, FieldsBookmarksAndEntries) {
+  const Case cases[] = {
+      {"a page number in roman", "{\\field{\\*\\fldinst PAGE \\\\* roman}{\\fldrslt i}}",
+       "PAGE_NUMBER_START 00 00 80 01 04\nPAGE_NUMBER\n"},
+      {"a date picture", "{\\field{\\*\\fldinst DATE \\\\@ \"dd MMMM yyyy\" \\\\* MERGEFORMAT}{\\fldrslt 1 May 1990}}",
+       "DATE_TIME 25 31 20 33 20 34 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"},
+      {"a time picture", "{\\field{\\*\\fldinst TIME \\\\@ \"h:mm AM/PM\"}{\\fldrslt 1:05 PM}}",
+       "DATE_TIME 38 3A 25 39 20 30 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"},
+      {"include keeps its result", "{\\field{\\*\\fldinst INCLUDE c:\\\\doc\\\\part.doc}{\\fldrslt text}}",
+       "INCLUDE_FILE \"c:\\\\doc\\\\part.doc\"\n\"text\"\n"},
+      {"a page reference carries the result's page", "{\\field{\\*\\fldinst PAGEREF intro}{\\fldrslt {\\lang1024 12}}}",
+       "PAGE_REFERENCE 00 0 intro 12\nLANGUAGE 1024\n\"12\"\n"},
+      {"a cross-reference", "{\\field{\\*\\fldinst REF intro}{\\fldrslt Intro}}",
+       "CROSS_REFERENCE intro\n\"Intro\"\n"},
+      {"symbols, their result not repeated",
+       "{\\field{\\*\\fldinst SYMBOL 40}{\\fldrslt (}}{\\field{\\*\\fldinst SYMBOL 189}{\\fldrslt x}}"
+       "{\\field{\\*\\fldinst SYMBOL 226 \\\\f Symbol}{\\fldrslt x}}{\\field{\\*\\fldinst SYMBOL 183}{\\fldrslt x}}",
+       "\"(\"\nEXTENDED_CHAR B3\nCODE_PAGE_CHAR 819 AE\n\"(R)\"\nCODE_PAGE_CHAR 9998 B7\n\"_\"\n"},
+      {"bookmarks", "{\\*\\bkmkstart intro}Intro{\\*\\bkmkend intro}",
+       "PAGE_REFERENCE 01 0 intro 1\n\"Intro\"\nPAGE_REFERENCE 02 0 intro 1\n"},
+      {"an index entry's hidden text in its code", "a{\\xe {\\v Entry}}b",
+       "\"a\"\nMARK_BEGIN 20 Entry\nMARK_END 20\n\"b\"\n"},
+      {"a contents entry's visible text is text", "{\\tc\\tcl2 {Head}}",
+       "MARK_BEGIN 01 \"\"\n\"Head\"\nMARK_END 01\n"},
+      {"an annotation is hidden text", "a{\\*\\atnid JS}{\\*\\annotation{\\*\\atnref 1}\\chatn Note.}b",
+       "\"a\"\nHIDDEN_TEXT JSNote.\n\"b\"\n"},
+      {"list text is passed over to the next word", "{\\pntxtb (}{\\pntxta )}x", "\"x\"\n"},
+  };
+  expectBodies(cases);
+}
+
 TEST(Rtf, TablesAndFrames) {
   const Case cases[] = {
       {"two rows of one definition: one columns code, a row code each, a cell code each cell",
