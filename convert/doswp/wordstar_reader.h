@@ -11,9 +11,6 @@ inline constexpr uint16_t WORDSTAR_SOURCE_FORMAT = 4;
 
 int convertWordStar(Engine& eng, int argc, char** argv);
 
-// The little-endian word of two bytes (the Framework reader shares it).
-constexpr uint16_t makeWord(uint8_t low, uint8_t high) { return static_cast<uint16_t>(high << 8 | low); }
-
 // The name a printer font number is written with; a number the table lacks
 // takes "Tms Rmn".
 const char* wordStarFontName(int number);

@@ -134,6 +134,8 @@ struct FontSelection {
 
 // ---- byte order (flag 1: the bytes are reversed, i.e. big-endian data)
 
+// The little-endian word of two bytes.
+constexpr uint16_t makeWord(uint8_t low, uint8_t high) { return static_cast<uint16_t>(high << 8 | low); }
 constexpr uint16_t swapWord(uint16_t v, int flag) { return flag == 1 ? static_cast<uint16_t>(v << 8 | v >> 8) : v; }
 constexpr uint32_t swapLong(uint32_t v, int flag) {
   return flag == 1 ? (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24) : v;

@@ -24,7 +24,7 @@ const Tool TOOLS[] = {
     {"bin/idfdump", "--bogus", 2},       {"bin/idfbuild", "--bogus", 2},   {"tools/vxr_mkdrv", "--bogus", 2},
     {"tools/wp5fixtures", "--bogus", 2}, {"tools/wp6fixtures", "--bogus", 2},
     {"tools/wpoldfixtures", "--bogus", 2}, {"bin/vxr_screen_demo", "x", 2}, {"tools/vxr_dlgc", "--bogus", 2},
-    {"tools/wks_cells", "--bogus", 2}, {"tools/vxr_scanlist", "--bogus", 2},
+    {"tools/wks_cells", "--bogus", 2}, {"tools/vxr_scanlist", "--bogus", 2}, {"tools/otherfixtures", "--bogus", 2},
 };
 
 vxr::test_support::SpawnRun run(const std::string& exe, const char* arg) {

@@ -1,0 +1,34 @@
+// Both passes of the formatted view on large documents of the other
+// converters from the test kit. No peer reads these formats.
+#include <malloc.h>
+
+#include "convert/other/tests/framework_builder.h"
+#include "convert/other/tests/qa_builder.h"
+#include "convert/wordperfect/bench/both_passes.h"
+
+namespace {
+
+void run(benchmark::State& state, const char* name, const std::string& doc, const char* program) {
+  const vxr::wp::bench::BenchDocument file(name, std::vector<uint8_t>(doc.begin(), doc.end()));
+  malloc_trim(0);  // a forked pass starts from what we hold now
+  vxr::wp::bench::benchBothPasses(state, file, program, "/V0", "");
+  state.counters["seconds_per_mb"] = state.counters["ours_s"] / static_cast<double>(state.range(0));
+}
+
+void BM_FrameworkBothPasses(benchmark::State& state) {
+  run(state, "big.fw3", vxr::conv::other::test::largeFramework(static_cast<size_t>(state.range(0)) << 20),
+      "vxr_vfrm.vxp");
+}
+BENCHMARK(BM_FrameworkBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Lines of 100 and of 100000 bytes: centring measures to the line end, so
+// long lines must not cost more a megabyte.
+void BM_QaBothPasses(benchmark::State& state) {
+  run(state, "big.qa", vxr::conv::other::test::largeQa(static_cast<size_t>(state.range(0)) << 20, static_cast<size_t>(state.range(1))),
+      "vxr_v_qa.vxp");
+}
+BENCHMARK(BM_QaBothPasses)->ArgNames({"mb", "line"})->Args({1, 100})->Args({10, 100})->Args({10, 100000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,12 @@
+// The Framework converter on any bytes: no crash, no hang, and no file left
+// but the document and a finished output.
+#include "convert/engine/fuzz/fuzz_folder.h"
+#include "convert/microsoft/fuzz/reader_fuzz.h"
+#include "convert/other/framework_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const vxr::conv::ms::fuzz::FuzzedReader reader{"vxr_framework_fuzz", "vxr_vfrm", "t.fw3",
+                                                        vxr::conv::profile::CC53, &vxr::conv::other::convertFramework,
+                                                        {"/B", "/V0"}};
+  return vxr::conv::ms::fuzz::runReaderOnce(reader, data, size);
+}
