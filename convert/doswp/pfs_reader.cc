@@ -28,7 +28,7 @@ namespace {
 constexpr uint32_t BUFFER_SIZE = 8192;
 constexpr int TAG_LENGTH = 11;
 // How far back the tab-stops rewrite looks for the last hard new line.
-constexpr uint32_t REWRITE_LIMIT = 4096;
+constexpr uint32_t REWRITE_LIMIT = 1024;
 
 enum class Form : uint8_t { PRO_WRITE = 1, TYPE3 = 2, FIRST_CHOICE = 4 };
 struct KindRow {
@@ -351,7 +351,7 @@ void PfsReader::run() {
       writeLineSpacing(eng_, s_, pendingSpacing_);
       pendingSpacing_ = 0;
     }
-    if (layoutDue_) {
+    while (layoutDue_) {  // again after a record that stood before the line
       layoutDue_ = false;
       layoutCheck();
     }
@@ -581,6 +581,7 @@ void PfsReader::record() {
     if (!std::equal(std::begin(before), std::end(before), std::begin(s_.bitmap))) {
       if (s_.column > 0) {
         writeCode(io_, roleCode("hard new-line"));
+        s_.hardAt = io_.getOutputCount();
         s_.column = 0;
       }
       writeTabCodes(eng_, s_, false);
@@ -713,9 +714,25 @@ void PfsReader::indentCodes(int indent, bool paragraph) {
 
 // The new stops go right after the last hard new line, and the tab-stops
 // codes written since are left out; with no hard new line in the output, the
-// stops replace each tab-stops code there is.
+// stops replace each tab-stops code there is. A hard new line further back
+// than the limit is not looked for: the stops are written where the output
+// stands, so that a long run of soft lines costs no more than a short one.
 void PfsReader::rewriteTabStops() {
-  const TakenBack back = takeBackUntil(io_, [](const OutputUnit& u) { return u.is(Code::HNL); }, REWRITE_LIMIT);
+  const uint32_t count = io_.getOutputCount();
+  const bool known = s_.hardAt != 0 && s_.hardAt <= count;
+  if ((known && count - s_.hardAt > REWRITE_LIMIT) || (!known && count > REWRITE_LIMIT)) {
+    writeTabCodes(eng_, s_, false);
+    return;
+  }
+  TakenBack back;
+  if (known) {
+    // What follows the hard new line, byte by byte.
+    back.bytes.resize(count - s_.hardAt);
+    for (size_t i = back.bytes.size(); i-- > 0;) back.bytes[i] = static_cast<uint8_t>(io_.unputByte());
+    back.end = TakeBackEnd::STOP;
+  } else {
+    back = takeBackUntil(io_, [](const OutputUnit& u) { return u.is(Code::HNL); }, REWRITE_LIMIT);
+  }
   const bool replace = back.end == TakeBackEnd::START;
   if (!replace) writeTabCodes(eng_, s_, false);
   const std::vector<uint8_t>& b = back.bytes;

@@ -114,6 +114,7 @@ void rewriteSoftLineEnd(Engine& eng, PfsLines& s) {
                     last[1] == 'L' && last[0] == IDF_RS;
   if (soft) {
     writeCode(eng.io, roleCode("hard new-line"));
+    s.hardAt = eng.io.getOutputCount();
     return;
   }
   while (got > 0) eng.io.putByte(last[--got]);
@@ -254,6 +255,7 @@ void writeLineEnd(Engine& eng, PfsLines& s, bool hard) {
   s.decimalPending = false;
   writeCode(eng.io, hard ? roleCode("hard new-line") : roleCode("soft new-line"));
   s.softAt = hard ? 0 : eng.io.getOutputCount();
+  if (hard) s.hardAt = eng.io.getOutputCount();
   if (s.pageLines > 0 && s.lineCount >= s.pageLines) {
     writeCode(eng.io, roleCode("soft page-break"));
     s.lineCount = 0;

@@ -28,6 +28,7 @@ struct PfsLines {
   std::vector<char> kinds;
   uint8_t bitmap[PFS_BITMAP_BYTES] = {};
   uint32_t softAt = 0;  // output count just after the last soft new-line code, 0: none
+  uint32_t hardAt = 0;  // the same for the last hard new-line code
 
   int width() const { return right - left; }
   // The column the walk and the decimal check count from.

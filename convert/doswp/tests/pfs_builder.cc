@@ -139,6 +139,26 @@ std::string largePfsDocument(size_t size) {
   return b.text(body).build();
 }
 
+std::string largeType4Document(size_t size) {
+  using namespace std::string_literals;
+  PfsBuilder b(PfsForm::TYPE4);
+  b.firstType(0x00);
+  std::string body;
+  body.reserve(size + 4096);
+  const std::string first = "Each paragraph opens on a stop of its own, then";  // 47 columns
+  for (size_t n = 0; body.size() < size; ++n) {
+    // Margins 10 and 70, stops at 20 and 60 again; the paragraph's lines
+    // then go one column deeper each, every one between two stops.
+    body += "\x07\x09\x01\x0A\x46\x02\x00\x14\x3C\x00"s;
+    body += std::string(11, ' ') + first + "\x00"s;
+    for (int indent = 12; indent < 40; ++indent)
+      body += std::string(static_cast<size_t>(indent), ' ') + "line " + std::to_string(indent) + " of " +
+              std::to_string(n) + "\x00"s;
+    body += "  and its end.\x10"s;
+  }
+  return b.text(body).build();
+}
+
 namespace {
 
 using namespace std::string_literals;

@@ -54,6 +54,10 @@ class PfsBuilder {
 
 // A large document of many indented paragraphs with soft line ends only.
 std::string largePfsDocument(size_t size);
+// Type 3 version 1 paragraphs whose soft lines each go one column deeper
+// between two stops, a record setting the stops back before each: every
+// line puts a stop in and rewrites the tab stops back to the paragraph's start.
+std::string largeType4Document(size_t size);
 
 struct PfsFixture {
   const char* name;

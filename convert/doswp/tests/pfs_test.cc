@@ -212,6 +212,24 @@ TEST(Pfs, IndentBetweenStopsInsertsOne) {
   EXPECT_TRUE(has(b, "INDENT 10 20\nINDENT 20 25\n\"" + para + "\"")) << b;
 }
 
+TEST(Pfs, DeeperIndentFarFromAHardLineEnd) {
+  // An indented paragraph of soft lines, far longer than the look-back: the
+  // deeper line's new stop is written where the output stands, and nothing
+  // before it is lost.
+  const std::string para = "An indented paragraph begins here and it runs on to";
+  PfsBuilder b(PfsForm::PRO_WRITE);
+  b.tabs({{20}, {40}}).line("first", 0x1D).line("  " + para, 0x0D);
+  for (int i = 0; i < 40; ++i) b.line("  " + std::string(40, 'x'), 0x0D);
+  const Converted r = convert(b.line(std::string(15, ' ') + "deeper", 0x1D).build());
+  ASSERT_EQ(r.code, 0) << r.dump;
+  const std::string d = body(r.dump);
+  EXPECT_TRUE(has(d, "SNL\nTAB_STOPS 00 00 08 40 00 80 ")) << d;
+  EXPECT_TRUE(has(d, "INDENT 20 25\n\"deeper\"")) << d;
+  size_t xs = 0;
+  for (char c : d) xs += c == 'x';
+  EXPECT_EQ(xs, 40u * 40u);
+}
+
 TEST(Pfs, TypeThreeRecordsAndSpacing) {
   const Converted r = convert(PfsBuilder(PfsForm::TYPE4)
                                   .firstType(0x07)
