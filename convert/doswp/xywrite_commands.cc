@@ -21,12 +21,12 @@ enum class C : uint8_t {
   IP, TS, TR, RT, PA, PR, PC, SS, USE_STYLE, AL, EL, LL, LS, FN, KEPT20, NF, COLUMNS, CO, EC, PG, LD, X, DC, COUNTER,
   PI, IN, LB, PW, OR, LN, DY, BC, RW, FG,
 };
-struct CommandRow {
+struct XyWriteCommand {
   char key[3];
   C handler;
 };
 // Searched in this order.
-constexpr CommandRow COMMANDS[] = {
+constexpr XyWriteCommand COMMANDS[] = {
     {"MD", C::MD}, {"JU", C::JU}, {"NJ", C::NJ}, {"FR", C::FR}, {"FC", C::FC}, {"FL", C::FL}, {"HY", C::HY},
     {"UL", C::UL}, {"PT", C::PT}, {"DA", C::DA}, {"TM", C::TM}, {"RH", C::RH}, {"RF", C::RF}, {"PN", C::PN},
     {"FP", C::FP}, {"SP", C::SP}, {"PL", C::PL}, {"FD", C::FD}, {"TP", C::TP}, {"BT", C::BT}, {"OP", C::OP},
@@ -72,7 +72,7 @@ void XyReader::command() {
   }
   const char key[3] = {static_cast<char>(std::toupper(a)), static_cast<char>(std::toupper(b)), 0};
   const auto* row = std::find_if(std::begin(COMMANDS), std::end(COMMANDS),
-                                 [&](const CommandRow& r) { return std::string_view(r.key) == key; });
+                                 [&](const XyWriteCommand& r) { return std::string_view(r.key) == key; });
   if (row == std::end(COMMANDS)) {
     sourceCommand(static_cast<char>(a), static_cast<char>(b), readArgument());
     return;
@@ -97,7 +97,7 @@ void XyReader::command() {
     case C::MD: {
       mode(v);
       const size_t from = std::min(v.find_first_not_of(' '), v.size());
-      cur_.mode = std::string(v.substr(from, 3));
+      cur_.modeKey = std::string(v.substr(from, 3));
       break;
     }
     case C::JU:
@@ -136,7 +136,7 @@ void XyReader::command() {
       int values[3] = {-1, -1, -1};
       for (size_t k = 0, at = 0; k < 3 && at <= v.size(); ++k) {
         const size_t comma = std::min(v.find(',', at), v.size());
-        values[k] = measure(v.substr(at, comma - at), 1);
+        values[k] = readXyWriteMeasure(v.substr(at, comma - at), 1);
         at = comma + 1;
       }
       if (values[0] >= 0 && values[1] >= 0 && values[2] >= 0) {
@@ -146,30 +146,30 @@ void XyReader::command() {
       }
       const int length = values[0];
       if (length >= 0 && length / 240 != cur_.pageLength) {
-        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.top, cur_.formDepth, length / 240 - cur_.top});
+        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, cur_.formDepth, length / 240 - cur_.topMargin});
         cur_.pageLength = length / 240;
       }
       break;
     }
     case C::FD: {
-      const int depth = measure(v, 1);
+      const int depth = readXyWriteMeasure(v, 1);
       if (depth >= 0) {
-        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.top, depth / 240, cur_.pageLength - cur_.top});
+        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, depth / 240, cur_.pageLength - cur_.topMargin});
         cur_.formDepth = depth / 240;
       }
       break;
     }
     case C::TP: {
-      const int t = measure(v, 1);
+      const int t = readXyWriteMeasure(v, 1);
       if (t >= 0) {
-        codeWith(roleCode("top-margin"), {cur_.top, t / 240});
-        cur_.top = t / 240;
-        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.top, cur_.formDepth, cur_.pageLength - cur_.top});
+        codeWith(roleCode("top-margin"), {cur_.topMargin, t / 240});
+        cur_.topMargin = t / 240;
+        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, cur_.formDepth, cur_.pageLength - cur_.topMargin});
       }
       break;
     }
     case C::BT: {
-      const int b2 = measure(v, 1);
+      const int b2 = readXyWriteMeasure(v, 1);
       if (b2 >= 0) {
         cur_.bottom = b2 / 240;
         codeWith(roleCode("bottom-margin"), {cur_.bottom});
@@ -180,7 +180,7 @@ void XyReader::command() {
     case C::RM:
     case C::RW: {
       const bool relative = !v.empty() && (v[0] == '+' || v[0] == '-');
-      int t = measure(relative ? v.substr(1) : v, 0);
+      int t = readXyWriteMeasure(relative ? v.substr(1) : v, 0);
       if (t < 0) break;
       const bool leftSide = row->handler == C::LM;
       if (row->handler == C::RW) t = pageWidth_ - t;
@@ -199,8 +199,8 @@ void XyReader::command() {
     case C::TS: tabStops(v); break;
     case C::PG:
       if (!v.empty() && std::isdigit(static_cast<uint8_t>(v[0]))) {
-        codeWith(roleCode("keep-together"), {std::max(cur_.pageLength - std::atoi(arg.c_str()) - cur_.top, 2)});
-      } else if (columnsOn_) {
+        codeWith(roleCode("keep-together"), {std::max(cur_.pageLength - std::atoi(arg.c_str()) - cur_.topMargin, 2)});
+      } else if (columnsActive_) {
         code(roleCode("hard column-break"));
         nextColumn(-1);
       } else {
@@ -209,13 +209,13 @@ void XyReader::command() {
       }
       break;
     case C::BC:
-      if (columnsOn_) {
+      if (columnsActive_) {
         code(roleCode("hard column-break"));
         nextColumn(-1);
       }
       break;
     case C::CO:
-      if (!columnsOn_) break;
+      if (!columnsActive_) break;
       code(roleCode("hard column-break"));
       nextColumn(std::isdigit(static_cast<uint8_t>(v.empty() ? 0 : v[0])) ? std::atoi(arg.c_str()) - 1 : -1);
       break;
@@ -228,7 +228,7 @@ void XyReader::command() {
         keptCommand(12, v);
         std::string name;
         for (char c : v.substr(0, STYLE_NAME_MAX)) name += static_cast<char>(std::toupper(static_cast<uint8_t>(c)));
-        const auto it = std::find_if(styles_.begin(), styles_.end(), [&](const Style& st) { return st.name == name; });
+        const auto it = std::find_if(styles_.begin(), styles_.end(), [&](const XyWriteStyle& st) { return st.name == name; });
         if (it != styles_.end()) useStyle(static_cast<int>(it - styles_.begin()));
       } else {
         keptCommand(key[0] == 'N' ? 13 : 14, "");
@@ -239,8 +239,8 @@ void XyReader::command() {
     case C::OF: {
       // Odd pages, then even ones (the odd value when there is no second).
       const size_t comma = v.find(',');
-      const int odd = measure(v.substr(0, comma), 0);
-      const int even = comma == std::string_view::npos ? odd : measure(v.substr(comma + 1), 0);
+      const int odd = readXyWriteMeasure(v.substr(0, comma), 0);
+      const int even = comma == std::string_view::npos ? odd : readXyWriteMeasure(v.substr(comma + 1), 0);
       if (odd >= 0) {
         cur_.oddOffset = std::min(odd, 0xFFFF);
         codeWith(roleCode("binding-gutter"), {cur_.oddOffset / 144});
@@ -291,11 +291,11 @@ void XyReader::command() {
     }
     case C::TM: writeDateTimeCode(io_, "8:9 0"); break;
     case C::SZ: {
-      const int size = measure(v, 1);
+      const int size = readXyWriteMeasure(v, 1);
       // A size below one point keeps the pitch.
       const int points = size / 20;
       const int pitch = points > 0 ? std::max(120 / points, 1) : 10;
-      codeWith(roleCode("font-change"), {cur_.pitch, cur_.font, pitch, cur_.font});
+      codeWith(roleCode("font-change"), {cur_.pitch, cur_.fontNumber, pitch, cur_.fontNumber});
       cur_.pitch = pitch;
       cur_.pointSize = std::max(size, 0);
       break;
@@ -305,9 +305,9 @@ void XyReader::command() {
       if (v == "2") pitch = 12;
       else if (v == "3") pitch = 11, font = 3;
       else if (v != "1" && !v.empty()) font = std::atoi(arg.c_str());
-      codeWith(roleCode("font-change"), {cur_.pitch, cur_.font, pitch, font});
+      codeWith(roleCode("font-change"), {cur_.pitch, cur_.fontNumber, pitch, font});
       cur_.pitch = pitch;
-      cur_.font = font;
+      cur_.fontNumber = font;
       cur_.pitchCommand = arg.substr(0, 8);
       break;
     }
@@ -336,14 +336,14 @@ void XyReader::command() {
       endCode(io_);
       break;
     case C::PW: {
-      const int t = measure(v, 0);
+      const int t = readXyWriteMeasure(v, 0);
       if (t < 0) break;
       pageWidth_ = std::min(t, 0xFFFF);
       codeWith(roleCode("page-width"), {pageWidth_ / 144, pageWidth_});
       break;
     }
     case C::EL: {
-      const int n = variant_ >= 2 ? std::max(measure(v, 1), 0) / 240 : std::atoi(arg.c_str());
+      const int n = variant_ >= 2 ? std::max(readXyWriteMeasure(v, 1), 0) / 240 : std::atoi(arg.c_str());
       blankLines_ = std::clamp(n, 0, 255);
       break;
     }
@@ -353,15 +353,8 @@ void XyReader::command() {
       break;
     }
     case C::LS: {
-      int twips = variant_ >= 2 ? measure(v, 1) : [&] {
-        size_t i = 0;
-        long whole = 0, hundredths = 0;
-        for (; i < v.size() && std::isdigit(static_cast<uint8_t>(v[i])); ++i) whole = std::min<long>(whole * 10 + (v[i] - '0'), 10000);
-        if (i < v.size() && v[i] == '.')
-          for (int d = 0, k = static_cast<int>(i) + 1; d < 2; ++d, ++k)
-            hundredths = hundredths * 10 + (k < static_cast<int>(v.size()) && std::isdigit(static_cast<uint8_t>(v[k])) ? v[k] - '0' : 0);
-        return static_cast<int>((whole * 100 + hundredths) / 5 * 12);
-      }();
+      const int hundredths = variant_ >= 2 ? 0 : readHundredths(v);
+      int twips = variant_ >= 2 ? readXyWriteMeasure(v, 1) : hundredths < 0 ? -1 : hundredths / 5 * 12;
       if (twips < 0) break;
       cur_.lineSpacing = twips = std::min(twips, 0x7FFF);
       if (cur_.autoLeading == '1') twips += 40;
@@ -381,8 +374,8 @@ void XyReader::command() {
     }
     case C::TR: {
       keptCommand(23, "");
-      cur_.stops.clear();
-      for (int i = 1; i <= 10; ++i) cur_.stops.push_back({i * 8 * 144, 'N'});
+      cur_.tabStops.clear();
+      for (int i = 1; i <= 10; ++i) cur_.tabStops.push_back({i * 8 * 144, 'N'});
       beginCode(io_, roleCode("tab-stops"));
       hex(0);
       for (int i = 0; i < 19; ++i) hex(0x40);
@@ -478,7 +471,7 @@ void XyReader::command() {
       for (const FontMode& m : FONT_MODES)
         if (m.number == number) mode(m.mode);
       if (number == 5579 || number == 34351) mode("BR");
-      cur_.font = number;
+      cur_.fontNumber = number;
       break;
     }
     case C::IP: {
@@ -486,7 +479,7 @@ void XyReader::command() {
       const size_t comma = v.find(',');
       auto value = [&](std::string_view part, int current) {
         const bool relative = !part.empty() && (part[0] == '+' || part[0] == '-');
-        const int t = measure(relative ? part.substr(1) : part, 0);
+        const int t = readXyWriteMeasure(relative ? part.substr(1) : part, 0);
         if (t < 0) return current;
         return relative ? current + (part[0] == '-' ? -t : t) : t;
       };
@@ -495,12 +488,12 @@ void XyReader::command() {
       cur_.indentActive = cur_.firstIndent != 0 || cur_.leftIndent != 0;
       indentDue_ = cur_.indentActive && column_ == leftEdge();
       // The indents are stops for the tab key too.
-      std::erase_if(cur_.stops, [](const Stop& st) { return st.kind == 'V'; });
+      std::erase_if(cur_.tabStops, [](const Stop& st) { return st.kind == 'V'; });
       for (int at : {cur_.leftTwips + cur_.firstIndent, cur_.leftTwips + cur_.leftIndent})
-        if (cur_.indentActive && at > 0 && cur_.stops.size() < TAB_STOP_COLUMNS &&
-            std::none_of(cur_.stops.begin(), cur_.stops.end(), [&](const Stop& st) { return st.twips == at; }))
-          cur_.stops.push_back({at, 'V'});
-      std::sort(cur_.stops.begin(), cur_.stops.end(), [](const Stop& x, const Stop& y) { return x.twips < y.twips; });
+        if (cur_.indentActive && at > 0 && cur_.tabStops.size() < TAB_STOP_COLUMNS &&
+            std::none_of(cur_.tabStops.begin(), cur_.tabStops.end(), [&](const Stop& st) { return st.twips == at; }))
+          cur_.tabStops.push_back({at, 'V'});
+      std::sort(cur_.tabStops.begin(), cur_.tabStops.end(), [](const Stop& x, const Stop& y) { return x.twips < y.twips; });
       break;
     }
     case C::LD: {
@@ -556,10 +549,10 @@ void XyReader::command() {
     case C::KEPT20: {
       std::string bytes(key, 2);
       const size_t eq = v.find('=');
-      if (key[0] == 'F' && key[1] == 'M' && eq != std::string_view::npos && measure(v.substr(eq + 1), 0) >= 0) {
+      if (key[0] == 'F' && key[1] == 'M' && eq != std::string_view::npos && readXyWriteMeasure(v.substr(eq + 1), 0) >= 0) {
         // FM's value is kept in columns.
         bytes += v.substr(0, eq + 1);
-        bytes += std::to_string(measure(v.substr(eq + 1), 0) / 144);
+        bytes += std::to_string(readXyWriteMeasure(v.substr(eq + 1), 0) / 144);
       } else {
         bytes += arg;
       }

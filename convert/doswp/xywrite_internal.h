@@ -49,18 +49,18 @@ struct Stop {
 
 // Every setting a style can hold: what SS stores and US puts back.
 struct Settings {
-  int left = 1, right = 78, leftTwips = 144, rightTwips = 11232;  // margins, columns and twips
-  int lineHeight = 240, top = 1, formDepth = 66, pageLength = 54, bottom = 0;
-  int pitch = 10, font = 0, pointSize = 0;
+  int leftColumn = 1, rightColumn = 78, leftTwips = 144, rightTwips = 11232;  // margins, columns and twips
+  int lineHeight = 240, topMargin = 1, formDepth = 66, pageLength = 54, bottom = 0;
+  int pitch = 10, fontNumber = 0, pointSize = 0;
   std::string pitchCommand;  // the last PT argument
-  std::vector<Stop> stops;
+  std::vector<Stop> tabStops;
   int firstIndent = 0, leftIndent = 0;  // IP, twips from the left margin
   bool indentActive = false, justify = false;
   int extraLines = 0, lineSpacing = -1;  // LL; LS in twips before auto leading (-1 none)
   int pageStyle = 0, pageNumber = 1;
   int oddOffset = 0, evenOffset = 0;  // OF, twips
   char autoLeading = '0', alignment = 'L', hyphenation = '0';
-  std::string mode = "NM";
+  std::string modeKey = "NM";  // the last MD mode
 };
 
 struct Counter {
@@ -72,14 +72,14 @@ class XyReader {
  public:
   XyReader(Engine& eng, int variant) : eng_(eng), io_(eng.io), shared_(eng.io), variant_(variant) {
     const bool late = variant >= 2;
-    cur_.left = late ? 10 : 1;
-    cur_.right = late ? 75 : 78;
+    cur_.leftColumn = late ? 10 : 1;
+    cur_.rightColumn = late ? 75 : 78;
     cur_.leftTwips = late ? 1440 : 144;
     cur_.rightTwips = late ? 10800 : 11232;
     cur_.lineHeight = late ? 280 : 240;
-    cur_.top = late ? 6 : 1;
-    for (int i = 0; i < 19; ++i) cur_.stops.push_back({late ? 1440 + 720 * i : 1296 + 1152 * i, 'N'});
-    column_ = cur_.left;
+    cur_.topMargin = late ? 6 : 1;
+    for (int i = 0; i < 19; ++i) cur_.tabStops.push_back({late ? 1440 + 720 * i : 1296 + 1152 * i, 'N'});
+    column_ = cur_.leftColumn;
   }
   void prologue();
   void run();
@@ -105,15 +105,15 @@ class XyReader {
     endCode(io_);
   }
 
-  void classify(int b);
+  void classifyXyWriteByte(int b);
   void command();
   std::string readArgument();
   void copyCommandText();
-  void lineEnd();
-  void wrap();
+  void handleXyWriteLineEnd();
+  void wrapXyWriteLine();
   bool pageFull() const;
   void tab();
-  void highCharacter(int b);
+  void writeHighCharacter(int b);
   void tableCharacter(size_t row);
   void closeAlignment();
   void dropReopened();
@@ -121,7 +121,8 @@ class XyReader {
   void mode(std::string_view argument);
   void runningHead(bool foot, std::string_view letter);
   void footnote(char letter);
-  int measure(std::string_view text, int kind, size_t* used = nullptr);
+  int readXyWriteMeasure(std::string_view text, int kind, size_t* used = nullptr);
+  int readHundredths(std::string_view text) const;
   void tabStops(std::string_view argument);
   void sourceCommand(char first, char second, const std::string& argument);
   void keptCommand(int kind, std::string_view bytes);
@@ -146,8 +147,8 @@ class XyReader {
   void endColumns();
   void indexWithoutText(bool first);
   void lineNumbering(std::string_view argument);
-  int leftEdge() const { return columnsOn_ ? columns_[columnAt_].start / 144 : cur_.left; }
-  int rightEdge() const { return columnsOn_ ? columns_[columnAt_].end / 144 : cur_.right; }
+  int leftEdge() const { return columnsActive_ ? columns_[columnAt_].start / 144 : cur_.leftColumn; }
+  int rightEdge() const { return columnsActive_ ? columns_[columnAt_].end / 144 : cur_.rightColumn; }
   int reservedLines() const;
   int effectiveRight() const { return cur_.pitch == 10 ? rightEdge() : rightEdge() * cur_.pitch / 10; }
 
@@ -176,12 +177,12 @@ class XyReader {
     size_t at = 0;
   };
   std::vector<Replay> replays_;
-  int quiet_ = 0;  // while above 0 nothing is written (a style being saved)
-  struct Style {
+  int inStyleDefinition_ = 0;  // while above 0 nothing is written (a style being saved)
+  struct XyWriteStyle {
     std::string name;
     Settings settings;
   };
-  std::vector<Style> styles_;
+  std::vector<XyWriteStyle> styles_;
   size_t defined_ = 0;  // styles already written as definitions
   int styleInUse_ = -1;
   // Text columns, in twips.
@@ -189,7 +190,7 @@ class XyReader {
     int start, end, gap;
   };
   std::vector<TextColumn> columns_;
-  bool columnsOn_ = false;
+  bool columnsActive_ = false;
   size_t columnAt_ = 0;
   int columnLeft_ = -1, columnRight_ = -1;  // LM/RM just before CT or SN
   int marginsBefore_[2] = {0, 0};

@@ -21,14 +21,14 @@ namespace vxr::conv::doswp::xywrite {
 void XyReader::replay(std::string commands) {
   if (replays_.size() >= MAX_REPLAY_DEPTH) return;
   replays_.push_back({std::move(commands), 0});
-  for (int b; (b = next()) >= 0;) classify(b);
+  for (int b; (b = next()) >= 0;) classifyXyWriteByte(b);
   replays_.pop_back();
 }
 
 void XyReader::quiet(bool on) {
   if (on) {
-    if (quiet_++ == 0) io_.redirectOutput([](uint8_t) {}, [] { return -1; });
-  } else if (--quiet_ == 0) {
+    if (inStyleDefinition_++ == 0) io_.redirectOutput([](uint8_t) {}, [] { return -1; });
+  } else if (--inStyleDefinition_ == 0) {
     io_.restoreOutput();
   }
 }
@@ -50,7 +50,7 @@ std::string XyReader::settingCommands(const Settings& to) const {
   if (to.autoLeading != at.autoLeading) add("AL", std::string(1, to.autoLeading));
   if (to.formDepth != at.formDepth) add("FD", down(to.formDepth));
   if (to.pageLength != at.pageLength) add("PL", down(to.pageLength));
-  if (to.top != at.top) add("TP", down(to.top));
+  if (to.topMargin != at.topMargin) add("TP", down(to.topMargin));
   if (to.bottom != at.bottom) add("BT", down(to.bottom));
   if (to.leftTwips != at.leftTwips) add("LM", across(to.leftTwips));
   if (to.rightTwips != at.rightTwips) add("RM", across(to.rightTwips));
@@ -67,13 +67,13 @@ std::string XyReader::settingCommands(const Settings& to) const {
   if (to.justify != at.justify) add(to.justify ? "JU" : "NJ", "");
   if (to.oddOffset != at.oddOffset || to.evenOffset != at.evenOffset)
     add("OF", across(to.oddOffset) + "," + across(to.evenOffset));
-  if (to.mode != at.mode) add("MD", to.mode);
+  if (to.modeKey != at.modeKey) add("MD", to.modeKey);
   auto typed = [](const std::vector<Stop>& stops) {
     std::vector<Stop> kept;
     std::copy_if(stops.begin(), stops.end(), std::back_inserter(kept), [](const Stop& st) { return st.kind != 'V'; });
     return kept;
   };
-  const std::vector<Stop> stops = typed(to.stops), now = typed(at.stops);
+  const std::vector<Stop> stops = typed(to.tabStops), now = typed(at.tabStops);
   const bool same = std::equal(stops.begin(), stops.end(), now.begin(), now.end(),
                                [](const Stop& x, const Stop& y) { return x.twips == y.twips && x.kind == y.kind; });
   if (!same) {
@@ -142,7 +142,7 @@ void XyReader::saveStyle(std::string_view v) {
   blankLines_ = keptBlank;
   indentDue_ = keptDue;
   rulerUnits_ = keptRuler;
-  const auto same = std::find_if(styles_.begin(), styles_.end(), [&](const Style& st) { return st.name == name; });
+  const auto same = std::find_if(styles_.begin(), styles_.end(), [&](const XyWriteStyle& st) { return st.name == name; });
   if (same != styles_.end()) same->settings = made;
   else if (styles_.size() < MAX_STYLES) styles_.push_back({name, made});
   keptCommand(11, "");
@@ -190,23 +190,23 @@ void XyReader::writeStyleDefinitions() {
 // ---- margins, tab stops and columns
 
 void XyReader::setMargins(int leftTwips, int rightTwips) {
-  const int oldLeft = cur_.left, oldRight = cur_.right;
+  const int oldLeft = cur_.leftColumn, oldRight = cur_.rightColumn;
   const bool lineStart = column_ == leftEdge();
   cur_.leftTwips = std::clamp(leftTwips, 0, 0xFFFF);
   cur_.rightTwips = std::clamp(rightTwips, 0, 0xFFFF);
-  cur_.left = cur_.leftTwips / 144;
-  cur_.right = cur_.rightTwips / 144;
+  cur_.leftColumn = cur_.leftTwips / 144;
+  cur_.rightColumn = cur_.rightTwips / 144;
   if (lineStart) column_ = leftEdge();
   beginCode(io_, roleCode("margins"));
-  for (int x : {oldLeft, oldRight, cur_.left, cur_.right, cur_.leftTwips, cur_.rightTwips}) dec(x);
+  for (int x : {oldLeft, oldRight, cur_.leftColumn, cur_.rightColumn, cur_.leftTwips, cur_.rightTwips}) dec(x);
   endCode(io_);
 }
 
 // Comma-separated stops, each led by C, R or D.
 void XyReader::tabStops(std::string_view v) {
-  cur_.stops.clear();
+  cur_.tabStops.clear();
   size_t at = 0;
-  while (at < v.size() && cur_.stops.size() < TAB_STOP_COLUMNS) {
+  while (at < v.size() && cur_.tabStops.size() < TAB_STOP_COLUMNS) {
     size_t end = v.find(',', at);
     if (end == std::string_view::npos) end = v.size();
     std::string_view item = v.substr(at, end - at);
@@ -216,17 +216,17 @@ void XyReader::tabStops(std::string_view v) {
       kind = static_cast<char>(std::toupper(static_cast<uint8_t>(item[0])));
       item.remove_prefix(1);
     }
-    const int t = measure(item, 0);
-    if (t >= 0) cur_.stops.push_back({std::min(t + (rulerUnits_ ? cur_.leftTwips : 0), 0xFFFF), kind});
+    const int t = readXyWriteMeasure(item, 0);
+    if (t >= 0) cur_.tabStops.push_back({std::min(t + (rulerUnits_ ? cur_.leftTwips : 0), 0xFFFF), kind});
   }
-  std::stable_sort(cur_.stops.begin(), cur_.stops.end(), [](const Stop& x, const Stop& y) { return x.twips < y.twips; });
+  std::stable_sort(cur_.tabStops.begin(), cur_.tabStops.end(), [](const Stop& x, const Stop& y) { return x.twips < y.twips; });
   TabStopTable& t = eng_.tabs;
   t = TabStopTable{};
   t.twips = 1;
-  t.count = static_cast<uint16_t>(cur_.stops.size());
-  for (size_t i = 0; i < cur_.stops.size(); ++i) {
-    t.positions[i] = static_cast<uint16_t>(std::min(cur_.stops[i].twips, 0xFFFF));
-    if (i < t.kinds.size()) t.kinds[i] = static_cast<uint8_t>(cur_.stops[i].kind == 'N' ? 'L' : cur_.stops[i].kind);
+  t.count = static_cast<uint16_t>(cur_.tabStops.size());
+  for (size_t i = 0; i < cur_.tabStops.size(); ++i) {
+    t.positions[i] = static_cast<uint16_t>(std::min(cur_.tabStops[i].twips, 0xFFFF));
+    if (i < t.kinds.size()) t.kinds[i] = static_cast<uint8_t>(cur_.tabStops[i].kind == 'N' ? 'L' : cur_.tabStops[i].kind);
   }
   writeTabStops(eng_, 0);
 }
@@ -247,7 +247,7 @@ void XyReader::startColumns(bool table, std::string_view v) {
   std::vector<int> values;
   for (size_t at = 0; at <= v.size() && values.size() < 2 * MAX_COLUMNS;) {
     const size_t comma = std::min(v.find(',', at), v.size());
-    values.push_back(std::max(measure(v.substr(at, comma - at), 0), 0));
+    values.push_back(std::max(readXyWriteMeasure(v.substr(at, comma - at), 0), 0));
     at = comma + 1;
   }
   const int left = columnLeft_ >= 0 ? columnLeft_ : cur_.leftTwips;
@@ -262,7 +262,7 @@ void XyReader::startColumns(bool table, std::string_view v) {
     at = static_cast<size_t>(columns.back().end + gap);
   }
   if (columns.empty()) return;
-  if (columnsOn_) code(roleCode("columns-end"));
+  if (columnsActive_) code(roleCode("columns-end"));
   else marginsBefore_[0] = cur_.leftTwips, marginsBefore_[1] = cur_.rightTwips;
   if (left != cur_.leftTwips || std::max(right, columns.back().end) != cur_.rightTwips)
     setMargins(left, std::max(right, columns.back().end));
@@ -274,7 +274,7 @@ void XyReader::startColumns(bool table, std::string_view v) {
   endCode(io_);
   code(roleCode("columns-start"));
   columns_ = std::move(columns);
-  columnsOn_ = true;
+  columnsActive_ = true;
   columnAt_ = 0;
   lineCount_ = 0;
   column_ = leftEdge();
@@ -282,7 +282,7 @@ void XyReader::startColumns(bool table, std::string_view v) {
 
 // To column `index` (-1 the next); past the last, the next page's first.
 void XyReader::nextColumn(int index) {
-  if (!columnsOn_) return;
+  if (!columnsActive_) return;
   size_t to = index < 0 ? columnAt_ + 1 : static_cast<size_t>(index);
   if (to >= columns_.size()) {
     to = 0;
@@ -294,9 +294,9 @@ void XyReader::nextColumn(int index) {
 }
 
 void XyReader::endColumns() {
-  if (!columnsOn_) return;
+  if (!columnsActive_) return;
   code(roleCode("columns-end"));
-  columnsOn_ = false;
+  columnsActive_ = false;
   columns_.clear();
   if (marginsBefore_[0] != cur_.leftTwips || marginsBefore_[1] != cur_.rightTwips)
     setMargins(marginsBefore_[0], marginsBefore_[1]);

@@ -56,8 +56,8 @@ void XyReader::prologue() {
   TabStopTable& t = eng_.tabs;
   t = TabStopTable{};
   t.twips = 1;
-  t.count = static_cast<uint16_t>(cur_.stops.size());
-  for (size_t i = 0; i < cur_.stops.size(); ++i) t.positions[i] = static_cast<uint16_t>(cur_.stops[i].twips);
+  t.count = static_cast<uint16_t>(cur_.tabStops.size());
+  for (size_t i = 0; i < cur_.tabStops.size(); ++i) t.positions[i] = static_cast<uint16_t>(cur_.tabStops[i].twips);
   writeTabStops(eng_, 0);
   codeWith(roleCode("page-length"), {0, 0, 66, 54});
   codeWith(roleCode("top-margin"), {6, 6});
@@ -67,7 +67,7 @@ void XyReader::prologue() {
 
 void XyReader::run() {
   for (int b; (b = next()) >= 0;) {
-    if (b != ' ' && b != 0x0D && column_ > effectiveRight()) wrap();
+    if (b != ' ' && b != 0x0D && column_ > effectiveRight()) wrapXyWriteLine();
     if (b >= 0x20 && b <= 0x7D) {
       if (defined_ < styles_.size()) writeStyleDefinitions();
       firstLineIndent();
@@ -76,7 +76,7 @@ void XyReader::run() {
       continue;
     }
     if (b == 0x1A) break;
-    classify(b);
+    classifyXyWriteByte(b);
   }
   closeAlignment();
   if (indexOpen_) {
@@ -86,12 +86,12 @@ void XyReader::run() {
   }
 }
 
-void XyReader::classify(int b) {
+void XyReader::classifyXyWriteByte(int b) {
   switch (b) {
     case OPEN: command(); return;
     case CLOSE: return;
     case 0x0D: {
-      lineEnd();
+      handleXyWriteLineEnd();
       const int n = next();
       if (n != 0x0A) back(n);
       return;
@@ -102,7 +102,7 @@ void XyReader::classify(int b) {
     default: break;
   }
   if (b >= 0x80) {
-    highCharacter(b);
+    writeHighCharacter(b);
     return;
   }
   if (b >= 0x20) {
@@ -141,7 +141,7 @@ void XyReader::copyCommandText() {
       io_.putByte(static_cast<uint8_t>(b));
       ++column_;
     } else {
-      classify(b);
+      classifyXyWriteByte(b);
     }
   }
   --copyDepth_;
@@ -196,7 +196,7 @@ void XyReader::firstLineIndent() {
   for (int v : {left / 144, first / 144, left, first}) dec(v);
   endCode(io_);
   std::vector<int> stops;
-  for (const Stop& s : cur_.stops) stops.push_back(s.twips);
+  for (const Stop& s : cur_.tabStops) stops.push_back(s.twips);
   stops.push_back(left);
   stops.push_back(first);
   std::sort(stops.begin(), stops.end());
@@ -281,18 +281,18 @@ int XyReader::reservedLines() const {
 
 bool XyReader::pageFull() const {
   const int height = cur_.autoLeading == '1' && cur_.pointSize > 0 ? cur_.pointSize + 40 : cur_.lineHeight;
-  return (cur_.pageLength - cur_.top - reservedLines()) * 240 < height * (lineCount_ + 1);
+  return (cur_.pageLength - cur_.topMargin - reservedLines()) * 240 < height * (lineCount_ + 1);
 }
 
-void XyReader::lineEnd() {
+void XyReader::handleXyWriteLineEnd() {
   const bool centring = shared_.hasPending(CENTRING), flush = shared_.hasPending(FLUSH_RIGHT);
   if (centring || shared_.hasPending(CENTRED_TAB)) {
-    fixAlignedLine(eng_, cur_.left, cur_.right);
+    fixAlignedLine(eng_, cur_.leftColumn, cur_.rightColumn);
     code(roleCode("centre-end"));
     shared_.takePendingFlag(CENTRED_TAB);
   }
   if (flush || shared_.hasPending(RIGHT_TAB)) {
-    fixAlignedLine(eng_, cur_.left, cur_.right);
+    fixAlignedLine(eng_, cur_.leftColumn, cur_.rightColumn);
     code(roleCode("flush-right-end"));
     shared_.takePendingFlag(RIGHT_TAB);
   }
@@ -318,8 +318,8 @@ void XyReader::lineEnd() {
     return;
   }
   if (++lineCount_ > 0 && pageFull()) {
-    code(columnsOn_ ? roleCode("soft column-break") : roleCode("soft page-break"));
-    if (columnsOn_) nextColumn(-1);
+    code(columnsActive_ ? roleCode("soft column-break") : roleCode("soft page-break"));
+    if (columnsActive_) nextColumn(-1);
     else ++pageCount_;
     lineCount_ = 0;
     column_ = leftEdge();
@@ -327,13 +327,13 @@ void XyReader::lineEnd() {
 }
 
 // A line past the right margin: the engine moves its last word to a new line.
-void XyReader::wrap() {
+void XyReader::wrapXyWriteLine() {
   const int alignment = shared_.hasPending(FLUSH_RIGHT) ? ALIGN_FLUSH_RIGHT : shared_.hasPending(CENTRING) ? ALIGN_CENTER : ALIGN_NONE;
   int pageBreak = BREAK_NONE;
-  if (!inNote_ && headDepth_ == 0 && ++lineCount_ > 0 && pageFull()) pageBreak = columnsOn_ ? BREAK_COLUMN : BREAK_PAGE;
+  if (!inNote_ && headDepth_ == 0 && ++lineCount_ > 0 && pageFull()) pageBreak = columnsActive_ ? BREAK_COLUMN : BREAK_PAGE;
   const int moved = breakAlignedLine(eng_, pageBreak, alignment, leftEdge(), rightEdge());
   if (pageBreak != BREAK_NONE) {
-    if (columnsOn_) nextColumn(-1);
+    if (columnsActive_) nextColumn(-1);
     else ++pageCount_;
     lineCount_ = 0;
   }
@@ -342,8 +342,8 @@ void XyReader::wrap() {
 
 void XyReader::tab() {
   if (shared_.takePendingFlag(RIGHT_TAB)) code(roleCode("flush-right-end"));
-  const auto stop = std::find_if(cur_.stops.begin(), cur_.stops.end(), [&](const Stop& s) { return s.twips / 144 > column_; });
-  if (stop == cur_.stops.end()) {
+  const auto stop = std::find_if(cur_.tabStops.begin(), cur_.tabStops.end(), [&](const Stop& s) { return s.twips / 144 > column_; });
+  if (stop == cur_.tabStops.end()) {
     code(roleCode("tab"));
     ++column_;
     return;
@@ -357,7 +357,7 @@ void XyReader::tab() {
       break;
     case 'R': {
       const int w = lineAhead();
-      codeWith(roleCode("flush-right-start"), {44, at + cur_.left, at + cur_.left - w});
+      codeWith(roleCode("flush-right-start"), {44, at + cur_.leftColumn, at + cur_.leftColumn - w});
       shared_.setPendingFlag(RIGHT_TAB);
       break;
     }
@@ -373,7 +373,7 @@ void XyReader::tab() {
   column_ = at;
 }
 
-void XyReader::highCharacter(int b) {
+void XyReader::writeHighCharacter(int b) {
   if (defined_ < styles_.size() && replays_.empty()) writeStyleDefinitions();
   firstLineIndent();
   ++column_;
@@ -436,7 +436,7 @@ void XyReader::tableCharacter(size_t row) {
 }
 
 // Digits, up to two decimals, an optional unit; in twips, -1 without digits.
-int XyReader::measure(std::string_view text, int kind, size_t* used) {
+int XyReader::readXyWriteMeasure(std::string_view text, int kind, size_t* used) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   long whole = 0;
@@ -473,6 +473,23 @@ int XyReader::measure(std::string_view text, int kind, size_t* used) {
   return static_cast<int>(value * (kind == 0 ? 144 : 240) / 100);
 }
 
+// A number with up to two decimals, times 100; -1 without digits.
+int XyReader::readHundredths(std::string_view v) const {
+  size_t i = 0;
+  long whole = 0, hundredths = 0;
+  bool digits = false;
+  for (; i < v.size() && std::isdigit(static_cast<uint8_t>(v[i])); ++i, digits = true)
+    whole = std::min<long>(whole * 10 + (v[i] - '0'), 10000);
+  if (i < v.size() && v[i] == '.') {
+    for (size_t k = i + 1; k < i + 3; ++k) {
+      const bool digit = k < v.size() && std::isdigit(static_cast<uint8_t>(v[k]));
+      hundredths = hundredths * 10 + (digit ? v[k] - '0' : 0);
+      digits = digits || digit;
+    }
+  }
+  return digits ? static_cast<int>(whole * 100 + hundredths) : -1;
+}
+
 void XyReader::runningHead(bool foot, std::string_view) {
   if (defined_ < styles_.size()) writeStyleDefinitions();
   int letter = next();
@@ -483,7 +500,7 @@ void XyReader::runningHead(bool foot, std::string_view) {
   if (up != 'E' && up != 'O' && up != 'A') back(letter);
   beginCode(io_, foot ? roleCode("footer-start") : roleCode("header-start"));
   hex(previousHeadKind_);
-  for (int v : {2, cur_.left, cur_.right, 1, 0}) dec(v);
+  for (int v : {2, cur_.leftColumn, cur_.rightColumn, 1, 0}) dec(v);
   endCode(io_);
   previousHeadKind_ = kind;
   headLines_ = 0;
@@ -491,7 +508,7 @@ void XyReader::runningHead(bool foot, std::string_view) {
   const uint16_t pending = shared_.state.pending;
   shared_.state.pending = 0;
   const int keptColumn = column_;
-  column_ = cur_.left;
+  column_ = cur_.leftColumn;
   copyCommandText();
   dropReopened();
   // A run of line ends closing the head counts as one.
@@ -521,8 +538,8 @@ void XyReader::footnote(char letter) {
   ++noteNumber_;
   beginCode(io_, roleCode("footnote"));
   for (int v : {noteKind_, noteNumber_ >> 8, noteNumber_ & 0xFF, 0, 2, 0, 2, 1, 0xFF}) hex(v);
-  dec(cur_.left);
-  dec(cur_.right);
+  dec(cur_.leftColumn);
+  dec(cur_.rightColumn);
   hex(0x8D);
   endCode(io_);
   const bool kept = inNote_;

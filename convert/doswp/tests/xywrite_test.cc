@@ -169,6 +169,29 @@ TEST(XyWrite, HighCharactersThroughTheCharacterTable) {
   }
 }
 
+TEST(XyWrite, MeasurementsWithUnits) {
+  struct Case {
+    const char* argument;
+    int twips;
+  };
+  const Case cases[] = {
+      {"1in", 1440},  {"1\"", 1440},     {"2LI", 480},   {"2.54cm", 1440}, {"25.4MM", 1440}, {"72pt", 1440},
+      {"72dd", 1440}, {"10ci", 1440},    {"10pi", 1440}, {"1440tw", 1440}, {"1.005in", 1454}, {"1.004in", 1440},
+      {".5in", 720},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertXy(xyCommand("LM" + std::string(c.argument)));
+    EXPECT_NE(r.dump.find("MARGINS 1 78 " + std::to_string(c.twips / 144) + " 78 " + std::to_string(c.twips) + " "),
+              std::string::npos)
+        << c.argument << "\n" << r.dump;
+  }
+  // A unit switches the early variants to the late ones: later plain numbers are inches.
+  EXPECT_NE(convertXy(xyCommand("LM1in") + xyCommand("RM7")).dump.find("MARGINS 10 78 10 70 1440 10080\n"), std::string::npos);
+  // Without a unit the early variants count columns, the late ones inches.
+  EXPECT_NE(convertXy(xyCommand("LM2")).dump.find("MARGINS 1 78 2 78 288 "), std::string::npos);
+  EXPECT_NE(convertXy(xyCommand("LM2"), "/V2").dump.find("MARGINS 10 75 20 75 2880 "), std::string::npos);
+}
+
 TEST(XyWrite, IndexEntriesWithoutText) {
   struct Case {
     const char* what;
