@@ -187,7 +187,7 @@ def rows():
 
 def main():
     table = rows()
-    # The quoted rows.
+    # Rows whose values are known: Ç in six pages, 9Eh and FEh 0.
     assert [substitute(p, "Ç") for p in PAGES[:6]] == [0x80, 0x80, 0x80, 0xE4, 0x80, 0x43]
     assert table[0x1E][1:] == (850, 0x9E) and substitute(437, "×") == 0x78
     assert table[128] == ("©", 850, 0xB8) and substitute(437, "©") == 0x43
