@@ -44,6 +44,12 @@ constexpr XyWriteCommand COMMANDS[] = {
 };
 static_assert(std::size(COMMANDS) == 89);
 
+// What a style definition runs: the commands whose effect is a setting a
+// style holds (others would change the document where the style is saved).
+constexpr C STYLE_COMMANDS[] = {C::MD, C::JU, C::NJ, C::FR, C::FC, C::FL, C::HY, C::PT, C::SP, C::PL, C::FD,
+                                C::TP, C::BT, C::LM, C::RM, C::RW, C::UF, C::SZ, C::OF, C::IP, C::TS, C::TR,
+                                C::RT, C::AL, C::LL, C::LS, C::PW};
+
 // UF font numbers that also select a display mode.
 struct FontMode {
   int number;
@@ -75,6 +81,10 @@ void XyReader::command() {
                                  [&](const XyWriteCommand& r) { return std::string_view(r.key) == key; });
   if (row == std::end(COMMANDS)) {
     sourceCommand(static_cast<char>(a), static_cast<char>(b), readArgument());
+    return;
+  }
+  if (inStyleDefinition_ > 0 && std::find(std::begin(STYLE_COMMANDS), std::end(STYLE_COMMANDS), row->handler) == std::end(STYLE_COMMANDS)) {
+    readArgument();
     return;
   }
   switch (row->handler) {

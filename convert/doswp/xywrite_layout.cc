@@ -129,7 +129,7 @@ void XyReader::saveStyle(std::string_view v) {
   const Settings kept = cur_;
   const ms::SharedReaderState keptShared = shared_.state;
   const TabStopTable keptTabs = eng_.tabs;
-  const int keptColumn = column_, keptBlank = blankLines_;
+  const int keptColumn = column_, keptBlank = blankLines_, keptWidth = pageWidth_;
   const bool keptDue = indentDue_, keptRuler = rulerUnits_;
   quiet(true);
   replay(std::string(v.substr(std::min(comma + 1, v.size()))));
@@ -142,6 +142,7 @@ void XyReader::saveStyle(std::string_view v) {
   blankLines_ = keptBlank;
   indentDue_ = keptDue;
   rulerUnits_ = keptRuler;
+  pageWidth_ = keptWidth;
   const auto same = std::find_if(styles_.begin(), styles_.end(), [&](const XyWriteStyle& st) { return st.name == name; });
   if (same != styles_.end()) same->settings = made;
   else if (styles_.size() < MAX_STYLES) styles_.push_back({name, made});

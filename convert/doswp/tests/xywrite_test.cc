@@ -192,6 +192,20 @@ TEST(XyWrite, MeasurementsWithUnits) {
   EXPECT_NE(convertXy(xyCommand("LM2"), "/V2").dump.find("MARGINS 10 75 20 75 2880 "), std::string::npos);
 }
 
+TEST(XyWrite, NotesAndHeadsNestOnlyAFewLevels) {
+  std::string nested = "deep";
+  for (int i = 0; i < 12; ++i) nested = xyCommand("FN " + nested);
+  Conversion r = convertXy(nested + "after");
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_EQ(occurrences(r.dump, "\nNOTE "), 5u);
+  EXPECT_NE(r.dump.find("\"after\""), std::string::npos);
+  nested = "deep";
+  for (int i = 0; i < 12; ++i) nested = xyCommand("RHA" + nested);
+  r = convertXy(nested + "after");
+  EXPECT_TRUE(r.wellFormed);
+  EXPECT_EQ(occurrences(r.dump, "\nHEADER "), 5u);
+}
+
 TEST(XyWrite, IndexEntriesWithoutText) {
   struct Case {
     const char* what;
@@ -242,6 +256,12 @@ TEST(XyWrite, StylesAreDefinedOnceAndEachUseWritesWhatDiffers) {
             "JUSTIFY_LEFT\nBOLD_ON\nCENTER 0 41 20\nSOURCE_COMMAND 11\nSTYLE_PROPERTIES_END\n\"x\"\nEND_CENTER\n");
   // A style changes nothing where it is saved: the text after SS keeps the margins.
   EXPECT_EQ(occurrences(convertXy(xyCommand("SSA," + xyCommand("LM9")) + xyCommand("RM60")).dump, "MARGINS 1 78 1 60"), 1u);
+  // Nor does what a style cannot hold (a note, a page break, an index mark, text) leave a trace.
+  const Conversion odd = convertXy(xyCommand("SSA,words" + xyCommand("FN note") + xyCommand("PG") + xyCommand("X1") +
+                                             xyCommand("LN1") + xyCommand("MDBO")) + "x\r\n" + xyCommand("USA") + "y");
+  EXPECT_TRUE(odd.wellFormed);
+  for (const char* absent : {"NOTE", "HNP", "MARK", "LINE_NUMBERING", "words"}) EXPECT_EQ(odd.dump.find(absent), std::string::npos) << absent;
+  EXPECT_NE(odd.dump.find("STYLE_ON A 1\nBOLD_ON\n"), std::string::npos) << odd.dump;
 }
 
 TEST(XyWrite, ATwentySixthStyleRunsButIsNotStored) {
