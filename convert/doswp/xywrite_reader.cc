@@ -192,6 +192,8 @@ void XyReader::firstLineIndent() {
   indentDue_ = false;
   if (shared_.hasPending(CENTRING) || shared_.hasPending(FLUSH_RIGHT)) return;
   const int left = cur_.leftTwips + cur_.leftIndent, first = cur_.leftTwips + cur_.firstIndent;
+  // Text that already stands at or past both indents needs none.
+  if (column_ * 144 >= std::max(left, first)) return;
   beginCode(io_, roleCode("first-line-indent"));
   for (int v : {left / 144, first / 144, left, first}) dec(v);
   endCode(io_);
