@@ -305,6 +305,9 @@ void Reader::onDestination(Word word, int16_t) {
     case FTNBJ:
     case FTNTJ: consumeDelimiter(); noteKind_ = 0; return;
     case FONTTBL: consumeDelimiter(); readFontTable(); return;
+    case STYLESHEET: readStyleSheet(); return;
+    case S: onStyle(); return;
+    case INFO: readInfoGroup(); return;
     case FIELD: readField(); return;
     case PICT: consumeDelimiter(); readPicture(); return;
     case HEADER:
@@ -333,7 +336,6 @@ void Reader::onDestination(Word word, int16_t) {
     case ATNID: beginAnnotation(word); return;
     case PNTXTB:
     case PNTXTA: skipListText(); return;
-    case S: break;
     // Destinations whose text is not shown: passed over with their group.
     default: skipGroup(); return;
   }

@@ -41,6 +41,18 @@ int column(int32_t twips) { return static_cast<int>((twips + 72) / TWIPS_PER_COL
 
 }  // namespace
 
+// A code's first bytes as they are written, with its end when whole.
+std::string codeStart(Code code, bool whole) {
+  std::string bytes = {static_cast<char>(IDF_ESC), static_cast<char>(IDF_GS)};
+  for (const char c : codeLetters(codeNumber(code))) bytes.push_back(c);
+  if (whole) bytes.push_back(static_cast<char>(IDF_RS));
+  return bytes;
+}
+
+namespace {
+
+}  // namespace
+
 int Reader::leftColumn() const { return column(leftMargin_); }
 int Reader::rightColumn() const { return static_cast<int>((pageWidth_ - rightMargin_ + 71) / TWIPS_PER_COLUMN); }
 
@@ -87,6 +99,9 @@ void Reader::flushPending() {
     closeTable();
     inTable_ = false;
   }
+  // A style use that ended while no style is active; a style to start.
+  if (styleInUse_ >= 0 && activeStyle_ < 0) endStyleUse();
+  if ((pending_ & P_STYLE_START) && activeStyle_ >= 0) startStyleUse();
   if (pending_ & P_FRAME_END) {
     // A frame that goes on with the same settings stays open.
     if (!(pending_ & P_FRAME_START) || !frameRequested_ || !(frame_ == writtenFrame_)) endFrame();
@@ -108,8 +123,11 @@ void Reader::endAttributes() {
     }
   }
   if (hiddenOpen_ && !(wanted_ & A_HIDDEN) && !annotation_) {
-    io_.putByte(IDF_US);
-    endCode(io_);
+    // Nothing hidden after all: its start goes.
+    if (!takeBackExactly(codeStart(Code::HIDDEN_TEXT))) {
+      io_.putByte(IDF_US);
+      endCode(io_);
+    }
     hiddenOpen_ = false;
     lineWidth_ = savedLineWidth_;
   }
@@ -146,13 +164,25 @@ void Reader::writeFontChange() {
   const Font* f = nullptr;
   for (const Font& k : fonts_)
     if (k.number == font_) f = &k;
+  // With a font map the font is its mapped value, and the name is the map's.
+  int16_t number = font_;
+  if (!fontMap_.empty()) {
+    for (const WrittenFont& w : writtenFonts_)
+      if (w.number == font_) {
+        number = w.value;
+        break;
+      }
+  }
+  mappedFont_ = number;
   beginCode(io_, Code::FONT_CHANGE);
   writeDecimalParam(io_, 10);
   writeDecimalParam(io_, static_cast<uint16_t>(std::max<int16_t>(writtenFont_, 0)));
   writeDecimalParam(io_, static_cast<uint16_t>(std::max(1, 240 / std::max<int>(1, size_))));
-  writeDecimalParam(io_, static_cast<uint16_t>(font_));
+  writeDecimalParam(io_, static_cast<uint16_t>(number));
   writeDecimalParam(io_, static_cast<uint16_t>(size_ * 10));
-  writeTextParam(io_, f != nullptr ? std::string_view(f->name) : std::string_view("Tms Rmn"));
+  writeTextParam(io_, !fontMap_.empty()  ? std::string_view()
+                      : f != nullptr ? std::string_view(f->name)
+                                     : std::string_view("Tms Rmn"));
   endCode(io_);
   writtenFont_ = font_;
   writtenSize_ = size_;
@@ -214,6 +244,7 @@ void Reader::special(Code code) {
 void Reader::countLine() {
   if (destination_ == Destination::HEAD) {
     headLines_ += 2;
+    headHeight_ += 240;
     return;
   }
   if (destination_ == Destination::FOOTNOTE) return;
@@ -222,6 +253,7 @@ void Reader::countLine() {
     writeCode(io_, inColumns() ? Code::SOFT_COLUMN_BREAK : Code::SOFT_NEW_PAGE);
     lineCount_ = 0;
     ++pageNumber_;
+    writeHeldHead();
   }
 }
 
@@ -230,6 +262,7 @@ void Reader::softLineEnd() {
   int pageBreak = BREAK_NONE;
   if (destination_ == Destination::HEAD) {
     headLines_ += 2;
+    headHeight_ += 240;
   } else if (destination_ == Destination::NONE) {
     lineCount_ += lineAdvance_;
     if (lineCount_ >= textLines_) {
@@ -241,6 +274,7 @@ void Reader::softLineEnd() {
   const int alignment = (openAlignment_ & Q_CENTER) ? ALIGN_CENTER : (openAlignment_ & Q_RIGHT) ? ALIGN_FLUSH_RIGHT : ALIGN_NONE;
   const int carried = breakAlignedLine(eng_, pageBreak, alignment, leftColumn(), rightColumn());
   lineWidth_ = carried * charWidth_;
+  if (pageBreak != BREAK_NONE) writeHeldHead();
 }
 
 void Reader::paragraphEnd(bool lineBreak) {
@@ -309,6 +343,7 @@ void Reader::hardPage() {
   writeCode(io_, inColumns() ? Code::HCB : Code::HNP);
   lineWidth_ = 0;
   if (alignment_ != 0) pending_ |= P_ALIGNMENT;
+  if (destination_ == Destination::NONE) writeHeldHead();
 }
 
 // The alignment codes that are open end with the line's text.
@@ -486,6 +521,8 @@ void Reader::resetParagraph() {
   }
   tabsFromTx_ = tabWordSeen_ = tabsSet_ = false;
   marginWritten_ = firstIndentWritten_ = false;
+  // The style in use ends at the next text unless a style is named again.
+  activeStyle_ = -1;
   paragraphBorder_ = 0;
   // The paragraph after leaves the table unless it says intbl again.
   if (inTable_) pending_ |= P_TABLE_END;

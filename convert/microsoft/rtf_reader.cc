@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "convert/engine/companion_file.h"
 #include "convert/engine/embedded_objects.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/role_crosswalk.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr uint32_t IO_BUFFER = 4096;
 constexpr int MAX_FONT_NAME = 2999;
+constexpr uint32_t MAX_FONT_MAP = 3000;
+// A held title-page head: what the page after the first one gets.
+constexpr size_t MAX_HELD_HEAD = 65536;
 constexpr int16_t TYPE_METAFILE = 1, TYPE_MAC_PICTURE = 2;
 
 constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -71,6 +75,7 @@ void Reader::convert() {
   if (inIndexEntry_) endIndexEntry();
   while (destination_ != Destination::NONE) endDestination();
   flushPending();
+  endStyleUse();
   endAlignment();
   wanted_ = 0;
   endAttributes();
@@ -262,16 +267,19 @@ void Reader::openGroup() {
   ++depth_;
   if (groups_.size() < MAX_GROUPS)
     groups_.push_back({wanted_, size_, mappedFont_, font_, colour_, alignment_, left_, firstLine_, right_,
-                       charWidth_, annotation_, inTable_});
+                       charWidth_, annotation_, inTable_, writtenSize_, writtenFont_});
 }
 
 void Reader::closeGroup() {
   --depth_;
   if (inIndexEntry_ && depth_ < indexDepth_) endIndexEntry();
-  if ((destination_ != Destination::NONE) && depth_ < destinationDepth_) endDestination();
+  const bool destinationEnds = destination_ != Destination::NONE && depth_ < destinationDepth_;
+  if (destinationEnds) endDestination();
   if (groups_.empty()) return;
   const GroupLevel g = groups_.back();
   groups_.pop_back();
+  // The size written before a head or note is the one written after it.
+  if (destinationEnds) writtenSize_ = g.writtenSize;
   if (g.attributes != wanted_ || g.size != size_ || g.font != font_ || g.colour != colour_ ||
       g.annotation != annotation_)
     pending_ |= P_CHARACTER;
@@ -469,16 +477,80 @@ void Reader::readFontTable() {
       }
     }
   }
+  // The fonts written: the map's lines, each with the document font whose
+  // name is the line's (or holds it); without a map the document's fonts.
+  readFontMap();
+  writtenFonts_.clear();
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  for (const FontMapLine& line : fontMap_) {
+    const std::string name = upper(line.name);
+    int16_t number = -1;
+    for (const Font& f : fonts_)
+      if (upper(f.name) == name) {
+        number = f.number;
+        break;
+      }
+    if (number < 0)
+      for (const Font& f : fonts_)
+        if (!name.empty() && upper(f.name).find(name) != std::string::npos) number = f.number;
+    writtenFonts_.push_back({number, line.value, line.name});
+  }
+  if (fontMap_.empty())
+    for (const Font& f : fonts_) writtenFonts_.push_back({f.number, -1, f.name});
   beginCode(io_, Code::FONT_TABLE);
-  writeDecimalParam(io_, static_cast<uint16_t>(fonts_.size()));
+  writeDecimalParam(io_, static_cast<uint16_t>(writtenFonts_.size()));
   writeDecimalParam(io_, 3);
-  for (const Font& f : fonts_) {
+  for (const WrittenFont& f : writtenFonts_) {
     writeHexByteParam(io_, 0);
-    writeDecimalParam(io_, static_cast<uint16_t>(f.number));
+    writeDecimalParam(io_, static_cast<uint16_t>(fontMap_.empty() ? f.number : f.value));
     writeTextParam(io_, f.name);
   }
   writeHexByteParam(io_, 0);
   endCode(io_);
+}
+
+// The font-map file, "rtf-xxx.dat" or the /V option's name after its "F":
+// lines "name;value", the value a number, a letter (A is 1) or a word
+// that replaces the name; '#' starts a comment line.
+void Reader::readFontMap() {
+  fontMap_.clear();
+  std::string name = "rtf-xxx.dat";
+  const std::string& v = eng_.options.variant;
+  if (v.size() >= 2 && (v[1] == 'f' || v[1] == 'F')) name = v.substr(2, 7);
+  const int handle = openCompanionFile(eng_.files, "", name);
+  if (handle < 0) return;
+  std::string text(MAX_FONT_MAP, '\0');
+  const int32_t n = eng_.files.readFile(handle, text.data(), MAX_FONT_MAP);
+  eng_.files.closeFile(handle);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = text.find_first_not_of("\r\n", end);
+    if (at == std::string::npos) at = text.size();
+    const size_t semicolon = line.find(';');
+    if (line.empty() || line[0] == '#' || semicolon == std::string_view::npos) continue;
+    FontMapLine entry{std::string(line.substr(0, semicolon)), -1};
+    const std::string_view value = line.substr(semicolon + 1);
+    if (!value.empty() && isDigit(value[0])) {
+      int number = 0;
+      for (size_t i = 0; i < value.size() && isDigit(value[i]) && number < 10000; ++i) number = number * 10 + (value[i] - '0');
+      entry.value = static_cast<int16_t>(number);
+    } else if (value.size() >= 2 && isLetter(value[0]) && isLetter(value[1])) {
+      // A word: the name the font goes by.
+      size_t k = 0;
+      while (k < value.size() && value[k] != ' ') ++k;
+      entry.name = std::string(value.substr(0, k));
+    } else if (!value.empty() && isLetter(value[0])) {
+      entry.value = static_cast<int16_t>(std::toupper(static_cast<unsigned char>(value[0])) - 'A' + 1);
+    }
+    if (fontMap_.size() < MAX_FONT_MAP / 2) fontMap_.push_back(std::move(entry));
+  }
 }
 
 void Reader::readColourTable() {
@@ -623,17 +695,34 @@ void Reader::beginHead(Word word) {
   const uint8_t placements[] = {4, 16, 9, 6, 18, 11};
   int which = word == HEADERL || word == FOOTERL ? 1 : word == HEADERR || word == FOOTERR ? 2 : 0;
   headPlacement_ = placements[(foot ? 3 : 0) + which];
+  firstPageHead_ = word == HEADERF || word == FOOTERF;
+  // On a title page the other pages' head is written after the first page.
+  if (titlePage_ && pageNumber_ == 1 && !firstPageHead_ && !holdingHead_) {
+    holdingHead_ = true;
+    heldHead_.clear();
+    io_.redirectOutput(
+        [this](uint8_t b) {
+          if (heldHead_.size() < MAX_HELD_HEAD) heldHead_.push_back(static_cast<char>(b));
+        },
+        [this]() -> int {
+          if (heldHead_.empty()) return -1;
+          const int b = static_cast<uint8_t>(heldHead_.back());
+          heldHead_.pop_back();
+          return b;
+        });
+  }
   beginCode(io_, foot ? Code::FOOTER : Code::HEADER);
   writeHexByteParam(io_, headPlacement_);
   writeDecimalParam(io_, 2);
   writeDecimalParam(io_, static_cast<uint16_t>(leftColumn()));
   writeDecimalParam(io_, static_cast<uint16_t>(rightColumn()));
   writeDecimalParam(io_, 1);
-  writeDecimalParam(io_, 3);
+  writeDecimalParam(io_, static_cast<uint16_t>(foot ? footerLines_ : headerLines_));
   endCode(io_);
   destination_ = Destination::HEAD;
   destinationDepth_ = depth_;
   headLines_ = 0;
+  headHeight_ = 0;
   savedLineWidth_ = lineWidth_;
   savedAlignment_ = alignment_;
   savedTabs_ = tabs_;
@@ -676,11 +765,20 @@ void Reader::endDestination() {
   endAttributes();
   wanted_ = attributes;
   pending_ |= P_CHARACTER;
+  endStyleUse();
   if (d == Destination::HEAD) {
+    // The head's last paragraph end makes no line of its own.
+    if (takeBackExactly(codeStart(Code::HNL, true))) {
+      headLines_ -= 2;
+      headHeight_ -= 240;
+    }
     beginCode(io_, Code::END_OF_HEADER_FOOTER);
-    writeHexByteParam(io_, static_cast<uint8_t>(std::max(2, headLines_)));
+    writeHexByteParam(io_, static_cast<uint8_t>(std::clamp(headLines_, 2, 255)));
     writeHexByteParam(io_, headPlacement_);
+    writeDecimalParam(io_, static_cast<uint16_t>(std::clamp<int32_t>(headHeight_, 240, 0xFFFF)));
+    if (firstPageHead_) writeDecimalParam(io_, 1);
     endCode(io_);
+    if (holdingHead_ && io_.outputRedirected()) io_.restoreOutput();
   } else {
     writeCode(io_, Code::END_OF_NOTE);
   }

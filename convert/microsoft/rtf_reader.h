@@ -20,6 +20,9 @@ inline constexpr const char* RTF_TITLE = "Rich Text Format (RTF)";
 
 namespace rtf {
 
+// A code's first bytes as they are written, with its end when whole.
+std::string codeStart(Code code, bool whole = false);
+
 // Character attribute bits.
 inline constexpr uint16_t A_BOLD = 0x0001, A_ITALIC = 0x0002, A_UNDERLINE = 0x0004, A_STRIKE = 0x0008,
                           A_DOUBLE = 0x0010, A_CAPS = 0x0020, A_SMALL_CAPS = 0x0040, A_SUPER = 0x0080,
@@ -48,6 +51,7 @@ struct GroupLevel {
   int16_t left, firstLine, right;
   int16_t charWidth;
   bool annotation, inTable;
+  int16_t writtenSize, writtenFont;
 };
 
 struct Font {
@@ -55,10 +59,36 @@ struct Font {
   std::string name;
 };
 
+// A line of the font-map file, and the font list written from it.
+struct FontMapLine {
+  std::string name;
+  int16_t value;
+};
+struct WrittenFont {
+  int16_t number;  // the document's font, -1 for none
+  int16_t value;   // what the map makes of it
+  std::string name;
+};
+
 struct TabStop {
   int16_t position;  // twips from the left margin
   uint8_t kind;      // 'N', 'R', 'C', 'D'
   uint8_t leader;
+};
+
+// A style of the style sheet: what it sets.
+inline constexpr uint8_t S_INDENTS = 0x01, S_TABS = 0x02, S_SPACING = 0x04, S_RIGHT_INDENT = 0x08,
+                         S_SPACE_AFTER = 0x10, S_POSITIONED = 0x20, S_CENTRED = 0x40, S_FLUSH_RIGHT = 0x80;
+struct Style {
+  int16_t number = 0, basedOn = -1;
+  std::string name;  // at most 21 characters
+  std::string raw;   // the definition as it stands, at most 400 characters
+  uint8_t flags = 0;
+  bool justified = false;
+  uint16_t character = 0;  // attribute bits; 0200h a font, 4000h a size
+  int16_t size = -1, font = -1;
+  int16_t left = 0, firstLine = 0, right = 0, spacing = 0, spaceAfter = 0;
+  std::vector<TabStop> tabs;  // at most 20
 };
 
 class Reader;
@@ -213,6 +243,22 @@ class Reader {
   void endFrame();
   bool inTableColumns() const { return tableOpen_ && inTable_; }
 
+  // ---- styles and document information (rtf_style.cc)
+  const Style* findStyle(int16_t number) const;
+  void readStyle(int first, bool braced);
+  void readStyleSheet();
+  void writeStyleName(const Style& s);
+  void writeStyleFont(const Style& s);
+  void writeStyleDefinition(const Style& s);
+  void onStyle();
+  void startStyleUse();
+  void endStyleUse();
+  void readInfoGroup();
+  void readFontMap();
+  // Takes back the last bytes written when they are these; else leaves them.
+  bool takeBackExactly(std::string_view bytes);
+  void writeHeldHead();
+
   // ---- sections, columns, page and line numbers (rtf_section.cc)
   void sectionFlush();
   void sectionBreak();
@@ -365,6 +411,20 @@ class Reader {
   bool entryHidden_ = false, hiddenBeforeEntry_ = false;
   int indexDepth_ = 0;
   uint8_t indexLevel_ = 0;
+
+  // styles
+  std::vector<Style> styles_;
+  int activeStyle_ = -1, styleInUse_ = -1;  // positions in styles_
+
+  // the font-map file's lines; the fonts as the font table code has them
+  std::vector<FontMapLine> fontMap_;
+  std::vector<WrittenFont> writtenFonts_;
+
+  // A title page's running head waits for the page after it.
+  bool holdingHead_ = false;
+  std::string heldHead_;
+  int32_t headHeight_ = 0;
+  bool firstPageHead_ = false;
 
   // destinations
   Destination destination_ = Destination::NONE;

@@ -157,6 +157,7 @@ void Reader::sectionBreak() {
   ++pageNumber_;
   lineCount_ = 0;
   lineWidth_ = 0;
+  writeHeldHead();
 }
 
 void Reader::closeColumns() {

@@ -11,6 +11,7 @@
 #include "convert/microsoft/rtf_words.h"
 #include "convert/microsoft/tests/converter_run.h"
 #include "tests/support/prefix_harness.h"
+#include "tests/support/shell.h"
 
 namespace vxr::conv::ms::test {
 namespace {
@@ -96,8 +97,9 @@ TEST(Rtf, WordsAndTheirParameters) {
       {"page number and page", "\\chpgn\\page x", "PAGE_NUMBER\nHNP\n\"x\"\n"},
       {"a field's page number", "{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 3}}", "PAGE_NUMBER\n"},
       {"another field keeps its result", "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}", "\"link\"\n"},
-      {"style sheet, info and objects show nothing",
-       "{\\stylesheet{\\s1 Head;}}{\\info{\\title T}}{\\object{\\objdata 0102}}x", "\"x\"\n"},
+      {"a style sheet is definitions; info and objects show nothing",
+       "{\\stylesheet{\\s1 Head;}}{\\info{\\title T}}{\\object{\\objdata 0102}}x",
+       "STYLE_DEFINITION Head 1 ({STYLE_OFF_PART})\n\"x\"\n"},
       {"binary data is passed over", "{\\bin3 {}\\}x", "\"x\"\n"},
       {"page length and margins", "\\paperh14400\\margt720 x",
        "PAGE_SIZE 66 54 60 48 14400 11520\nTOP_MARGIN 6 3 720\nPAGE_SIZE 60 48 60 51 14400 12240\n\"x\"\n"},
@@ -258,12 +260,67 @@ TEST(Rtf, HeadsNotesAndPictures) {
       "{\\pict\\macpict\\picw10\\pich5 0102ff}}");
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.wellFormed);
-  EXPECT_NE(r.dump.find("HEADER 04 2 13 72 1 3\n\"Head \"\nPAGE_NUMBER\nEND_OF_HEADER_FOOTER 02 04\n\"Body\"\n"),
+  EXPECT_NE(r.dump.find("HEADER 04 2 13 72 1 3\n\"Head \"\nPAGE_NUMBER\nEND_OF_HEADER_FOOTER 02 04 240\n\"Body\"\n"),
             std::string::npos)
       << r.dump;
   EXPECT_NE(r.dump.find("\"Body\"\nNOTE 00 00 01 00 02 00 02 01 FF 13 72 8D\n"), std::string::npos) << r.dump;
   EXPECT_NE(r.dump.find("\"Note\"\nEND_OF_NOTE\n\".\"\nHNL\n"), std::string::npos) << r.dump;
   EXPECT_NE(r.dump.find("PICTURE 0 0 0 5 10 0 01 02 FF\n"), std::string::npos) << r.dump;
+}
+
+TEST(Rtf, StylesAndDocumentInformation) {
+  const Conversion r = convertRtfText(
+      "{\\rtf1{\\fonttbl{\\f1 Arial;}}{\\stylesheet{\\fs20 Normal;}{\\s1\\qc\\b\\f1\\fs28\\sbasedon0\\snext0 heading 1;}"
+      "{\\s2\\li720\\tx1440 Quote;}{\\s3\\sbasedon2 Inner;}}"
+      "{\\info{\\title The title}{\\author A. Writer}{\\creatim\\yr2000}}"
+      "\\pard\\s1 Head\\par\\pard Body{\\v}.}");
+  EXPECT_TRUE(r.wellFormed);
+  // The summary goes right after the header code.
+  EXPECT_TRUE(r.dump.starts_with("DOCUMENT_HEADER 19\nDOCUMENT_INFO \"\" \"A. Writer\" \"\" \"\" \"\" \"The title\" \"\" "))
+      << r.dump;
+  EXPECT_NE(r.dump.find("STYLE_DEFINITION \"heading 1\" 1 ({BASED_ON Normal 0} {CENTER 0 72 13} "
+                        "{FONT_CHANGE 10 0 8 1 280 Arial} {BOLD_ON} {STYLE_OFF_PART} {BOLD_OFF})\n"),
+            std::string::npos)
+      << r.dump;
+  // A style takes its base's indents and tabs.
+  EXPECT_NE(r.dump.find("STYLE_DEFINITION Inner 3 ({BASED_ON Quote 2} {TAB_STOPS"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("{FIRST_LINE_INDENT 18 18 2520 2520} {STYLE_OFF_PART})\n"), std::string::npos) << r.dump;
+  // Its use frames the text; what the style turned on ends with it; an
+  // empty hidden text leaves nothing.
+  EXPECT_NE(r.dump.find("STYLE_ON \"heading 1\" 1\nBOLD_ON\nFONT_CHANGE 10 0 8 1 280 Arial\nSTYLE_PROPERTIES_END\n"),
+            std::string::npos)
+      << r.dump;
+  EXPECT_NE(r.dump.find("\"Head\"\nHNL\nSTYLE_OFF \"heading 1\" 1\nBOLD_OFF\nSTYLE_PROPERTIES_END\n"), std::string::npos)
+      << r.dump;
+  EXPECT_NE(r.dump.find("\"Body.\""), std::string::npos) << r.dump;
+  EXPECT_EQ(r.dump.find("HIDDEN_TEXT"), std::string::npos) << r.dump;
+}
+
+TEST(Rtf, TitlePageHeadWaitsForThePageAfter) {
+  const Conversion r = convertRtfText("{\\rtf1\\titlepg{\\headerf First\\par}{\\header Other\\par}One\\page Two}");
+  EXPECT_TRUE(r.wellFormed);
+  // The first page's head at once; the other pages' after the first page,
+  // each without the line its last paragraph end would add.
+  EXPECT_NE(r.dump.find("HEADER 04 2 13 72 1 3\n\"First\"\nEND_OF_HEADER_FOOTER 02 04 240 1\n\"One\"\nHNP\n"
+                        "HEADER 04 2 13 72 1 3\n\"Other\"\nEND_OF_HEADER_FOOTER 02 04 240\n\"Two\"\n"),
+            std::string::npos)
+      << r.dump;
+}
+
+TEST(Rtf, FontMapFile) {
+  // The map is read in the current folder: the program runs in one.
+  conv::test::TempDir dir;
+  conv::test::writeAll(dir.file("rtf-xxx.dat"), "# fonts\r\narial;5\r\n\r\ntimes;B\nCourier;Letter Gothic\nnone\n");
+  conv::test::writeAll(dir.file("fonts.rtf"), "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}{\\f2 Courier New;}}\\f1 x}");
+  ASSERT_EQ(test_support::shell_status("cd " + test_support::shell_quote(dir.path().string()) + " && " +
+                                       test_support::shell_quote(std::string(VXR_BIN_DIR) + "/vxr_vmsr.vxp") +
+                                       " fonts.rtf /B /V0 /T=fonts.int >/dev/null"),
+            0);
+  Conversion r;
+  r.dump = dumpIntermediate(conv::test::bytesOf(conv::test::readAll(dir.file("fonts.int")))).text;
+  // Each line takes the font whose name holds its own; a word renames it.
+  EXPECT_NE(r.dump.find("FONT_TABLE 3 3 00 5 arial 00 2 times 00 65535 Letter 00\n"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("FONT_CHANGE 10 0 10 5 240 \"\"\n\"x\""), std::string::npos) << r.dump;
 }
 
 TEST(Rtf, WordTableFindsEveryWordInAnyCase) {
