@@ -99,8 +99,6 @@ uint8_t textGlyph(uint8_t character) {
 
 int mapCodePageCharV39(int fromPage, int toPage, int character) {
   if (codePageColumn(fromPage) < 0 || codePageColumn(toPage) < 0) return character;
-  // The table has rows for 80h-FFh only; below, text pages are ASCII.
-  if (character >= 0x20 && character < 0x80 && fromPage != SYMBOL_PAGE && toPage != SYMBOL_PAGE) return character;
   const int mapped = mapCodePageChar(fromPage, toPage, character);
   return mapped < 0 ? 0 : mapped;
 }

@@ -1153,7 +1153,9 @@ void Reader::tagCharacter(std::string_view tag, int sign) {
   const auto x = static_cast<uint8_t>(tag[1]);
   const int v = (sign == '*' ? x - 32 : sign == '/' ? x + 64 : x + 128) & 0xFF;
   textStarts();
-  writeChar(eng, v, 819);
+  // By the newest build's mapping: a plain ASCII character stays itself
+  // behind its code-page code (the older mapping would make it "_").
+  writeChar(io, v, 819);
   countColumn();
 }
 
