@@ -71,9 +71,13 @@ class Reader {
  public:
   explicit Reader(Engine& eng) : eng(eng), io(eng.io) {}
 
-  // ---- first bytes and sections (amipro_sections.cc)
-  int isEncrypted();
-  int checkVersion();
+  // ---- the run (amipro_reader.cc)
+  // "[encrypt]" 15, anything but the version line 9, else 0; the document
+  // is read from its start again afterwards.
+  int checkFirstBytes();
+  void convertAll();
+
+  // ---- sections (amipro_sections.cc)
   int readSections(int handle);
   void readEmbeddedIndex(int handle);
   void readStyleSection();

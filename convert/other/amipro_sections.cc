@@ -1,6 +1,6 @@
-// The Ami Pro document's sections: the tests on the first bytes, the
-// "[Embedded]" index found from the end of the file, and the readers of
-// the styles, layouts, header and footer, frames and contents names.
+// The Ami Pro document's sections: the "[Embedded]" index found from the
+// end of the file, and the readers of the styles, layouts, header and
+// footer, frames and contents names.
 #include <algorithm>
 #include <cstring>
 
@@ -107,28 +107,6 @@ bool isSectionLine(const std::string& line) {
 }
 
 }  // namespace
-
-// ---- first bytes: read and given back, the input unchanged
-
-namespace {
-bool startsWith(Streams& io, std::string_view text) {
-  std::vector<int> read;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int c = io.getByte();
-    if (c < 0) break;
-    read.push_back(c);
-  }
-  const bool same = read.size() == text.size() &&
-                    std::equal(read.begin(), read.end(), text.begin(),
-                               [](int a, char b) { return a == static_cast<uint8_t>(b); });
-  for (auto it = read.rbegin(); it != read.rend(); ++it) io.ungetByte(*it);
-  return same;
-}
-}  // namespace
-
-int Reader::isEncrypted() { return startsWith(io, "[encrypt]") ? 1 : 0; }
-
-int Reader::checkVersion() { return startsWith(io, "[ver]\r\n\t4\r\n") ? 0 : -1; }
 
 // ---- the line reader
 
