@@ -18,6 +18,7 @@
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/view_run.h"
+#include "viewer/document_format.h"
 
 namespace vxr::conv::doswp {
 namespace {
@@ -265,6 +266,31 @@ TEST(Pfs, FirstChoiceFlagByteLines) {
                      "END_OF_TEXT"))
       << d;
   EXPECT_FALSE(has(d, "skipped")) << d;
+}
+
+// Streams of two fixtures, checked by hand once: the reader's whole output.
+TEST(Pfs, GoldenStreams) {
+  for (const char* name : {"LETTER.PW", "LIST.FC"}) {
+    const auto& all = test::pfsFixtures();
+    const auto f = std::find_if(all.begin(), all.end(), [&](const auto& x) { return std::string(x.name) == name; });
+    ASSERT_NE(f, all.end());
+    const Converted r = convert(f->make());
+    EXPECT_EQ(r.code, 0) << name;
+    EXPECT_EQ(r.dump, test_support::read_file(std::string(VXR_SOURCE_DIR "/convert/doswp/tests/golden/") + name + ".dump"))
+        << name;
+  }
+}
+
+// The viewer's detector gives each fixture the format code 8 and its kind.
+TEST(Pfs, FixturesPassTheViewersDetector) {
+  for (const auto& f : test::pfsFixtures()) {
+    if (std::string(f.name).ends_with(".IBM")) continue;
+    const std::string doc = f.make();
+    int version = -1;
+    const int n = static_cast<int>(std::min<size_t>(doc.size(), viewer::DETECT_BUFFER_MAX));
+    EXPECT_EQ(viewer::detect_document_format(reinterpret_cast<const uint8_t*>(doc.data()), n, &version), 8) << f.name;
+    EXPECT_EQ(version, pfsKindOf(reinterpret_cast<const uint8_t*>(doc.data()), doc.size())) << f.name;
+  }
 }
 
 // The fixtures' converter: the IBM one for the Writing Assistant's.
