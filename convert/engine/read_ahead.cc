@@ -6,7 +6,9 @@ namespace vxr::conv {
 
 int readAhead(Engine& eng, const std::function<int()>& next, const std::function<void(int)>& back, uint32_t limit,
               const AheadLook& look) {
-  const int hold = eng.buffers.openVirtualBuffer(limit);
+  // A buffer keeps one byte less than its even size in memory: two more,
+  // so that a full read ahead never goes to a spill file.
+  const int hold = eng.buffers.openVirtualBuffer(limit + 2);
   if (hold < 0) return -1;
   int kept = 0;
   for (uint32_t n = 0; n < limit; ++n) {

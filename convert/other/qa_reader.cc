@@ -31,7 +31,7 @@ constexpr uint32_t HEADER = 38, ENTRY = 11, LINE_TABLE_BUFFER = 10240;
 constexpr size_t PIECE1 = 30, PIECE2 = 105, PIECE3 = 204, PIECE4 = 16;
 constexpr size_t LAYOUT = PIECE1 + PIECE2 + PIECE3 + PIECE4;
 constexpr size_t HEAD_KEPT = 1024;       // bytes of a running head or foot written again
-constexpr uint32_t MEASURE_LIMIT = 2048; // bytes read ahead to measure an aligned line
+constexpr uint32_t MEASURE_LIMIT = 1000; // bytes read ahead to measure a line (the give-back stack holds them)
 constexpr uint32_t COMMAND_LIMIT = 80;
 constexpr size_t KEYWORD_MAX = 12;
 constexpr size_t TAB_WORDS = 50;

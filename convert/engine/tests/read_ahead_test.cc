@@ -80,6 +80,16 @@ TEST_F(ReadAhead, MeasureStopsAtAControlOrAfterTheDecimalPoint) {
   EXPECT_EQ(rest(), "12.50\tx");
 }
 
+TEST_F(ReadAhead, AFullLimitStaysInMemory) {
+  // A spill file beside this target could not be made.
+  eng.options.targetName = "/nonexistent-folder/t.int";
+  input(std::string(3000, 'a'));
+  for (uint32_t limit : {1u, 80u, 2048u}) {
+    EXPECT_EQ(readAhead(eng, limit, [](uint8_t) { return Ahead::TAKE; }), static_cast<int>(limit));
+  }
+  EXPECT_EQ(rest(), std::string(3000, 'a'));
+}
+
 TEST_F(ReadAhead, NoBufferReadsNothing) {
   input("abc");
   std::vector<int> slots;
