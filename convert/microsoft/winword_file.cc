@@ -90,11 +90,11 @@ void WinWordDocument::readProperties(const std::vector<uint8_t>& t) {
 }
 
 // count bytes at offset into a stream, 512 at a time.
-int WinWordDocument::copyText(int handle, uint32_t offset, uint32_t count, int stream) {
+int WinWordDocument::copyText(int handle, uint32_t offset, uint32_t count, int stream, uint16_t prm) {
   if (count == 0) return 0;
   if (uint64_t{offset} + count > file.fileSize) return ERR_INVALID_DOCUMENT;
   if (eng_.files.seekFile(handle, offset, 0) != offset) return ERR_INVALID_DOCUMENT;
-  segments_[stream].push_back({lengths[stream], offset, count});
+  segments_[stream].push_back({lengths[stream], offset, count, prm});
   uint8_t chunk[READ_CHUNK];
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = std::min(READ_CHUNK, count - done);
@@ -128,7 +128,10 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
   size_t at = 0;
   while (at < complex.size() && complex[at] != 2) {
     if (at + 3 > complex.size()) return ERR_INVALID_DOCUMENT;
-    at += 3 + word(complex, at + 1);
+    const size_t n = word(complex, at + 1);
+    const size_t end = std::min(complex.size(), at + 3 + n);
+    pieceGroups.emplace_back(complex.begin() + static_cast<long>(at + 3), complex.begin() + static_cast<long>(end));
+    at += 3 + n;
   }
   // The table's length: 32 bits, on the Macintosh 16.
   const size_t lengthSize = mac ? 2 : 4;
@@ -148,6 +151,7 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
     const uint32_t from = dword(complex, at + 4 * i), to = dword(complex, at + 4 * (i + 1));
     if (to <= from) continue;
     uint32_t offset = dword(complex, descriptors + 8 * i + 2);
+    const uint16_t prm = word(complex, descriptors + 8 * i + 6);
     uint32_t left = to - from;
     while (left > 0 && part < 5) {
       // Pieces hold the file's text once: more than the file is a table
@@ -159,7 +163,7 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
       const uint32_t n = std::min({left, wanted[part] - used, file.fileSize - copied});
       copied += n;
       if (n > 0 && STREAM_OF[part] >= 0)
-        if (const int r = copyText(handle, offset, n, STREAM_OF[part]); r != 0) return r;
+        if (const int r = copyText(handle, offset, n, STREAM_OF[part], prm); r != 0) return r;
       offset += n;
       left -= n;
       used += n;
@@ -170,6 +174,17 @@ int WinWordDocument::readPieces(int handle, const std::vector<uint8_t>& complex)
     }
   }
   return 0;
+}
+
+std::vector<uint8_t> WinWordDocument::pieceModifiers(int stream, uint32_t cp) const {
+  const std::vector<WinWordSegment>& segs = segments_[stream];
+  auto seg = std::upper_bound(segs.begin(), segs.end(), cp, [](uint32_t c, const WinWordSegment& s) { return c < s.cp; });
+  if (seg == segs.begin()) return {};
+  const uint16_t prm = (--seg)->prm;
+  if (prm & 1) return (prm >> 1) < pieceGroups.size() ? pieceGroups[prm >> 1] : std::vector<uint8_t>{};
+  // One modifier in place: its number in bits 1-7, its operand in the high byte.
+  if ((prm >> 1 & 0x7F) == 0) return {};
+  return {static_cast<uint8_t>(prm >> 1 & 0x7F), static_cast<uint8_t>(prm >> 8)};
 }
 
 // The Macintosh header: 256 bytes, big-endian; FE34h version 3, FE37h
@@ -318,8 +333,8 @@ int WinWordDocument::readRuns(int handle, const WinWordTable& bins, bool paragra
   const size_t size = mac && file.version == 3 ? 128 : 512;
   std::vector<uint8_t> t;
   if (const int r = readTable(handle, bins, t); r != 0) return r;
-  if (t.size() < 4) return 0;
-  const size_t n = (t.size() - 4) / 6;
+  // No table: the pieces still start their own runs (their modifiers).
+  const size_t n = t.size() < 4 ? 0 : (t.size() - 4) / 6;
   struct Run {
     uint32_t from, to;
     uint32_t property;

@@ -55,6 +55,7 @@ inline constexpr size_t WINWORD_MAX_RUNS = 65536;
 // characters from cp on is the file's text from fc on.
 struct WinWordSegment {
   uint32_t cp, fc, length;
+  uint16_t prm = 0;  // the piece's modifiers: a group by number (bit 0 set), or one in place
 };
 // A change of character or paragraph properties at a stream position: the
 // property's bytes in WinWordDocument::properties (0: the defaults).
@@ -108,6 +109,9 @@ class WinWordDocument {
   std::array<std::vector<WinWordChange>, STREAM_COUNT> paragraphs;  // paragraphs, in stream order
   std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
+  std::vector<std::vector<uint8_t>> pieceGroups;           // the complex part's modifier groups
+  // The modifiers of the piece that holds a stream position (none: empty).
+  std::vector<uint8_t> pieceModifiers(int stream, uint32_t cp) const;
 
  private:
   int readWindowsHeader(int handle);
@@ -126,7 +130,7 @@ class WinWordDocument {
   int readRuns(int handle, const WinWordTable& bins, bool paragraph,
                std::array<std::vector<WinWordChange>, STREAM_COUNT>& into);
   std::vector<uint32_t> positions(const std::vector<uint8_t>& t, size_t entryBytes, std::vector<uint8_t>* entries) const;
-  int copyText(int handle, uint32_t offset, uint32_t count, int stream);
+  int copyText(int handle, uint32_t offset, uint32_t count, int stream, uint16_t prm = 0);
   int readPlainStreams(int handle);
   int readPieces(int handle, const std::vector<uint8_t>& complex);
 

@@ -638,7 +638,12 @@ WordProps WinWordReader::paragraphProps(uint32_t property) const {
 
 void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
   flushLines();
-  const WordProps p = paragraphProps(property);
+  WordProps p = paragraphProps(property);
+  // A fast-saved file's piece adds its own modifiers.
+  if (doc_.file.fastSaved()) {
+    const std::vector<uint8_t> piece = doc_.pieceModifiers(stream, read_[stream] - 1);
+    if (!piece.empty()) doc_.styles.applyModifiers(piece, p, p.ch);
+  }
   if (p.pa.inTable && !inRow_) startRow(stream, next, p.pa);
   else if (!p.pa.inTable && tableOpen_) endTable();
   frame(p.pa);
@@ -650,6 +655,15 @@ void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
 void WinWordReader::applyCharacters() {
   WordCharProps c;
   doc_.styles.applyCharacterBytes(doc_.properties[charRun_], props_.ch, c);
+  if (doc_.file.fastSaved()) {
+    const std::vector<uint8_t> piece = doc_.pieceModifiers(stream_, read_[stream_] > 0 ? read_[stream_] - 1 : 0);
+    if (!piece.empty()) {
+      WordProps p;
+      p.ch = c;
+      doc_.styles.applyModifiers(piece, p, props_.ch);
+      c = p.ch;
+    }
+  }
   if (doc_.mac && c.picture != 0 && c.picture != macPictureDone_) {
     flushLines();
     macPicture(c.picture);

@@ -17,6 +17,7 @@ struct WinWordSpec {
   std::string headers = {};             // the header text after it
   std::vector<std::string> fonts = {};  // names in the font table
   bool fastSaved = false;          // the text through a piece table, in two pieces stored out of order
+  std::string pieceModifiers = {}; // fast-saved: a group of modifiers for the second piece
   // Footnotes: the main-text position of each reference (where the text
   // holds its 02h mark) and the note's text; the footnote stream holds
   // each as 02h, the text and 0Dh.
@@ -134,16 +135,17 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     const uint32_t second = 384, first = static_cast<uint32_t>(384 + all.size() - half);
     b += all.substr(half) + all.substr(0, half);
     std::string complex;
-    complex.push_back(1);  // a property record, passed over
-    appendWord(complex, 2);
-    complex += "xx";
+    complex.push_back(1);  // a property record: group 0
+    const std::string group = s.pieceModifiers.empty() ? std::string(2, '\0') : s.pieceModifiers;
+    appendWord(complex, static_cast<uint16_t>(group.size()));
+    complex += group;
     complex.push_back(2);
     appendLong(complex, 4 + 12 * 2);
     for (uint32_t cp : {0u, static_cast<uint32_t>(half), static_cast<uint32_t>(all.size())}) appendLong(complex, cp);
     for (uint32_t fc : {first, second}) {
       appendWord(complex, 0);
       appendLong(complex, fc);
-      appendWord(complex, 0);
+      appendWord(complex, fc == second && !s.pieceModifiers.empty() ? 1 : 0);
     }
     putLongAt(b, s.version == 1 ? 256 + 18 : 268 + 18, static_cast<uint32_t>(b.size()));
     putWordAt(b, s.version == 1 ? 256 + 22 : 268 + 22, static_cast<uint16_t>(complex.size()));

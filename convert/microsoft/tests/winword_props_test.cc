@@ -134,6 +134,13 @@ TEST(WinWordStyles, HiddenTextIsCarriedInItsCode) {
   EXPECT_NE(c.dump.find("\"seen \"\nHIDDEN_TEXT gone\n\" seen\"\n"), std::string::npos) << c.dump;
 }
 
+TEST(WinWordStyles, APieceOfAFastSavedFileBringsItsModifiers) {
+  const Conversion c = run({.text = "plain half,bold half\r", .fastSaved = true, .pieceModifiers = bytes({60, 1})});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_NE(c.dump.find("\"plain half\"\nBOLD_ON\n\",bold half\"\nHNL\nBOLD_OFF\n"), std::string::npos) << c.dump;
+}
+
 TEST(WinWordStyles, ModifiersAndTheirOperands) {
   WordStyleSheet sheet({.mac = false, .version = 2});
   WordCharProps boldStyle;
