@@ -85,6 +85,7 @@ void WinWordDocument::readProperties(const std::vector<uint8_t>& t) {
     page.value = word(t, 46);
     page.created = dword(t, 20);  // read from a version 2 document; version 1's are not known
     page.revised = dword(t, 24);
+    page.printed = dword(t, 28);
   }
   if (page.tabWidth == 0) page.tabWidth = 720;
 }
@@ -202,6 +203,26 @@ int WinWordDocument::readMacHeader(int handle) {
   file.further[FURTHER_COMPLEX] = {dword(h, v3 ? 114 : 172), word(h, v3 ? 118 : 176)};
   file.tables[TABLE_NOTE_REFERENCES] = {dword(h, v3 ? 42 : 76), word(h, v3 ? 46 : 80)};
   file.tables[TABLE_NOTE_TEXTS] = {dword(h, v3 ? 48 : 82), word(h, v3 ? 52 : 86)};
+  // The page: eight words (height, width, top, left, bottom, right, gutter,
+  // default tab width) in the header of version 3, in the document
+  // properties of 4 and 5.
+  std::array<uint16_t, 8> values{};
+  if (v3) {
+    for (size_t i = 0; i < values.size(); ++i) values[i] = word(h, 172 + 2 * i);
+  } else {
+    std::vector<uint8_t> t;
+    if (const int r = readTable(handle, {dword(h, 154), word(h, 158)}, t); r != 0) return r;
+    for (size_t i = 0; i < values.size(); ++i) values[i] = word(t, 2 * i);
+  }
+  if (values[0] > values[2] + values[4] && values[1] > values[3] + values[5]) {
+    page.height = values[0];
+    page.width = values[1];
+    page.top = values[2];
+    page.left = values[3];
+    page.bottom = values[4];
+    page.right = values[5];
+  }
+  if (values[7] != 0) page.tabWidth = values[7];
   file.tables[TABLE_STYLES] = {dword(h, v3 ? 36 : 70), word(h, v3 ? 40 : 74)};
   file.tables[TABLE_SECTIONS] = {dword(h, v3 ? 54 : 88), word(h, v3 ? 58 : 92)};
   file.tables[TABLE_HEADERS] = {dword(h, v3 ? 78 : 112), word(h, v3 ? 82 : 116)};

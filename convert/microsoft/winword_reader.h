@@ -84,7 +84,7 @@ struct WinWordPage {
   uint16_t height = 15840, width = 12240, top = 1440, left = 1800, bottom = 1440, right = 1800, tabWidth = 720;
   uint8_t flags0 = 0, flags1 = 0;
   uint16_t value = 0;
-  uint32_t created = 0, revised = 0;  // packed date-times; 0 unset
+  uint32_t created = 0, revised = 0, printed = 0;  // packed date-times; 0 unset
 };
 
 // Reads the information block, the tables and the streams of a document;

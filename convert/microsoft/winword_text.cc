@@ -37,6 +37,7 @@ struct Field {
 };
 
 std::string datePicture(std::string_view instruction, bool time);
+std::string formatDate(std::string_view instruction, uint32_t packed);
 
 // Text bytes 80h-FFh as code page 437 shows them (5Fh: none).
 constexpr uint8_t ANSI_TO_PC[128] = {
@@ -177,6 +178,7 @@ class WinWordReader {
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
   void highCharacter(uint8_t c);
+  void legalNumber();
 
   Engine& eng_;
   WinWordDocument& doc_;
@@ -194,6 +196,7 @@ class WinWordReader {
   int tabWait_ = 0;          // 1 after a centred tab, 3 until a decimal tab's point
   bool flushTab_ = false;    // a right tab's flush right is open
   uint8_t lastText_ = 0;
+  std::array<int, 9> legal_{};  // the legal numbering's counters, by heading level
   size_t nextSection_ = 0, nextHead_ = 0;
   WordSectionProps section_;  // as written
   bool columnsOn_ = false;
@@ -729,7 +732,7 @@ void WinWordReader::writeFontTable() {
 // version 1, a letter page otherwise.
 WordSectionProps WinWordReader::sectionDefaults() const {
   WordSectionProps s;
-  if (doc_.file.version == 1) {
+  if (doc_.file.version == 1 || doc_.mac) {
     const WinWordPage& p = doc_.page;
     s.width = p.width;
     s.height = p.height;
@@ -1045,6 +1048,76 @@ void WinWordReader::convertStream(int stream) {
   column_ = outerColumn;
 }
 
+// A date of the document properties as its field's picture shows it
+// ("\@ d MMMM yyyy"); no picture: "March 9, 1993".
+std::string formatDate(std::string_view instruction, uint32_t packed) {
+  static constexpr const char* MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
+  static constexpr const char* DAYS[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  const unsigned minutes = packed & 63, hours = packed >> 6 & 31, day = packed >> 11 & 31,
+                 month = std::clamp<unsigned>(packed >> 16 & 15, 1, 12), year = (packed >> 20 & 511) + 1900,
+                 weekday = packed >> 29 & 7;
+  const auto two = [](unsigned v) {
+    std::string t = std::to_string(v);
+    if (t.size() < 2) t.insert(t.begin(), '0');
+    return t;
+  };
+  const size_t at = instruction.find("\\@");
+  if (at == std::string_view::npos)
+    return std::string(MONTHS[month - 1]) + " " + std::to_string(day) + ", " + std::to_string(year);
+  std::string_view p = instruction.substr(at + 2);
+  while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
+  const bool quoted = !p.empty() && p.front() == '"';
+  if (quoted) p.remove_prefix(1);
+  std::string out;
+  for (size_t i = 0; i < p.size();) {
+    const char c = p[i];
+    if ((quoted && c == '"') || (!quoted && c == ' ' && out.empty())) break;
+    size_t run = 1;
+    while (i + run < p.size() && p[i + run] == c) ++run;
+    const unsigned hour12 = hours % 12 == 0 ? 12 : hours % 12;
+    if (c == '\'') {
+      const size_t close = p.find('\'', i + 1);
+      out += std::string(p.substr(i + 1, (close == std::string_view::npos ? p.size() : close) - i - 1));
+      i = close == std::string_view::npos ? p.size() : close + 1;
+      continue;
+    }
+    if (c == 'M') out += run >= 4 ? MONTHS[month - 1] : run == 3 ? std::string(MONTHS[month - 1], 3) : run == 2 ? two(month) : std::to_string(month);
+    else if (c == 'd') out += run >= 4 ? DAYS[weekday] : run == 3 ? std::string(DAYS[weekday], 3) : run == 2 ? two(day) : std::to_string(day);
+    else if (c == 'y') out += run >= 3 ? std::to_string(year) : two(year % 100);
+    else if (c == 'h') out += run >= 2 ? two(hour12) : std::to_string(hour12);
+    else if (c == 'H') out += run >= 2 ? two(hours) : std::to_string(hours);
+    else if (c == 'm') out += run >= 2 ? two(minutes) : std::to_string(minutes);
+    else if ((c == 'a' || c == 'A') && (p.substr(i, 5) == "am/pm" || p.substr(i, 5) == "AM/PM")) {
+      out += hours < 12 ? (c == 'a' ? "am" : "AM") : (c == 'a' ? "pm" : "PM");
+      run = 5;
+    } else {
+      out.append(run, c);
+    }
+    i += run;
+  }
+  return out;
+}
+
+// Legal numbering: the counter of the paragraph's heading level (headings
+// 1-9 by style, else level 1) grows and the deeper ones start again.
+void WinWordReader::legalNumber() {
+  const uint8_t style = props_.pa.style;
+  const int level = style >= 246 && style <= 254 ? 255 - style : 1;
+  ++legal_[static_cast<size_t>(level - 1)];
+  for (size_t i = static_cast<size_t>(level); i < legal_.size(); ++i) legal_[i] = 0;
+  begin(roleCode("numbering-start"));
+  dec(static_cast<uint32_t>(level));
+  end();
+  std::string number;
+  for (int i = 0; i < level; ++i) {
+    if (i > 0) number.push_back('.');
+    number += std::to_string(legal_[static_cast<size_t>(i)]);
+  }
+  for (char ch : number) text(static_cast<uint8_t>(ch));
+  code(roleCode("numbering-end"));
+}
+
 // The date-time picture of a DATE or TIME field ("\@ d MMMM yyyy") as the
 // date-time code's tokens; none: the picture of each.
 std::string datePicture(std::string_view instruction, bool time) {
@@ -1105,7 +1178,7 @@ bool WinWordReader::fieldCodes(const std::string& instruction) {
     begin(Code::DATE_TIME);
     for (size_t i = 0; i < 30; ++i) hex(i < picture.size() ? static_cast<uint8_t>(picture[i]) : 0);
     end();
-  } else if (name == "PAGEREF") {
+  } else if (name == "PAGEREF" && !doc_.mac) {
     begin(Code::PAGE_REFERENCE);
     hex(0);
     dec(0);
@@ -1155,7 +1228,14 @@ bool WinWordReader::fieldCodes(const std::string& instruction) {
     for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 256; ++i) n = n * 10 + (rest[i] - '0');
     if (n >= 0x20 && n < 0x80) text(static_cast<uint8_t>(n));
     else if (n >= 0x80 && n < 0x100) highCharacter(static_cast<uint8_t>(n));
-  } else if (name == "TITLE") {
+  } else if (name == "CREATEDATE" || name == "SAVEDATE" || name == "PRINTDATE") {
+    const WinWordPage& p = doc_.page;
+    const uint32_t packed = name == "CREATEDATE" ? p.created : name == "SAVEDATE" ? p.revised : p.printed;
+    if (packed == 0) return false;
+    for (char ch : formatDate(instruction, packed)) text(static_cast<uint8_t>(ch));
+  } else if (name.rfind("AUTO", 0) == 0) {
+    legalNumber();
+  } else if (name == "TITLE" && !doc_.mac) {
     if (doc_.strings.size() <= 2) return false;
     for (char ch : doc_.strings[2]) {
       const auto b = static_cast<uint8_t>(ch);

@@ -102,10 +102,18 @@ TEST(WinWordReader, FieldsWithCodesOfTheirOwn) {
       {"a field inside an instruction is read over", "\x13PAGE \x13REF x\x14y\x15\x14" "1\x15z", "PAGE_NUMBER\n\"z\"\n"},
       {"a field inside a kept result is a field", "\x13REF a\x14r\x13PAGE\x14" "2\x15s\x15", "\"r\"\nPAGE_NUMBER\n\"s\"\n"},
       {"an instruction longer than its buffer is cut", "\x13REF " + std::string(2000, 'x') + "\x14ok\x15", "\"ok\"\n"},
+      {"the creation date, plain and through a picture",
+       "\x13" "CREATEDATE\x14old\x15;\x13 CREATEDATE \\@ \"dd/MM/yy h:mm am/pm\" \x14old\x15",
+       "\"March 9, 1993;09/03/93 4:31 pm\"\n"},
+      {"a date the document does not hold keeps its result", "\x13PRINTDATE\x14then\x15", "\"then\"\n"},
+      {"legal numbering outside headings counts at level 1", "\x13" "AUTONUMLGL\x15\x13" "AUTONUMLGL\x15",
+       "PARAGRAPH_NUMBER 1\n\"1\"\nEND_OF_PARAGRAPH_NUMBER\nPARAGRAPH_NUMBER 1\n\"2\"\nEND_OF_PARAGRAPH_NUMBER\n"},
   };
+  // 9 March 1993, 16:31, packed.
+  const uint32_t created = 31u | 16u << 6 | 9u << 11 | 3u << 16 | 93u << 20;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const Conversion c = run(buildWinWord({.text = k.text}));
+    const Conversion c = run(buildWinWord({.text = k.text, .created = created}));
     ASSERT_EQ(c.code, 0);
     EXPECT_TRUE(c.wellFormed);
     EXPECT_EQ(bodyOf(c), k.body);
