@@ -98,6 +98,9 @@ inline void appendLong(std::string& b, uint32_t v) {
 inline std::string buildWinWord(const WinWordSpec& s) {
   std::string b(384, '\0');
   putWordAt(b, 0, s.version == 1 ? 0xA59B : 0xA5DB);
+  // The format numbers a real save writes (antiword looks at them).
+  putWordAt(b, 2, s.version == 1 ? 0x21 : 0x2D);
+  putWordAt(b, 12, s.version == 1 ? 0x21 : 0x2D);
   putWordAt(b, 6, 0x0409);
   putWordAt(b, 10, s.fastSaved ? 4 : 0);
   putLongAt(b, 24, 384);
@@ -298,6 +301,8 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
   put32(20, 256);
   put32(36, static_cast<uint32_t>(text.size() + 1));
   if (version5) put32(188, 1);
+  put16(2, version5 ? 0x23 : 0x1C);  // the format numbers of the saving programs
+  put32(24, static_cast<uint32_t>(256 + text.size() + 1));
   b += text + "\r" + tail;
   if (!runs.empty()) {  // one 512-byte page of runs; the flags' bits from the highest down
     b.resize((b.size() + 511) / 512 * 512, '\0');
@@ -325,7 +330,66 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
     put32(b.size() - 6, 256 + std::get<1>(runs.back()));
     put16(b.size() - 2, static_cast<uint16_t>(pageNumber));
   }
+  put32(28, static_cast<uint32_t>(b.size()));
   return b;
+}
+
+// The test kit's documents: a version 1 and a version 2 document with a
+// note, an annotation and a summary, the fast-saved twin, a styled document
+// with sections, a head and a table, and Macintosh 4.0 and 5.0 documents.
+struct KitDocument {
+  std::string name;
+  std::string bytes;
+  bool mac = false;
+};
+
+inline std::vector<KitDocument> kitDocuments() {
+  const std::string text = "A Word document of the test kit.\r\nIts second paragraph\x02 with a note\x05.\r";
+  WinWordSpec two{.text = text,
+                  .fonts = {"Times New Roman", "Arial"},
+                  .footnotes = {{static_cast<uint32_t>(text.find('\x02')), "The note's text."}},
+                  .annotations = {{static_cast<uint32_t>(text.find('\x05')), "A remark."}},
+                  .strings = {"", "KIT.DOT", "A kit document", "", "", "", "The kit"},
+                  .runs = {{0, 6, 1}, {6, 15, 2}, {15, static_cast<uint32_t>(text.size()), 0}}};
+  WinWordSpec one = two;
+  one.version = 1;
+  WinWordSpec fast = two;
+  fast.fastSaved = true;
+  fast.runs.clear();  // the kit's runs are for the text in one piece
+  // Styles, two sections (the second in two columns with a head), a table.
+  const auto b = [](std::initializer_list<int> v) {
+    std::string out;
+    for (int x : v) out.push_back(static_cast<char>(x));
+    return out;
+  };
+  const std::string layout = b({0, 0, 0, 0, 0, 0, 0});
+  const std::string cells = b({154, 27, 0, 2, 0, 0, 0x40, 0x0B, 0x80, 0x16}) + std::string(20, '\0');
+  const std::string styledText = "A heading\rA quotation, centred.\r" "one\x07" "two\x07" "\x07" "\fIn columns: the second section holds two of them, and a head"
+      " above them that antiword does not show. A second sentence runs on to fill the first column's lines, and a"
+      " third one with \x93quotes\x94, a caf\xE9 and a hard\xA0space follows it.\rThe last paragraph ends the document.\r";
+  const auto at = [&](const char* piece) { return static_cast<uint32_t>(styledText.find(piece)); };
+  const uint32_t end = static_cast<uint32_t>(styledText.size());
+  WinWordSpec styled{
+      .text = styledText,
+      .fonts = {"Times New Roman", "Arial"},
+      .charRuns = {{0, 2, ""}, {2, 9, b({1, 0, 6, 0, 1, 0, 28, 0})}, {9, end, ""}},
+      .paraRuns = {{0, at("A q"), b({254}) + layout.substr(1)},
+                   {at("A q"), at("one"), b({1}) + layout.substr(1) + b({5, 1})},
+                   {at("one"), at("two"), layout + b({24, 1})},
+                   {at("two"), at("\x07\f"), layout + b({24, 1})},
+                   {at("\x07\f"), at("\f"), layout + b({24, 1, 25, 1}) + cells},
+                   {at("\f"), end, layout}},
+      .styleSheet = buildStyleSheet(0, {{.name = "", .characters = "", .paragraph = layout, .base = 222},
+                                        {.name = "Quote", .characters = b({2, 0, 4, 0, 0, 0, 24, 0}),
+                                         .paragraph = b({1}) + layout.substr(1), .base = 0}}),
+      .sections = {{0, ""}, {at("In"), b({119, 1, 0, 120, 0xD0, 0x02, 128, 2})}},
+      .heads = {"The head of the columns\r"}};
+  return {{"STYLED.DOC", buildWinWord(styled)},
+          {"WINWORD2.DOC", buildWinWord(two)},
+          {"WINWORD1.DOC", buildWinWord(one)},
+          {"FASTSAVE.DOC", buildWinWord(fast)},
+          {"MACWORD4", buildMacWord("A Word for the Macintosh 4.0 document.\r"), true},
+          {"MACWORD5", buildMacWord("A Word for the Macintosh 5.0 document.\r", true), true}};
 }
 
 }  // namespace vxr::conv::ms::test

@@ -13,6 +13,7 @@
 #include "convert/microsoft/tests/winword_builder.h"
 #include "convert/microsoft/winword_reader.h"
 #include "tests/support/peer_compare.h"
+#include "tests/support/temp_dir.h"
 
 namespace vxr::conv::ms::test {
 namespace {
@@ -340,6 +341,49 @@ TEST(MacWordPeer, CorpusDocumentGivesMwaw2textsText) {
   ASSERT_EQ(c.peer_status, 0);
   EXPECT_GE(c.in_order.coverage(), 0.95) << c.in_order.first_difference << "\n" << c.ours.text << "\n----\n"
                                          << c.peer_text;
+}
+
+// The kit's documents that a peer reads: antiword reads version 2 saved in
+// full, mwaw2text the Macintosh ones. What each side draws of notes and
+// tables is not the document's text and is taken out first (reviewed by
+// hand against both outputs): antiword's note marks and separator line and
+// its table bars, our note marks.
+TEST(WordPeers, KitDocumentsGiveThePeersText) {
+  if (access("/usr/bin/antiword", X_OK) != 0) GTEST_SKIP() << "antiword not installed (Debian package antiword)";
+  if (access("/usr/bin/mwaw2text", X_OK) != 0) GTEST_SKIP() << "mwaw2text not installed (Debian package libmwaw-tools)";
+  struct Drawn {
+    const char* document;
+    bool peer;
+    const char* text;
+  } drawn[] = {{"WINWORD2.DOC", true, "-----------------------"}, {"WINWORD2.DOC", true, "[1]"},
+               {"WINWORD2.DOC", false, "(1)"},                    {"STYLED.DOC", true, "|"}};
+  const auto removeAll = [](std::string& from, const std::string& text) {
+    for (size_t at; (at = from.find(text)) != std::string::npos;) from.erase(at, text.size());
+  };
+  test_support::TempDir dir;
+  int compared = 0;
+  for (const KitDocument& d : kitDocuments()) {
+    if (d.name == "WINWORD1.DOC" || d.name == "FASTSAVE.DOC") continue;  // neither peer reads them
+    SCOPED_TRACE(d.name);
+    const test_support::ConverterUnderTest converter =
+        d.mac ? test_support::ConverterUnderTest{"vxr_vwm4.vxp", withConverterVersion(profile::CC43, "16"),
+                                                 &convertWordForMacintosh, {"/B", "/V0"}}
+              : test_support::ConverterUnderTest{"vxr_vwfw.vxp", withConverterVersion(profile::CC59, "16"),
+                                                 &convertWordForWindows, {"/B", "/V0"}};
+    const std::vector<std::string> peer =
+        d.mac ? std::vector<std::string>{"/usr/bin/mwaw2text"} : std::vector<std::string>{"/usr/bin/antiword", "-m", "UTF-8.txt"};
+    const test_support::PeerCheck c = test_support::check_against_peer(converter, dir.write(d.name, d.bytes), peer);
+    ASSERT_EQ(c.ours.converter, 0);
+    ASSERT_EQ(c.ours.output_pass, 0);
+    ASSERT_EQ(c.peer_status, 0);
+    std::string ours = c.ours.text, theirs = c.peer_text;
+    for (const Drawn& x : drawn)
+      if (x.document == d.name) removeAll(x.peer ? theirs : ours, x.text);
+    const test_support::InOrder in_order = test_support::compare_in_order(ours, theirs);
+    EXPECT_EQ(in_order.coverage(), 1.0) << in_order.first_difference << "\n" << ours << "\n----\n" << theirs;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 4);
 }
 
 TEST(WinWordPeer, CorpusDocumentGivesAntiwordsText) {
