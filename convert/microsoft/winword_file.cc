@@ -442,6 +442,11 @@ int WinWordDocument::read(int handle) {
   styles = WordStyleSheet({.mac = mac, .version = file.version});
   if (const int r = readTable(handle, file.tables[TABLE_STYLES], t); r != 0) return r;
   styles.read(t);
+  // A style whose bases go round is no document; found here, before any output.
+  for (const uint8_t number : styles.definedNumbers()) {
+    WordProps p;
+    if (!styles.apply(number, p)) return ERR_INVALID_DOCUMENT;
+  }
   if (const int r = readRuns(handle, file.tables[TABLE_CHARACTER_BINS], false, changes); r != 0) return r;
   if (const int r = readRuns(handle, file.tables[TABLE_PARAGRAPH_BINS], true, paragraphs); r != 0) return r;
   return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;

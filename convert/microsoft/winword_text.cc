@@ -131,10 +131,8 @@ class WinWordReader {
   // count bytes of the document from offset, as far as the file holds them.
   std::vector<uint8_t> readAt(uint32_t offset, uint32_t count);
   void applyCharacters();
-  // A style the bases of which go round ends the conversion.
-  void applyStyle(uint8_t number, WordProps& into) {
-    if (!doc_.styles.apply(number, into)) eng_.exitConversion(ERR_INVALID_DOCUMENT);
-  }
+  // The reading of the document refused styles whose bases go round.
+  void applyStyle(uint8_t number, WordProps& into) { doc_.styles.apply(number, into); }
   void dec(uint32_t v) { writeLongParam(out_, v); }
   void hex(uint8_t b) { writeHexByteParam(out_, b); }
 
@@ -633,7 +631,7 @@ WordProps WinWordReader::paragraphProps(uint32_t property) const {
   const std::vector<uint8_t>& b = doc_.properties[property];
   WordProps p;
   p.se = props_.se;
-  if (!doc_.styles.apply(b.empty() ? 0 : b[0], p)) eng_.exitConversion(ERR_INVALID_DOCUMENT);
+  doc_.styles.apply(b.empty() ? 0 : b[0], p);
   const WordCharProps style = p.ch;
   if (b.size() > 7) doc_.styles.applyModifiers(std::span(b).subspan(7), p, style);
   return p;
