@@ -8,7 +8,7 @@ namespace vxr::conv {
 
 void runReaderFrame(Engine& eng, const ReaderFrame& frame) {
   if (eng.queryModuleName(eng.options.document, frame.title) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
+  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()) * frame.progressPasses, 0, 1);
 
   const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
   if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
@@ -24,7 +24,8 @@ void runReaderFrame(Engine& eng, const ReaderFrame& frame) {
     eng.files.closeFile(document);
     eng.exitConversion(ERR_OPEN_TARGET);
   }
-  if (eng.io.openBuffers(frame.readsDocumentItself ? -1 : document, target, frame.ioBuffer) != 0)
+  const int input = frame.input ? frame.input() : frame.readsDocumentItself ? -1 : document;
+  if (eng.io.openBuffers(input, target, frame.ioBuffer) != 0)
     eng.exitConversion(ERR_NO_MEMORY);
   if (frame.countText) eng.io.setTextCounting(true);
   if (frame.sourceFormat >= 0) {

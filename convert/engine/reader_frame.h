@@ -26,6 +26,12 @@ struct ReaderFrame {
   bool countText = false;
   // The reader reads the document itself: the buffers only write.
   bool readsDocumentItself = false;
+  // The document counts this many times in the progress display (a reader
+  // that reads it, or as much again, twice).
+  uint32_t progressPasses = 1;
+  // A handle the buffers read in place of the document, asked once the
+  // header check is done (a reader whose first pass made a file). Optional.
+  std::function<int()> input = nullptr;
   // Asked once the files are closed: true ends with the possible-error warning.
   std::function<bool()> doubtful = nullptr;
 };

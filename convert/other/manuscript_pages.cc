@@ -279,19 +279,21 @@ void Pages::paragraphEnd() {
 
 void Pages::pageEnd(int kind, bool asked, bool hardColumn) {
   const bool firstColumn = !columns_.on || columns_.current == 0;
-  if (keep_.open && keep_.holding && !keep_.moved && firstColumn && keep_.start > 0) {
-    // The block moves to the next page once: space in its place here, its
-    // held output at the top of the next page.
-    const int32_t height = line_ - keep_.start;
-    keep_.holding = false;
-    writeSpace(height);
+  if (keep_.open && keep_.holding && !keep_.moved && firstColumn) {
+    // A block moves once at most, and only when it did not begin the page:
+    // space in its place here, its held output at the top of the next page.
     keep_.moved = true;
-    pageEnd(kind, asked, hardColumn);
-    keep_.holding = true;
-    keep_.start = line_;
-    line_ += height;
-    placed_ = height > 0;
-    return;
+    if (keep_.start > (columns_.on ? columns_.first : 0)) {
+      const int32_t height = line_ - keep_.start;
+      keep_.holding = false;
+      writeSpace(height);
+      pageEnd(kind, asked, hardColumn);
+      keep_.holding = true;
+      keep_.start = line_;
+      line_ += height;
+      placed_ = height > 0;
+      return;
+    }
   }
   if (columns_.on && columns_.current < columns_.count - 1) {
     writeCode(*this, hardColumn ? roleCode("hard column-break") : roleCode("soft column-break"));

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "convert/engine/idf_write.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/other/lmbcs.h"
 
@@ -62,48 +63,38 @@ struct TemporaryFile {
 
 }  // namespace
 
+// The first pass runs as the document's check, into the temporary file; the
+// frame then makes the target and the second pass reads that file.
 int lmConvert(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, MANUSCRIPT_TITLE) == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(2 * eng.files.getFileSize(eng.options.document.c_str()), eng.options.word & 1, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
   TemporaryFile temp(eng);
-  if (!temp.create(eng.options.targetName)) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, temp.handle, IO_BUFFER) != 0) eng.exitConversion(ERR_NO_MEMORY);
   ManuscriptReader reader(eng);
-  int code = reader.readFirstLine();
-  if (code == 0) code = reader.pass1Loop();
-  if (code == 0) writeMark(reader.out, Mark::STREAM_END);
-  if (code == 0 && eng.io.closeBuffers() != 0) code = ERR_WRITE;
-  eng.files.closeFile(document);
-  eng.files.closeFile(temp.handle);
-  temp.handle = -1;
-  if (code != 0) eng.exitConversion(code);
-
-  // The second pass: the header code, then the pages.
-  const int in = eng.files.openFile(temp.name.c_str(), OPEN_READ);
-  eng.noteOutputName(eng.options.targetName);
-  const int target = in < 0 ? -1 : eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (in < 0 || target < 0) {
-    if (in >= 0) eng.files.closeFile(in);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(in, target, IO_BUFFER) != 0) eng.exitConversion(ERR_NO_MEMORY);
-  Streams& io = eng.io;
-  beginCode(io, roleCode("header"));
-  writeDecimalParam(io, MANUSCRIPT_SOURCE_FORMAT);
-  endCode(io);
-  code = lmPass2(io, reader.pageSetup());
-  if (code != 0) eng.exitConversion(code);
-  if (io.closeBuffers() != 0) eng.exitConversion(ERR_WRITE);
-  eng.files.closeFile(target);
-  eng.files.closeFile(in);
-  eng.progress.finishProgress();
-  eng.exitConversion(eng.finishedCode());
+  auto firstPass = [&](int document) {
+    if (!temp.create(eng.options.targetName)) return ERR_OPEN_TARGET;
+    if (eng.io.openBuffers(document, temp.handle, IO_BUFFER) != 0) return ERR_NO_MEMORY;
+    int code = reader.readFirstLine();
+    if (code == 0) code = reader.pass1Loop();
+    if (code == 0) writeMark(reader.out, Mark::STREAM_END);
+    if (eng.io.closeBuffers() != 0 && code == 0) code = ERR_WRITE;
+    eng.files.closeFile(temp.handle);
+    temp.handle = -1;
+    return code;
+  };
+  auto temporaryInput = [&] {
+    temp.handle = eng.files.openFile(temp.name.c_str(), OPEN_READ);
+    if (temp.handle < 0) eng.exitConversion(ERR_OPEN_TARGET);
+    return temp.handle;
+  };
+  runReaderFrame(eng, {.title = MANUSCRIPT_TITLE,
+                       .ioBuffer = IO_BUFFER,
+                       .readHeader = firstPass,
+                       .convert =
+                           [&] {
+                             if (const int code = lmPass2(eng.io, reader.pageSetup()); code != 0) eng.exitConversion(code);
+                           },
+                       .sourceFormat = MANUSCRIPT_SOURCE_FORMAT,
+                       .progressPasses = 2,
+                       .input = temporaryInput});
 }
 
 // ---- input: inserted texts first, then the document

@@ -20,11 +20,25 @@ void run(benchmark::State& state, const char* name, const std::string& doc, cons
 void BM_ManuscriptBothPasses(benchmark::State& state) {
   run(state, "big.man", vxr::conv::other::test::largeManuscript(static_cast<size_t>(state.range(0)) << 20), "vxr_v_lm.vxp");
 }
+void BM_ManuscriptOneKeptBlock(benchmark::State& state) {
+  run(state, "kept.man",
+      vxr::conv::other::test::largeManuscript(static_cast<size_t>(state.range(0)) << 20,
+                                              vxr::conv::other::test::LargeShape::ONE_KEPT_BLOCK),
+      "vxr_v_lm.vxp");
+}
+void BM_ManuscriptOneBalancedSection(benchmark::State& state) {
+  run(state, "columns.man",
+      vxr::conv::other::test::largeManuscript(static_cast<size_t>(state.range(0)) << 20,
+                                              vxr::conv::other::test::LargeShape::ONE_BALANCED_SECTION),
+      "vxr_v_lm.vxp");
+}
 void BM_SinglePassReaderSameSize(benchmark::State& state) {
   run(state, "big.fft", vxr::conv::other::test::largeFinalFormText(static_cast<size_t>(state.range(0)) << 20),
       "vxr_vfft.vxp");
 }
 BENCHMARK(BM_ManuscriptBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManuscriptOneKeptBlock)->ArgName("mb")->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManuscriptOneBalancedSection)->ArgName("mb")->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SinglePassReaderSameSize)->ArgName("mb")->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "convert/other/manuscript_reader.h"
 #include "convert/other/tests/manuscript_samples.h"
 #include "tests/support/peer_compare.h"
+#include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 
 namespace vxr::conv::other {
@@ -278,6 +279,22 @@ TEST(ManuscriptWords, SamplesShowTheirWords) {
     const test_support::InOrder in = test_support::compare_in_order(t.text, s.words);
     EXPECT_EQ(in.first_difference, "") << t.text;
   }
+}
+
+// Text lines whose LMBCS comes from ICU's own encoder: the view shows the
+// same characters as the UTF-8 they were made from.
+TEST(peer, ManuscriptTextFromUconv) {
+  VXR_REQUIRE_TOOL("uconv", "icu-devtools");
+  const std::string utf8 = "Caf\u00e9 na\u00efve \u00bd \u00ab\u00df\u00bb \u00b1\u00b0\u00b2 \u00b6\u00a7 \u03a3\u03c0\u2264 \u00a3\u00a5 \u2502\u2592 end";
+  test_support::TempDir dir;
+  const std::string source = dir.write("text.txt", utf8);
+  std::string lmbcs;
+  ASSERT_EQ(test_support::shell_status("uconv -f UTF-8 -t LMBCS-1 " + test_support::shell_quote(source), &lmbcs), 0);
+  const ViewerText t = view(ManuscriptBuilder().paragraph(lmbcs).end());
+  ASSERT_EQ(t.converter, 0);
+  const test_support::InOrder in = test_support::compare_in_order(t.text, utf8);
+  EXPECT_EQ(in.first_difference, "") << t.text;
+  EXPECT_EQ(in.matched, in.peer_chars);
 }
 
 }  // namespace

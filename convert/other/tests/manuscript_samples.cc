@@ -67,16 +67,19 @@ std::vector<ManuscriptSample> manuscriptSamples() {
   return s;
 }
 
-std::string largeManuscript(size_t size) {
+std::string largeManuscript(size_t size, LargeShape shape) {
   using namespace std::string_literals;
   ManuscriptBuilder b;
   b.record("MAThe Author\0"s).record("FNfoot\0"s).paragraph("A block of \x12\x01\x00" "bold\x12\x00\x00 text.").record("FN\0"s);
+  if (shape == LargeShape::ONE_KEPT_BLOCK) b.record("BN1");
+  if (shape == LargeShape::ONE_BALANCED_SECTION) b.record("BW1,2,0,3000,3500,6500");
+  const bool smallBlocks = shape == LargeShape::PARAGRAPHS;
   for (int i = 0; b.size() < size; ++i) {
     b.line("Paragraph " + std::to_string(i) + " has \x12\x04\x00italic\x12\x00\x00 words, caf\x01\x82 and\x10\x00\x00tabs,");
     if (i % 7 == 0) b.line("a note here\x13\x01" "1\0Note " + std::to_string(i) + ".\x13) and");
-    if (i % 11 == 0) b.record("BN1");
+    if (smallBlocks && i % 11 == 0) b.record("BN1");
     b.paragraph("the end of the paragraph " + std::to_string(i) + ".");
-    if (i % 11 == 0) b.record("BN0");
+    if (smallBlocks && i % 11 == 0) b.record("BN0");
     if (i % 50 == 0) b.record("BGfoot\0"s);
   }
   return b.end();

@@ -33,7 +33,9 @@ struct ManuscriptSample {
 std::vector<ManuscriptSample> manuscriptSamples();
 
 // A document of at least size bytes: paragraphs with attributes, LMBCS
-// characters, tabs, notes and kept blocks, for the benchmark.
-std::string largeManuscript(size_t size);
+// characters, tabs and notes, for the benchmark; with small kept blocks
+// among them, or all of it one kept block or one balanced column section.
+enum class LargeShape { PARAGRAPHS, ONE_KEPT_BLOCK, ONE_BALANCED_SECTION };
+std::string largeManuscript(size_t size, LargeShape shape = LargeShape::PARAGRAPHS);
 
 }  // namespace vxr::conv::other::test
