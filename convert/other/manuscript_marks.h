@@ -15,6 +15,9 @@
 //   (space before), else 0. F9h ends each line.
 // - Paragraph-end pairs (ECh-EEh) and the indent marks (EAh, EBh) carry
 //   the left and right column of the paragraph, relative to the text edge.
+// - E9h carries a second decimal: 0, or the page-style set (see PageSetup)
+//   that applies from the next page on; kind 3 is such a change without a
+//   break of its own.
 // - Headers and footers do not travel in the stream: the first pass makes
 //   each captured definition a code stream of its own at the begin-of-text
 //   record (header-start or footer-start code, the text, running-head-end
@@ -31,7 +34,7 @@
 namespace vxr::conv::other {
 
 enum class Mark : uint8_t {
-  PAGE_BREAK = 0xE9,        // kind: 0 any page, 1 next page odd, 2 even
+  PAGE_BREAK = 0xE9,        // kind (0 any page, 1 next odd, 2 even, 3 none), page-style set
   INDENT_RETURN = 0xEA,     // left, right
   LEFT_INDENT = 0xEB,       // left, right
   RULE_PAIR = 0xEC,         // for the paragraph end: the rule code
@@ -191,8 +194,8 @@ MarkRead readMarkOperands(uint8_t mark, Get&& get, MarkRecord& m) {
   };
   bool ok = true;
   switch (static_cast<Mark>(mark)) {
-    case Mark::PAGE_BREAK:
     case Mark::LINE_HEIGHT: ok = take(decimal, 1); break;
+    case Mark::PAGE_BREAK:
     case Mark::INDENT_RETURN:
     case Mark::LEFT_INDENT:
     case Mark::RULE_PAIR:

@@ -43,6 +43,10 @@ class Pages {
   void pageEnd(int kind, bool asked, bool hardColumn);
   void pageBreak(int kind, bool asked);
   void newPage(bool first);
+  void useSet(size_t set) {
+    slots_ = &setup_.sets[set];
+    oddEvenDiffer_ = !(*slots_)[4].sameLayout((*slots_)[5]);
+  }
   void writeRuler();
   void paragraphEnd();
   void columnsBegin();
@@ -67,7 +71,10 @@ class Pages {
   bool placed_ = false;     // something stands on this page or column
   bool lineEnded_ = true;
   const PageSlot* slot_ = nullptr;
+  const PageSlots* slots_ = nullptr;
   bool oddEvenDiffer_ = false;
+  size_t pendingSet_ = 0;    // a page-style change for the next page
+  bool afterChange_ = false; // this page began a page-style change
   // Written last: page length, top, bottom, left, right (-1 none yet).
   int32_t wrLength_ = -1, wrArea_ = 0, wrTop_ = -1, wrBottom_ = -1, wrLeft_ = -1, wrRight_ = -1;
 
@@ -109,7 +116,7 @@ void decimal(P& p, int32_t v) {
 }
 
 int Pages::run() {
-  oddEvenDiffer_ = !setup_.slots[4].sameLayout(setup_.slots[5]);
+  useSet(0);
   newPage(true);
   MarkRecord m;
   for (;;) {
@@ -139,7 +146,10 @@ int Pages::run() {
 
 int Pages::mark(const MarkRecord& m) {
   switch (static_cast<Mark>(m.mark)) {
-    case Mark::PAGE_BREAK: pageEnd(std::clamp(m[0], 0, 2), true, false); break;
+    case Mark::PAGE_BREAK:
+      if (m[1] > 0 && static_cast<size_t>(m[1]) < setup_.sets.size()) pendingSet_ = static_cast<size_t>(m[1]);
+      if (m[0] >= 0 && m[0] <= 2) pageEnd(m[0], true, false);
+      break;
     case Mark::INDENT_RETURN:
     case Mark::LEFT_INDENT:
       beginCode(*this, m.mark == static_cast<uint8_t>(Mark::LEFT_INDENT) ? roleCode("left-indent") : roleCode("indent return"));
@@ -335,13 +345,23 @@ void Pages::pageBreak(int kind, bool asked) {
 }
 
 void Pages::newPage(bool first) {
+  // The first page, the page after a change, then odd and even pages; the
+  // heads of the first two, and of both parities on the page after a change.
   int slot = 1;
+  bool copyHeads = first, copyBoth = false;
   if (!first) {
     ++pageCount_;
     slot = pageCount_ % 2 == 1 ? 5 : 4;
+    copyBoth = afterChange_;
+    afterChange_ = false;
+    if (pendingSet_ != 0) {
+      useSet(pendingSet_);
+      pendingSet_ = 0;
+      slot = 3;
+      copyHeads = afterChange_ = true;
+    }
   }
-  if (setup_.fixedSlot >= 0 && setup_.fixedSlot < 7) slot = setup_.fixedSlot;
-  const PageSlot& s = setup_.slots[static_cast<size_t>(slot)];
+  const PageSlot& s = (*slots_)[static_cast<size_t>(slot)];
   slot_ = &s;
   const int32_t area = s.pageLength - s.top - s.bottom;
   if (paginating_ && (s.pageLength != wrLength_ || s.top != wrTop_ || s.bottom != wrBottom_)) {
@@ -360,7 +380,7 @@ void Pages::newPage(bool first) {
     wrBottom_ = s.bottom;
     wrArea_ = area;
   }
-  if (first) {
+  if (copyHeads || copyBoth) {
     if (s.headerDistance > 1) {
       beginCode(*this, roleCode("header-margin"));
       decimal(*this, s.headerDistance / 2);
@@ -371,8 +391,14 @@ void Pages::newPage(bool first) {
       decimal(*this, s.footerDistance / 2);
       endCode(*this);
     }
+  }
+  if (copyHeads) {
     put(s.header);
     put(s.footer);
+  }
+  if (copyBoth) {
+    for (const int k : {4, 5}) put((*slots_)[static_cast<size_t>(k)].header);
+    for (const int k : {4, 5}) put((*slots_)[static_cast<size_t>(k)].footer);
   }
   area_ = area - s.headerDistance - s.footerDistance;
   line_ = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/engine/streams.h"
 #include "convert/other/manuscript_marks.h"
@@ -29,9 +30,12 @@ struct PageSlot {
   }
 };
 
+using PageSlots = std::array<PageSlot, 7>;
+
+// The slots at the start, then those of each page-style change among the
+// text (the page-break mark names the set that applies from its next page).
 struct PageSetup {
-  std::array<PageSlot, 7> slots;
-  int fixedSlot = -1;  // a slot the document asks for every page
+  std::vector<PageSlots> sets = std::vector<PageSlots>(1);
 };
 
 // Reads the stream from io's input to FAh or its end and writes pages to

@@ -520,6 +520,7 @@ int ManuscriptReader::pageRecord() {
   }
   PageStyle& ps = styles[static_cast<size_t>(slot)];
   ps.defined = true;
+  styleChanged = styleChanged || slotsReady;
   int32_t n = 0;
   switch (key) {
     case 'B': case 'C': case 'Q': return readNumber(n) ? 0 : ERR_READ;
@@ -667,11 +668,16 @@ int ManuscriptReader::settingsRecord(int first) {
 void ManuscriptReader::prepareSlots() {
   if (slotsReady) return;
   slotsReady = true;
+  setup.sets[0] = computeSlots();
+}
+
+PageSlots ManuscriptReader::computeSlots() {
+  PageSlots slots;
   const int32_t length = ((pageLength * 6 + 500) / 1000) * 2;
   auto half = [](int32_t v) { return (v * 12 + 500) / 1000; };
   for (int i = 0; i < 7; ++i) {
     const PageStyle& ps = styles[static_cast<size_t>(styles[static_cast<size_t>(i)].defined ? i : 0)];
-    PageSlot& slot = setup.slots[static_cast<size_t>(i)];
+    PageSlot& slot = slots[static_cast<size_t>(i)];
     slot.defined = ps.defined;
     slot.pageLength = length;
     slot.top = half(ps.top);
@@ -683,6 +689,7 @@ void ManuscriptReader::prepareSlots() {
     if (!ps.header.empty()) slot.header = runHeadOrFoot(ps.header, false, slot);
     if (!ps.footer.empty()) slot.footer = runHeadOrFoot(ps.footer, true, slot);
   }
+  return slots;
 }
 
 const PageSetup& ManuscriptReader::pageSetup() {
@@ -701,6 +708,10 @@ std::string ManuscriptReader::runHeadOrFoot(const std::string& lines, bool foote
              wasEnded = ended;
   const uint16_t wasAttributes = attributes;
   const int32_t wasColumn = column;
+  // The head's own settings records stay in the head.
+  const ParagraphStyle wasNext = next;
+  const int wasLevel = level;
+  const bool wasOutline = outlineParagraph;
   ++nesting;
   markless = verbatim = true;
   lineOpen = false;
@@ -728,6 +739,9 @@ std::string ManuscriptReader::runHeadOrFoot(const std::string& lines, bool foote
   ended = wasEnded;
   attributes = wasAttributes;
   column = wasColumn;
+  next = wasNext;
+  level = wasLevel;
+  outlineParagraph = wasOutline;
   out.sink = sink;
   // A head whose lines are broken is left out rather than half written.
   return code == 0 ? text : std::string();

@@ -45,6 +45,7 @@ inline constexpr size_t STORED_MOST = 4u << 20;  // bytes of all blocks and head
 inline constexpr size_t LINE_MOST = 4096;        // a text, a command's body
 inline constexpr int NESTING_MOST = 8;           // notes in notes, heads
 inline constexpr int SKIP_NO_LINE = -1;          // the record read its lines itself
+inline constexpr size_t PAGE_STYLE_SETS_MOST = 64;  // page-style changes kept
 
 // Paragraph settings, as the S, B and F records leave them.
 struct ParagraphStyle {
@@ -118,6 +119,7 @@ class ManuscriptReader {
   int rulerLine(TabRuler& ruler, bool& set);
   int widthValues(ParagraphStyle& style);
   void prepareSlots();
+  PageSlots computeSlots();
   std::string runHeadOrFoot(const std::string& lines, bool footer, const PageSlot& slot);
 
   // Input: inserted texts first (a fenced one ends there), then the document.
@@ -166,6 +168,7 @@ class ManuscriptReader {
   std::array<PageStyle, 7> styles;
   PageSetup setup;
   bool slotsReady = false;
+  bool styleChanged = false;              // a P record among the text
 
   // The state of the text as written.
   uint16_t attributes = 0;

@@ -245,7 +245,14 @@ void ManuscriptReader::paragraphSetUp() {
       columnsOpen = true;
     }
   }
-  if (st.breakBefore >= 0) writeMark(out, Mark::PAGE_BREAK, {st.breakBefore});
+  // A page-style change among the text applies from the next page.
+  int32_t set = 0;
+  if (styleChanged && setup.sets.size() < PAGE_STYLE_SETS_MOST) {
+    setup.sets.push_back(computeSlots());
+    set = static_cast<int32_t>(setup.sets.size() - 1);
+  }
+  styleChanged = false;
+  if (st.breakBefore >= 0 || set != 0) writeMark(out, Mark::PAGE_BREAK, {st.breakBefore >= 0 ? st.breakBefore : 3, set});
 
   const int32_t height = std::clamp((st.spacing + 49) / 50, 1, 40);
   if (height != lineHeight) {
@@ -439,7 +446,7 @@ int ManuscriptReader::embeddedCommand() {
       return 0;
     case 22: writeCode(out, roleCode("page-number")); return 0;
     case 23:
-      if (!markless && nesting == 0) writeMark(out, Mark::PAGE_BREAK, {std::clamp(numberOf(parts[0], 0), 0, 2)});
+      if (!markless && nesting == 0) writeMark(out, Mark::PAGE_BREAK, {std::clamp(numberOf(parts[0], 0), 0, 2), 0});
       return 0;
     case 27: {
       // 2010 gives 2.010, 201 gives .201.

@@ -31,7 +31,7 @@ struct StringOut {
 TEST(ManuscriptMarks, WrittenMarksReadBack) {
   StringOut out;
   writeMark(out, Mark::LINE, {24, 0});
-  writeMark(out, Mark::PAGE_BREAK, {1});
+  writeMark(out, Mark::PAGE_BREAK, {1, 0});
   writeMark(out, Mark::VERTICAL_SPACE, {-3, 1});
   TabRuler ruler = defaultRuler();
   ruler.add(200, TabRuler::DECIMAL);
@@ -53,7 +53,7 @@ TEST(ManuscriptMarks, WrittenMarksReadBack) {
   };
   std::vector<int32_t> rulerBytes(ruler.bytes.begin(), ruler.bytes.end());
   const Expect expected[] = {
-      {0xFE, MarkRead::OK, {24, 0}},       {0xE9, MarkRead::OK, {1}},
+      {0xFE, MarkRead::OK, {24, 0}},       {0xE9, MarkRead::OK, {1, 0}},
       {0xFB, MarkRead::OK, {-3, 1}},       {0xF8, MarkRead::OK, rulerBytes},
       {0xF4, MarkRead::OK, {2}},           {0xFD, MarkRead::OK, {1, 2, 0, 30, 35, 65}},
       {0xFF, MarkRead::OK, {12}},          {0xFF, MarkRead::ESCAPED, {0xF9}},
@@ -267,6 +267,46 @@ TEST(ManuscriptPages, HeadersOnEveryPageFromTheFirstPage) {
   const auto pages = pagesOf(t.text);
   ASSERT_EQ(pages.size(), 2u) << t.text;
   for (const auto& p : pages) EXPECT_EQ(p.front(), "Running head") << t.text;
+}
+
+TEST(ManuscriptPages, HeadsCopiedAfterAPageStyleChangeOnly) {
+  // Four pages: the first with its head, a change among the text, the page
+  // after it with the new head, the page after that with both parities'.
+  const std::string doc = ManuscriptBuilder()
+                              .record("PHB")
+                              .paragraph("Head one")
+                              .record("*B")
+                              .numberedLines(30, "A ")
+                              .record("PHB")
+                              .paragraph("Head two")
+                              .record("PMT1000")
+                              .numberedLines(150, "B ")
+                              .end();
+  const auto r = dumpOf(doc);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed) << r.dump;
+  std::vector<size_t> heads;
+  for (size_t at = 0; (at = r.dump.find("HEADER 00", at)) != std::string::npos; ++at) heads.push_back(at);
+  ASSERT_EQ(heads.size(), 4u) << r.dump;
+  const auto pageOf = [&](size_t at) {
+    size_t n = 0;
+    for (size_t b = 0; (b = r.dump.find("SOFT_NEW_PAGE", b)) != std::string::npos && b < at; ++b) ++n;
+    return n;
+  };
+  EXPECT_EQ(pageOf(heads[0]), 0u);
+  EXPECT_EQ(pageOf(heads[1]), 1u);
+  EXPECT_EQ(pageOf(heads[2]), 2u);
+  EXPECT_EQ(pageOf(heads[3]), 2u);
+  const auto headText = [&](size_t i) {
+    return r.dump.substr(heads[i], r.dump.find("END_OF_HEADER_FOOTER", heads[i]) - heads[i]);
+  };
+  EXPECT_NE(headText(0).find("\"Head one\""), std::string::npos);
+  for (size_t i = 1; i < 4; ++i) EXPECT_NE(headText(i).find("\"Head two\""), std::string::npos) << i;
+  const ViewerText t = view(doc);
+  const auto pages = pagesOf(t.text);
+  ASSERT_EQ(pages.size(), 4u) << t.text;
+  EXPECT_EQ(pages[0].front(), "Head one");
+  for (size_t p = 1; p < pages.size(); ++p) EXPECT_EQ(pages[p].front(), "Head two") << p;
 }
 
 TEST(ManuscriptWords, SamplesShowTheirWords) {
