@@ -163,6 +163,7 @@ class ManuscriptReader {
   std::array<int32_t, OUTLINE_LEVELS + 1> numbers{};
   int level = 0;
   bool outlineParagraph = false;
+  std::string outlineText;                 // the number, at the paragraph's first line
   bool styleFromLevels = false;           // *B with a number
   int32_t pageWidth = 8500, pageLength = 11000;
   std::array<PageStyle, 7> styles;

@@ -203,6 +203,11 @@ void ManuscriptReader::lineSetUp() {
   if (!markless) writeMark(out, Mark::LINE, {lineHeight, 0});
   lineOpen = true;
   column = 0;
+  if (!outlineText.empty()) {
+    std::string text;
+    text.swap(outlineText);
+    writeText(text);
+  }
 }
 
 void ManuscriptReader::lineEnd(bool hard) {
@@ -282,9 +287,7 @@ void ManuscriptReader::paragraphSetUp() {
     ruler = r;
     writeRulerMark(out, ruler);
   }
-  if (outlineParagraph && level > 0 && levels[static_cast<size_t>(level)].numbered) {
-    writeText(outlineNumber());
-  }
+  if (outlineParagraph && level > 0 && levels[static_cast<size_t>(level)].numbered) outlineText = outlineNumber();
 }
 
 void ManuscriptReader::paragraphClose() {

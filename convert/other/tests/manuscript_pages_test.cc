@@ -309,6 +309,32 @@ TEST(ManuscriptPages, HeadsCopiedAfterAPageStyleChangeOnly) {
   for (size_t p = 1; p < pages.size(); ++p) EXPECT_EQ(pages[p].front(), "Head two") << p;
 }
 
+TEST(ManuscriptPages, ARulerJustBeforeABreakWaitsForTheNewPage) {
+  const auto r = dumpOf(ManuscriptBuilder().numberedLines(54).record("BFT30,40R").paragraph("New page").end());
+  ASSERT_EQ(r.code, 0);
+  const size_t brk = r.dump.find("SOFT_NEW_PAGE");
+  ASSERT_NE(brk, std::string::npos) << r.dump;
+  // Stops at 0, 31 and 41 of the text, the left margin (10) added; 51 right.
+  const size_t stops = r.dump.find("TAB_STOPS 00 20 00 00 00 40 10", brk);
+  EXPECT_NE(stops, std::string::npos) << r.dump;
+  EXPECT_LT(stops, r.dump.find("\"New page\""));
+  EXPECT_EQ(r.dump.rfind("TAB_STOPS 00 20 00 00 00 40", brk), std::string::npos);
+}
+
+TEST(ManuscriptText, OutlineNumbersNineLevelsAtMost) {
+  ManuscriptBuilder b;
+  b.record("+").record("S").paragraph("First").record("S").paragraph("Second");
+  b.record("+").record("S").paragraph("Sub").record("-").record("S").paragraph("Third");
+  b.record("F1G(\\A\\) ").record("S").paragraph("Lettered");
+  for (int i = 0; i < 12; ++i) b.record("+");
+  b.record("S").paragraph("Deep");
+  const auto r = dumpOf(b.end());
+  ASSERT_EQ(r.code, 0);
+  for (const char* s : {"\" 1First\"", "\" 2Second\"", "\" 2.1Sub\"", "\" 3Third\"", "\"(D) Lettered\"",
+                        "\" 4.0.0.0.0.0.0.0.1Deep\""})
+    EXPECT_NE(r.dump.find(s), std::string::npos) << s << "\n" << r.dump;
+}
+
 TEST(ManuscriptWords, SamplesShowTheirWords) {
   for (const test::ManuscriptSample& s : test::manuscriptSamples()) {
     if (s.words.empty()) continue;
