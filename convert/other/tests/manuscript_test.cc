@@ -34,6 +34,7 @@ TEST(Manuscript, FirstLineAndRecords) {
   } cases[] = {
       {"revision 2", "*R2\r\nTtext\r\n*E\r\n", 0},
       {"revision 3", "*R3\r\nTtext\r\n", 9},
+      {"Manuscript 1.x", "*R1\r\nTtext\r\n", 9},
       {"a CR without its LF", "*R2\rTtext\r\n", 9},
       {"another first record", "*B2\r\n", 9},
       {"any first byte", "TR2\r\nTx\r\n", 0},
@@ -92,6 +93,56 @@ TEST(Manuscript, DataOptionsCommandsAndNamedBlocks) {
   const std::string loop = "*R2\r\nFNloop\0\r\nTagain\r\nBGloop\0\r\nFN\0\r\nBGloop\0\r\n*E\r\n"s;
   EXPECT_EQ(convertManuscript(loop, &dir).code, 9);
   expectOnlyDocumentLeft(dir, false);
+}
+
+// One small document's whole stream, reviewed by hand: the head made into
+// codes at *B, the page set-up, a kept paragraph with its space before, an
+// endnote moved into its code, a page break asking for an odd page.
+TEST(Manuscript, GoldenStream) {
+  const std::string doc = "*R2\r\nMAAnn\0\r\nPHB\r\nTHead \x13\x16\x13)\x1D\r\nPMT2000\r\n*B\r\nBSB1000\r\nBN1\r\n"
+                          "TOne \x12\x01\x00kept\x12\x00\x00 line,\r\nTa note\x13\x01" "2\0Endnote.\x13) here.\x1D\r\n"
+                          "BN0\r\nBSB0\r\nTLast \x01\x82\x13\x17" "1\x13)line\x1D\r\n*E\r\n"s;
+  const Conversion r = convertManuscript(doc);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.dump,
+      "DOCUMENT_HEADER 24\n"
+      "PAGE_SIZE 66 0 66 48\n"
+      "TOP_MARGIN 0 12\n"
+      "BOTTOM_MARGIN 6\n"
+      "HEADER 00 0 10 75 1 0\n"
+      "\"Head \"\n"
+      "PAGE_NUMBER\n"
+      "HNL\n"
+      "END_OF_HEADER_FOOTER 1 04\n"
+      "MARGINS 0 0 10 75\n"
+      "DOCUMENT_ATTRIBUTE MA Ann\n"
+      "KEEP_TOGETHER 8\n"
+      "TAB_STOPS 00 20 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+      "TAB_LEADER 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 20 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+      "HNL\n"
+      "HNL\n"
+      "HNL\n"
+      "HNL\n"
+      "HNL\n"
+      "HNL\n"
+      "\"One \"\n"
+      "BOLD_ON\n"
+      "\"kept\"\n"
+      "BOLD_OFF\n"
+      "\" line,\"\n"
+      "SNL\n"
+      "\"a note\"\n"
+      "NOTE 02 00 01 00 01 00 01 01 FF 10 75 8D\n"
+      "\"Endnote.\"\n"
+      "END_OF_NOTE\n"
+      "\" here.\"\n"
+      "HNL\n"
+      "\"Last \"\n"
+      "EXTENDED_CHAR 82\n"
+      "HNP\n"
+      "PAGE_PARITY 2 1\n"
+      "\"line\"\n"
+      "HNL\n");
 }
 
 TEST(Manuscript, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
