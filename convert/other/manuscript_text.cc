@@ -551,6 +551,7 @@ int ManuscriptReader::hiddenText(const std::string& body) {
   out.sink = sink;
   beginCode(out, roleCode("hidden-text"));
   for (const char c : text) out.putByte(static_cast<uint8_t>(c));
+  out.putByte(IDF_US);
   endCode(out);
   return code;
 }

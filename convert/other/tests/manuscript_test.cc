@@ -145,6 +145,36 @@ TEST(Manuscript, GoldenStream) {
       "HNL\n");
 }
 
+TEST(Manuscript, EmbeddedCommandsAndEscapedBytes) {
+  struct Case {
+    const char* what;
+    std::string line;  // of a T record
+    const char* stream;
+  } cases[] = {
+      {"hidden text", "A\x13\x06hid \x12\x01\x00" "b\x13)B"s, "\"A\"\nHIDDEN_TEXT (\"hid \" {BOLD_ON} \"b\" {BOLD_OFF})\n\"B\"\n"},
+      {"date picture", "\x13\x07Month d, YEAR\x13)", "DATE_TIME 33 20 31 2C 20 34 00"},
+      {"date by default", "\x13\x07\x13)", "DATE_TIME 33 20 31 2C 20 34 00"},
+      {"time picture", "\x13\x1EHH24:MM am/pm\x13)", "DATE_TIME 25 37 3A 25 39 20 30 00"},
+      {"time by default", "\x13\x1E\x13)", "DATE_TIME 38 3A 39 20 30 00"},
+      {"fill line", "\x13\x12" "30\x13)|\x13\x12" "20\0=\x13)|"s, "EXTENDED_CHAR C4\nEXTENDED_CHAR C4\nEXTENDED_CHAR C4\n\"|==|\""},
+      {"print insert", "\x13\x15" "1B2C\x13)", "PRINTER_CODE 34 51\n"},
+      {"characters by number", "\x13\x20" "386,x,321\x13)", "EXTENDED_CHAR 82\n\"-\"\nCONTROL_CHAR 41;\n"},
+      {"command 3", "\x13\x03one\0two\0three\0four\x13)"s, "COMMAND_3_TEXT 74 77 6F 00 74 68 72 65 65\n"},
+      {"include files", "\x13\x10" "a.txt\0more\x13)\x13\x0AXYb.doc\x13)"s, "INCLUDE_FILE a.txt\nINCLUDE_FILE b.doc\n"},
+      {"a command it does not know", "\x13\x63" "ab\x13)", "DOCUMENT_ATTRIBUTE 13 63 61 62\n"},
+      {"a nested command", "\x13\x63" "a\x13\x16\x13)b\x13)", "DOCUMENT_ATTRIBUTE 13 63 61 13 16 13 29 62\n"},
+  };
+  for (const Case& c : cases) {
+    const Conversion r = convertManuscript("*R2\r\nT" + c.line + "\x1D\r\n*E\r\n");
+    EXPECT_EQ(r.code, 0) << c.what;
+    EXPECT_TRUE(r.wellFormed) << c.what << "\n" << r.dump;
+    EXPECT_NE(r.dump.find(c.stream), std::string::npos) << c.what << "\n" << r.dump;
+  }
+  // Bytes that look like layout marks in a parameter come through as bytes.
+  const Conversion r = convertManuscript("*R2\r\nMA\xE9t\xE9 \xFA\xFF\0\r\nTx\x1D\r\n*E\r\n"s);
+  EXPECT_NE(r.dump.find("DOCUMENT_ATTRIBUTE MA \"\\xE9t\\xE9 \\xFA\\xFF\"\n"), std::string::npos) << r.dump;
+}
+
 TEST(Manuscript, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {
   const std::string doc = "*R2\r\nMAName\0\r\nTa\x12\x01\x00" "b\x01\x22\x10\x00\x00" "c\x13\x07x\x13)\r\n*E\r\n"s;
   const test_support::PrefixHarness h{std::string(VXR_BIN_DIR) + "/vxr_v_lm.vxp", {"/B", "/V0"}, 10, 1};
