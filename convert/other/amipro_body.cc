@@ -583,6 +583,7 @@ int Reader::paragraphEnd() {
   const int after = get();
   unget(after);
   if (after != '>') writeCode(io, roleCode("hard new-line"));
+  if (inHead && headFromSection) ++headLines;
   column = 0;
   columnLines = 0;
   // The next paragraph's style: its name, or the text style begun again.
@@ -652,13 +653,6 @@ void Reader::beginStyle(int flag) {
     writeDecimalParam(io, u16(left * 144));
     endCode(io);
   }
-  if (first < left) {
-    beginCode(io, roleCode("back-tab"));
-    writeDecimalParam(io, u16(left - first));
-    writeDecimalParam(io, u16((left - first) * 144));
-    writeDecimalParam(io, u16(first));
-    endCode(io);
-  }
   if (flag == 0) {
     if (!s.tabs.empty()) {
       useTabs(s.tabs, 0);
@@ -668,6 +662,23 @@ void Reader::beginStyle(int flag) {
       setLayoutTabs(layout(), layout().columns.size() - 1);
       styleOwnTabs = false;
     }
+  }
+  // Stops before the first-line indent: the indent steps over them.
+  int32_t from = 0;
+  for (const TabState::Stop& stop : tabState.stops) {
+    if (stop.position / 144 >= first) break;
+    if (stop.position <= from) continue;
+    beginCode(io, roleCode("left-indent"));
+    for (int32_t v : {(leftMargin() + from) / 144, (leftMargin() + stop.position) / 144}) writeDecimalParam(io, u16(v));
+    endCode(io);
+    from = stop.position;
+  }
+  if (first < left) {
+    beginCode(io, roleCode("back-tab"));
+    writeDecimalParam(io, u16(left - first));
+    writeDecimalParam(io, u16((left - first) * 144));
+    writeDecimalParam(io, u16(first));
+    endCode(io);
   }
   if (s.alignment & 4) {
     beginCode(io, roleCode("centre-start"));

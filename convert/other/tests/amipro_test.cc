@@ -141,6 +141,14 @@ TEST(AmiPro, ParagraphsAndStyles) {
   EXPECT_EQ(count(heading, "HNL"), 3u) << heading;  // the end and two lines of space after
   EXPECT_NE(r.dump.find("\"Body one\"\nHNL\n"), std::string::npos);
   EXPECT_NE(r.dump.find("\"Body two\"\n"), std::string::npos);
+  // A first-line indent steps over the stops before it.
+  SamStyle indented;
+  indented.name = "Indented";
+  indented.first = 3000;
+  const Conversion i = convertBody("@Indented@Text\r\n", SamStyle{}.section() + indented.section() + SamLayout{}.section());
+  const std::string in = between(i.dump, "STYLE_ON Indented", "\"Text\"");
+  EXPECT_NE(in.find("INDENT 20 0 2880 0\n"), std::string::npos) << in;
+  EXPECT_NE(in.find("INDENT 10 20\nFONT_CHANGE"), std::string::npos) << in;
 }
 
 TEST(AmiPro, LongLinesWrapAtTheLayoutWidth) {
@@ -192,6 +200,9 @@ TEST(AmiPro, HeadersFromTheirSections) {
   EXPECT_NE(h.find("HEADER 00 00 10 75 0 1\n"), std::string::npos) << h;
   EXPECT_NE(h.find("\"Page head\"\n"), std::string::npos) << h;
   EXPECT_NE(h.find("END_OF_HEADER_FOOTER 2 04\n"), std::string::npos) << h;
+  // The running-head end counts the header's lines.
+  const Conversion three = convertBody("Text\r\n", head + "One\r\n\r\nTwo\r\n\r\nThree>\r\n");
+  EXPECT_NE(three.dump.find("\"Three\"\nEND_OF_HEADER_FOOTER 3 04\n"), std::string::npos) << three.dump;
 }
 
 TEST(AmiPro, FramesAndPictures) {
@@ -305,6 +316,24 @@ TEST(AmiPro, TheWordsComeThroughTheOutputPass) {
   const std::string text = test_support::fold_spaces(t.text);
   EXPECT_NE(text.find("Framed words"), std::string::npos) << text;
   EXPECT_NE(text.find("Dear reader, this letter is \x82t Yours, Ann"), std::string::npos) << text;
+}
+
+TEST(AmiPro, TableAndFrameWordsComeThroughTheOutputPass) {
+  SamDocument d;
+  d.sections = SamStyle{}.section() + textFrame(0, 3, "Boxed text") +
+               tableFrame(0, 5, 1, "1 2 300 0 1440 0",
+                          "0 0 0 0 0 0 0 1\r\nLeft cell\r\n>\r\n0 1 0 0 0 0 0 1\r\n42.5\r\n>\r\n");
+  d.body = "Before <:A3> middle <:A5> after\r\n";
+  test_support::TempDir dir;
+  const test_support::ViewerText t = test_support::viewer_text(
+      {"vxr_vami.vxp", profile::CC42, &convertAmiPro, {"/B", "/V0"}}, dir.write("table.sam", d.build()));
+  ASSERT_EQ(t.converter, 0);
+  ASSERT_EQ(t.output_pass, 0);
+  const std::string text = test_support::fold_spaces(t.text);
+  for (const char* words : {"Before", "Boxed text", "middle", "Left cell", "42.5", "after"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+  EXPECT_LT(text.find("Boxed text"), text.find("Left cell"));
+  EXPECT_LT(text.find("Left cell"), text.find("42.5"));
 }
 
 TEST(AmiPro, CutInputEndsWithItsOwnCodes) {
