@@ -874,7 +874,8 @@ int detectPfsKind(Engine& eng, int handle) {
   size_t got = 0;
   while (got < first.size()) {
     const int32_t n = eng.files.readFile(handle, first.data() + got, static_cast<uint32_t>(first.size() - got));
-    if (n <= 0) break;
+    if (n < 0) return PFS_UNREADABLE;
+    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   eng.files.seekFile(handle, 0, 0);
@@ -886,7 +887,7 @@ int convertPfs(Engine& eng, int argc, char** argv) {
   int kind = -1;
   auto check = [&](int document) {
     kind = detectPfsKind(eng, document);
-    return kind < 0 ? ERR_INVALID_DOCUMENT : 0;
+    return kind == PFS_UNREADABLE ? ERR_READ : kind < 0 ? ERR_INVALID_DOCUMENT : 0;
   };
   auto convert = [&] {
     PfsReader reader(eng, kind);

@@ -25,7 +25,9 @@ enum PfsKind : int {
 // The kind of a document from its first bytes, or -1 (fewer than 1024 bytes
 // are no document).
 int pfsKindOf(const uint8_t* first, size_t size);
-// The same from an open document, which is left at its start again.
+// The same from an open document, which is left at its start again; -2
+// when it cannot be read.
+inline constexpr int PFS_UNREADABLE = -2;
 int detectPfsKind(Engine& eng, int handle);
 
 int convertPfs(Engine& eng, int argc, char** argv);
