@@ -334,6 +334,69 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
   return b;
 }
 
+// A Word for the Macintosh 3.0 document saved in full: the FE34h header,
+// 128-byte property pages (a character page of flag runs, a paragraph page
+// of modifier runs) and one section with its modifiers.
+inline std::string buildMacWord3(const std::string& text,
+                                 const std::vector<std::tuple<uint32_t, uint32_t, uint8_t>>& flagRuns,
+                                 const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& paraRuns,
+                                 const std::string& sectionModifiers) {
+  std::string b(256, '\0');
+  const auto put16 = [](std::string& to, size_t at, uint16_t v) {
+    to[at] = static_cast<char>(v >> 8);
+    to[at + 1] = static_cast<char>(v & 0xFF);
+  };
+  const auto put32 = [&](std::string& to, size_t at, uint32_t v) {
+    put16(to, at, static_cast<uint16_t>(v >> 16));
+    put16(to, at + 2, static_cast<uint16_t>(v));
+  };
+  put16(b, 0, 0xFE34);
+  put32(b, 120, 256);
+  put32(b, 124, static_cast<uint32_t>(text.size() + 1));
+  b += text + "\r";
+  // runs: from, to, property bytes; paragraph lengths count words.
+  const auto addPage = [&](const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& runs, bool paragraph,
+                           size_t binsAt) {
+    b.resize((b.size() + 127) / 128 * 128, '\0');
+    const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 128);
+    std::string page(128, '\0');
+    for (size_t i = 0; i < runs.size(); ++i) put32(page, 4 * i, 256 + std::get<0>(runs[i]));
+    put32(page, 4 * runs.size(), 256 + std::get<1>(runs.back()));
+    size_t property = 127;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      std::string bytes = std::get<2>(runs[i]);
+      if (paragraph && bytes.size() % 2 != 0) bytes.push_back(0);
+      property = (property - bytes.size() - 1) & ~size_t{1};
+      page[property] = static_cast<char>(paragraph ? bytes.size() / 2 : bytes.size());
+      page.replace(property + 1, bytes.size(), bytes);
+      page[4 * (runs.size() + 1) + i] = static_cast<char>(property / 2);
+    }
+    page[127] = static_cast<char>(runs.size());
+    b += page;
+    put32(b, binsAt, static_cast<uint32_t>(b.size()));
+    put16(b, binsAt + 4, 10);
+    std::string bins(10, '\0');
+    put32(bins, 0, 256 + std::get<0>(runs.front()));
+    put32(bins, 4, 256 + std::get<1>(runs.back()));
+    put16(bins, 8, static_cast<uint16_t>(pageNumber));
+    b += bins;
+  };
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> charRuns;
+  for (const auto& [from, to, flags] : flagRuns) charRuns.emplace_back(from, to, std::string(1, static_cast<char>(flags)));
+  if (!charRuns.empty()) addPage(charRuns, false, 84);
+  if (!paraRuns.empty()) addPage(paraRuns, true, 90);
+  const uint32_t modifiersAt = static_cast<uint32_t>(b.size());
+  b.push_back(static_cast<char>(sectionModifiers.size()));
+  b += sectionModifiers;
+  std::string sections(14, '\0');
+  put32(sections, 4, static_cast<uint32_t>(text.size() + 1));
+  put32(sections, 10, modifiersAt);
+  put32(b, 54, static_cast<uint32_t>(b.size()));
+  put16(b, 58, static_cast<uint16_t>(sections.size()));
+  b += sections;
+  return b;
+}
+
 // The test kit's documents: a version 1 and a version 2 document with a
 // note, an annotation and a summary, the fast-saved twin, a styled document
 // with sections, a head and a table, and Macintosh 4.0 and 5.0 documents.
@@ -388,6 +451,9 @@ inline std::vector<KitDocument> kitDocuments() {
           {"WINWORD2.DOC", buildWinWord(two)},
           {"WINWORD1.DOC", buildWinWord(one)},
           {"FASTSAVE.DOC", buildWinWord(fast)},
+          {"MACWORD3", buildMacWord3("A Word for the Macintosh 3.0 document in two columns.", {{0, 6, 0x80}, {6, 52, 0}},
+                                     {{0, 52, std::string(7, '\0') + "\x05\x01"}}, std::string("\x38\x00\x01", 3)),
+           true},
           {"MACWORD4", buildMacWord("A Word for the Macintosh 4.0 document.\r"), true},
           {"MACWORD5", buildMacWord("A Word for the Macintosh 5.0 document.\r", true), true}};
 }

@@ -315,6 +315,17 @@ TEST(MacWordReader, BoldAndItalicFromThePropertyPages) {
       << c.dump;
 }
 
+TEST(MacWordReader, VersionThreeWithItsSmallPagesAndOwnNumbers) {
+  // The paragraph's modifier 30 is 60 (bold), the section's 56 is 119 (two columns).
+  const std::string paragraph = std::string(7, '\0') + "\x1E\x01";
+  const Conversion c = convertWith(MACWORD, buildMacWord3("plain it", {{0, 6, 0}, {6, 9, 0x40}}, {{0, 9, paragraph}},
+                                                          std::string("\x38\x00\x01", 3)),
+                                   {"/B", "/V0"});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_NE(c.dump.find("COLUMNS_ON\nBOLD_ON\n\"plain \"\nITALIC_ON\n\"it\"\n"), std::string::npos) << c.dump;
+}
+
 TEST(MacWordReader, OtherHeadersAreNoDocument) {
   const std::filesystem::path one = std::filesystem::path(VXR_CORPUS_DIR) / "wordmac" / "lo_MicrosoftWord_1.0";
   std::string v1 = std::string(256, '\0');
@@ -383,7 +394,7 @@ TEST(WordPeers, KitDocumentsGiveThePeersText) {
     EXPECT_EQ(in_order.coverage(), 1.0) << in_order.first_difference << "\n" << ours << "\n----\n" << theirs;
     ++compared;
   }
-  EXPECT_EQ(compared, 4);
+  EXPECT_EQ(compared, 5);
 }
 
 TEST(WinWordPeer, CorpusDocumentGivesAntiwordsText) {
