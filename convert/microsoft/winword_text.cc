@@ -187,7 +187,8 @@ class WinWordReader {
   WinWordFormat fmt_;
   WordProps props_;          // the paragraph's properties, its style's characters
   uint32_t charRun_ = 0;     // the character property in force
-  int pendingLines_ = 0;     // paragraph ends not written yet
+  int pendingLines_ = 0;     // paragraph ends and forced line breaks not written yet
+  bool paragraphEnded_ = false;  // the last of them ended a paragraph
   int stream_ = STREAM_MAIN; // the stream being converted
   int column_ = 0;           // twips from the left margin on the line
   int vertical_ = 0;         // twips down the page's text
@@ -559,16 +560,18 @@ void WinWordReader::startSection(size_t k) {
 // paragraph, then the new lines.
 void WinWordReader::flushLines() {
   if (pendingLines_ == 0) return;
-  for (int i = 0; i < fmt_.spaceAfterLines(); ++i) {
+  const bool paragraph = paragraphEnded_;
+  paragraphEnded_ = false;
+  for (int i = 0; paragraph && i < fmt_.spaceAfterLines(); ++i) {
     begin(Code::HNL);
     writeLongParam(out_, 1);
     end();
   }
   for (; pendingLines_ > 0; --pendingLines_) {
     code(Code::HNL);
-    downOneLine(pendingLines_ == 1 ? std::max<int>(props_.pa.after, 0) : 0);
+    downOneLine(pendingLines_ == 1 && paragraph ? std::max<int>(props_.pa.after, 0) : 0);
   }
-  newLine(true);
+  newLine(paragraph);
 }
 
 // A line full before a word: the engine moves the word to a new line; the
@@ -994,9 +997,9 @@ void WinWordReader::convertStream(int stream) {
     } else if (c == 0x0B) {
       endTabAlignment();
       fmt_.endAlignment();
+      // The line ends in the view too: a new line waits as at a paragraph end.
       code(Code::LINE_BREAK);
-      downOneLine(0);
-      newLine(false);
+      ++pendingLines_;
     } else if (c == 0x0C) {
       endTabAlignment();
       fmt_.endAlignment();
@@ -1015,6 +1018,7 @@ void WinWordReader::convertStream(int stream) {
       endTabAlignment();
       fmt_.endAlignment();
       ++pendingLines_;
+      paragraphEnded_ = true;
       if (stream == STREAM_HEADERS) ++headLines_;
       if (const int n = next(stream); n != 0x0A) back(stream, n);
     } else if (c == 0x01) {

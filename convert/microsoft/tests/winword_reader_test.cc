@@ -56,7 +56,7 @@ TEST(WinWordReader, Characters) {
     const char* body;
   } cases[] = {
       {"paragraphs", "one\r\ntwo\r", "\"one\"\nHNL\n\"two\"\nHNL\n"},
-      {"tab, line and page", "a\tb\vc\fd", "\"a\"\nTAB\n\"b\"\nLINE_BREAK\n\"c\"\nHNP\n\"d\"\n"},
+      {"tab, line and page", "a\tb\vc\fd", "\"a\"\nTAB\n\"b\"\nLINE_BREAK\nHNL\n\"c\"\nHNP\n\"d\"\n"},
       {"hyphens", "a\x1E" "b\x1F" "c", "\"a\"\nHARD_HYPHEN\n\"b\"\nSOFT_HYPHEN\n\"c\"\n"},
       {"apostrophe and hard space", "it\x92s\xA0x",
        "\"it\"\nCODE_PAGE_CHAR 819 92\n\"'s\"\nHARD_SPACE\n\"x\"\n"},
