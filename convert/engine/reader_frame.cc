@@ -25,8 +25,7 @@ void runReaderFrame(Engine& eng, const ReaderFrame& frame) {
     eng.exitConversion(ERR_OPEN_TARGET);
   }
   const int input = frame.input ? frame.input() : frame.readsDocumentItself ? -1 : document;
-  if (eng.io.openBuffers(input, target, frame.ioBuffer) != 0)
-    eng.exitConversion(ERR_NO_MEMORY);
+  if (eng.io.openBuffers(input, target, frame.ioBuffer) != 0) eng.raiseError(ERR_NO_MEMORY);  // the empty target goes
   if (frame.countText) eng.io.setTextCounting(true);
   if (frame.sourceFormat >= 0) {
     beginCode(eng.io, roleCode("header"));

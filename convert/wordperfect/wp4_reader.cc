@@ -629,7 +629,7 @@ int convertWordPerfect4(conv::Engine& eng, int argc, char** argv) {
     eng.files.closeFile(document);
     eng.exitConversion(conv::ERR_OPEN_TARGET);
   }
-  if (eng.io.openBuffers(document, target, WP4_BUFFER_SIZE) != 0) eng.exitConversion(conv::ERR_NO_MEMORY);
+  if (eng.io.openBuffers(document, target, WP4_BUFFER_SIZE) != 0) eng.raiseError(conv::ERR_NO_MEMORY);
   Reader4 reader(eng);
   reader.setVariant(startsIn42(eng.options.variant));
   reader.writeOpening();

@@ -125,7 +125,7 @@ int convertWordPerfect5(conv::Engine& eng, int argc, char** argv) {
   }
   // The input runs from the start of the file: the prefix is read through it.
   if (eng.files.seekFile(document, 0, 0) != 0) eng.raiseError(conv::ERR_SEEK);
-  if (eng.io.openBuffers(document, target, WP5_BUFFER_SIZE) != 0) eng.exitConversion(conv::ERR_NO_MEMORY);
+  if (eng.io.openBuffers(document, target, WP5_BUFFER_SIZE) != 0) eng.raiseError(conv::ERR_NO_MEMORY);
 
   wp5::Reader reader(eng, prefix);
   reader.writeOpening(dumpPrefix);

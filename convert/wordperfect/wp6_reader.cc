@@ -775,7 +775,7 @@ int convertWordPerfect6(conv::Engine& eng, int argc, char** argv) {
     eng.files.closeFile(document);
     eng.exitConversion(conv::ERR_OPEN_TARGET);
   }
-  if (eng.io.openBuffers(document, target, WP6_BUFFER_SIZE) != 0) eng.exitConversion(conv::ERR_NO_MEMORY);
+  if (eng.io.openBuffers(document, target, WP6_BUFFER_SIZE) != 0) eng.raiseError(conv::ERR_NO_MEMORY);
 
   reader.writeOpening();
   reader.run();

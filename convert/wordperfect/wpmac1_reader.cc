@@ -694,7 +694,7 @@ int convertWordPerfectMac1(conv::Engine& eng, int argc, char** argv) {
     eng.files.closeFile(document);
     eng.exitConversion(conv::ERR_OPEN_TARGET);
   }
-  if (eng.io.openBuffers(document, target, MAC1_BUFFER_SIZE) != 0) eng.exitConversion(conv::ERR_NO_MEMORY);
+  if (eng.io.openBuffers(document, target, MAC1_BUFFER_SIZE) != 0) eng.raiseError(conv::ERR_NO_MEMORY);
   ReaderMac1 reader(eng, pictures);
   reader.writeOpening();
   const int r = reader.convertText();
