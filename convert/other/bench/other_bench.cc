@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "convert/other/tests/framework_builder.h"
+#include "convert/other/tests/other_samples.h"
 #include "convert/other/tests/qa_builder.h"
 #include "convert/wordperfect/bench/both_passes.h"
 
@@ -28,6 +29,11 @@ void BM_QaBothPasses(benchmark::State& state) {
       "vxr_v_qa.vxp");
 }
 BENCHMARK(BM_QaBothPasses)->ArgNames({"mb", "line"})->Args({1, 100})->Args({10, 100})->Args({10, 100000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EnableBothPasses(benchmark::State& state) {
+  run(state, "big.wpf", vxr::conv::other::test::largeEnable(static_cast<size_t>(state.range(0)) << 20), "vxr_v_en.vxp");
+}
+BENCHMARK(BM_EnableBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
