@@ -76,8 +76,8 @@ inline constexpr RoleWord ROLE_CROSSWALK[] = {
     {"bidirectional-print", Code::BIDIRECTIONAL_PRINT},
     {"bin-select", Code::PAPER_BIN},
     {"binding-gutter", Code::PAGE_OFFSET},
-    {"bit-7-attribute-end", Code::FLASH_OFF},  // bit 7 of a text attribute: blinking
-    {"bit-7-attribute-start", Code::FLASH_ON},
+    {"bit-7-attribute-end", Code::DOUBLE_UNDERLINE_OFF},  // it prints as a double underline
+    {"bit-7-attribute-start", Code::DOUBLE_UNDERLINE_ON},
     {"block-protect", Code::BLOCK_PROTECT},
     {"bold-end", Code::BOLD_OFF},
     {"bold-start", Code::BOLD_ON},

@@ -17,7 +17,8 @@
 // - The print modes give the pitch: 02h 17 characters an inch, 01h 12, 08h
 //   5, none 10. The second form of a running foot (after "%ALT") has kind 8,
 //   as a head's second form has 5.
-// - The bit-7 attribute (02h of the attribute word) is flashing text.
+// - The bit-7 attribute (02h of the attribute word) prints as a double
+//   underline, as in the Framework reader.
 #pragma once
 #include "convert/engine/engine.h"
 

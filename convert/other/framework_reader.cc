@@ -52,7 +52,7 @@ constexpr Attribute ATTRIBUTES[] = {
     {0x02, roleCode("italic-start"), roleCode("italic-end")},
     {0x04, roleCode("underline-start"), roleCode("underline-end")},
     // The bit-7 attribute prints as a double underline.
-    {0x08, roleCode("double-underline-start"), roleCode("double-underline-end")},
+    {0x08, roleCode("bit-7-attribute-start"), roleCode("bit-7-attribute-end")},
     {0x10, roleCode("superscript-start"), roleCode("superscript-end")},
     {0x20, roleCode("subscript-start"), roleCode("subscript-end")},
     {0x40, roleCode("strike-out-start"), roleCode("strike-out-end")},

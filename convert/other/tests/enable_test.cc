@@ -91,7 +91,7 @@ TEST(Enable, CharactersAndEscapes) {
        "\"a\"\nBOLD_ON\nUNDERLINE_ON\n\"b\"\nBOLD_OFF\nUNDERLINE_OFF\nITALIC_ON\nSUBSCRIPT_ON\n\"c\"\nITALIC_OFF\n"
        "SUBSCRIPT_OFF\n\"d\"\nSNL\n"},
       {"the bit-7 attribute and superscript", EnableBuilder().line(attribute(0x82) + "x"),
-       "SUPERSCRIPT_ON\nFLASH_ON\n\"x\"\nSNL\n"},
+       "SUPERSCRIPT_ON\nDOUBLE_UNDERLINE_ON\n\"x\"\nSNL\n"},
       {"print modes at a line's first text: bold print, compressed, double strike",
        EnableBuilder().line("\xF8\xF9\x00\x00\xF8\xF4\x00\x00\xF8\xFC\x00\x00"s + "a" + "\xF8\xF4\x00\x00"s + "b")
            .line("c"),
