@@ -59,7 +59,7 @@ TEST(CommandLine, ConvertersAndViewersAnswerHelp) {
   for (const char* name : {"vxr_vwp5.vxp", "vxr_vwp6.vxp", "vxr_vwp4.vxp", "vxr_vwp1.vxp", "vxr_vwwr.vxp", "vxr_v_to.vxp", "vxr_ggif.vxp", "vxr_gbmp.vxp",
                            "vxr_zipf.vxp", "testmod_keys.vxp", "vxr_vwks.vxp", "vxr_cfg", "vxr_vwke.vxp",
                            "vxr_batf.vxp", "vxr_srch.vxp", "vxr_undel.vxp", "vxr_wash.vxp", "vxr_menu.vxp",
-                           "vxr_scan", "vxr_v_en.vxp"}) {
+                           "vxr_scan", "vxr_v_en.vxp", "vxr_vrap.vxp"}) {
     const std::string exe = std::string(VXR_BIN_DIR) + "/" + name;
     if (!std::filesystem::exists(exe)) continue;
     auto r = run(exe, "--help");

@@ -35,6 +35,15 @@ void BM_EnableBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_EnableBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Paragraphs of 2000 bytes and of 2 MB: the wrap takes back at most a word
+// and centring reads at most a line ahead, so long ones cost no more a megabyte.
+void BM_RapidFileBothPasses(benchmark::State& state) {
+  run(state, "big.rpf",
+      vxr::conv::other::test::largeRapidFile(static_cast<size_t>(state.range(0)) << 20, static_cast<size_t>(state.range(1))),
+      "vxr_vrap.vxp");
+}
+BENCHMARK(BM_RapidFileBothPasses)->ArgNames({"mb", "paragraph"})->Args({1, 2000})->Args({10, 2000})->Args({10, 2000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

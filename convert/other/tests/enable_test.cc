@@ -7,7 +7,9 @@
 
 #include "convert/microsoft/tests/converter_run.h"
 #include "convert/other/enable_reader.h"
+#include "convert/engine/tests/test_support.h"
 #include "convert/other/tests/enable_builder.h"
+#include "convert/other/tests/other_samples.h"
 #include "tests/support/prefix_harness.h"
 
 namespace vxr::conv::other {
@@ -177,6 +179,15 @@ TEST(Enable, TypedRecords) {
        EnableBuilder().lineType(0x20).line("wide").typedLine(0, "back"),
        "MARGINS 1 78 1 80\n\"wide\"\nSNL\nMARGINS 1 80 1 78\n\"back\"\nSNL\n"},
   });
+}
+
+// The stream of the kit's memo, reviewed by hand.
+TEST(Enable, GoldenStream) {
+  const test::Sample s = test::enableSamples()[1];
+  ASSERT_EQ(s.name, "MEMO.WPF");
+  const Conversion r = convertEnableDocument(s.document);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.dump, conv::test::readAll(VXR_SOURCE_DIR "/convert/other/tests/golden/MEMO.WPF.dump"));
 }
 
 TEST(Enable, EveryPrefixEndsWithItsOwnCode) {

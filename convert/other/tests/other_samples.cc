@@ -7,13 +7,15 @@ namespace vxr::conv::other::test {
 using namespace std::string_literals;
 
 std::vector<Sample> enableSamples() {
+  // A centred head, a centred and a flush-right line, a footnote, tabs and an
+  // indented block.
   EnableBuilder letter;
   letter.record(0x81, "", 1)
-      .recordLine(blankRun(30) + "Quarterly Memo")
+      .recordLine(blankRun(32) + "Quarterly Memo")
       .endLines()
       .ruler("L----T----T----T----T----T", 0, 82)
-      .line(blankRun(30) + "To all staff" + blankRun(30))
-      .line(blankRun(41) + "March 1990")
+      .line(blankRun(33) + "To all staff")
+      .line(blankRun(68) + "March 1990")
       .line("")
       .typedLine(4, "Please read the " + attribute(0x04) + "notice" + attribute(0x00) + " on the board,")
       .typedLine(0, "then sign it at the caf\x82 in Z\x81rich.")
@@ -50,8 +52,6 @@ std::vector<Sample> enableSamples() {
   };
 }
 
-std::vector<Sample> rapidFileSamples() { return {}; }
-
 std::string largeEnable(size_t size) {
   const std::string plain = "The quick brown fox jumps over the lazy dog and " + attribute(0x04) + "runs" + attribute(0) + " away";
   const std::string tabbed = "Name:" + blankRun(6) + "value" + blankRun(9) + "more text here";
@@ -66,7 +66,5 @@ std::string largeEnable(size_t size) {
   while (document.size() < size) document += block;
   return document + "\xFF\xFF";
 }
-
-std::string largeRapidFile(size_t, size_t) { return {}; }
 
 }  // namespace vxr::conv::other::test

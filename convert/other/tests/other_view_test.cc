@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/other/enable_reader.h"
+#include "convert/other/rapidfile_reader.h"
 #include "convert/other/tests/other_samples.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,7 @@ using namespace vxr::test_support;
 
 const std::string BIN = VXR_BIN_DIR;
 const ConverterUnderTest ENABLE = {"vxr_v_en.vxp", profile::CC39, &convertEnable, {"/B", "/V0"}};
+const ConverterUnderTest RAPIDFILE = {"vxr_vrap.vxp", profile::CC53, &convertRapidFile, {"/B", "/V0"}};
 
 int detected(const std::string& document) {
   int version = -1;
@@ -47,6 +49,16 @@ TEST(OtherWords, EnableSamples) {
   }
 }
 
+TEST(OtherWords, RapidFileSamples) {
+  for (const test::Sample& s : test::rapidFileSamples()) {
+    // The viewer knows variants 16 and 18 by their signature and the settings
+    // record's type; variant 32 is read but never detected.
+    const bool variant32 = s.document.compare(0, 4, "\x40\xBB\x4D\xE6") == 0;
+    EXPECT_EQ(detected(s.document), variant32 ? 0 : 25) << s.name;
+    expectWordsOf(RAPIDFILE, s);
+  }
+}
+
 void expectFormattedView(const ConverterUnderTest& converter, const test::Sample& s, const char* program) {
   if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
   TempDir dir;
@@ -65,6 +77,7 @@ void expectFormattedView(const ConverterUnderTest& converter, const test::Sample
 }
 
 TEST(e2e, EnableThroughTheViewer) { expectFormattedView(ENABLE, test::enableSamples().front(), "vxr_v_en"); }
+TEST(e2e, RapidFileThroughTheViewer) { expectFormattedView(RAPIDFILE, test::rapidFileSamples().front(), "vxr_vrap"); }
 
 }  // namespace
 }  // namespace vxr::conv::other
