@@ -11,6 +11,7 @@
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/read_ahead.h"
+#include "convert/engine/reader_frame.h"
 #include "convert/engine/role_crosswalk.h"
 
 namespace vxr::conv::other {
@@ -624,25 +625,13 @@ void RapidReader::extended(int b) {
 
 int convertRapidFile(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
-  if (eng.queryModuleName(eng.options.document, "RapidFile Memo") == -1) eng.exitConversion(CONVERSION_OK);
-  eng.progress.startProgress(eng.files.getFileSize(eng.options.document.c_str()), 0, 1);
-  const int document = eng.files.openFile(eng.options.document.c_str(), OPEN_READ);
-  if (document < 0) eng.exitConversion(ERR_OPEN_SOURCE);
-  const int target = eng.files.openFile(eng.options.targetName.c_str(), OPEN_CREATE);
-  if (target < 0) {
-    eng.files.closeFile(document);
-    eng.exitConversion(ERR_OPEN_TARGET);
-  }
-  if (eng.io.openBuffers(document, target, BUFFER_SIZE) != 0) eng.exitConversion(ERR_NO_MEMORY);
   RapidReader reader(eng);
-  if (const int code = reader.readStart(); code != 0) eng.raiseError(code);
-  reader.writeSetUp();
-  reader.run();
-  eng.progress.finishProgress();
-  eng.io.closeBuffers();
-  eng.files.closeFile(target);
-  eng.files.closeFile(document);
-  eng.exitConversion(eng.finishedCode());
+  runReaderFrame(eng, {.title = "RapidFile Memo", .ioBuffer = BUFFER_SIZE, .convert = [&] {
+                         // The start is read through the buffers; a refused one takes the target with it.
+                         if (const int code = reader.readStart(); code != 0) eng.raiseError(code);
+                         reader.writeSetUp();
+                         reader.run();
+                       }});
 }
 
 }  // namespace vxr::conv::other
