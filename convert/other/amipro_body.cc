@@ -78,21 +78,6 @@ uint16_t u16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0,
 
 bool isTextByte(int c) { return (c >= 0x20 && c <= 0x3B) || c == '=' || c == '?' || (c >= 'A' && c <= '}'); }
 
-// Runs of digits in a text, in order.
-std::vector<int32_t> numbersIn(std::string_view text) {
-  std::vector<int32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] < '0' || text[i] > '9') {
-      ++i;
-      continue;
-    }
-    int64_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min<int64_t>(v * 10 + (text[i] - '0'), INT32_MAX);
-    out.push_back(static_cast<int32_t>(v));
-  }
-  return out;
-}
-
 // The underline-mode value of a style's underline bits.
 int underlineKind(uint32_t bits) {
   if ((bits & WORD_UNDERLINE) && (bits & DOUBLE_UNDERLINE)) return 3;
@@ -904,7 +889,7 @@ void Reader::tagFlushRightOrFrame(std::string_view tag, int sign) {
     pendingFlushRight = true;
     return;
   }
-  const std::vector<int32_t> n = numbersIn(tag.substr(2));
+  const std::vector<int32_t> n = digitRuns(tag.substr(2));
   if (!n.empty() && tag.size() > 2 && tag[2] >= '0' && tag[2] <= '9') writeFrameById(n.front());
 }
 
@@ -920,7 +905,7 @@ void Reader::tagJustify(std::string_view, int sign) {
 }
 
 void Reader::tagIndent(std::string_view tag, int) {
-  std::vector<int32_t> n = numbersIn(tag.substr(2));
+  std::vector<int32_t> n = digitRuns(tag.substr(2));
   n.resize(4, 0);
   const int32_t w = n[0], x = w + n[1], y = w + n[2], z = n[3];
   const int32_t left = leftMargin();
@@ -972,12 +957,12 @@ void Reader::tagSpacing(std::string_view tag, int) {
   int value = style(current).lineSpacing / 120;
   int twips = value * 120;
   if (tag.size() > 3 && tag[3] == '-') {
-    const std::vector<int32_t> n = numbersIn(tag.substr(4));
+    const std::vector<int32_t> n = digitRuns(tag.substr(4));
     const int32_t v = n.empty() ? 0 : n.front();
     value = v == 3 ? 4 : v == 2 ? 3 : 2;
     twips = value * 120;
   } else if (tag.size() > 3 && tag[3] >= '0' && tag[3] <= '9') {
-    const int32_t b = numbersIn(tag.substr(3)).front();
+    const int32_t b = digitRuns(tag.substr(3)).front();
     value = b / 120;
     twips = b;
   }
@@ -1007,13 +992,13 @@ void Reader::tagFont(std::string_view tag, int) {
   }
   fields.resize(5);
   AmiStyle f = s;
-  const std::vector<int32_t> h = numbersIn(fields[0]);
+  const std::vector<int32_t> h = digitRuns(fields[0]);
   f.height = h.empty() || h.front() == 0 ? 240 : h.front();
   if (!fields[1].empty()) f.font = fields[1].substr(0, 30);
   const int number = fontNumber(f.font);
   if (std::max(2400 / f.height, 1) != cpi || number != fontIndex) writeFontChange(f);
   auto colour = [&](const std::string& t) {
-    const std::vector<int32_t> v = numbersIn(t);
+    const std::vector<int32_t> v = digitRuns(t);
     return v.empty() ? 0 : std::min(v.front(), 255);
   };
   const int32_t r = colour(fields[2]), g = colour(fields[3]), b = colour(fields[4]);
@@ -1093,7 +1078,7 @@ void Reader::tagRuler(std::string_view tag, int) {
   for (;;) {
     const size_t comma = rest.find(',');
     const std::string_view field = rest.substr(0, comma);
-    const std::vector<int32_t> v = numbersIn(field);
+    const std::vector<int32_t> v = digitRuns(field);
     n.push_back(v.empty() ? 0 : v.front());
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

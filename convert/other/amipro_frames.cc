@@ -33,21 +33,13 @@ void writePlace(Streams& io, const AmiPlace& p, bool reversed) {
   for (int32_t v : order) writeDecimalParam(io, u16(v));
 }
 
-// Blank-separated decimal numbers, and nothing else, on a line.
+// Eight blank-separated decimal numbers, and nothing else, on a line.
 bool cellNumbers(const std::string& line, int32_t (&out)[8]) {
-  int n = 0;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (line[i] == ' ') {
-      ++i;
-      continue;
-    }
-    if (line[i] < '0' || line[i] > '9' || n == 8) return false;
-    int64_t v = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) v = std::min<int64_t>(v * 10 + (line[i] - '0'), INT32_MAX);
-    out[n++] = static_cast<int32_t>(v);
-  }
-  return n == 8;
+  if (line.find_first_not_of("0123456789 ") != std::string::npos) return false;
+  const std::vector<int32_t> v = digitRuns(line);
+  if (v.size() != 8) return false;
+  std::copy(v.begin(), v.end(), out);
+  return true;
 }
 
 }  // namespace
@@ -277,14 +269,8 @@ void Reader::writeTable(size_t index) {
       return;
     }
     while (readLine(line) && line != "[e]") {
-      int32_t v[3] = {0, 0, 0};
-      size_t at = 0;
-      for (int k = 0; k < 3; ++k) {
-        while (at < line.size() && line[at] == ' ') ++at;
-        int64_t n = 0;
-        for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) n = std::min<int64_t>(n * 10 + (line[at] - '0'), INT32_MAX);
-        v[k] = static_cast<int32_t>(n);
-      }
+      std::vector<int32_t> v = digitRuns(line);
+      v.resize(3, 0);
       if (into != nullptr && v[0] >= 0 && static_cast<size_t>(v[0]) < into->size())
         (*into)[static_cast<size_t>(v[0])] = v[1] != 0 ? v[1] : fallback;
     }

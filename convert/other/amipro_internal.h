@@ -59,6 +59,9 @@ struct TabState {
   } stops;
 };
 
+// The runs of decimal digits in a text, in order (each at most INT32_MAX).
+std::vector<int32_t> digitRuns(std::string_view text);
+
 class Reader;
 using TagHandler = void (Reader::*)(std::string_view tag, int sign);
 struct TagRow {

@@ -108,6 +108,20 @@ bool isSectionLine(const std::string& line) {
 
 }  // namespace
 
+std::vector<int32_t> digitRuns(std::string_view text) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min<int64_t>(v * 10 + (text[i] - '0'), INT32_MAX);
+    out.push_back(static_cast<int32_t>(v));
+  }
+  return out;
+}
+
 // ---- the line reader
 
 bool Reader::readLine(std::string& line, size_t max) {
