@@ -289,12 +289,12 @@ bool XyReader::pageFull() const {
 void XyReader::handleXyWriteLineEnd() {
   const bool centring = shared_.hasPending(CENTRING), flush = shared_.hasPending(FLUSH_RIGHT);
   if (centring || shared_.hasPending(CENTRED_TAB)) {
-    fixAlignedLine(eng_, cur_.leftColumn, cur_.rightColumn);
+    fixAlignedLine(eng_, leftEdge(), rightEdge());
     code(roleCode("centre-end"));
     shared_.takePendingFlag(CENTRED_TAB);
   }
   if (flush || shared_.hasPending(RIGHT_TAB)) {
-    fixAlignedLine(eng_, cur_.leftColumn, cur_.rightColumn);
+    fixAlignedLine(eng_, leftEdge(), rightEdge());
     code(roleCode("flush-right-end"));
     shared_.takePendingFlag(RIGHT_TAB);
   }
@@ -312,20 +312,18 @@ void XyReader::handleXyWriteLineEnd() {
   reopenedLength_ = static_cast<int>(reopenedAt_ - before);
   column_ = leftEdge();
   indentDue_ = cur_.indentActive;
-  for (int i = 0; i < cur_.extraLines; ++i) codeWith(roleCode("hard new-line"), {1});
-  for (; blankLines_ > 0; --blankLines_) code(roleCode("hard new-line"));
-  if (inNote_) return;
-  if (headDepth_ > 0) {
+  // The line counts before its extra spacing (a note's lines count nothing).
+  if (headDepth_ > 0 && !inNote_) {
     ++headLines_;
-    return;
-  }
-  if (++lineCount_ > 0 && pageFull()) {
+  } else if (!inNote_ && ++lineCount_ > 0 && pageFull()) {
     code(columnsActive_ ? roleCode("soft column-break") : roleCode("soft page-break"));
     if (columnsActive_) nextColumn(-1);
     else ++pageCount_;
     lineCount_ = 0;
     column_ = leftEdge();
   }
+  for (int i = 0; i < cur_.extraLines; ++i) codeWith(roleCode("hard new-line"), {1});
+  for (; blankLines_ > 0; --blankLines_) code(roleCode("hard new-line"));
 }
 
 // A line past the right margin: the engine moves its last word to a new line.
