@@ -82,8 +82,10 @@ class WinWordReader {
     fmt_.text(b);
     count(b);
   }
+  // In a table cell characters count 144 twips each against the cell's width.
+  bool inCell() const { return tableOpen_ && inRow_ && props_.pa.inTable && cell_ + 1 < tableEdges_.size(); }
   void count(uint8_t b) {
-    int width = static_cast<int>(eng_.font.getCharWidth(b));
+    int width = inCell() ? 144 : static_cast<int>(eng_.font.getCharWidth(b));
     if (tabWait_ == 1) width /= 2;
     if (tabWait_ == 3) {
       if (b == '.' || b == ' ') tabWait_ = 0;
@@ -94,6 +96,7 @@ class WinWordReader {
   }
   // Where the lines of the paragraph end, from the left margin.
   int lineEnd() const {
+    if (inCell()) return std::max(tableEdges_[cell_ + 1] - tableEdges_[cell_], 144);
     const WordSectionProps& s = section_;
     int width = s.width - s.left - s.right;
     if (columnsOn_ && s.columns > 0) width = (width - s.columns * s.gap) / (s.columns + 1);
@@ -101,7 +104,7 @@ class WinWordReader {
   }
   int lineHeight() const { return std::max<int>({fmt_.writtenChar().size * 12, std::abs(props_.pa.lineSpacing), 1}); }
   void newLine(bool paragraphStart) {
-    column_ = std::max(0, props_.pa.left + (paragraphStart ? props_.pa.firstLine : 0));
+    column_ = inCell() ? 0 : std::max(0, props_.pa.left + (paragraphStart ? props_.pa.firstLine : 0));
     tabWait_ = 0;
   }
   // The vertical position after a line: a full page (or column) is broken softly.
@@ -202,6 +205,7 @@ class WinWordReader {
   int headLines_ = 0;         // lines of the head being written
   bool tableOpen_ = false, inRow_ = false;
   std::vector<int16_t> tableEdges_;  // the open table's cells
+  size_t cell_ = 0;                  // the cell being written
   bool frameOpen_ = false;
   std::array<int, 5> frame_{};      // what tells one frame from another
   uint32_t macPictureDone_ = 0;     // the picture already written for the run in force
@@ -333,6 +337,8 @@ void WinWordReader::startRow(int stream, size_t next, const WordParaProps& first
     if (p.rowEnd) row = p;
   }
   inRow_ = true;
+  cell_ = 0;
+  column_ = 0;
   if (row.cellEdges.size() < 2) return;
   const size_t cells = row.cellEdges.size() - 1;
   if (tableOpen_ && row.cellEdges != tableEdges_) endTable();
@@ -581,8 +587,12 @@ void WinWordReader::softBreak() {
   const bool full = stream_ == STREAM_MAIN && vertical_ + lineHeight() >= textHeight();
   const int alignment = fmt_.alignment() == 1 ? ALIGN_CENTER : fmt_.alignment() == 2 ? ALIGN_FLUSH_RIGHT : ALIGN_NONE;
   const WordSectionProps& s = section_;
-  const int left = (s.left + std::max<int>(props_.pa.left, 0) + 72) / 144;
-  const int right = (std::max(s.width - s.right - props_.pa.right, 0) + 72) / 144;
+  int left = (s.left + std::max<int>(props_.pa.left, 0) + 72) / 144;
+  int right = (std::max(s.width - s.right - props_.pa.right, 0) + 72) / 144;
+  if (inCell()) {
+    left = (std::max(s.left + tableEdges_[cell_], 0) + 72) / 144;
+    right = (std::max(s.left + tableEdges_[cell_ + 1], 0) + 72) / 144;
+  }
   const int moved = breakAlignedLine(eng_, full ? (columnsOn_ ? BREAK_COLUMN : BREAK_PAGE) : BREAK_NONE, alignment,
                                      left, right);
   vertical_ = full ? 0 : vertical_ + lineHeight();
@@ -1036,6 +1046,7 @@ void WinWordReader::convertStream(int stream) {
         endTabAlignment();
         fmt_.endAlignment();
         code(roleCode("hard column-break"));
+        ++cell_;
         newLine(true);
       }
     } else if (c == 0x1E) {

@@ -103,6 +103,19 @@ TEST(WinWordTables, RowsOfCellsBetweenColumnCodes) {
       << c.dump;
 }
 
+TEST(WinWordTables, TextInACellBreaksAtItsWidth) {
+  // Cells of 2880 twips: 20 characters of 144 twips each.
+  const std::string inTable = bytes({24, 1}), rowEnd = bytes({24, 1, 25, 1});
+  const std::string text = "aaaa bbbb cccc dddd eeee ffff\x07" "b\x07" "\x07";
+  const uint32_t first = static_cast<uint32_t>(text.find('\x07') + 1);
+  const Conversion c = run({.text = text,
+                            .paraRuns = {{0, first, pap(inTable)}, {first, first + 2, pap(inTable)},
+                                         {first + 2, first + 3, pap(rowEnd + twoCells())}}});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  EXPECT_NE(c.dump.find("\"aaaa bbbb cccc dddd \"\nSNL\n\"eeee ffff\"\nHCB\n\"b\"\nHCB\n"), std::string::npos) << c.dump;
+}
+
 TEST(WinWordFrames, FramedParagraphsAndLeavingThem) {
   // 26/27/28: 1440 across, 720 down, 2880 wide; 29: anchored to the page down.
   const std::string framed = bytes({26, 0xA0, 0x05, 27, 0xD0, 0x02, 28, 0x40, 0x0B, 29, 0x20});
