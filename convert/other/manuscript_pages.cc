@@ -244,11 +244,13 @@ void Pages::verticalSpace(int32_t height) {
     writeSpace(height);
     return;
   }
-  // Space that does not fit ends the page and is not carried over.
+  // Space that does not fit ends the page and is not carried over; on a
+  // page that holds nothing yet it fills what is left of it at most.
   if (placed_ && line_ + height > limit()) {
     pageEnd(0, false, false);
     return;
   }
+  height = std::min(height, std::max(0, limit() - line_));
   writeSpace(height);
   line_ += height;
   placed_ = placed_ || height > 0;

@@ -176,6 +176,14 @@ TEST(ManuscriptPages, LinesTallerThanThePageStillMoveOn) {
     for (size_t at = 0; (at = r.dump.find("SOFT_NEW_PAGE", at)) != std::string::npos; ++at) ++breaks;
     EXPECT_EQ(breaks, 2u) << margins << "\n" << r.dump;
   }
+  // Space of 9 inches twice: the first ends the page, the second stands on
+  // an empty page and takes no more than it holds.
+  const auto space = dumpOf(ManuscriptBuilder().paragraph("\x13\x1F" "900000\x13)\x13\x1F" "900000\x13)x").paragraph("y").end());
+  EXPECT_EQ(space.code, 0);
+  size_t newLines = 0;
+  for (size_t at = 0; (at = space.dump.find("HNL", at)) != std::string::npos; ++at) ++newLines;
+  EXPECT_LE(newLines, 56u) << space.dump;
+  EXPECT_NE(space.dump.find("\"x\""), std::string::npos);
 }
 
 TEST(ManuscriptPages, AKeptBlockMovesOnceAndBreaksInsideWhenStillTooTall) {
