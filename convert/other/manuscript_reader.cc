@@ -640,6 +640,10 @@ int ManuscriptReader::blockRecord() {
   if (found == blocks.end()) return 0;
   // A block that inserts itself, directly or not, stops here.
   if (inserts.size() >= INSERT_DEPTH) return ERR_INVALID_DOCUMENT;
+  // A block inserted at its own end, or one that defines blocks again as it
+  // is read, goes on at one depth: the bytes inserted in all are bounded.
+  insertedBytes += found->second.size() + 2;
+  if (insertedBytes > INSERTED_MOST) return ERR_TOO_LARGE;
   if (const int code = skipLine(); code != 0) return code;
   pushText("\r\n" + found->second, false);
   return 0;

@@ -42,6 +42,7 @@ inline constexpr uint16_t MANUSCRIPT_SOURCE_FORMAT = 24;
 inline constexpr int OUTLINE_LEVELS = 9;
 inline constexpr size_t INSERT_DEPTH = 16;       // blocks inserted into blocks
 inline constexpr size_t STORED_MOST = 4u << 20;  // bytes of all blocks and heads
+inline constexpr size_t INSERTED_MOST = 2u << 20;  // bytes of all block insertions
 inline constexpr size_t LINE_MOST = 4096;        // a text, a command's body
 inline constexpr int NESTING_MOST = 8;           // notes in notes, heads
 inline constexpr int SKIP_NO_LINE = -1;          // the record read its lines itself
@@ -154,6 +155,7 @@ class ManuscriptReader {
   bool lastFromInsert = false;
   std::map<std::string, std::string> blocks;  // named blocks by name
   size_t storedBytes = 0;
+  size_t insertedBytes = 0;
   std::map<int, std::string> information;     // the M record's A, D and R
   bool ended = false;
 
