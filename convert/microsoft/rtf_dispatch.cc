@@ -128,6 +128,17 @@ void Reader::onSwitch(Word word, int16_t bit) {
     entryHidden_ = readSwitch();
     return;
   }
+  // Underlining goes on in words alone after ulw, continuously after ul or uld.
+  if (word == UL || word == ULD || word == ULW) {
+    const uint8_t mode = word == ULW ? 0 : 2;
+    if (mode != underlineMode_) {
+      beginCode(io_, roleCode("underline-mode"));
+      writeHexByteParam(io_, underlineMode_);
+      writeHexByteParam(io_, mode);
+      endCode(io_);
+      underlineMode_ = mode;
+    }
+  }
   attributeWord(static_cast<uint16_t>(bit));
 }
 

@@ -344,6 +344,7 @@ class Reader {
   };
   std::vector<Colour> colours_;
   int16_t writtenColour_ = -1;
+  uint8_t underlineMode_ = 2;  // 2 continuous, 0 words only
 
   // paragraph state
   uint16_t alignment_ = 0;     // wanted
@@ -424,6 +425,7 @@ class Reader {
   bool holdingHead_ = false;
   std::string heldHead_;
   int32_t headHeight_ = 0;
+  bool summaryWritten_ = false;
   bool firstPageHead_ = false;
 
   // destinations

@@ -416,8 +416,11 @@ void Reader::readInfoGroup() {
 
   // The summary goes right after the header code: the output since is
   // taken back, as far as the engine can give it, and written again after.
+  // A second info group's summary stays where it is.
   std::string taken;
-  for (int b; taken.size() < MAX_TAKE_BACK && (b = io_.unputByte()) >= 0;) taken.push_back(static_cast<char>(b));
+  for (int b; !summaryWritten_ && taken.size() < MAX_TAKE_BACK && (b = io_.unputByte()) >= 0;)
+    taken.push_back(static_cast<char>(b));
+  summaryWritten_ = true;
   std::reverse(taken.begin(), taken.end());
   const size_t end = taken.find(static_cast<char>(IDF_RS));
   const size_t head = end == std::string::npos ? 0 : end + 1;

@@ -1,6 +1,6 @@
 // Both passes of the formatted view on a generated 20 MB RTF document
-// (paragraphs with tabs, bold and accented words, notes, hex pictures and
-// a starred destination), each run as the viewer runs it (a child
+// (paragraphs with tabs, bold and accented words, styles, table rows, notes,
+// hex pictures and a starred destination), each run as the viewer runs it (a child
 // process), with its time and peak resident memory; and unrtf --text on
 // the same document when it is installed, the peer to beat.
 #include <benchmark/benchmark.h>
@@ -27,13 +27,15 @@ struct Document {
     dir = mkdtemp(pattern);
     rtf = (dir / "big.rtf").string();
     std::ofstream out(rtf, std::ios::binary);
-    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}{\\*\\generator gen;}\n";
+    out << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}{\\*\\generator gen;}\n"
+           "{\\stylesheet{\\fs24 Normal;}{\\s1\\qc\\b\\f1\\fs28\\sbasedon0 Heading;}}\n";
     static const char* WORDS[] = {"alpha", "beta", "gamma", "delta", "layout", "margin", "paragraph", "tab",
                                   "column", "note", "page", "header", "footer", "text", "line", "output"};
     unsigned seed = 3;
     size_t size = 0;
     for (int p = 0; size < DOCUMENT_SIZE; ++p) {
-      std::string s = "\\pard\\tx720\\tqr\\tx5000 ";
+      std::string s = p % 40 == 0 ? "\\pard\\s1\\qc Heading " + std::to_string(p) + "\\par" : "";
+      s += "\\pard\\tx720\\tqr\\tx5000 ";
       for (int k = 0; k < 6; ++k) {
         for (int w = 0; w < 10; ++w) s += std::string(WORDS[(seed = seed * 1103515245u + 12345u) >> 28]) + " ";
         if (k == 2) s += "{\\b bold} {\\i it\\'e9} ";
@@ -45,6 +47,8 @@ struct Document {
         s += "}\n";
       }
       if (p % 37 == 0) s += "{\\footnote\\chftn note " + std::to_string(p) + "}";
+      if (p % 20 == 0)
+        s += "\\trowd\\trgaph108\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl one\\cell two\\cell three\\cell\\row\\pard\n";
       out << s;
       size += s.size();
     }

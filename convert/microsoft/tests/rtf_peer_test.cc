@@ -60,6 +60,11 @@ const Document HAND_WRITTEN[] = {
     {"{\\rtf1\\ansi Text with a note{\\footnote\\chftn The note.} and a field {\\field{\\*\\fldinst HYPERLINK "
     "\"x\"}{\\fldrslt the link}} in it.\\par}",
      0.8},
+    // A style, a hanging indent, a table of two rows, two text columns.
+    {"{\\rtf1\\ansi{\\stylesheet{\\s1\\b Heading;}}\\pard\\s1\\b Title\\par\\pard\\plain\\li720\\fi-360 1.\\tab Item "
+    "one\\par\\trowd\\trgaph108\\cellx2000\\cellx4000\\pard\\intbl a1\\cell b1\\cell\\row\\trowd\\trgaph108\\cellx2000"
+    "\\cellx4000\\pard\\intbl a2\\cell b2\\cell\\row\\pard After the table.\\par\\sect\\sectd\\cols2 Left column."
+    "\\column Right column.\\par}"},
 };
 
 TEST(peer, RtfDocumentsShowTheTextOfUnrtf) {

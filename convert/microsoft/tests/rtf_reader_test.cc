@@ -94,6 +94,8 @@ TEST(Rtf, WordsAndTheirParameters) {
        "\"ab\"\n"},
       {"template", "\\template c:\\\\x\\\\y.dot z", "\"z\"\n"},
       {"underline and italic end in order", "{\\ul\\i x}y", "UNDERLINE_ON\nITALIC_ON\n\"x\"\nUNDERLINE_OFF\nITALIC_OFF\n\"y\"\n"},
+      {"words-only underline switches the mode, and back", "{\\ulw x}{\\ul y}",
+       "UNDERLINE_MODE 02 00\nUNDERLINE_ON\n\"x\"\nUNDERLINE_MODE 00 02\n\"y\"\nUNDERLINE_OFF\n"},
       {"page number and page", "\\chpgn\\page x", "PAGE_NUMBER\nHNP\n\"x\"\n"},
       {"a field's page number", "{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 3}}", "PAGE_NUMBER\n"},
       {"another field keeps its result", "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}", "\"link\"\n"},
