@@ -697,9 +697,10 @@ void Reader::beginHead(Word word) {
   headPlacement_ = placements[(foot ? 3 : 0) + which];
   firstPageHead_ = word == HEADERF || word == FOOTERF;
   // On a title page the other pages' head is written after the first page.
-  if (titlePage_ && pageNumber_ == 1 && !firstPageHead_ && !holdingHead_) {
+  // Every such head of the title page waits, one after the other.
+  if (titlePage_ && pageNumber_ == 1 && !firstPageHead_) {
+    if (!holdingHead_) heldHead_.clear();
     holdingHead_ = true;
-    heldHead_.clear();
     io_.redirectOutput(
         [this](uint8_t b) {
           if (heldHead_.size() < MAX_HELD_HEAD) heldHead_.push_back(static_cast<char>(b));

@@ -299,12 +299,14 @@ TEST(Rtf, StylesAndDocumentInformation) {
 }
 
 TEST(Rtf, TitlePageHeadWaitsForThePageAfter) {
-  const Conversion r = convertRtfText("{\\rtf1\\titlepg{\\headerf First\\par}{\\header Other\\par}One\\page Two}");
+  const Conversion r =
+      convertRtfText("{\\rtf1\\titlepg{\\headerf First\\par}{\\header Other\\par}{\\footer Foot}One\\page Two}");
   EXPECT_TRUE(r.wellFormed);
   // The first page's head at once; the other pages' after the first page,
   // each without the line its last paragraph end would add.
   EXPECT_NE(r.dump.find("HEADER 04 2 13 72 1 3\n\"First\"\nEND_OF_HEADER_FOOTER 02 04 240 1\n\"One\"\nHNP\n"
-                        "HEADER 04 2 13 72 1 3\n\"Other\"\nEND_OF_HEADER_FOOTER 02 04 240\n\"Two\"\n"),
+                        "HEADER 04 2 13 72 1 3\n\"Other\"\nEND_OF_HEADER_FOOTER 02 04 240\n"
+                        "FOOTER 06 2 13 72 1 3\n\"Foot\"\nEND_OF_HEADER_FOOTER 02 06 240\n\"Two\"\n"),
             std::string::npos)
       << r.dump;
 }
