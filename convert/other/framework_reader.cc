@@ -104,21 +104,28 @@ struct Frame {
 };
 
 // A frame's bytes in a virtual buffer, read forwards: the head area stays
-// at hand, and the last bytes read can be looked at again.
+// at hand, and the last bytes read can be looked at again. The buffer is
+// filled a piece at a time as the reading reaches it, so a frame of which
+// only the head and a short text are used costs no more than those.
 class LoadedFrame {
  public:
   explicit LoadedFrame(Engine& eng) : eng_(eng) {}
-  ~LoadedFrame() {
-    if (buffer_ >= 0) eng_.buffers.closeVirtualBuffer(buffer_);
-  }
+  ~LoadedFrame() { close(); }
   LoadedFrame(const LoadedFrame&) = delete;
   LoadedFrame& operator=(const LoadedFrame&) = delete;
 
-  void open(int buffer, uint32_t size) {
+  struct Source {
+    int document;
+    uint32_t filePosition, size;
+    uint8_t* piece;
+    uint32_t pieceSize;
+  };
+  void open(int buffer, const Source& source) {
     buffer_ = buffer;
-    size_ = size;
-    headLength_ = std::min(size, HEAD_AREA);
-    for (uint32_t i = 0; i < headLength_; ++i) head_[i] = static_cast<uint8_t>(eng_.buffers.getBufferByte(buffer_));
+    source_ = source;
+    size_ = source.size;
+    headLength_ = std::min(size_, HEAD_AREA);
+    for (uint32_t i = 0; i < headLength_; ++i) head_[i] = static_cast<uint8_t>(std::max(next(), 0));
     next_ = headLength_;
   }
   uint32_t size() const { return size_; }
@@ -129,7 +136,7 @@ class LoadedFrame {
     if (p >= size_) return -1;
     if (p < next_) return next_ - p <= RECENT ? recent_[p % RECENT] : -1;
     while (next_ <= p) {
-      const int b = eng_.buffers.getBufferByte(buffer_);
+      const int b = next();
       if (b < 0) return -1;
       recent_[next_++ % RECENT] = static_cast<uint8_t>(b);
     }
@@ -138,9 +145,36 @@ class LoadedFrame {
 
  private:
   static constexpr uint32_t RECENT = 64;
+
+  int next() {
+    const int b = eng_.buffers.getBufferByte(buffer_);
+    if (b >= 0 || loaded_ >= size_) return b;
+    fill();
+    return eng_.buffers.getBufferByte(buffer_);
+  }
+  // The next piece of the frame from the file; the file position is set
+  // each time, since other frames are read in between.
+  void fill() {
+    const uint32_t n = std::min(size_ - loaded_, source_.pieceSize), at = source_.filePosition + loaded_;
+    FileLayer& files = eng_.files;
+    if (files.seekFile(source_.document, at, 0) != at ||
+        files.readFile(source_.document, source_.piece, n) != static_cast<int32_t>(n)) {
+      close();
+      eng_.raiseError(ERR_READ);
+    }
+    eng_.buffers.putBufferBytes(buffer_, source_.piece, n);
+    eng_.progress.advanceProgress(static_cast<int16_t>(n));
+    loaded_ += n;
+  }
+  void close() {
+    if (buffer_ >= 0) eng_.buffers.closeVirtualBuffer(buffer_);
+    buffer_ = -1;
+  }
+
   Engine& eng_;
   int buffer_ = -1;
-  uint32_t size_ = 0, headLength_ = 0, next_ = 0;
+  Source source_{};
+  uint32_t size_ = 0, headLength_ = 0, next_ = 0, loaded_ = 0;
   std::array<uint8_t, HEAD_AREA> head_{};
   std::array<uint8_t, RECENT> recent_{};
 };
@@ -195,6 +229,7 @@ class FrameworkReader {
   std::vector<Settings> settings_;
   uint8_t* piece_ = nullptr;
   uint32_t pieceSize_ = 0;
+  uint32_t fileSize_ = 0;
   bool pageWritten_ = false;
   int textLines_ = DEFAULT_PAGE - DEFAULT_TOP - DEFAULT_BOTTOM;
   int offset_ = 0;
@@ -229,6 +264,7 @@ int FrameworkReader::readHeader() {
 
 int FrameworkReader::buildFrameList() {
   const uint16_t count = makeWord(header_[24], header_[25]);
+  fileSize_ = eng_.files.getFileSize(eng_.options.document.c_str());
   uint32_t position = static_cast<uint32_t>(header_.size());
   for (uint32_t i = 0; i < count; ++i) {
     if (eng_.files.seekFile(document_, position, 0) != position) return ERR_READ;
@@ -269,23 +305,13 @@ Frame* FrameworkReader::find(uint16_t number) {
 }
 
 void FrameworkReader::load(const Frame& f, uint32_t bufferSize, LoadedFrame& into) {
+  // A frame that the file does not hold whole is a read error, found
+  // before any of it is written.
+  if (f.filePosition > fileSize_ || f.size > fileSize_ - f.filePosition) eng_.raiseError(ERR_READ);
   const int buffer = eng_.buffers.createVirtualBuffer(bufferSize);
   if (buffer < 0) eng_.raiseError(ERR_NO_MEMORY);
-  if (eng_.files.seekFile(document_, f.filePosition, 0) != f.filePosition) {
-    eng_.buffers.closeVirtualBuffer(buffer);
-    eng_.raiseError(ERR_READ);
-  }
-  for (uint32_t left = f.size; left > 0;) {
-    const uint32_t n = std::min(left, pieceSize_);
-    if (eng_.files.readFile(document_, piece_, n) != static_cast<int32_t>(n)) {
-      eng_.buffers.closeVirtualBuffer(buffer);
-      eng_.raiseError(ERR_READ);
-    }
-    eng_.buffers.putBufferBytes(buffer, piece_, n);
-    eng_.progress.advanceProgress(static_cast<int16_t>(n));
-    left -= n;
-  }
-  into.open(buffer, f.size);
+  // Pieces no larger than the buffer keeps in memory: it never spills.
+  into.open(buffer, {document_, f.filePosition, f.size, piece_, std::min(pieceSize_, bufferSize - 2)});
 }
 
 // The settings of the frame the heads-and-feet frame links to, else of the

@@ -22,6 +22,15 @@ void BM_FrameworkBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameworkBothPasses)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Many small text frames whose heads are short texts in large frames: a
+// head costs what is written of it, not its frame.
+void BM_FrameworkSharedHeads(benchmark::State& state) {
+  const auto frames = static_cast<size_t>(state.range(0));
+  run(state, "heads.fw3", vxr::conv::other::test::sharedHeadsFramework(frames, 60000), "vxr_vfrm.vxp");
+  state.counters.erase("seconds_per_mb");
+}
+BENCHMARK(BM_FrameworkSharedHeads)->ArgName("frames")->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Lines of 100 and of 100000 bytes: centring measures to the line end, so
 // long lines must not cost more a megabyte.
 void BM_QaBothPasses(benchmark::State& state) {

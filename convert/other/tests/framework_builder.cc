@@ -127,4 +127,20 @@ std::string largeFramework(size_t size) {
   return framework(d);
 }
 
+std::string sharedHeadsFramework(size_t frames, size_t headBytes) {
+  FwDocument d;
+  // Frames 2 and 3 hold the heads; their text is two bytes of many.
+  for (uint16_t h : {2, 3}) {
+    d.frames.push_back(fwFrame(h, FW_NOTE, "H" + std::to_string(h) + std::string(headBytes, 'x')));
+    d.frames.back().textLength = 2;
+    d.frames.push_back(fwFrame(static_cast<uint16_t>(h + 2), FW_SETTINGS, fwSettings(6, 0, 6, 66, {h})));
+    d.frames.push_back(fwFrame(static_cast<uint16_t>(h + 4), FW_HEAD, "", 0, 0, static_cast<uint16_t>(h + 2)));
+  }
+  for (size_t i = 0; i < frames; ++i) {
+    d.frames.push_back(fwFrame(static_cast<uint16_t>(10 + i), FW_TEXT, "t", 0, static_cast<uint16_t>(6 + i % 2)));
+    d.frames.back().byte4 = 26;  // no title
+  }
+  return framework(d);
+}
+
 }  // namespace vxr::conv::other::test

@@ -51,5 +51,8 @@ std::string fwSettings(int top, int offset, int bottom, int page, std::initializ
 std::vector<Sample> frameworkSamples();
 // Text frames of paragraphs with attributes and notes, at least size bytes.
 std::string largeFramework(size_t size);
+// Text frames taking turns between two heads, each the first two bytes of a
+// frame of headBytes more: a head is written again for every text frame.
+std::string sharedHeadsFramework(size_t frames, size_t headBytes);
 
 }  // namespace vxr::conv::other::test

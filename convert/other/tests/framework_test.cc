@@ -262,6 +262,26 @@ TEST(Framework, FramesAreClampedAndOutlinesWriteNoText) {
                         "\"near\"\nHNL\n" + start + "HNL\n\"Outline title\"\nHNL\n");
 }
 
+TEST(Framework, HeadsInLargeFramesAndFramesTheFileCuts) {
+  // Three text frames taking turns between two heads: each writes its head
+  // again, from the first bytes of a frame of 40000.
+  const std::string doc = sharedHeadsFramework(3, 40000);
+  const Conversion r = convertFw(doc);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.wellFormed);
+  std::string heads;
+  for (size_t at = 0; (at = r.dump.find("HEADER 00 0 5 65 1 0\n", at)) != std::string::npos; ++at)
+    heads += r.dump.substr(at + 21, 5);
+  EXPECT_EQ(heads, "\"H2\"\n\"H3\"\n\"H2\"\n");
+  // A frame that runs past the end of the file is a read error, even where
+  // its text lies before the cut; nothing is left.
+  FwDocument d = withFrames({fwFrame(1, FW_TEXT, "abc" + std::string(2000, 'x'))});
+  d.frames[0].textLength = 3;
+  const Conversion cut = convertFw(framework(d).substr(0, 500));
+  EXPECT_EQ(cut.code, 2);
+  EXPECT_TRUE(cut.raw.empty());
+}
+
 // The stream of the kit's first document, reviewed by hand.
 TEST(Framework, GoldenStream) {
   const Sample s = frameworkSamples().front();
