@@ -567,12 +567,20 @@ void RapidReader::wrapLine(int c) {
   std::vector<uint8_t> word;
   int carried = 0;
   if (blankSeen_) {
-    const uint32_t n = io_.getOutputCount() - afterBlank_;
-    word.resize(n);
-    for (uint32_t i = n; i > 0; --i) word[i - 1] = static_cast<uint8_t>(io_.unputByte());
-    const int blank = io_.unputByte();
-    if (blank >= 0 && blank != ' ') io_.putByte(static_cast<uint8_t>(blank));
-    carried = column_ - columnAfterBlank_;
+    // The word and its blank, last first. Output a linked caller already
+    // holds cannot be taken back: then all is put again and the word is
+    // broken at the width, as one without a blank.
+    const uint32_t n = io_.getOutputCount() - afterBlank_ + 1;
+    std::vector<uint8_t> taken;
+    taken.reserve(n);
+    for (int b; taken.size() < n && (b = io_.unputByte()) >= 0;) taken.push_back(static_cast<uint8_t>(b));
+    if (taken.size() == n) {
+      if (taken.back() != ' ') io_.putByte(taken.back());
+      word.assign(taken.rbegin() + 1, taken.rend());
+      carried = column_ - columnAfterBlank_;
+    } else {
+      for (auto b = taken.rbegin(); b != taken.rend(); ++b) io_.putByte(*b);
+    }
   }
   closeAlignment();
   lineEnd(roleCode("soft new-line"));

@@ -4,10 +4,14 @@
 // bytes and embedded records, and input cut anywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "convert/microsoft/tests/converter_run.h"
 #include "convert/other/rapidfile_reader.h"
+#include "convert/engine/idf_text.h"
+#include "convert/engine/link.h"
 #include "convert/engine/tests/test_support.h"
 #include "convert/other/tests/other_samples.h"
 #include "convert/other/tests/rapidfile_builder.h"
@@ -171,6 +175,41 @@ TEST(RapidFile, RecordCountsPastTheEndStopTheText) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(body(r), "\"a\"\n");
   }
+}
+
+struct LinkedSink final : LinkSink {
+  LinkReply takeBlock(const uint8_t* data, size_t length) override {
+    bytes.append(reinterpret_cast<const char*>(data), length);
+    return {};
+  }
+  std::string bytes;
+};
+
+// A linked caller has taken the output blocks it was handed: a word longer
+// than a block cannot be taken back to move it, and must not come out as
+// bytes that were never there.
+TEST(RapidFile, AWrappedWordTheLinkedCallerHoldsStaysWhole) {
+  const std::string word(29998, 'a');
+  conv::test::TempDir dir;
+  const std::string in = dir.file("t.rpf");
+  conv::test::writeAll(in, RapidBuilder().width(30000).text("x " + word + "b").build());
+  std::vector<std::string> args{"vxr_vrap", in, "/B", "/V0", "/L"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  LinkedSink sink;
+  StringConsole console;
+  ASSERT_EQ(runConverter(static_cast<int>(args.size()), argv.data(), profile::CC53, &convertRapidFile,
+                         RunEnvironment{.console = &console, .link = &sink}),
+            0);
+  const IdfDump d = dumpIntermediate(conv::test::bytesOf(sink.bytes));
+  EXPECT_TRUE(d.ok());
+  EXPECT_EQ(std::count(sink.bytes.begin(), sink.bytes.end(), 'a'), 29998);
+  EXPECT_EQ(sink.bytes.find('\xFF'), std::string::npos);
+  const size_t x = sink.bytes.find('x'), b = sink.bytes.rfind('b');
+  ASSERT_NE(x, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(x, b);
 }
 
 // The stream of the kit's memo, reviewed by hand.
