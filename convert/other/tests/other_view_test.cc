@@ -1,15 +1,20 @@
-// The Enable and RapidFile documents of the test kit through both passes:
-// the text the formatted view shows holds every word of each, in order; each
-// passes the viewer's detection (or, for RapidFile variant 32, does not);
-// and one of each through `vxr view`, F for the formatted view.
+// The Enable, RapidFile, Framework and Q&A Write documents of the test kit
+// through both passes: the text the formatted view shows holds every word of
+// each, in order; Enable and RapidFile pass the viewer's detection (or, for
+// RapidFile variant 32, do not); and one of each through `vxr view`, F for
+// the formatted view.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "convert/other/enable_reader.h"
+#include "convert/other/framework_reader.h"
+#include "convert/other/qa_reader.h"
 #include "convert/other/rapidfile_reader.h"
+#include "convert/other/tests/framework_builder.h"
 #include "convert/other/tests/other_samples.h"
+#include "convert/other/tests/qa_builder.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/view_run.h"
@@ -24,6 +29,8 @@ using namespace vxr::test_support;
 const std::string BIN = VXR_BIN_DIR;
 const ConverterUnderTest ENABLE = {"vxr_v_en.vxp", profile::CC39, &convertEnable, {"/B", "/V0"}};
 const ConverterUnderTest RAPIDFILE = {"vxr_vrap.vxp", profile::CC53, &convertRapidFile, {"/B", "/V0"}};
+const ConverterUnderTest FRAMEWORK = {"vxr_vfrm.vxp", profile::CC53, &convertFramework, {"/B", "/V0"}};
+const ConverterUnderTest QA = {"vxr_v_qa.vxp", profile::CC39, &qaConvert, {"/B", "/V0"}};
 
 int detected(const std::string& document) {
   int version = -1;
@@ -59,6 +66,14 @@ TEST(OtherWords, RapidFileSamples) {
   }
 }
 
+TEST(OtherWords, FrameworkSamples) {
+  for (const test::Sample& s : test::frameworkSamples()) expectWordsOf(FRAMEWORK, s);
+}
+
+TEST(OtherWords, QaWriteSamples) {
+  for (const test::Sample& s : test::qaSamples()) expectWordsOf(QA, s);
+}
+
 void expectFormattedView(const ConverterUnderTest& converter, const test::Sample& s, const char* program) {
   if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
   TempDir dir;
@@ -78,6 +93,8 @@ void expectFormattedView(const ConverterUnderTest& converter, const test::Sample
 
 TEST(e2e, EnableThroughTheViewer) { expectFormattedView(ENABLE, test::enableSamples().front(), "vxr_v_en"); }
 TEST(e2e, RapidFileThroughTheViewer) { expectFormattedView(RAPIDFILE, test::rapidFileSamples().front(), "vxr_vrap"); }
+TEST(e2e, FrameworkThroughTheViewer) { expectFormattedView(FRAMEWORK, test::frameworkSamples().front(), "vxr_vfrm"); }
+TEST(e2e, QaWriteThroughTheViewer) { expectFormattedView(QA, test::qaSamples().front(), "vxr_v_qa"); }
 
 }  // namespace
 }  // namespace vxr::conv::other
