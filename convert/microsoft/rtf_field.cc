@@ -3,6 +3,7 @@
 // bookmarks, index and contents entries, annotations, list text.
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "convert/engine/characters.h"
 #include "convert/engine/idf_write.h"
@@ -18,16 +19,8 @@ constexpr size_t MAX_INSTRUCTION = 400;
 constexpr size_t MAX_FILE_NAME = 99;
 constexpr size_t MAX_RESULT = 2048;
 constexpr size_t MAX_BOOKMARK = 255;
-
-constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-int hexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c & 15;
-}
+// A published bookmark takes back at most this much output.
+constexpr size_t MAX_TAKE_BACK = 32768;
 
 // The first blank-delimited word of a text, without its quotes.
 std::string firstWord(std::string_view text, size_t limit) {
@@ -115,35 +108,15 @@ std::string Reader::readInstructionRest() {
   auto add = [&](int c) {
     if (rest.size() < MAX_INSTRUCTION) rest.push_back(static_cast<char>(c));
   };
-  int level = 1;
-  for (int c; (c = next()) >= 0;) {
-    if (c == '{') {
-      ++level;
-    } else if (c == '}') {
-      if (--level == 0) {
-        back(c);
-        break;
-      }
-    } else if (c == '\\') {
-      const int d = nextRaw();
-      if (d < 0) break;
-      if (d == '\\' || d == '{' || d == '}') {
-        add(d);
-      } else if (d == '\'') {
-        const int h = next(), l = next();
-        if (l >= 0) add(hexValue(h) * 16 + hexValue(l));
-      } else if (isLetter(d)) {
-        if (readWord(d) == BIN) skipBinary(readLong());
-        else skipUnknownParameter();
-      } else {
-        // A switch (\@, \*, \l): kept with its backslash.
-        add('\\');
-        add(d);
-      }
-    } else {
-      add(c);
+  scanGroup([&](const GroupItem& item) {
+    if (item.kind == GroupItem::SYMBOL) {
+      // A switch (\@, \*, \l): kept with its backslash.
+      add('\\');
+      add(item.c);
+    } else if (item.kind == GroupItem::CHARACTER || item.kind == GroupItem::HEX) {
+      add(item.c);
     }
-  }
+  });
   return rest;
 }
 
@@ -181,8 +154,17 @@ bool Reader::fieldInstruction(const std::string& word, const std::string& rest) 
     endCode(io_);
     return false;
   }
-  if (word == "import") return true;
+  if (word == "import") {
+    // A frame asked for and not yet open waits for the field's end.
+    if ((pending_ & P_FRAME_START) && frameRequested_ && !frameOpen_) {
+      frameHeld_ = true;
+      pending_ = static_cast<uint16_t>(pending_ & ~P_FRAME_START);
+    }
+    return true;
+  }
   if (word == "ref") {
+    // Where it starts, for a published bookmark to take back.
+    referenceAt_ = io_.outputRedirected() ? -1 : int64_t{io_.getOutputCount()};
     beginCode(io_, roleCode("cross-reference"));
     const size_t from = std::min(rest.size(), rest.find_first_not_of(' '));
     writeTextParam(io_, std::string_view(rest).substr(from));
@@ -264,6 +246,11 @@ void Reader::pageReference(const std::string& name) {
 }
 
 void Reader::readField() {
+  readFieldGroup();
+  if (std::exchange(frameHeld_, false) && frameRequested_) pending_ |= P_FRAME_START;
+}
+
+void Reader::readFieldGroup() {
   consumeDelimiter();
   const int fieldDepth = depth_;
   bool ownOutput = false;
@@ -310,42 +297,54 @@ void Reader::readField() {
 
 void Reader::readBookmark(Word word) {
   consumeDelimiter();
-  if (word == BKMKPUB) return;
-  beginCode(io_, roleCode("bookmark"));
-  writeHexByteParam(io_, word == BKMKSTART ? 1 : 2);
-  writeDecimalParam(io_, 0);
+  if (word == BKMKPUB) {
+    publishedBookmark_ = true;
+    return;
+  }
+  // A published bookmark stands for what was written since the last
+  // cross-reference: that goes, and the bookmark with it.
+  bool published = std::exchange(publishedBookmark_, false);
+  if (published) takeBackToReference();
+  else {
+    beginCode(io_, roleCode("bookmark"));
+    writeHexByteParam(io_, word == BKMKSTART ? 1 : 2);
+    writeDecimalParam(io_, 0);
+  }
   size_t length = 0;
-  int level = 1;
-  for (int c; (c = next()) >= 0;) {
-    if (c == '{') {
-      ++level;
-      continue;
-    }
-    if (c == '}') {
-      if (--level > 0) continue;
-      back(c);
-      break;
-    }
-    if (c == '\\') {
-      const int d = nextRaw();
-      if (isLetter(d)) {
-        if (readWord(d) == BIN) skipBinary(readLong());
-        else skipUnknownParameter();
-        continue;
+  scanGroup([&](const GroupItem& item) {
+    if (published) return;
+    if (item.kind == GroupItem::WORD) {
+      if (item.word == BKMKPUB) {
+        // Named inside the group: the code begun goes back with the rest.
+        published = true;
+        takeBackToReference();
       }
-      if (d == '\'') {
-        const int h = next(), l = next();
-        c = hexValue(h) * 16 + hexValue(l);
-      } else {
-        c = d;
-      }
+      return;
     }
     // The name is a parameter: no framing bytes in it.
-    if (c >= 0x20 && length++ < MAX_BOOKMARK) io_.putByte(static_cast<uint8_t>(c));
-  }
+    if (item.kind != GroupItem::NESTED_END && item.c >= 0x20 && length++ < MAX_BOOKMARK)
+      io_.putByte(static_cast<uint8_t>(item.c));
+  });
+  if (published) return;
   io_.putByte(IDF_US);
   writeTextParam(io_, "1");
   endCode(io_);
+}
+
+// Back to the most recent cross-reference code, that code included, when
+// it is still there and near; otherwise the output stays as it is.
+void Reader::takeBackToReference() {
+  const int64_t at = std::exchange(referenceAt_, -1);
+  if (at < 0 || io_.outputRedirected()) return;
+  const int64_t now = io_.getOutputCount();
+  if (now < at || now - at > static_cast<int64_t>(MAX_TAKE_BACK)) return;
+  std::string taken;
+  for (int b; static_cast<int64_t>(taken.size()) < now - at && (b = io_.unputByte()) >= 0;)
+    taken.push_back(static_cast<char>(b));
+  std::reverse(taken.begin(), taken.end());
+  if (static_cast<int64_t>(taken.size()) == now - at && taken.starts_with(codeStart(roleCode("cross-reference"))))
+    return;
+  for (const char c : taken) io_.putByte(static_cast<uint8_t>(c));
 }
 
 // ---- index and contents entries

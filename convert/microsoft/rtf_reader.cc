@@ -26,17 +26,6 @@ constexpr uint32_t MAX_FONT_MAP = 3000;
 constexpr size_t MAX_HELD_HEAD = 65536;
 constexpr int16_t TYPE_METAFILE = 1, TYPE_MAC_PICTURE = 2;
 
-constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-int hexDigit(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  // A byte that is no digit is taken as if it were one.
-  return c & 15;
-}
-
 }  // namespace
 
 // ---- input
@@ -130,9 +119,7 @@ void Reader::backslash() {
   } else if (c == 0x0D || c == 0x0A) {
     paragraphEnd(false);
   } else if (c == '\'') {
-    const int h = next(), l = next();
-    if (l < 0) return;
-    highCharacter(hexDigit(h) * 16 + hexDigit(l));
+    if (const int h = readHexCharacter(); h >= 0) highCharacter(h);
   } else if (c == '~') {
     special(Code::HARD_SPACE);
   } else if (c == '-') {
@@ -154,26 +141,12 @@ void Reader::backslash() {
   }
 }
 
-// Letters into the word buffer; a word longer than it holds is read to its
-// end and dropped.
 void Reader::controlWord(int first, bool starred) {
-  char word[WORD_BUFFER];
-  int length = 0;
-  bool tooLong = false;
-  int c = first;
-  for (; isLetter(c); c = nextRaw()) {
-    if (length < WORD_BUFFER - 1) word[length++] = static_cast<char>(c);
-    else tooLong = true;
-  }
-  back(c);
-  const Word w = tooLong ? NO_WORD : findWord(std::string_view(word, static_cast<size_t>(length)));
+  std::string_view name;
+  const Word w = readWord(first, &name);
   if (w == NO_WORD) {
-    if (starred && !tooLong) {
-      skipUnknownParameter();
-      passThroughGroup(std::string_view(word, static_cast<size_t>(length)));
-      return;
-    }
     skipUnknownParameter();
+    if (starred && !name.empty()) passThroughGroup(name);
     return;
   }
   if (w == TCL && inIndexEntry_) {
@@ -298,17 +271,25 @@ void Reader::closeGroup() {
   inTable_ = g.inTable;
 }
 
-Word Reader::readWord(int first) {
-  char word[WORD_BUFFER];
-  int n = 0;
+// Letters into the word buffer; a word longer than it holds is read to its
+// end and dropped.
+Word Reader::readWord(int first, std::string_view* name) {
+  size_t n = 0;
   bool tooLong = false;
   int c = first;
   for (; isLetter(c); c = nextRaw()) {
-    if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(c);
+    if (n < WORD_BUFFER - 1) word_[n++] = static_cast<char>(c);
     else tooLong = true;
   }
   back(c);
-  return tooLong ? NO_WORD : findWord(std::string_view(word, static_cast<size_t>(n)));
+  const std::string_view word(word_, tooLong ? 0 : n);
+  if (name != nullptr) *name = word;
+  return tooLong ? NO_WORD : findWord(word);
+}
+
+int Reader::readHexCharacter() {
+  const int h = next(), l = next();
+  return l < 0 ? -1 : hexDigit(h) * 16 + hexDigit(l);
 }
 
 void Reader::skipBinary(int32_t count) {
@@ -316,9 +297,12 @@ void Reader::skipBinary(int32_t count) {
   }
 }
 
-void Reader::skipGroup() {
+void Reader::scanGroup(const GroupScan& on) {
+  auto meet = [&](GroupItem::Kind kind, int c, Word w = NO_WORD) {
+    if (on) on(GroupItem{kind, c, w});
+  };
   int level = 1;
-  for (int c; (c = nextRaw()) >= 0;) {
+  for (int c; (c = next()) >= 0;) {
     if (c == '{') {
       ++level;
     } else if (c == '}') {
@@ -326,16 +310,22 @@ void Reader::skipGroup() {
         back(c);
         return;
       }
-    } else if (c == '\\') {
-      const int d = nextRaw();
-      if (!isLetter(d)) continue;  // an escaped brace or backslash counts for nothing
-      char word[WORD_BUFFER];
-      int n = 0;
-      int e = d;
-      for (; isLetter(e); e = nextRaw())
-        if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
-      back(e);
-      if (findWord(std::string_view(word, static_cast<size_t>(n))) == BIN) skipBinary(readLong());
+      meet(GroupItem::NESTED_END, c);
+    } else if (c != '\\') {
+      meet(GroupItem::CHARACTER, c);
+    } else if (const int d = nextRaw(); d < 0) {
+      return;
+    } else if (d == '\\' || d == '{' || d == '}') {
+      meet(GroupItem::CHARACTER, d);
+    } else if (d == '\'') {
+      if (const int h = readHexCharacter(); h >= 0) meet(GroupItem::HEX, h);
+    } else if (!isLetter(d)) {
+      meet(GroupItem::SYMBOL, d);
+    } else if (const Word w = readWord(d); w == BIN) {
+      skipBinary(readLong());
+    } else {
+      skipUnknownParameter();
+      meet(GroupItem::WORD, 0, w);
     }
   }
 }
@@ -566,13 +556,7 @@ void Reader::readColourTable() {
       continue;
     }
     if (c != '\\') continue;
-    char word[WORD_BUFFER];
-    int n = 0;
-    int e = nextRaw();
-    for (; isLetter(e); e = nextRaw())
-      if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
-    back(e);
-    const Word w = findWord(std::string_view(word, static_cast<size_t>(n)));
+    const Word w = readWord(nextRaw());
     const int16_t v = (w == RED || w == GREEN || w == BLUE) ? readNumber() : (skipUnknownParameter(), int16_t{-1});
     const auto value = static_cast<uint8_t>(std::clamp<int>(v, 0, 255));
     if (w == RED) colours_.back().red = value;
@@ -620,13 +604,7 @@ void Reader::readPicture() {
       back(d);
       break;
     }
-    char word[WORD_BUFFER];
-    int n = 0;
-    int e = d;
-    for (; isLetter(e); e = nextRaw())
-      if (n < WORD_BUFFER - 1) word[n++] = static_cast<char>(e);
-    back(e);
-    switch (findWord(std::string_view(word, static_cast<size_t>(n)))) {
+    switch (readWord(d)) {
       case WMETAFILE: type = TYPE_METAFILE; skipUnknownParameter(); break;
       case MACPICT: type = TYPE_MAC_PICTURE; skipUnknownParameter(); break;
       case PICW: w = readNumber(); break;

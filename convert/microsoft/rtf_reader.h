@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,30 @@ inline constexpr int MAX_COLOURS = 32;
 inline constexpr int MAX_TABS = 50;
 inline constexpr int WORD_BUFFER = 80;
 inline constexpr int CHARSET_ANSI = 0, CHARSET_PC = 1, CHARSET_PCA = 2, CHARSET_MAC = 3;
+
+constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+// A byte that is no hex digit is taken as if it were one.
+constexpr int hexDigit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return c & 15;
+}
+
+// What a scan of a group's text meets, one item at a time.
+struct GroupItem {
+  enum Kind : uint8_t {
+    CHARACTER,   // a byte of text; an escaped brace or backslash is one too
+    HEX,         // \'hh, its value
+    SYMBOL,      // a backslash and another character (\~, \*, a field's \@)
+    WORD,        // a control word other than bin; its parameter is passed over
+    NESTED_END,  // the end of a group inside the one scanned
+  } kind;
+  int c = 0;
+  Word word = NO_WORD;
+};
+using GroupScan = std::function<void(const GroupItem&)>;
 
 // What a '{' saves and a '}' gives back.
 struct GroupLevel {
@@ -169,12 +194,15 @@ class Reader {
   void closeGroup();
   // Reads to the '}' that closes the group just opened and gives that '}'
   // back for the main loop; \bin data inside is passed over.
-  void skipGroup();
+  void scanGroup(const GroupScan& on);
+  void skipGroup() { scanGroup({}); }
+  // \'hh: the character, or -1 at the end of input.
+  int readHexCharacter();
   void passThroughGroup(std::string_view name);
   void skipTemplate();
   // The word whose first letter is given, read to its end; NO_WORD when
-  // unknown or too long.
-  Word readWord(int first);
+  // unknown or too long (its name is then empty).
+  Word readWord(int first, std::string_view* name = nullptr);
   void skipBinary(int32_t count);
   void dispatch(Word word);
   static const DispatchRow DISPATCH[];
@@ -271,6 +299,7 @@ class Reader {
   void readFontTable();
   void readColourTable();
   void readField();
+  void readFieldGroup();
   void readPicture();
   void beginHead(Word word);
   void beginFootnote();
@@ -281,6 +310,7 @@ class Reader {
   void pageReference(const std::string& name);
   void symbolCharacter(int number);
   void readBookmark(Word word);
+  void takeBackToReference();
   void beginIndexEntry(Word word);
   void indexText(int c);
   void endIndexEntry();
@@ -323,6 +353,7 @@ class Reader {
 
   Engine& eng_;
   Streams& io_;
+  char word_[WORD_BUFFER] = {};  // the control word last read
   int depth_ = 0;
   std::vector<GroupLevel> groups_;
   int charset_ = CHARSET_ANSI;
@@ -406,6 +437,12 @@ class Reader {
   // frame state
   Frame frame_, writtenFrame_;
   bool frameRequested_ = false, frameOpen_ = false;
+  bool frameHeld_ = false;  // by an IMPORT field, until the field ends
+
+  // A published bookmark takes the output back to the last cross-reference
+  // code, which started at this output count (-1: none).
+  bool publishedBookmark_ = false;
+  int64_t referenceAt_ = -1;
 
   // an index or contents entry: its code holds the hidden part of its text
   bool inIndexEntry_ = false, indexCodeOpen_ = false, indexCodeBegun_ = false;

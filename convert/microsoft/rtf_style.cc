@@ -19,15 +19,6 @@ constexpr size_t MAX_STYLE_TABS = 20;
 constexpr size_t MAX_INFO_TEXT = 255;
 constexpr size_t MAX_TAKE_BACK = 32768;
 
-constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-int hexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c & 15;
-}
-
 // A style's character attributes, in the order their codes are written.
 struct StyleAttribute {
   uint16_t bit;
@@ -112,8 +103,7 @@ void Reader::readStyle(int first, bool braced) {
     const int d = nextRaw();
     if (!isLetter(d)) {
       if (d == '\'') {
-        const int h = next(), l = next();
-        const int m = mapCodePageChar(819, 437, hexValue(h) * 16 + hexValue(l));
+        const int m = mapCodePageChar(819, 437, std::max(0, readHexCharacter()));
         if (s.name.size() < MAX_STYLE_NAME) s.name.push_back(static_cast<char>(m > 0 ? m : '_'));
         named = true;
       }
@@ -378,38 +368,24 @@ void Reader::readInfoGroup() {
     const int m = page == 437 ? c : mapCodePageChar(page, 437, c);
     add(m > 0 ? m : '_');
   };
-  int level = 1;
-  for (int c; (c = next()) >= 0;) {
-    if (c == '{') {
-      ++level;
-      continue;
-    }
-    if (c == '}') {
-      if (--level == 0) break;
-      // A nested group's end ends what it selected.
-      selected = -1;
-      continue;
-    }
-    if (c == '\\') {
-      const int d = nextRaw();
-      if (d == '\'') {
-        const int h = next(), l = next();
-        addHigh(hexValue(h) * 16 + hexValue(l));
-      } else if (d == '\\' || d == '{' || d == '}') {
-        add(d);
-      } else if (isLetter(d)) {
-        const Word w = readWord(d);
-        static constexpr Word FIELDS[] = {SUBJECT, AUTHOR, OPERATOR, KEYWORDS, DOCCOMM, TITLE};
-        if (const auto* f = std::find(std::begin(FIELDS), std::end(FIELDS), w); f != std::end(FIELDS))
+  static constexpr Word FIELDS[] = {SUBJECT, AUTHOR, OPERATOR, KEYWORDS, DOCCOMM, TITLE};
+  scanGroup([&](const GroupItem& item) {
+    switch (item.kind) {
+      case GroupItem::CHARACTER:
+        if (item.c >= 0x80) addHigh(item.c);
+        else if (item.c >= 0x20) add(item.c);
+        break;
+      case GroupItem::HEX: addHigh(item.c); break;
+      case GroupItem::WORD:
+        if (const auto* f = std::find(std::begin(FIELDS), std::end(FIELDS), item.word); f != std::end(FIELDS))
           selected = static_cast<int>(f - std::begin(FIELDS));
-        if (w == BIN) skipBinary(readLong());
-        else skipUnknownParameter();
-      }
-      continue;
+        break;
+      // A nested group's end ends what it selected.
+      case GroupItem::NESTED_END: selected = -1; break;
+      case GroupItem::SYMBOL: break;
     }
-    if (c >= 0x80) addHigh(c);
-    else if (c >= 0x20) add(c);
-  }
+  });
+  next();
   // The group is closed here.
   --depth_;
   if (!groups_.empty()) groups_.pop_back();

@@ -198,6 +198,18 @@ TEST(Rtf, FieldsBookmarksAndEntries) {
        "\"(\"\nEXTENDED_CHAR B3\nCODE_PAGE_CHAR 819 AE\n\"(R)\"\nCODE_PAGE_CHAR 9998 B7\n\"_\"\n"},
       {"bookmarks", "{\\*\\bkmkstart intro}Intro{\\*\\bkmkend intro}",
        "PAGE_REFERENCE 01 0 intro 1\n\"Intro\"\nPAGE_REFERENCE 02 0 intro 1\n"},
+      // A published bookmark takes the output back to the cross-reference
+      // before it, that code included; once, and never past what is there.
+      {"a published bookmark takes back to the cross-reference",
+       "a{\\field{\\*\\fldinst REF x}{\\fldrslt Shown}} more{\\*\\bkmkpub}{\\*\\bkmkstart pub}b{\\*\\bkmkend pub}",
+       "\"ab\"\nPAGE_REFERENCE 02 0 pub 1\n"},
+      {"bkmkpub inside the bookmark's group", "a{\\field{\\*\\fldinst REF x}{\\fldrslt Shown}}{\\*\\bkmkstart\\bkmkpub pub}b",
+       "\"ab\"\n"},
+      {"a published bookmark with no cross-reference before it keeps the output",
+       "a{\\*\\bkmkpub}{\\*\\bkmkstart pub}b{\\*\\bkmkpub}{\\*\\bkmkend pub}c", "\"abc\"\n"},
+      {"an import field holds a requested frame back to its end",
+       "\\pard\\posx2880 {\\field{\\*\\fldinst IMPORT pic.wmf}{\\fldrslt x}}a",
+       "FRAME 00 0 4 4 0 1 8640 0 2880 1440 0 0 0 0 0000 0 0\n\"a\"\nEND_OF_FRAME\n"},
       {"an index entry's hidden text in its code", "a{\\xe {\\v Entry}}b",
        "\"a\"\nMARK_BEGIN 20 Entry\nMARK_END 20\n\"b\"\n"},
       {"a contents entry's visible text is text", "{\\tc\\tcl2 {Head}}",
