@@ -228,6 +228,13 @@ int WinWordDocument::readMacHeader(int handle) {
   file.tables[TABLE_HEADERS] = {dword(h, v3 ? 78 : 112), word(h, v3 ? 82 : 116)};
   file.tables[TABLE_CHARACTER_BINS] = {dword(h, v3 ? 84 : 118), word(h, v3 ? 88 : 122)};
   file.tables[TABLE_PARAGRAPH_BINS] = {dword(h, v3 ? 90 : 124), word(h, v3 ? 94 : 128)};
+  // Version 5's eleven further tables: nothing of them is converted, but
+  // each must lie inside the file as every other table does.
+  if (file.version == 5) {
+    std::vector<uint8_t> t;
+    for (size_t k = 0; k < MACWORD_FURTHER_TABLES; ++k)
+      if (const int r = readTable(handle, {dword(h, 188 + 6 * k), word(h, 192 + 6 * k)}, t); r != 0) return r;
+  }
   return 0;
 }
 

@@ -20,6 +20,7 @@ int convertWordForMacintosh(Engine& eng, int argc, char** argv);
 
 inline constexpr uint16_t WINWORD_SOURCE_FORMAT = 44, MACWORD_SOURCE_FORMAT = 54;
 inline constexpr uint32_t MACWORD_HEADER_SIZE = 256;
+inline constexpr size_t MACWORD_FURTHER_TABLES = 11;  // version 5, from offset 188
 inline constexpr uint32_t WINWORD_IO_BUFFER = 2048;
 inline constexpr uint32_t WINWORD_FIB_SIZE = 384;
 inline constexpr uint16_t WINWORD_V1 = 0xA59B, WINWORD_V2 = 0xA5DB;

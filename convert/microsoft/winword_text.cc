@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 #include <string>
@@ -58,6 +59,12 @@ class WinWordReader {
 
   void convert() {
     writeOpening();
+    // A Macintosh document without sections still has its head and foot.
+    if (doc_.mac && doc_.sections.empty()) {
+      section_.headerFlags = macHeadFlags();
+      if (section_.headerFlags != 0) writeHeads(section_);
+      macHeadsWritten_ = true;
+    }
     convertStream(STREAM_MAIN);
     endTable();
     fmt_.endAlignment();
@@ -175,7 +182,10 @@ class WinWordReader {
   void leaveStream(const Outside& o, bool head);
   void startSection(size_t k);
   void writeHeads(const WordSectionProps& s);
-  void head(int which, const WordSectionProps& s, bool withText);
+  uint8_t macHeadFlags() const;
+  static constexpr size_t NO_TEXT = SIZE_MAX;
+  // entry: the head's entry in the heads table, or NO_TEXT for an empty one.
+  void head(int which, const WordSectionProps& s, size_t entry);
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
   void highCharacter(uint8_t c);
@@ -203,6 +213,7 @@ class WinWordReader {
   WordSectionProps section_;  // as written
   bool columnsOn_ = false;
   int headLines_ = 0;         // lines of the head being written
+  bool macHeadsWritten_ = false;  // the Macintosh document's head and foot
   bool tableOpen_ = false, inRow_ = false;
   std::vector<int16_t> tableEdges_;  // the open table's cells
   size_t cell_ = 0;                  // the cell being written
@@ -426,7 +437,8 @@ void WinWordReader::leaveStream(const Outside& o, bool head) {
 
 // A head or foot of the section. which: 0 even head, 1 odd head, 2 even
 // foot, 3 odd foot, 4 first-page head, 5 first-page foot.
-void WinWordReader::head(int which, const WordSectionProps& sp, bool withText) {
+void WinWordReader::head(int which, const WordSectionProps& sp, size_t entry) {
+  const bool withText = entry != NO_TEXT;
   const bool foot = which == 2 || which == 3 || which == 5;
   const uint8_t flags = sp.headerFlags;
   const WinWordPage& p = doc_.page;
@@ -440,10 +452,10 @@ void WinWordReader::head(int which, const WordSectionProps& sp, bool withText) {
   dec(((foot ? sp.footerDistance : sp.headerDistance) + 120u) / 240u);
   end();
   headLines_ = 0;
-  if (withText && nextHead_ + 1 < doc_.headers.size()) {
+  if (withText && entry + 1 < doc_.headers.size()) {
     const int s = STREAM_HEADERS;
-    skipTo(s, doc_.headers[nextHead_]);
-    limit_[s] = std::min(doc_.headers[nextHead_ + 1], doc_.lengths[s]);
+    skipTo(s, doc_.headers[entry]);
+    limit_[s] = std::min(doc_.headers[entry + 1], doc_.lengths[s]);
     fmt_.assumeWritten(fmt_.writtenChar(), props_.pa);
     fmt_.setMarkHidden(true);
     convertStream(s);
@@ -471,15 +483,29 @@ void WinWordReader::head(int which, const WordSectionProps& sp, bool withText) {
 // are read over.
 void WinWordReader::writeHeads(const WordSectionProps& sp) {
   const uint8_t f = sp.headerFlags;
-  if ((f & 3) == 1) head(1, sp, false);
-  if ((f & 12) == 4) head(3, sp, false);
-  if (sp.titlePage && !(f & 16)) head(4, sp, false);
-  if (sp.titlePage && !(f & 32)) head(5, sp, false);
+  if ((f & 3) == 1) head(1, sp, NO_TEXT);
+  if ((f & 12) == 4) head(3, sp, NO_TEXT);
+  if (sp.titlePage && !(f & 16)) head(4, sp, NO_TEXT);
+  if (sp.titlePage && !(f & 32)) head(5, sp, NO_TEXT);
   for (int which = 0; which < 6; ++which) {
     if (!(f & 1 << which)) continue;
-    if (which < 4 || sp.titlePage) head(which, sp, true);
-    ++nextHead_;
+    // The Macintosh's head and foot have entries of their own; Windows
+    // takes the next entry for each flagged one.
+    const size_t entry = doc_.mac ? (which == 1 ? 0 : 1) : nextHead_++;
+    if (which < 4 || sp.titlePage) head(which, sp, entry);
   }
+}
+
+// The Macintosh has no head flags: it keeps one head and one foot for the
+// whole document, the first two entries of its heads table (the last entry
+// holds the stream's closing mark), an empty entry meaning none. Each
+// stands on every page, as an odd head or foot does without an even one.
+uint8_t WinWordReader::macHeadFlags() const {
+  const std::vector<uint32_t>& at = doc_.headers;
+  uint8_t flags = 0;
+  for (size_t entry = 0; entry < 2 && entry + 2 < at.size(); ++entry)
+    if (at[entry] < at[entry + 1] && at[entry] < doc_.lengths[STREAM_HEADERS]) flags |= entry == 0 ? 2 : 8;
+  return flags;
 }
 
 // A section: its page codes where they changed, the page-number value, its
@@ -557,6 +583,10 @@ void WinWordReader::startSection(size_t k) {
       code(roleCode("columns-start"));
       columnsOn_ = true;
     }
+  }
+  if (doc_.mac) {
+    sp.headerFlags = macHeadsWritten_ ? 0 : macHeadFlags();
+    macHeadsWritten_ = true;
   }
   section_ = sp;
   if (sp.headerFlags & 63) writeHeads(sp);

@@ -278,16 +278,26 @@ inline std::string buildWinWord(const WinWordSpec& s) {
 }
 
 // A Word for the Macintosh 4.0 document saved in full (5.0 when the value
-// at 188 is set): the 256-byte big-endian header and the text; the main
-// range ends one before its count.
-// byteRuns give whole property bytes; tail is put after the text (a picture),
-// at offset 256 + text size + 1.
-inline std::string buildMacWord(const std::string& text, bool version5 = false,
-                                const std::vector<std::tuple<uint32_t, uint32_t, uint8_t>>& flagRuns = {},
-                                const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& byteRuns = {},
-                                const std::string& tail = {}) {
-  std::vector<std::tuple<uint32_t, uint32_t, std::string>> runs = byteRuns;
-  for (const auto& [from, to, flags] : flagRuns) runs.emplace_back(from, to, std::string(1, static_cast<char>(flags)));
+// at 188 is set): the 256-byte big-endian header and the text; each range
+// ends one before its count.
+struct MacWordSpec {
+  std::string text = {};
+  bool version5 = false;
+  std::vector<std::tuple<uint32_t, uint32_t, uint8_t>> flagRuns = {};  // from, to, the flags byte
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> byteRuns = {};  // or whole property bytes
+  // Put after the streams (a picture): at 256 + text size + 1 when there
+  // are no heads.
+  std::string tail = {};
+  // The header stream's entries (the head, the foot...), then the entry of
+  // its closing mark, as a save writes them.
+  std::vector<std::string> heads = {};
+  std::vector<std::pair<uint32_t, std::string>> sections = {};  // where each starts, its modifiers
+  std::vector<std::pair<uint32_t, uint16_t>> furtherTables = {};  // version 5: the tables at 188 on
+};
+
+inline std::string buildMacWord(const MacWordSpec& s) {
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> runs = s.byteRuns;
+  for (const auto& [from, to, flags] : s.flagRuns) runs.emplace_back(from, to, std::string(1, static_cast<char>(flags)));
   std::string b(256, '\0');
   const auto put16 = [&](size_t at, uint16_t v) {
     b[at] = static_cast<char>(v >> 8);
@@ -297,13 +307,32 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
     put16(at, static_cast<uint16_t>(v >> 16));
     put16(at + 2, static_cast<uint16_t>(v));
   };
+  const auto append32 = [](std::string& to, uint32_t v) {
+    for (int i = 0; i < 4; ++i) to.push_back(static_cast<char>(v >> (24 - 8 * i)));
+  };
   put16(0, 0xFE37);
   put32(20, 256);
-  put32(36, static_cast<uint32_t>(text.size() + 1));
-  if (version5) put32(188, 1);
-  put16(2, version5 ? 0x23 : 0x1C);  // the format numbers of the saving programs
-  put32(24, static_cast<uint32_t>(256 + text.size() + 1));
-  b += text + "\r" + tail;
+  put32(36, static_cast<uint32_t>(s.text.size() + 1));
+  if (s.version5) put32(188, 1);
+  for (size_t k = 0; k < s.furtherTables.size(); ++k) {
+    put32(188 + 6 * k, s.furtherTables[k].first);
+    put16(192 + 6 * k, s.furtherTables[k].second);
+  }
+  put16(2, s.version5 ? 0x23 : 0x1C);  // the format numbers of the saving programs
+  std::string headers;
+  std::string headTable;
+  for (const std::string& h : s.heads) {
+    append32(headTable, static_cast<uint32_t>(headers.size()));
+    headers += h;
+  }
+  if (!s.heads.empty()) {
+    headers += "\r";
+    append32(headTable, static_cast<uint32_t>(headers.size() - 1));
+    append32(headTable, static_cast<uint32_t>(headers.size()));
+    put32(44, static_cast<uint32_t>(headers.size()));
+  }
+  put32(24, static_cast<uint32_t>(256 + s.text.size() + 1 + headers.size()));
+  b += s.text + "\r" + headers + s.tail;
   if (!runs.empty()) {  // one 512-byte page of runs; the flags' bits from the highest down
     b.resize((b.size() + 511) / 512 * 512, '\0');
     const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 512);
@@ -330,8 +359,38 @@ inline std::string buildMacWord(const std::string& text, bool version5 = false,
     put32(b.size() - 6, 256 + std::get<1>(runs.back()));
     put16(b.size() - 2, static_cast<uint16_t>(pageNumber));
   }
+  if (!s.sections.empty()) {  // 6-byte entries: a word, then the modifiers' offset
+    std::vector<uint32_t> offsets;
+    for (const auto& [cp, modifiers] : s.sections) {
+      offsets.push_back(static_cast<uint32_t>(b.size()));
+      b.push_back(static_cast<char>(modifiers.size()));
+      b += modifiers;
+    }
+    std::string table;
+    for (const auto& [cp, modifiers] : s.sections) append32(table, cp);
+    append32(table, static_cast<uint32_t>(s.text.size() + 1));
+    for (uint32_t offset : offsets) {
+      table += std::string(2, '\0');
+      append32(table, offset);
+    }
+    put32(88, static_cast<uint32_t>(b.size()));
+    put16(92, static_cast<uint16_t>(table.size()));
+    b += table;
+  }
+  if (!s.heads.empty()) {
+    put32(112, static_cast<uint32_t>(b.size()));
+    put16(116, static_cast<uint16_t>(headTable.size()));
+    b += headTable;
+  }
   put32(28, static_cast<uint32_t>(b.size()));
   return b;
+}
+
+inline std::string buildMacWord(const std::string& text, bool version5 = false,
+                                const std::vector<std::tuple<uint32_t, uint32_t, uint8_t>>& flagRuns = {},
+                                const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& byteRuns = {},
+                                const std::string& tail = {}) {
+  return buildMacWord(MacWordSpec{.text = text, .version5 = version5, .flagRuns = flagRuns, .byteRuns = byteRuns, .tail = tail});
 }
 
 // A Word for the Macintosh 3.0 document saved in full: the FE34h header,
@@ -399,7 +458,8 @@ inline std::string buildMacWord3(const std::string& text,
 
 // The test kit's documents: a version 1 and a version 2 document with a
 // note, an annotation and a summary, the fast-saved twin, a styled document
-// with sections, a head and a table, and Macintosh 4.0 and 5.0 documents.
+// with sections, a head and a table, and Macintosh 3.0, 4.0 and 5.0 documents
+// (one with a head and a foot).
 struct KitDocument {
   std::string name;
   std::string bytes;
@@ -455,7 +515,13 @@ inline std::vector<KitDocument> kitDocuments() {
                                      {{0, 52, std::string(7, '\0') + "\x05\x01"}}, std::string("\x38\x00\x01", 3)),
            true},
           {"MACWORD4", buildMacWord("A Word for the Macintosh 4.0 document.\r"), true},
-          {"MACWORD5", buildMacWord("A Word for the Macintosh 5.0 document.\r", true), true}};
+          {"MACWORD5", buildMacWord("A Word for the Macintosh 5.0 document.\r", true), true},
+          {"MACHEADS",
+           buildMacWord({.text = "A Word for the Macintosh 5.0 document with a head and a foot on every page.\r",
+                         .version5 = true,
+                         .heads = {"The head of every page\r", "Its foot, page one\r"},
+                         .sections = {{0, std::string("\x83\x02\xD0\x84\x02\xD0", 6)}}}),
+           true}};
 }
 
 }  // namespace vxr::conv::ms::test

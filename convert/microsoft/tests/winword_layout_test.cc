@@ -182,6 +182,48 @@ TEST(MacWordPictures, ThePictureCodeWithItsFrameAndData) {
   }
 }
 
+// The Macintosh has no head flags: the heads table's first entry is the
+// head and its second the foot of every page (an empty entry: none), the
+// last entry the stream's closing mark; they are written once, at the
+// first section.
+TEST(MacWordSections, TheHeadAndFootOfEveryPage) {
+  const ConverterUnderTest mac = {"vxr_vwm4", profile::CC43, &convertWordForMacintosh, "t.doc"};
+  const std::string head = "HEADER 00 0 13 73 1 3\n\"Head\"\nHNL\nEND_OF_HEADER_FOOTER 2 04 0 3\n",
+                    foot = "FOOTER 00 0 13 73 1 3\n\"Foot\"\nHNL\nEND_OF_HEADER_FOOTER 2 06 0 3\n";
+  const std::vector<std::pair<uint32_t, std::string>> oneSection = {{0, ""}};
+  struct Case {
+    const char* name;
+    std::vector<std::string> heads;
+    std::vector<std::pair<uint32_t, std::string>> sections;
+    std::string expected;  // from the first head code to the text
+  } cases[] = {
+      {"a head and a foot", {"Head\r", "Foot\r"}, oneSection, head + foot},
+      {"a foot alone: the empty entry is no head", {"", "Foot\r"}, oneSection, foot},
+      {"a head alone: the entry after it is the closing mark", {"Head\r"}, oneSection, head},
+      {"no sections", {"Head\r", "Foot\r"}, {}, head + foot},
+      {"a title page: the first page's written empty first",
+       {"Head\r", "Foot\r"},
+       {{0, bytes({118, 1})}},
+       "HEADER 00 0 13 73 1 3\nEND_OF_HEADER_FOOTER 0 05 0 1\nFOOTER 00 0 13 73 1 3\nEND_OF_HEADER_FOOTER 0 07 0 1\n"
+       "HEADER 00 0 13 73 1 3\n\"Head\"\nHNL\nEND_OF_HEADER_FOOTER 2 04 0 2\n"
+       "FOOTER 00 0 13 73 1 3\n\"Foot\"\nHNL\nEND_OF_HEADER_FOOTER 2 06 0 2\n"},
+      {"a later section writes them no more", {"Head\r", "Foot\r"}, {{0, ""}, {2, ""}}, head + foot},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = convertWith(mac, buildMacWord({.text = "x\ry", .heads = k.heads, .sections = k.sections}),
+                                     {"/B", "/V0"});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    const size_t at = c.dump.find("HEADER 00"), foot = c.dump.find("FOOTER 00");
+    ASSERT_NE(std::min(at, foot), std::string::npos) << c.dump;
+    const std::string from = c.dump.substr(std::min(at, foot));
+    EXPECT_EQ(from.substr(0, from.find("\"x\"")), k.expected) << c.dump;
+    EXPECT_EQ(from.find("HEADER", from.find("\"x\"")), std::string::npos) << c.dump;
+    EXPECT_EQ(from.find("FOOTER", from.find("\"x\"")), std::string::npos) << c.dump;
+  }
+}
+
 }  // namespace
 }  // namespace vxr::conv::ms::test
 

@@ -340,6 +340,37 @@ TEST(MacWordReader, OtherHeadersAreNoDocument) {
   }
 }
 
+// Version 5 (a value at 188) has eleven further tables from 188 on; none
+// is converted, but one outside the file is no document.
+TEST(MacWordReader, VersionFivesFurtherTablesMustLieInTheFile) {
+  const uint32_t outside = 1 << 20;
+  struct Case {
+    const char* name;
+    bool version5;
+    std::vector<std::pair<uint32_t, uint16_t>> tables;
+    int code;
+  } cases[] = {
+      {"version 4: what follows 188 is not read", false, {{0, 0}, {outside, 10}, {outside, 10}}, 0},
+      {"version 5, its tables inside the file", true, {{256, 8}, {258, 8}, {0, 0}, {260, 2}}, 0},
+      {"version 5, the first table outside", true, {{outside, 8}}, ERR_INVALID_DOCUMENT},
+      {"version 5, the last table running past the end", true,
+       {{256, 8}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {300, 60000}},
+       ERR_INVALID_DOCUMENT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    conv::test::TempDir dir;
+    const Conversion c = convertWith(
+        MACWORD, buildMacWord({.text = "Some text", .version5 = k.version5, .furtherTables = k.tables}), {"/B", "/V0"},
+        {}, &dir);
+    EXPECT_EQ(c.code, k.code);
+    EXPECT_EQ(std::filesystem::exists(dir.file("t.int")), k.code == 0);
+    if (k.code == 0) {
+      EXPECT_NE(c.dump.find("\"Some text\""), std::string::npos) << c.dump;
+    }
+  }
+}
+
 TEST(MacWordPeer, CorpusDocumentGivesMwaw2textsText) {
   if (access("/usr/bin/mwaw2text", X_OK) != 0) GTEST_SKIP() << "mwaw2text not installed (Debian package libmwaw-tools)";
   const std::filesystem::path doc = std::filesystem::path(VXR_CORPUS_DIR) / "wordmac" / "lo_MicrosoftWord_5.0";
@@ -358,7 +389,8 @@ TEST(MacWordPeer, CorpusDocumentGivesMwaw2textsText) {
 // full, mwaw2text the Macintosh ones. What each side draws of notes and
 // tables is not the document's text and is taken out first (reviewed by
 // hand against both outputs): antiword's note marks and separator line and
-// its table bars, our note marks.
+// its table bars, our note marks. mwaw2text writes a foot ahead of the
+// body, the page at its bottom: it is moved to the end of the peer's text.
 TEST(WordPeers, KitDocumentsGiveThePeersText) {
   if (access("/usr/bin/antiword", X_OK) != 0) GTEST_SKIP() << "antiword not installed (Debian package antiword)";
   if (access("/usr/bin/mwaw2text", X_OK) != 0) GTEST_SKIP() << "mwaw2text not installed (Debian package libmwaw-tools)";
@@ -371,6 +403,7 @@ TEST(WordPeers, KitDocumentsGiveThePeersText) {
   const auto removeAll = [](std::string& from, const std::string& text) {
     for (size_t at; (at = from.find(text)) != std::string::npos;) from.erase(at, text.size());
   };
+  const std::pair<const char*, const char*> feet[] = {{"MACHEADS", "Its foot, page one"}};
   test_support::TempDir dir;
   int compared = 0;
   for (const KitDocument& d : kitDocuments()) {
@@ -390,11 +423,17 @@ TEST(WordPeers, KitDocumentsGiveThePeersText) {
     std::string ours = c.ours.text, theirs = c.peer_text;
     for (const Drawn& x : drawn)
       if (x.document == d.name) removeAll(x.peer ? theirs : ours, x.text);
+    for (const auto& [document, foot] : feet)
+      if (document == d.name) {
+        ASSERT_NE(theirs.find(foot), std::string::npos) << theirs;
+        removeAll(theirs, foot);
+        theirs += std::string("\n") + foot + "\n";
+      }
     const test_support::InOrder in_order = test_support::compare_in_order(ours, theirs);
     EXPECT_EQ(in_order.coverage(), 1.0) << in_order.first_difference << "\n" << ours << "\n----\n" << theirs;
     ++compared;
   }
-  EXPECT_EQ(compared, 5);
+  EXPECT_EQ(compared, 6);
 }
 
 TEST(WinWordPeer, CorpusDocumentGivesAntiwordsText) {

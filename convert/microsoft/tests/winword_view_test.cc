@@ -29,12 +29,17 @@ TEST(e2e, WordForWindowsAndMacintoshThroughTheViewer) {
   struct Road {
     std::string document;
     ConverterUnderTest converter;
+    std::string shows = {};  // a row the view must show
   };
   std::vector<Road> roads = {
       {dir.write("kit.doc", vxr::conv::ms::test::buildWinWord({.text = "A Word for Windows document\r\nwith caf\xE9\r"})),
        windows},
-      {dir.write("kitmac.doc", vxr::conv::ms::test::buildMacWord("A Word for the Macintosh document\rwith caf\x8E", true)),
-       mac},
+      {dir.write("kitmac.doc", vxr::conv::ms::test::buildMacWord(
+                                   {.text = "A Word for the Macintosh document\rwith caf\x8E",
+                                    .version5 = true,
+                                    .heads = {"The head of the page\r", "Its foot\r"},
+                                    .sections = {{0, ""}}})),
+       mac, "The head of the page"},
   };
   const fs::path corpus = VXR_CORPUS_DIR;
   if (fs::exists(corpus / "winword" / "NEWSSLID.DOC")) roads.push_back({(corpus / "winword" / "NEWSSLID.DOC").string(), windows});
@@ -53,6 +58,11 @@ TEST(e2e, WordForWindowsAndMacintoshThroughTheViewer) {
     const std::vector<std::string> expected = formatted_rows(t.text);
     EXPECT_NE(expected, formatted_rows(""));
     EXPECT_EQ(text_rows(r.snaps.at("formatted")), expected);
+    if (!road.shows.empty()) {
+      bool shown = false;
+      for (const std::string& row : expected) shown = shown || row.find(road.shows) != std::string::npos;
+      EXPECT_TRUE(shown) << road.shows;
+    }
     EXPECT_TRUE(r.work_files.empty()) << r.work_files.front();
   }
 }
