@@ -2,42 +2,30 @@
 // formatted view, which must show what both passes make of it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "convert/other/amipro_reader.h"
 #include "convert/other/tests/sam_builder.h"
-#include "tests/support/peer_compare.h"
+#include "tests/support/formatted_view.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/view_run.h"
 
+namespace vxr::conv::other {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vxr::test_support;
 using namespace vxr::conv::other::test;
 
-const std::string BIN = VXR_BIN_DIR;
-
 TEST(e2e, AmiProThroughTheViewer) {
-  if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
+  VXR_REQUIRE_VIEWER();
   TempDir dir;
   SamDocument d;
   d.sections = SamStyle{}.section() + SamLayout{}.section();
   d.body = "Dear <+!>reader<-!>, this letter \r\nis short.\r\n\r\nYours, Ann\r\n";
-  const std::string document = dir.write("letter.sam", d.build());
-  ViewRunOptions o;
-  o.keys = "key F; snap formatted; key Q";
-  const ViewRun r = run_view(document, o);
-  ASSERT_EQ(r.status, 0) << r.err << r.execs();
-  EXPECT_NE(r.execs().find("vxr_vami"), std::string::npos) << r.execs();
-  const ViewerText t = viewer_text(
-      {"vxr_vami.vxp", vxr::conv::profile::CC42, &vxr::conv::other::convertAmiPro, {"/B", r.variant_given()}},
-      document);
-  ASSERT_EQ(t.converter, 0);
-  EXPECT_NE(t.text.find("Dear reader, this letter is short."), std::string::npos) << t.text;
-  EXPECT_EQ(text_rows(r.snaps.at("formatted")), formatted_rows(t.text));
-  EXPECT_TRUE(r.work_files.empty()) << r.work_files.front();
+  EXPECT_EQ(formatted_view_faults({.document = dir.write("letter.sam", d.build()),
+                                   .converter = {"vxr_vami.vxp", profile::CC42, &convertAmiPro, {}},
+                                   .holds = {"Dear reader, this letter is short."}}),
+            "");
 }
 
 }  // namespace
+}  // namespace vxr::conv::other

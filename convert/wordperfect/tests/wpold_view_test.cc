@@ -3,7 +3,6 @@
 // document.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "convert/wordperfect/tests/wp4_builder.h"
@@ -11,17 +10,13 @@
 #include "convert/wordperfect/wp4_reader.h"
 #include "convert/wordperfect/wpmac1_reader.h"
 #include "convert/wordperfect/wpmac2_reader.h"
-#include "tests/support/peer_compare.h"
+#include "tests/support/formatted_view.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/view_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace vxr::test_support;
 using vxr::wp::test::MacBytes;
-
-const std::string BIN = VXR_BIN_DIR;
 
 // Enough functions for the viewer's detection to know the format.
 MacBytes wp4Document() {
@@ -44,7 +39,7 @@ MacBytes mac1Document() {
 }
 
 TEST(e2e, WordPerfectOldFormatsThroughTheViewer) {
-  if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
+  VXR_REQUIRE_VIEWER();
   TempDir dir;
   struct Road {
     const char* name;
@@ -61,22 +56,9 @@ TEST(e2e, WordPerfectOldFormatsThroughTheViewer) {
        {"vxr_vwp2.vxp", vxr::conv::withConverterVersion(vxr::conv::profile::CC53, "12"),
         &vxr::wp::convertWordPerfectMac2, {}}},
   };
-  for (Road& road : roads) {
-    SCOPED_TRACE(road.name);
+  for (const Road& road : roads) {
     const std::string document = dir.write(road.name, std::string(road.document.begin(), road.document.end()));
-    ViewRunOptions o;
-    o.keys = "key F; snap formatted; key Q";
-    const ViewRun r = run_view(document, o);
-    ASSERT_EQ(r.status, 0) << r.err << r.execs();
-    const std::string program = std::string(road.converter.program).substr(0, 8);
-    EXPECT_NE(r.execs().find(program), std::string::npos) << r.execs();
-    road.converter.options = {"/B", r.variant_given()};
-    const ViewerText t = viewer_text(road.converter, document);
-    ASSERT_EQ(t.converter, 0);
-    const std::vector<std::string> expected = formatted_rows(t.text);
-    EXPECT_NE(expected, formatted_rows(""));
-    EXPECT_EQ(text_rows(r.snaps.at("formatted")), expected);
-    EXPECT_TRUE(r.work_files.empty()) << r.work_files.front();
+    EXPECT_EQ(formatted_view_faults({.document = document, .converter = road.converter}), "");
   }
 }
 
