@@ -4,48 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "convert/doswp/ibmwa_reader.h"
 #include "convert/doswp/pfs_reader.h"
+#include "convert/doswp/tests/converter_run.h"
 #include "convert/doswp/tests/pfs_builder.h"
-#include "convert/engine/idf_text.h"
-#include "tests/support/peer_compare.h"
+#include "tests/support/formatted_view.h"
 #include "tests/support/prefix_harness.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/view_run.h"
 #include "viewer/document_format.h"
 
 namespace vxr::conv::doswp {
 namespace {
 
+using test::Converted;
 using test::PfsBuilder;
 using test::PfsForm;
 using test_support::TempDir;
 using namespace std::string_literals;
 
-struct Converted {
-  int code = -1;
-  std::string dump;
-  bool targetLeft = false;
-};
-
 Converted convert(const std::string& document) {
-  TempDir dir;
-  const std::string in = dir.write("DOC.PFS", document), out = dir.file("OUT.TMP");
-  std::string args[] = {"vxr_vpfs", in, "/B", "/V0", "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-  StringConsole console;
-  Converted r;
-  r.code = runConverter(5, argv, profile::CC39, &convertPfs, RunEnvironment{.console = &console});
-  const std::string bytes = test_support::read_file(out);
-  r.targetLeft = std::filesystem::exists(out);
-  r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
-  return r;
+  return test::runDosConverter({"vxr_vpfs", profile::CC39, &convertPfs, "DOC.PFS"}, document, "/V0");
 }
 
 // What follows the header's codes.
@@ -336,22 +319,11 @@ TEST(peer, FileNamesTheFirstChoiceFixture) {
 }
 
 TEST(e2e, PfsThroughTheViewer) {
-  const std::string bin = VXR_BIN_DIR;
-  if (!std::filesystem::exists(bin + "/vxr") || !std::filesystem::exists(bin + "/vxr_view.vxp"))
-    GTEST_SKIP() << "vxr is not built";
+  VXR_REQUIRE_VIEWER();
   TempDir dir;
-  const std::string doc = dir.write("LETTER.PW", test::pfsFixtures().at(0).make());
-  test_support::ViewRunOptions o;
-  o.keys = "key F; snap formatted; key Q";
-  const test_support::ViewRun r = test_support::run_view(doc, o);
-  ASSERT_EQ(r.status, 0) << r.err << r.execs();
-  EXPECT_NE(r.execs().find("vxr_vpfs"), std::string::npos) << r.execs();
-  const test_support::ViewerText t = test_support::viewer_text(converterOf(test::pfsFixtures().at(0)), doc);
-  ASSERT_EQ(t.converter, 0);
-  const auto expected = test_support::formatted_rows(t.text);
-  EXPECT_NE(expected, test_support::formatted_rows(""));
-  EXPECT_EQ(test_support::text_rows(r.snaps.at("formatted")), expected);
-  EXPECT_TRUE(r.work_files.empty());
+  EXPECT_EQ(test_support::formatted_view_faults({.document = dir.write("LETTER.PW", test::pfsFixtures().at(0).make()),
+                                                 .converter = converterOf(test::pfsFixtures().at(0))}),
+            "");
 }
 
 }  // namespace

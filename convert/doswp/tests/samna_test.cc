@@ -11,7 +11,7 @@
 
 #include "convert/doswp/samna_reader.h"
 #include "convert/doswp/tests/dosdocs_builder.h"
-#include "convert/doswp/tests/dosdocs_run.h"
+#include "convert/doswp/tests/converter_run.h"
 #include "convert/engine/idf_text.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/prefix_harness.h"

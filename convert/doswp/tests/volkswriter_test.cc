@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/doswp/tests/converter_run.h"
 #include "convert/doswp/tests/volkswriter_builder.h"
 #include "convert/doswp/vwdeluxe_reader.h"
 #include "convert/doswp/vwriter_reader.h"
-#include "convert/engine/idf_text.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/prefix_harness.h"
 #include "tests/support/spawn.h"
@@ -19,41 +19,17 @@
 namespace vxr::conv::doswp {
 namespace {
 
+using test::Converted;
 using test_support::TempDir;
 
-struct Converted {
-  int code = -1;
-  std::string dump;
-};
-
-// The document and its companions in a folder of their own; the output
-// one code or text a line.
+// The document and its companions in a folder of their own.
 Converted convertDeluxe(const std::string& name, const std::string& document,
-                  const std::vector<std::pair<std::string, std::string>>& companions = {}) {
-  TempDir dir;
-  const std::string in = dir.write(name, document), out = dir.file("OUT.TMP");
-  for (const auto& [file, bytes] : companions) dir.write(file, bytes);
-  std::string args[] = {"vxr_vvk2", in, "/B", "/V0", "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-  StringConsole console;
-  Converted r;
-  r.code = runConverter(5, argv, profile::CC39, &vwConvert, RunEnvironment{.console = &console});
-  const std::string bytes = test_support::read_file(out);
-  r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
-  return r;
+                        const std::vector<std::pair<std::string, std::string>>& companions = {}) {
+  return test::runDosConverter({"vxr_vvk2", profile::CC39, &vwConvert, name.c_str()}, document, "/V0", companions);
 }
 
 Converted convertVolkswriter(const std::string& document) {
-  TempDir dir;
-  const std::string in = dir.write("DOC.DOC", document), out = dir.file("OUT.TMP");
-  std::string args[] = {"vxr_vvk3", in, "/B", "/V0", "/T=" + out};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-  StringConsole console;
-  Converted r;
-  r.code = runConverter(5, argv, profile::CC42, &convertTotalWord, RunEnvironment{.console = &console});
-  const std::string bytes = test_support::read_file(out);
-  r.dump = dumpIntermediate(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).text;
-  return r;
+  return test::runDosConverter({"vxr_vvk3", profile::CC42, &convertTotalWord, "DOC.DOC"}, document, "/V0");
 }
 
 // What follows the layout-dump code.

@@ -1,6 +1,6 @@
-// One run of an Office Writer, MultiMate or Samna Word converter in the
-// test's process: the document (and the files beside it) in a folder of
-// their own, the output one code or text a line.
+// One run of a DOS word-processor converter in the test's process: the
+// document (and the files beside it) in a folder of their own, the output
+// one code or text a line.
 #pragma once
 #include <filesystem>
 #include <span>
@@ -28,7 +28,7 @@ struct DosConverter {
   const char* documentName;
 };
 
-inline Converted runDosConverter(const DosConverter& c, const std::string& document, const char* variant,
+inline Converted runDosConverter(const DosConverter& c, const std::string& document, const std::string& variant,
                                  const std::vector<std::pair<std::string, std::string>>& beside = {}) {
   test_support::TempDir dir;
   const std::string in = dir.write(c.documentName, document), out = dir.file("OUT.TMP");
