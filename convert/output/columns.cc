@@ -1,12 +1,14 @@
 // Text columns: the text between COLUMNS_ON and COLUMNS_OFF is sorted into
-// one buffer per column, the columns' lines are interleaved, and the result
-// goes back into the input to be laid out with a tab stop at every column's
-// start.
+// one buffer per column, and the columns' lines, side by side, are read
+// next, laid out with a tab stop at every column's start.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "convert/engine/idf_read.h"
 #include "convert/engine/idf_write.h"
+#include "convert/output/column_section.h"
 #include "convert/output/output_pass.h"
 
 namespace vxr::conv {
@@ -41,6 +43,14 @@ void OutputPass::onColumnDefinition(PassBuffer&) {
 
 void OutputPass::onColumnsOn(PassBuffer&) {
   skipToCodeEnd(in_);
+  if (section_ != nullptr && !section_->finished()) {
+    // Only text and characters come out of a section; a section inside one
+    // is no document's.
+    markBadData();
+    return;
+  }
+  in_.endDetour();
+  section_.reset();
   const int count = std::clamp(columnCount_, 1, MAX_TEXT_COLUMNS);
   if (!columnsOn_) savedTabs_ = tabs_;
   columnsOn_ = true;
@@ -49,15 +59,17 @@ void OutputPass::onColumnsOn(PassBuffer&) {
   for (int column = 1; column < count; ++column) tabs_.add(columnStarts_[column]);
 
   // Distribute the text into the columns.
-  std::vector<PassBuffer> columns;
-  columns.reserve(static_cast<size_t>(count));
-  for (int k = 0; k < count; ++k) columns.emplace_back(engine_, 512);
+  auto section = std::make_unique<ColumnSection>(engine_, count);
   int current = 0;
+  // A forced line break is written with the hard new line after it, as one
+  // line end: the new line ends no second line.
+  bool afterBreak = false;
   for (;;) {
     const int c = getByte();
     if (c < 0) break;
     if (c >= 0x20 && c <= 0x7F) {
-      columns[current].putByte(static_cast<uint8_t>(c));
+      section->text(current).putByte(static_cast<uint8_t>(c));
+      afterBreak = false;
       continue;
     }
     if (c != IDF_ESC) {
@@ -76,59 +88,38 @@ void OutputPass::onColumnsOn(PassBuffer&) {
     // Characters go with their column's text, whole; other codes go.
     if (isOneOf(number, {Code::EXTENDED_CHAR, Code::CONTROL_CHAR, Code::HARD_SPACE, Code::REQUIRED_SPACE,
                          Code::HARD_HYPHEN})) {
-      copyCode(number, columns[current]);
+      copyCode(number, section->text(current));
+      afterBreak = false;
       continue;
     }
     skipCode(in_);
     if (number == codeNumber(Code::COLUMNS_OFF)) break;
+    const bool wasAfterBreak = afterBreak;
+    afterBreak = false;
     if (isOneOf(number, {Code::HCB, Code::SOFT_COLUMN_BREAK})) {
       current = (current + 1) % count;
-    } else if (isOneOf(number, {Code::TABLE_ROW_END, Code::HNP, Code::SOFT_NEW_PAGE})) {
+    } else if (isOneOf(number, {Code::TABLE_ROW, Code::TABLE_ROW_END})) {
+      // A row's cells stand side by side; the next row begins below them.
+      section->endRow();
       current = 0;
+    } else if (isOneOf(number, {Code::HNP, Code::SOFT_NEW_PAGE})) {
+      current = 0;
+    } else if (number == codeNumber(Code::HNL) && wasAfterBreak) {
+      // (the break's own new line)
     } else if (isOneOf(number, {Code::HARD_HYPHEN_EOL, Code::SOFT_HYPHEN_EOL, Code::HNL, Code::SNL,
                                 Code::LINE_BREAK})) {
-      writeCode(columns[current], columnLineEnd(current, count));
+      writeCode(section->text(current), columnLineEnd(current, count));
+      afterBreak = number == codeNumber(Code::LINE_BREAK);
+    } else {
+      // A code that moves nothing leaves a break and its new line together.
+      afterBreak = wasAfterBreak;
     }
   }
 
-  // Interleave: a line of every column in turn, for as long as any column
-  // has text left.
-  PassBuffer mixed(engine_, 512);
-  auto anyLeft = [&] {
-    for (const PassBuffer& column : columns)
-      if (!column.empty()) return true;
-    return false;
-  };
-  while (anyLeft()) {
-    for (int k = 0; k < count; ++k) {
-      bool ended = false;
-      for (int c; !ended && (c = columns[k].getByte()) >= 0;) {
-        mixed.putByte(static_cast<uint8_t>(c));
-        if (c != IDF_ESC) continue;
-        // A code in a column's text: a character, or the TAB or HNL that
-        // ends the column's line. Its GS and name follow, then the rest up
-        // to its RS.
-        char letters[3] = {};
-        for (int i = -1; i < 3; ++i) {
-          const int b = columns[k].getByte();
-          mixed.putByte(static_cast<uint8_t>(b));
-          if (i >= 0) letters[i] = static_cast<char>(b);
-        }
-        for (int b; (b = columns[k].getByte()) >= 0;) {
-          mixed.putByte(static_cast<uint8_t>(b));
-          if (b == IDF_RS) break;
-        }
-        const int32_t number = packCodeName(letters);
-        ended = number == codeNumber(Code::TAB) || number == codeNumber(Code::HNL);
-      }
-      if (!ended) writeCode(mixed, columnLineEnd(k, count));
-    }
-  }
-
-  // Back into the input, the text first, then the end of the columns.
-  const auto off = codeLetters(codeNumber(Code::COLUMNS_OFF));
-  for (const int b : {int{IDF_RS}, int{off[2]}, int{off[1]}, int{off[0]}, int{IDF_GS}, int{IDF_ESC}}) in_.ungetByte(b);
-  for (int c; (c = mixed.popByte()) >= 0;) in_.ungetByte(c);
+  // The columns' lines are read next, then the end of the columns, then the
+  // input after them.
+  section_ = std::move(section);
+  in_.detour(section_.get());
 }
 
 // A code whose name has been read, from its parameters up to its RS, into
@@ -151,6 +142,11 @@ void OutputPass::copyCode(int32_t number, PassBuffer& into) {
 
 void OutputPass::onColumnsOff(PassBuffer&) {
   skipToCodeEnd(in_);
+  if (section_ != nullptr && section_->finished()) {
+    // Its buffers and spill files go now, not at the next section.
+    in_.endDetour();
+    section_.reset();
+  }
   if (!columnsOn_) return;
   tabs_ = savedTabs_;
   columnsOn_ = false;

@@ -214,7 +214,7 @@ int OutputPass::writePage(int carried) {
       left = b;
       break;
     }
-    in_.putByte(static_cast<uint8_t>(b));
+    out_.putByte(static_cast<uint8_t>(b));
     last = b;
     afterLineEnd = lineEnd;
   }
@@ -224,15 +224,15 @@ int OutputPass::writePage(int carried) {
   }
   writeNewLines(std::max(0, p.textLines - written - footnoteLines_));
   footnoteLines_ = 0;
-  for (int b; (b = footnotes_.getByte()) >= 0;) in_.putByte(static_cast<uint8_t>(b));
+  for (int b; (b = footnotes_.getByte()) >= 0;) out_.putByte(static_cast<uint8_t>(b));
 
   writeNewLines(p.linesAboveFooter);
   writeRunningText(p.footer);
   if (postscript()) {
     // The page end operator, then a line end that moves nothing.
-    for (const char c : std::string_view("_ep\r\n")) in_.putByte(static_cast<uint8_t>(c));
+    for (const char c : std::string_view("_ep\r\n")) out_.putByte(static_cast<uint8_t>(c));
   } else {
-    in_.putByte(FF);
+    out_.putByte(FF);
     writeNewLines(1);
   }
   ++pageNumber_;
@@ -242,13 +242,13 @@ int OutputPass::writePage(int carried) {
 void OutputPass::writeNewLines(int count) {
   for (int i = 0; i < count; ++i) {
     if (pcl()) {
-      in_.putByte(IDF_ESC);
-      in_.putByte('9');
+      out_.putByte(IDF_ESC);
+      out_.putByte('9');
     }
     if (postscript())
-      for (const char c : std::string_view(" _nl")) in_.putByte(static_cast<uint8_t>(c));
-    in_.putByte(CR);
-    in_.putByte(LF);
+      for (const char c : std::string_view(" _nl")) out_.putByte(static_cast<uint8_t>(c));
+    out_.putByte(CR);
+    out_.putByte(LF);
   }
 }
 
@@ -260,12 +260,12 @@ void OutputPass::writeRunningText(const std::string& text) {
     const auto b = static_cast<uint8_t>(text[i]);
     const bool placeHolder = b == IDF_ESC && (!printer || (i + 1 < text.size() && text[i + 1] == '\0'));
     if (!placeHolder) {
-      in_.putByte(b);
+      out_.putByte(b);
       continue;
     }
     if (printer) ++i;
     const std::string digits = std::to_string(pageNumber_);
-    for (const char d : digits) in_.putByte(static_cast<uint8_t>(d));
+    for (const char d : digits) out_.putByte(static_cast<uint8_t>(d));
   }
 }
 

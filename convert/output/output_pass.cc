@@ -2,6 +2,7 @@
 #include "convert/output/output_pass.h"
 
 #include "convert/engine/idf_read.h"
+#include "convert/output/column_section.h"
 
 namespace vxr::conv {
 
@@ -34,12 +35,14 @@ const char* outputKindName(OutputKind kind) {
 }
 
 OutputPass::OutputPass(Engine& engine, OutputKind kind)
-    : engine_(engine), in_(engine.io), kind_(kind),
+    : engine_(engine), in_(engine.io), out_(engine.io), kind_(kind),
       table_({OWN_HANDLERS, OWN_HANDLER_COUNT}, &OutputPass::listCode), exceptions_(engine.files),
       pageText_(engine, PAGE_TEXT_SIZE), lineBuffer_(engine, LINE_SIZE), headerFooter_(engine, 256), footnotes_(engine, 256),
       endnotes_(engine, 256) {
   table_.sortByNumber();
 }
+
+OutputPass::~OutputPass() = default;
 
 void OutputPass::mainLoop(PassBuffer& into, Stop stop) {
   for (;;) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,12 @@
 #include "convert/output/code_table.h"
 #include "convert/output/exception_list.h"
 #include "convert/output/pass_buffer.h"
+#include "convert/output/pass_input.h"
 #include "convert/output/postscript.h"
 
 namespace vxr::conv {
+
+class ColumnSection;
 
 enum class OutputKind : uint8_t { PCL, POSTSCRIPT, SMART_ASCII };
 
@@ -95,6 +99,7 @@ enum class LayoutMode : uint8_t { BODY, HEADER_FOOTER, FOOTNOTE, ENDNOTE };
 class OutputPass {
  public:
   OutputPass(Engine& engine, OutputKind kind);
+  ~OutputPass();
   OutputPass(const OutputPass&) = delete;
   OutputPass& operator=(const OutputPass&) = delete;
 
@@ -235,7 +240,8 @@ class OutputPass {
   void copyCode(int32_t number, PassBuffer& into);
 
   Engine& engine_;
-  Streams& in_;
+  PassInput in_;
+  Streams& out_;  // the output file
   const OutputKind kind_;
   OutputCodeTable table_;
   ExceptionList exceptions_;
@@ -264,6 +270,7 @@ class OutputPass {
   TabStops tabs_;
   TabStops savedTabs_;
   bool columnsOn_ = false;
+  std::unique_ptr<ColumnSection> section_;  // the columns being read
   int columnCount_ = 0;
   std::array<int16_t, MAX_TEXT_COLUMNS> columnStarts_{};
 

@@ -19,7 +19,7 @@ constexpr std::string_view PCL_MARGIN_RESET = "\x1b" "9";
 void OutputPass::writeStart() {
   if (postscript()) writePrologue();
   if (!pcl()) return;
-  for (const char c : PCL_START) in_.putByte(static_cast<uint8_t>(c));
+  for (const char c : PCL_START) out_.putByte(static_cast<uint8_t>(c));
 }
 
 void OutputPass::putMarginReset(PassBuffer& into) { into.put(PCL_MARGIN_RESET); }

@@ -39,9 +39,9 @@ bool holdsText(std::string_view name, std::string_view text) { return name.find(
 
 void OutputPass::writePrologue() {
   for (const std::string_view line : PS_PROLOG) {
-    for (const char c : line) in_.putByte(static_cast<uint8_t>(c));
-    in_.putByte('\r');
-    in_.putByte('\n');
+    for (const char c : line) out_.putByte(static_cast<uint8_t>(c));
+    out_.putByte('\r');
+    out_.putByte('\n');
   }
 }
 
