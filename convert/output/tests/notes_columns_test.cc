@@ -102,6 +102,96 @@ TEST(Columns, TextBeforeABreakInTheStreamIsKept) {
   EXPECT_EQ(run.out, defaultPage("a1" + blanks(38) + "\r\na2" + blanks(38) + "\r\nrest\r\n", 3));
 }
 
+// Table rows: the cells of a row stand side by side, and the next row starts
+// below the tallest of them, however many lines each cell takes. Rows come
+// as the readers write them: a row start before its cells, each cell ended
+// by a column break (RTF, Word for Windows), or a row end after the last
+// cell (WordPerfect).
+TEST(Columns, TableRowsStaySideBySide) {
+  const std::string gap = blanks(38);
+  struct Case {
+    const char* name;
+    std::string section;  // between COLUMNS_ON and COLUMNS_OFF
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"first cell three lines",
+       "TABLE_ROW\n\"a1\"\nHNL\n\"a2\"\nSNL\n\"a3\"\nHCB\n\"b1\"\nHCB\n"
+       "TABLE_ROW\n\"c1\"\nHCB\n\"d1\"\nHCB\n",
+       {"a1" + gap + "b1", "a2" + gap, "a3" + gap, "c1" + gap + "d1"}},
+      {"second cell three lines",
+       "TABLE_ROW\n\"a1\"\nHCB\n\"b1\"\nHNL\n\"b2\"\nHNL\n\"b3\"\nHCB\n"
+       "TABLE_ROW\n\"c1\"\nHCB\n\"d1\"\nHCB\n",
+       {"a1" + gap + "b1", blanks(40) + "b2", blanks(40) + "b3", "c1" + gap + "d1"}},
+      {"row ends after the cells",
+       "TABLE_ROW\n\"a1\"\nHNL\n\"a2\"\nLINE_BREAK\nHCB\n\"b1\"\nLINE_BREAK\nTABLE_ROW_END\n"
+       "TABLE_ROW\n\"c1\"\nLINE_BREAK\nHCB\n\"d1\"\nLINE_BREAK\nTABLE_ROW_END\n",
+       {"a1" + gap + "b1", "a2" + gap, "c1" + gap + "d1"}},
+      // A cell's last line without a line end does not run into the next
+      // row's cell.
+      {"cell text without a line end", "TABLE_ROW\n\"a1\"\nHCB\n\"b1\"\nHCB\nTABLE_ROW\n\"c1\"\nHCB\n\"d1\"\nHCB\n",
+       {"a1" + gap + "b1", "c1" + gap + "d1"}},
+      {"row of fewer cells than columns",
+       "TABLE_ROW\n\"a1\"\nHNL\n\"a2\"\nHCB\nTABLE_ROW\n\"c1\"\nHCB\n\"d1\"\nHCB\n",
+       {"a1" + gap, "a2" + gap, "c1" + gap + "d1"}},
+      {"empty rows take no line", "TABLE_ROW\nTABLE_ROW_END\nTABLE_ROW\n\"a1\"\nHCB\n\"b1\"\nTABLE_ROW_END\nTABLE_ROW\n",
+       {"a1" + gap + "b1"}},
+      {"characters in a taller row", "TABLE_ROW\n\"x\"\nEXTENDED_CHAR 82\nHNL\n\"y\"\nHCB\n\"b1\"\nHCB\nTABLE_ROW\n\"c1\"\nHCB\n",
+       {"x\x82" + gap + "b1", "y" + blanks(39), "c1" + gap}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const PassRun run = runPass(dir, TWO_COLUMNS + "COLUMNS_ON\n" + c.section + "COLUMNS_OFF\n\"after\"\nHNL");
+    EXPECT_EQ(run.code, 0);
+    std::string body;
+    for (const std::string& line : c.lines) body += line + "\r\n";
+    EXPECT_EQ(run.out, defaultPage(body + "after\r\n", static_cast<int>(c.lines.size()) + 1));
+  }
+}
+
+// Readers write a forced line break with the hard new line after it; in
+// columns as outside them that is one line end, not an empty line between.
+TEST(Columns, AForcedBreakAndItsNewLineEndOneLine) {
+  const std::string gap = blanks(38);
+  struct Case {
+    const char* name;
+    std::string section;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"break, new line", "\"a1\"\nLINE_BREAK\nHNL\n\"a2\"\nHCB\n\"b1\"\nHNL\n", {"a1" + gap + "b1", "a2" + gap}},
+      {"a code between", "\"a1\"\nLINE_BREAK\nBOLD_OFF\nHNL\n\"a2\"\nHCB\n\"b1\"\nHNL\n",
+       {"a1" + gap + "b1", "a2" + gap}},
+      {"a second new line is an empty line", "\"a1\"\nLINE_BREAK\nHNL\nHNL\n\"a2\"\nHCB\n\"b1\"\nHNL\n",
+       {"a1" + gap + "b1", blanks(40), "a2" + gap}},
+      {"a break alone", "\"a1\"\nLINE_BREAK\n\"a2\"\nLINE_BREAK\nHCB\n\"b1\"\nHNL\n",
+       {"a1" + gap + "b1", "a2" + gap}},
+      {"text between", "\"a1\"\nLINE_BREAK\n\"a2\"\nHNL\nHCB\n\"b1\"\nHNL\n", {"a1" + gap + "b1", "a2" + gap}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const PassRun run = runPass(dir, TWO_COLUMNS + "COLUMNS_ON\n" + c.section + "COLUMNS_OFF\n");
+    EXPECT_EQ(run.code, 0);
+    std::string body;
+    for (const std::string& line : c.lines) body += line + "\r\n";
+    EXPECT_EQ(run.out, defaultPage(body, static_cast<int>(c.lines.size())));
+  }
+}
+
+// A section holds no more than it did: two sections in a row, each followed
+// by text, and a section that never ends.
+TEST(Columns, SectionsOneAfterAnother) {
+  TempDir dir;
+  const std::string gap = blanks(38);
+  const PassRun run = runPass(dir, TWO_COLUMNS + "COLUMNS_ON\n\"a\"\nHNL\nHCB\n\"b\"\nHNL\nCOLUMNS_OFF\n\"mid\"\nHNL\n" +
+                                       "COLUMNS_ON\n\"c\"\nHNL\nHCB\n\"d\"\nHNL\nCOLUMNS_OFF\n\"end\"\nHNL\n" +
+                                       "COLUMNS_ON\n\"e\"\nHNL\nHCB\n\"f\"");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, defaultPage("a" + blanks(39) + "b\r\nmid\r\nc" + blanks(39) + "d\r\nend\r\ne" + blanks(39) + "f\r\n", 5));
+}
+
 TEST(Columns, MoreThanFiftyColumnsAreHeldAtFifty) {
   std::string definition = "COLUMN_DEFINITION 00 60";
   for (int k = 0; k < 60; ++k) definition += " " + std::to_string(k * 4) + " " + std::to_string(k * 4 + 3) + " 1";
