@@ -4,7 +4,8 @@
 // codes a reader writes. The program runs as it does under the viewer (a
 // child process); its time and peak resident memory are reported. A second
 // document has no page codes at all, so that every page is laid out at the
-// end.
+// end. Two more of 10 MB are text columns: one balanced section of two
+// columns, and a table of many rows.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -119,15 +120,76 @@ void generate(const std::string& path, bool pageCodes) {
   }
 }
 
+// Text columns, 10 MB: one balanced section of two columns, its first half
+// in the first column (the shape a reader that balances its columns writes,
+// one section for the whole document), or a table of rows whose cells take
+// one to four lines.
+enum class ColumnShape { ONE_SECTION, TABLE_ROWS };
+constexpr size_t COLUMNS_SIZE = 10u << 20;
+
+void generateColumns(const std::string& path, ColumnShape shape) {
+  Out o{std::ofstream(path, std::ios::binary)};
+  beginCode(o, Code::DOCUMENT_HEADER);
+  writeDecimalParam(o, 7);
+  endCode(o);
+  beginCode(o, Code::COLUMN_DEFINITION);
+  writeHexByteParam(o, 1);
+  for (int v : {2, 10, 40, 0, 45, 75, 0}) writeDecimalParam(o, static_cast<uint16_t>(v));
+  endCode(o);
+  writeCode(o, Code::COLUMNS_ON);
+  static const char* WORDS[] = {"alpha", "beta", "gamma", "delta", "column", "row", "cell", "text"};
+  unsigned seed = 54321;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  auto line = [&] {
+    std::string l;
+    while (l.size() < 24) l += std::string(WORDS[next() % 8]) + " ";
+    o.text(l);
+  };
+  bool broken = false;
+  while (o.size < COLUMNS_SIZE) {
+    if (shape == ColumnShape::TABLE_ROWS) {
+      writeCode(o, Code::TABLE_ROW);
+      for (int cell = 0; cell < 2; ++cell) {
+        const int lines = 1 + static_cast<int>(next() % 4);
+        for (int l = 0; l < lines; ++l) {
+          line();
+          writeCode(o, l + 1 < lines ? Code::HNL : Code::LINE_BREAK);
+        }
+        writeCode(o, Code::HCB);
+      }
+      continue;
+    }
+    if (!broken && o.size >= COLUMNS_SIZE / 2) {
+      writeCode(o, Code::HCB);
+      broken = true;
+    }
+    const int lines = 3 + static_cast<int>(next() % 6);
+    for (int l = 0; l < lines; ++l) {
+      line();
+      if (l == 1) {
+        writeCode(o, Code::ITALIC_ON);
+        o.text("italic");
+        writeCode(o, Code::ITALIC_OFF);
+      }
+      writeCode(o, l + 1 < lines ? Code::SNL : Code::HNL);
+    }
+  }
+  writeCode(o, Code::COLUMNS_OFF);
+  o.text("After the columns.");
+  writeCode(o, Code::HNL);
+}
+
 struct Document {
   std::filesystem::path dir;
   std::string source;
-  explicit Document(bool pageCodes) {
+  template <class Generate>
+  explicit Document(Generate generate) {
     char pattern[] = "/tmp/vxr-output-bench-XXXXXX";
     dir = mkdtemp(pattern);
     source = (dir / "source.tmp").string();
-    generate(source, pageCodes);
+    generate(source);
   }
+  explicit Document(bool pageCodes) : Document([&](const std::string& path) { generate(path, pageCodes); }) {}
   ~Document() { std::filesystem::remove_all(dir); }
 };
 
@@ -180,6 +242,18 @@ void BM_OutputPass20MBWithoutPageCodes(benchmark::State& state) {
 }
 BENCHMARK(BM_OutputPass20MBWithoutPageCodes)
     ->ArgName("V")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_OutputPassOneColumnSection10MB(benchmark::State& state) {
+  static const Document doc([](const std::string& path) { generateColumns(path, ColumnShape::ONE_SECTION); });
+  runProgram(state, doc, 1);
+}
+BENCHMARK(BM_OutputPassOneColumnSection10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_OutputPassTableRows10MB(benchmark::State& state) {
+  static const Document doc([](const std::string& path) { generateColumns(path, ColumnShape::TABLE_ROWS); });
+  runProgram(state, doc, 1);
+}
+BENCHMARK(BM_OutputPassTableRows10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
