@@ -21,8 +21,8 @@ class ColumnSection final : public ByteSource {
  public:
   ColumnSection(Engine& engine, int count) {
     columns_.reserve(static_cast<size_t>(count));
-    // A page of a few kilobytes: a long section spills to disk seldom (a
-    // column of small pages reopened its spill file every few hundred bytes).
+    // Pages of 8 KB: a long section spills to disk seldom (with pages of a
+    // few hundred bytes each column reopened its spill file that often).
     for (int k = 0; k < count; ++k) columns_.emplace_back(engine);
   }
 
