@@ -9,6 +9,7 @@
 #include "convert/engine/idf_write.h"
 #include "convert/engine/role_crosswalk.h"
 #include "convert/microsoft/rtf_reader.h"
+#include "convert/microsoft/shared_reader.h"
 
 namespace vxr::conv::ms::rtf {
 
@@ -182,36 +183,27 @@ bool Reader::fieldInstruction(const std::string& word, const std::string& rest) 
   return false;
 }
 
-// A symbol's number as a character: those the PC has, a blank for the
-// rest of the control range, box lines, a few of code page 819, else the
-// number kept in a code of its own.
+// A symbol's number as a character of the Symbol font, else the number
+// kept in a code of its own.
 void Reader::symbolCharacter(int number) {
-  auto own = [](int n) {
-    return n == 32 || n == 33 || n == 35 || n == 37 || n == 38 || (n >= 40 && n <= 63) || n == 91 || n == 93 ||
-           n == 95 || (n >= 123 && n <= 126);
-  };
-  if (own(number)) {
-    text(number);
-  } else if ((number >= 127 && number <= 160) || number == 240 || number == 255) {
-    text(' ');
-  } else if (number == 164) {
-    text('/');
-  } else if (number == 189 || number == 190) {
-    beginCode(io_, Code::EXTENDED_CHAR);
-    writeHexByteParam(io_, number == 189 ? 179 : 196);
-    endCode(io_);
-    lineWidth_ += charWidth_;
-  } else if (number == 96 || (number >= 226 && number <= 228)) {
-    static constexpr int LATIN[] = {175, 174, 169, 153};
-    writeChar(eng_, LATIN[number == 96 ? 0 : number - 225], 819);
-    lineWidth_ += charWidth_;
-  } else {
-    beginCode(io_, Code::CODE_PAGE_CHAR);
-    writeDecimalParam(io_, 9998);
-    writeHexByteParam(io_, static_cast<uint8_t>(number));
-    endCode(io_);
-    text('_');
+  const SymbolChar c = symbolFontChar(number);
+  switch (c.kind) {
+    case SymbolKind::TEXT: text(c.byte); return;
+    case SymbolKind::EXTENDED:
+      beginCode(io_, Code::EXTENDED_CHAR);
+      writeHexByteParam(io_, c.byte);
+      endCode(io_);
+      break;
+    case SymbolKind::LATIN: writeChar(eng_, c.byte, 819); break;
+    case SymbolKind::NONE:
+      beginCode(io_, Code::CODE_PAGE_CHAR);
+      writeDecimalParam(io_, SYMBOL_CODE_PAGE);
+      writeHexByteParam(io_, c.byte);
+      endCode(io_);
+      text('_');
+      return;
   }
+  lineWidth_ += charWidth_;
 }
 
 // The bookmark code for a page reference carries the page the result

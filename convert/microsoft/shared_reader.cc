@@ -108,4 +108,23 @@ void writeIndentCodes(Streams& io, std::span<const int> stops, int margin, int l
   }
 }
 
+// Those the PC has are themselves, the rest of the control range a blank,
+// the box lines 437's, four of code page 819; the others it lacks.
+SymbolChar symbolFontChar(int number) {
+  const int n = number;
+  if (n == 32 || n == 33 || n == 35 || n == 37 || n == 38 || (n >= 40 && n <= 63) || n == 91 || n == 93 || n == 95 ||
+      (n >= 123 && n <= 126))
+    return {SymbolKind::TEXT, static_cast<uint8_t>(n)};
+  if ((n >= 127 && n <= 160) || n == 240 || n == 255) return {SymbolKind::TEXT, ' '};
+  if (n == 164) return {SymbolKind::TEXT, '/'};
+  if (n == 189) return {SymbolKind::EXTENDED, 179};
+  if (n == 190) return {SymbolKind::EXTENDED, 196};
+  if (n == 96) return {SymbolKind::LATIN, 175};
+  if (n >= 226 && n <= 228) {
+    static constexpr uint8_t LATIN[] = {174, 169, 153};
+    return {SymbolKind::LATIN, LATIN[n - 226]};
+  }
+  return {SymbolKind::NONE, static_cast<uint8_t>(n)};
+}
+
 }  // namespace vxr::conv::ms

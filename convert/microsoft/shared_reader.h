@@ -81,6 +81,18 @@ class SharedReader {
 // in twips, stops ascending.
 void writeIndentCodes(Streams& io, std::span<const int> stops, int margin, int left, int firstLine);
 
+// A character of the Symbol font, given by its number (a symbol field), as
+// the PC shows it: a plain character, a code page 437 one above 7Fh, one
+// of code page 819, or none (the number then goes into code page 9998's
+// code and "_" stands for it).
+enum class SymbolKind : uint8_t { TEXT, EXTENDED, LATIN, NONE };
+struct SymbolChar {
+  SymbolKind kind;
+  uint8_t byte;  // the character; for NONE the number's low byte
+};
+SymbolChar symbolFontChar(int number);
+inline constexpr int SYMBOL_CODE_PAGE = 9998;
+
 // The readers run in the engine's shared frame.
 using conv::ReaderFrame;
 using conv::runReaderFrame;

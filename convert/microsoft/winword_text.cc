@@ -188,7 +188,10 @@ class WinWordReader {
   void head(int which, const WordSectionProps& s, size_t entry);
   void annotation(size_t n);
   void skipTo(int stream, uint32_t at);
+  void place(uint8_t c);
   void highCharacter(uint8_t c);
+  void latinCharacter(uint8_t c);
+  void symbol(int number);
   void legalNumber();
 
   Engine& eng_;
@@ -857,32 +860,38 @@ void WinWordReader::writePageSetup(const WinWordPage& p) {
   nextHead_ = static_cast<size_t>(__builtin_popcount(p.flags1 & 0xE0u));
 }
 
+// A character that takes its place on the line: a full line is broken
+// before it.
+void WinWordReader::place(uint8_t c) {
+  flushLines();
+  if (fmt_.hiding()) return;
+  if (column_ >= lineEnd()) softBreak();
+  count(c);
+}
+
 // Code page 819 as it is, then as 437 shows it; on the Macintosh its own
 // character set.
 void WinWordReader::highCharacter(uint8_t c) {
-  flushLines();
-  if (!fmt_.hiding()) {
-    if (column_ >= lineEnd()) softBreak();
-    count(c);
-  }
+  place(c);
   if (doc_.mac) {
     if (c == 0xCA) code(Code::HARD_SPACE);
     else {
-      flushLines();
       fmt_.closeConcealed();
       writeChar(out_, c, MAC_PAGE);
     }
     return;
   }
-  if (c == 0xA0) {
-    code(Code::HARD_SPACE);
-    return;
-  }
+  if (c == 0xA0) code(Code::HARD_SPACE);
+  else latinCharacter(c);
+}
+
+// A placed character of code page 819: its code, then what 437 shows.
+void WinWordReader::latinCharacter(uint8_t c) {
   begin(Code::CODE_PAGE_CHAR);
   dec(ANSI_PAGE);
   hex(c);
   end();
-  const uint8_t pc = ANSI_TO_PC[c - 0x80];
+  const uint8_t pc = c >= 0x80 ? ANSI_TO_PC[c - 0x80] : c;
   if (pc >= 0x80) {
     begin(Code::EXTENDED_CHAR);
     hex(pc);
@@ -892,8 +901,33 @@ void WinWordReader::highCharacter(uint8_t c) {
     hex(pc);
     end();
   } else {
-    text(pc);
+    fmt_.text(pc);
   }
+}
+
+// A SYMBOL field's character by its number in the Symbol font.
+void WinWordReader::symbol(int number) {
+  const SymbolChar c = symbolFontChar(number);
+  if (c.kind == SymbolKind::TEXT) {
+    text(c.byte);
+    return;
+  }
+  if (c.kind == SymbolKind::NONE) {
+    begin(Code::CODE_PAGE_CHAR);
+    dec(SYMBOL_CODE_PAGE);
+    hex(c.byte);
+    end();
+    text('_');
+    return;
+  }
+  place(c.byte);
+  if (c.kind == SymbolKind::LATIN) {
+    latinCharacter(c.byte);
+    return;
+  }
+  begin(Code::EXTENDED_CHAR);
+  hex(c.byte);
+  end();
 }
 
 // A footnote at its reference: the note's range of the footnote stream,
@@ -1267,10 +1301,9 @@ bool WinWordReader::fieldCodes(const std::string& instruction) {
     hex(after.substr(0, 2) == "TC" || after.substr(0, 2) == "tc" ? 0x00 : 0x20);
     end();
   } else if (name == "SYMBOL") {
-    unsigned n = 0;
-    for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 256; ++i) n = n * 10 + (rest[i] - '0');
-    if (n >= 0x20 && n < 0x80) text(static_cast<uint8_t>(n));
-    else if (n >= 0x80 && n < 0x100) highCharacter(static_cast<uint8_t>(n));
+    int n = 0;
+    for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 1000; ++i) n = n * 10 + (rest[i] - '0');
+    symbol(n);
   } else if (name == "CREATEDATE" || name == "SAVEDATE" || name == "PRINTDATE") {
     const WinWordPage& p = doc_.page;
     const uint32_t packed = name == "CREATEDATE" ? p.created : name == "SAVEDATE" ? p.revised : p.printed;
