@@ -349,34 +349,44 @@ void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps
   }
 }
 
+// A style's use is framed by its codes, the style's characters inside
+// them; leaving it brings back Normal's. The paragraph's own characters
+// come on top of these.
+WordCharProps WinWordFormat::styleCharacters(uint8_t number) const {
+  WordProps props;
+  if (!sheet_.apply(number, props)) return WordCharProps{};
+  return props.ch;
+}
+
+void WinWordFormat::leaveStyle(uint8_t number) {
+  begin(roleCode("style-use-end"));
+  name(sheet_.name(number));
+  dec(number);
+  end();
+  writeCharChanges(styleCharacters(0));
+  code(roleCode("style-properties-end"));
+}
+
+void WinWordFormat::enterStyle(uint8_t number) {
+  begin(roleCode("style-use-start"));
+  name(sheet_.name(number));
+  dec(number);
+  end();
+  writeCharChanges(styleCharacters(number));
+  code(roleCode("style-properties-end"));
+}
+
 void WinWordFormat::closeStyle() {
   if (!paraWritten_ || para_.style == 0) return;
-  begin(roleCode("style-use-end"));
-  name(sheet_.name(para_.style));
-  dec(para_.style);
-  end();
-  code(roleCode("style-properties-end"));
+  leaveStyle(para_.style);
   para_.style = 0;
 }
 
 void WinWordFormat::writeParaChanges(const WordParaProps& now, bool mainText) {
   const WordParaProps was = para_;
   if (!paraWritten_ || was.style != now.style) {
-    const std::string oldName = sheet_.name(was.style), newName = sheet_.name(now.style);
-    if (paraWritten_ && was.style != 0) {
-      begin(roleCode("style-use-end"));
-      name(oldName);
-      dec(was.style);
-      end();
-      code(roleCode("style-properties-end"));
-    }
-    if (now.style != 0) {
-      begin(roleCode("style-use-start"));
-      name(newName);
-      dec(now.style);
-      end();
-      code(roleCode("style-properties-end"));
-    }
+    if (paraWritten_ && was.style != 0) leaveStyle(was.style);
+    if (now.style != 0) enterStyle(now.style);
   }
   paragraphCodes(was, now, mainText);
   para_ = now;

@@ -54,7 +54,8 @@ class WinWordFormat {
   void endAlignment();
   // The style definitions that open the output.
   void writeStyleSheet();
-  // The style in use left (its style-use-end code), as at the end of a head.
+  // The style in use left (its style-use-end code and Normal's characters),
+  // as at the end of a head or of the document.
   void closeStyle();
   // Back to plain: all attribute codes ended.
   void resetCharacters();
@@ -79,6 +80,9 @@ class WinWordFormat {
   void colourCode(uint8_t colour);
   void writeTabs(const std::vector<WordTab>& tabs);
   void writeIndents(const WordParaProps& now);
+  WordCharProps styleCharacters(uint8_t number) const;
+  void leaveStyle(uint8_t number);
+  void enterStyle(uint8_t number);
   void paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText);
 
   Engine& eng_;

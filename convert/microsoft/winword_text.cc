@@ -66,8 +66,13 @@ class WinWordReader {
       macHeadsWritten_ = true;
     }
     convertStream(STREAM_MAIN);
+    flushLines();
     endTable();
     fmt_.endAlignment();
+    // What is open at the end: the style, a frame, the text columns.
+    fmt_.closeStyle();
+    if (frameOpen_) code(roleCode("frame-end"));
+    if (columnsOn_) code(roleCode("columns-end"));
     fmt_.resetCharacters();
     fmt_.closeConcealed();
   }

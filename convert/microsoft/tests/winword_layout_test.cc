@@ -128,6 +128,32 @@ TEST(WinWordFrames, FramedParagraphsAndLeavingThem) {
       << c.dump;
 }
 
+TEST(WinWordEnd, WhatIsOpenAtTheEndIsClosed) {
+  const std::string framed = bytes({26, 0xA0, 0x05, 28, 0x40, 0x0B});
+  const std::string heading = bytes({254, 0, 0, 0, 0, 0, 0});  // heading 1, a built-in style
+  struct Case {
+    const char* name;
+    WinWordSpec spec;
+    std::string tail;  // after the last text's line end
+  } cases[] = {
+      {"a frame", {.text = "in\r", .paraRuns = {{0, 3, pap(framed)}}}, "END_OF_FRAME\n"},
+      {"text columns", {.text = "in\r", .sections = {{0, columns(2, 720)}}}, "COLUMNS_OFF\n"},
+      {"a style, with Normal's characters", {.text = "in\r", .paraRuns = {{0, 3, heading}}},
+       "STYLE_OFF \"heading 1\" 254\nBOLD_OFF\nFONT_CHANGE 10 2 12 0 200 \"Tms Rmn\"\nUNDERLINE_OFF\nSTYLE_PROPERTIES_END\n"},
+      {"all three", {.text = "in\r", .paraRuns = {{0, 3, heading + framed}}, .sections = {{0, columns(2, 720)}}},
+       "STYLE_OFF \"heading 1\" 254\nBOLD_OFF\nFONT_CHANGE 10 2 12 0 200 \"Tms Rmn\"\nUNDERLINE_OFF\nSTYLE_PROPERTIES_END\nEND_OF_FRAME\nCOLUMNS_OFF\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = run(k.spec);
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    const size_t at = c.dump.find("\"in\"\nHNL\n");
+    ASSERT_NE(at, std::string::npos) << c.dump;
+    EXPECT_EQ(c.dump.substr(at + 9), k.tail);
+  }
+}
+
 TEST(WinWordPictures, ALinkedPictureNamesItsFileAndOthersAreDropped) {
   // The picture header: length, header length, mapping mode; then the data.
   const auto pic = [](uint16_t mode, const std::string& data) {

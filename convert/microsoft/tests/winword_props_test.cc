@@ -52,14 +52,16 @@ TEST(WinWordStyles, StyleSheetBuiltInsAndParagraphStyles) {
   EXPECT_TRUE(c.wellFormed);
   const auto has = [&](const std::string& s) { EXPECT_NE(c.dump.find(s), std::string::npos) << s << "\n" << c.dump; };
   has("STYLE_DEFINITION Quote 1 ({BASED_ON Normal 0} {ITALIC_ON} {FONT_CHANGE 12 0 10 1 240 Arial} {STYLE_OFF_PART})\n");
-  // The style's codes, its alignment, then its characters before the text.
-  has("STYLE_ON Quote 1\nSTYLE_PROPERTIES_END\nCENTER 0 43 85\nITALIC_ON\nFONT_CHANGE 10 0 10 1 240 Arial\n\"quoted\"\n"
-      "END_CENTER\nHNL\nSTYLE_OFF Quote 1\nSTYLE_PROPERTIES_END\n");
+  // The style's use carries its characters; its paragraph codes follow.
+  has("STYLE_ON Quote 1\nITALIC_ON\nFONT_CHANGE 10 0 10 1 240 Arial\nSTYLE_PROPERTIES_END\nCENTER 0 43 85\n\"quoted\"\n"
+      "END_CENTER\nHNL\n");
+  // Leaving it brings back Normal's characters before the next style's.
   // heading 1: space before 240, bold, underlined, 12 points in font 2
   // (beyond the table: font 0, as Normal's from the null style).
-  has("STYLE_ON \"heading 1\" 254\nSTYLE_PROPERTIES_END\nSPACE_BEFORE 240 1\nHNL 1\nBOLD_ON\nITALIC_OFF\n"
-      "FONT_CHANGE 10 1 10 0 240 \"Times New Roman\"\nUNDERLINE_MODE 00 02\nUNDERLINE_ON\n\"Head\"\nHNL\n");
-  has("STYLE_OFF \"heading 1\" 254\nSTYLE_PROPERTIES_END\nBOLD_OFF\nUNDERLINE_OFF\n\"plain\"\nHNL\n");
+  has("STYLE_OFF Quote 1\nITALIC_OFF\nFONT_CHANGE 10 1 10 0 240 \"Times New Roman\"\nSTYLE_PROPERTIES_END\n"
+      "STYLE_ON \"heading 1\" 254\nBOLD_ON\nUNDERLINE_MODE 00 02\nUNDERLINE_ON\nSTYLE_PROPERTIES_END\n"
+      "SPACE_BEFORE 240 1\nHNL 1\n\"Head\"\nHNL\n");
+  has("STYLE_OFF \"heading 1\" 254\nBOLD_OFF\nUNDERLINE_OFF\nSTYLE_PROPERTIES_END\n\"plain\"\nHNL\n");
 }
 
 // Normal, then styles 1..n each based on the one before.
