@@ -194,6 +194,7 @@ inline constexpr RoleWord ROLE_CROSSWALK[] = {
     {"page-orientation", Code::ORIENTATION},
     {"paragraph rule", Code::PARAGRAPH_RULE},
     {"paragraph-border", Code::PARAGRAPH_BORDER},
+    {"border", Code::BORDER_KINDS},
     {"paragraph-numbering", Code::PARAGRAPH_NUMBERING_DEFINITION},
     {"phantom-rubout", Code::PHANTOM_RUBOUT},
     {"phantom-space", Code::PHANTOM_SPACE},

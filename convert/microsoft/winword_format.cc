@@ -268,16 +268,17 @@ void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps
   if (now.keepTogether) code(roleCode("keep-marker"));
   if (now.keepNext) code(roleCode("keep-with-next"));
   if (now.pageBreakBefore && mainText && !now.inTable) code(roleCode("hard page-break"));
-  if (now.borders != was.borders && std::any_of(now.borders.begin(), now.borders.end(), [](uint16_t b) { return b; })) {
+  // Each bordered paragraph says its borders; a changed set says their kinds.
+  const std::span<const uint16_t> sides(now.borders.data(), 4);
+  if (std::any_of(sides.begin(), sides.end(), [](uint16_t b) { return b != 0; })) {
     begin(roleCode("paragraph-border"));
-    for (int side = 0; side < 4; ++side) {
-      const uint16_t b = now.borders[static_cast<size_t>(side)];
-      const int width = b >> 6 & 7;
-      const char digit = (b & 7) ? '2' : (b & 0x4000) ? '8' : width > 5 ? '6' : (b & 0x100) ? '5' : width > 1 ? '1'
-                         : width != 0 ? '7' : '0';
-      out_.putByte(static_cast<uint8_t>(digit));
-    }
+    for (uint16_t b : sides) out_.putByte(static_cast<uint8_t>('0' + borderKind(b)));
     out_.putByte(IDF_US);
+    end();
+  }
+  if (const uint16_t kinds = borderKinds(sides); kinds != borderKinds(was.borders)) {
+    begin(roleCode("border"));
+    writeHexWordParam(out_, kinds);
     end();
   }
   const int lineHeight = std::max(char_.size * 12, 1);

@@ -188,6 +188,23 @@ void sortTabs(std::vector<WordTab>& tabs) {
 
 }  // namespace
 
+uint8_t borderKind(uint16_t b) {
+  const int width = b >> 6 & 7;
+  if (b & 7) return 2;
+  if (b & 0x4000) return 8;
+  if (width > 5) return 6;
+  if (b & 0x100) return 5;
+  if (width > 1) return 1;
+  return width != 0 ? 7 : 0;
+}
+
+uint16_t borderKinds(std::span<const uint16_t> four) {
+  uint16_t kinds = 0;
+  for (size_t side = 0; side < 4; ++side)
+    kinds = static_cast<uint16_t>(kinds << 4 | (side < four.size() ? borderKind(four[side]) : 0));
+  return kinds;
+}
+
 const char* builtInStyleName(uint8_t number) {
   for (const BuiltInName& b : BUILT_IN_NAMES)
     if (b.number == number) return b.name;
@@ -571,12 +588,9 @@ int WordStyleSheet::applyModifier(std::span<const uint8_t> m, WordProps& p, cons
       for (size_t i = 0; i < cells && tcs + 10 * i + 10 <= g.size(); ++i) {
         const size_t at = tcs + 10 * i;
         a.cellMerges[i] = static_cast<uint8_t>(word(g, at) & 3);
-        uint16_t nibbles = 0;
-        for (size_t side = 0; side < 4; ++side) {
-          const uint16_t brc = word(g, at + 2 + 2 * side);
-          nibbles = static_cast<uint16_t>(nibbles << 4 | (brc == 0 ? 0 : std::clamp(brc & 7, 1, 15)));
-        }
-        a.cellBorders[i] = nibbles;
+        std::array<uint16_t, 4> sides{};
+        for (size_t side = 0; side < 4; ++side) sides[side] = word(g, at + 2 + 2 * side);
+        a.cellBorders[i] = borderKinds(sides);
       }
       if (a.cellEdges.size() < 2) a.cellEdges.clear();
       return length;

@@ -37,6 +37,13 @@ struct WordTab {
 };
 inline constexpr size_t WORD_MAX_TABS = 50, WORD_MAX_CELLS = 32;
 
+// A border word's kind as the border codes number them: 2 double (any of
+// bits 0-2), 8 shadowed (bit 14), 6 for a line width (bits 6-8) above 5,
+// 5 thick (bit 8), 1 single (a width above 1), 7 hairline, 0 none.
+uint8_t borderKind(uint16_t border);
+// Four border words (top, left, bottom, right) as one word, a kind a nibble.
+uint16_t borderKinds(std::span<const uint16_t> four);
+
 struct WordParaProps {
   uint8_t style = 0;
   uint8_t justification = 0;  // 0 left, 1 centre, 2 right, 3 both

@@ -268,9 +268,7 @@ void WinWordReader::frame(const WordParaProps& a) {
     dec(positive(a.frameWords[3]));
     dec(positive(a.frameWords[4]));
   }
-  uint16_t kinds = 0;
-  for (size_t side = 0; side < 4; ++side) kinds = static_cast<uint16_t>(kinds << 4 | std::min<int>(a.borders[side] & 7, 15));
-  writeHexWordParam(out_, kinds);
+  writeHexWordParam(out_, borderKinds(a.borders));
   hex(0);
   end();
   frameOpen_ = true;

@@ -12,7 +12,7 @@ namespace vxr::conv {
 namespace {
 
 TEST(Registry, EveryRowPacksToItsOwnCode) {
-  EXPECT_EQ(CODE_COUNT, 309u);
+  EXPECT_EQ(CODE_COUNT, 310u);
   for (const CodeInfo& c : CODE_REGISTRY) {
     SCOPED_TRACE(c.role);
     ASSERT_EQ(std::string(c.letters).size(), 3u);
@@ -75,7 +75,7 @@ TEST(Registry, OutputTableRowsAreTheOnesTheOutputPassKnows) {
   }
   EXPECT_EQ(catalogueNotInTable, 29u);
   EXPECT_EQ(quietOfReaders, 26u);
-  EXPECT_EQ(readerOnly, 13u);
+  EXPECT_EQ(readerOnly, 14u);
 }
 
 TEST(Registry, PrinterStringsAndMarkers) {

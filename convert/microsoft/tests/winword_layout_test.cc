@@ -78,7 +78,7 @@ TEST(WinWordSections, HeadsAndFeetWithTheirKinds) {
 std::string pap(const std::string& modifiers) { return bytes({0, 0, 0, 0, 0, 0, 0}) + modifiers; }
 
 // A row's definition: two cells from the margin, 2880 twips each, the
-// second with a border at its top.
+// second with a border at its top (bits 0-2: a double one).
 std::string twoCells(int height = 0) {
   std::string d = bytes({2, 0, 0, 0x40, 0x0B, 0x80, 0x16});
   d += std::string(10, '\0');
@@ -96,9 +96,9 @@ TEST(WinWordTables, RowsOfCellsBetweenColumnCodes) {
                                          {10, 16, pap("")}}});
   ASSERT_EQ(c.code, 0);
   EXPECT_TRUE(c.wellFormed);
-  const std::string row = "TABLE_ROW 2 0 0 0000 1000 0\n\"a\"\nHCB\n\"b\"\nHCB\n";
+  const std::string row = "TABLE_ROW 2 0 0 0000 2000 0\n\"a\"\nHCB\n\"b\"\nHCB\n";
   EXPECT_NE(c.dump.find("COLUMN_DEFINITION 0A 2 13 33 0 33 53 0 1800 4680 0 4680 7560 0\nCOLUMNS_ON\n" + row +
-                        "TABLE_ROW 2 2 480 0000 1000 0\n\"c\"\nHCB\n\"d\"\nHCB\nCOLUMNS_OFF\n\"after\"\n"),
+                        "TABLE_ROW 2 2 480 0000 2000 0\n\"c\"\nHCB\n\"d\"\nHCB\nCOLUMNS_OFF\n\"after\"\n"),
             std::string::npos)
       << c.dump;
 }

@@ -64,6 +64,38 @@ TEST(WinWordStyles, StyleSheetBuiltInsAndParagraphStyles) {
   has("STYLE_OFF \"heading 1\" 254\nBOLD_OFF\nUNDERLINE_OFF\nSTYLE_PROPERTIES_END\n\"plain\"\nHNL\n");
 }
 
+TEST(WinWordStyles, BordersAndTheKindsOfAChangedSet) {
+  // Modifiers 30-33: the top, left, bottom and right border words.
+  const auto sides = [](int top, int left, int bottom, int right) {
+    return bytes({30, top & 0xFF, top >> 8, 31, left & 0xFF, left >> 8, 32, bottom & 0xFF, bottom >> 8, 33,
+                  right & 0xFF, right >> 8});
+  };
+  // Bits 0-2 double (2), bit 14 shadowed (8), width 7 (6), bit 8 thick
+  // (5); width 2 single (1), width 1 hairline (7).
+  const std::string mixed = sides(0x0001, 0x4000, 0x01C0, 0x0140), thin = sides(0x0080, 0x0040, 0, 0);
+  const Conversion c = run({.text = "a\rb\rc\rd\r",
+                            .paraRuns = {{0, 2, pap(0, mixed)}, {2, 4, pap(0, thin)}, {4, 6, pap(0, thin)},
+                                         {6, 8, pap(0)}}});
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  const auto before = [&](const char* text) {
+    const size_t at = c.dump.find(text);
+    const size_t from = c.dump.rfind("HNL\n", at);
+    std::string codes;
+    for (size_t i = from == std::string::npos ? 0 : from; i < at;) {
+      const size_t eol = c.dump.find('\n', i);
+      const std::string line = c.dump.substr(i, eol - i);
+      if (line.rfind("PARAGRAPH_BORDER", 0) == 0 || line.rfind("BORDER_KINDS", 0) == 0) codes += line + "\n";
+      i = eol + 1;
+    }
+    return codes;
+  };
+  EXPECT_EQ(before("\"a\""), "PARAGRAPH_BORDER 2865\nBORDER_KINDS 2865\n") << c.dump;
+  EXPECT_EQ(before("\"b\""), "PARAGRAPH_BORDER 1700\nBORDER_KINDS 1700\n");
+  EXPECT_EQ(before("\"c\""), "PARAGRAPH_BORDER 1700\n");
+  EXPECT_EQ(before("\"d\""), "BORDER_KINDS 0000\n");
+}
+
 // Normal, then styles 1..n each based on the one before.
 std::vector<StyleEntry> chain(int n) {
   std::vector<StyleEntry> v{{.name = "", .characters = "", .paragraph = pap(0), .base = 222}};
