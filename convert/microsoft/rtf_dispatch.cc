@@ -200,6 +200,7 @@ void Reader::onColour(Word word, int16_t) {
 void Reader::onAlignment(Word, int16_t flag) {
   consumeDelimiter();
   alignment_ = static_cast<uint16_t>(flag);
+  alignmentSaid_ = true;
   pending_ |= P_ALIGNMENT;
 }
 
@@ -209,6 +210,7 @@ void Reader::onIndent(Word word, int16_t) {
   const int16_t n = readNumber();
   const int16_t v = n == -1 ? 0 : n;
   (word == LI ? left_ : word == FI ? firstLine_ : right_) = v;
+  if (word != RI) indentSaid_ = true;
   // What this paragraph has written already stays.
   if (!(word == RI ? marginWritten_ : firstIndentWritten_)) pending_ |= P_PARAGRAPH;
 }

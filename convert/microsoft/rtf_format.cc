@@ -102,22 +102,31 @@ void Reader::flushPending() {
   // A style use that ended while no style is active; a style to start.
   if (styleInUse_ >= 0 && activeStyle_ < 0) endStyleUse();
   if ((pending_ & P_STYLE_START) && activeStyle_ >= 0) startStyleUse();
-  if (pending_ & P_FRAME_END) {
-    // A frame that goes on with the same settings stays open.
-    if (!(pending_ & P_FRAME_START) || !frameRequested_ || !(frame_ == writtenFrame_)) endFrame();
-  }
-  if (pending_ & P_FRAME_START) startFrame();
-  if (pending_ & P_PARAGRAPH) writeParagraphProperties();
+  frameRequests();
+  if (pending_ & P_PARAGRAPH) writeParagraphProperties(false);
   if (pending_ & P_TABS) writeTabs();
-  if (pending_ & P_INDENTS) writeFirstLineIndent();
+  // The indents of the style in use were written with it.
+  const bool byStyle = styleInUse_ >= 0 && styleIndents(styles_[static_cast<size_t>(styleInUse_)]);
+  if ((pending_ & P_INDENTS) && !byStyle) writeFirstLineIndent();
   if (pending_ & P_ALIGNMENT) writeAlignment();
   if (pending_ & P_CHARACTER) startAttributes();
   pending_ = rowWaits && !(pending_ & P_TABLE_END) ? P_ROW_START : 0;
 }
 
+// A frame to end, a frame to start.
+void Reader::frameRequests() {
+  if (pending_ & P_FRAME_END) {
+    // A frame that goes on with the same settings stays open.
+    if (!(pending_ & P_FRAME_START) || !frameRequested_ || !(frame_ == writtenFrame_)) endFrame();
+  }
+  if (pending_ & P_FRAME_START) startFrame();
+  pending_ = static_cast<uint16_t>(pending_ & ~(P_FRAME_START | P_FRAME_END));
+}
+
 void Reader::endAttributes() {
+  const uint16_t wanted = wanted_ | styleAttributes_;
   for (const AttributeCodes& a : ATTRIBUTES) {
-    if ((written_ & a.bit) && !(wanted_ & a.bit)) {
+    if ((written_ & a.bit) && !(wanted & a.bit)) {
       writeCode(io_, a.off);
       written_ = static_cast<uint16_t>(written_ & ~a.bit);
     }
@@ -134,8 +143,10 @@ void Reader::endAttributes() {
 }
 
 void Reader::startAttributes() {
+  // What the style in use turned on holds to its end.
+  const uint16_t wanted = wanted_ | styleAttributes_;
   for (const AttributeCodes& a : ATTRIBUTES) {
-    if ((written_ ^ wanted_) & a.bit) writeCode(io_, (wanted_ & a.bit) ? a.on : a.off);
+    if ((written_ ^ wanted) & a.bit) writeCode(io_, (wanted & a.bit) ? a.on : a.off);
   }
   if (size_ != writtenSize_ || font_ != writtenFont_) writeFontChange();
   if (colour_ != writtenColour_) {
@@ -157,7 +168,7 @@ void Reader::startAttributes() {
     hiddenOpen_ = true;
     savedLineWidth_ = lineWidth_;
   }
-  written_ = static_cast<uint16_t>(wanted_ & ~A_HIDDEN);
+  written_ = static_cast<uint16_t>(wanted & ~A_HIDDEN);
 }
 
 void Reader::writeFontChange() {
@@ -280,12 +291,21 @@ void Reader::softLineEnd() {
 void Reader::paragraphEnd(bool lineBreak) {
   consumeDelimiter();
   flushPending();
+  // An aligned or indented style's use ends with the line's text: its
+  // alignment ends with it.
+  if (styleInUse_ >= 0) {
+    const Style& s = styles_[static_cast<size_t>(styleInUse_)];
+    if ((s.flags & (S_CENTRED | S_FLUSH_RIGHT | S_INDENTS)) || s.justified) endStyleUse();
+  }
   endAlignment();
   if (lineBreak) writeCode(io_, Code::LINE_BREAK);
+  endStyleUse();
   writeCode(io_, Code::HNL);
   countLine();
   if (alignment_ != 0) pending_ |= P_ALIGNMENT;
   if (left_ != 0 || firstLine_ != 0) pending_ |= P_INDENTS;
+  // The style goes on in the next paragraph, unless a pard ends it.
+  if (activeStyle_ >= 0) pending_ |= stylePending(styles_[static_cast<size_t>(activeStyle_)]);
   // Space after the paragraph: a line end for each whole line of it.
   if (!lineBreak)
     for (int32_t t = spaceAfter_; t >= 240; t -= 240) {
@@ -296,6 +316,8 @@ void Reader::paragraphEnd(bool lineBreak) {
   continuation_ = lineBreak;
   lineWidth_ = 0;
   marginWritten_ = firstIndentWritten_ = false;
+  rightIndentWritten_ = 0;
+  spaceAfterWritten_ = 0;
 }
 
 // The page length and the top and bottom margins, in lines of 240 twips;
@@ -352,6 +374,14 @@ void Reader::endAlignment() {
     writeCode(io_, Code::END_FLUSH_RIGHT);
     rightTabOpen_ = false;
   }
+  endCentreOrRight();
+  if ((openAlignment_ & Q_JUSTIFY) && !(alignment_ & Q_JUSTIFY)) {
+    writeCode(io_, roleCode("justify-end"));
+    openAlignment_ = 0;
+  }
+}
+
+void Reader::endCentreOrRight() {
   if (openAlignment_ & Q_CENTER) {
     fixAlignedLine(eng_, leftColumn(), rightColumn());
     writeCode(io_, Code::END_CENTER);
@@ -360,10 +390,6 @@ void Reader::endAlignment() {
     writeCode(io_, Code::END_FLUSH_RIGHT);
   }
   openAlignment_ = static_cast<uint16_t>(openAlignment_ & Q_JUSTIFY);
-  if ((openAlignment_ & Q_JUSTIFY) && !(alignment_ & Q_JUSTIFY)) {
-    writeCode(io_, roleCode("justify-end"));
-    openAlignment_ = 0;
-  }
 }
 
 void Reader::writeAlignment() {
@@ -375,6 +401,12 @@ void Reader::writeAlignment() {
     writeCode(io_, roleCode("justify-end"));
     openAlignment_ = static_cast<uint16_t>(openAlignment_ & ~Q_JUSTIFY);
   }
+  // The line is centred or flush right, not both; a paragraph that names
+  // its alignment ends a style's other one.
+  if ((alignmentSaid_ && !(alignment_ & (Q_CENTER | Q_RIGHT))) ||
+      ((alignment_ & Q_RIGHT) && (openAlignment_ & Q_CENTER)) ||((alignment_ & Q_RIGHT) && (openAlignment_ & Q_CENTER)) ||
+      ((alignment_ & Q_CENTER) && !(alignment_ & Q_RIGHT) && (openAlignment_ & Q_RIGHT)))
+    endCentreOrRight();
   if ((alignment_ & Q_RIGHT) && !(openAlignment_ & Q_RIGHT)) {
     beginCode(io_, Code::FLUSH_RIGHT);
     writeDecimalParam(io_, 10);
@@ -415,20 +447,23 @@ void Reader::addTabStop(int32_t position) {
 
 // The margins, the tab stops the indents need, the line spacing and the
 // space after; the indents themselves follow at the first-line indent.
-void Reader::writeParagraphProperties() {
+// A style's use writes them from the style; the paragraph's own then write
+// only what differs from what is in force.
+void Reader::writeParagraphProperties(bool forStyle) {
   const Indents d = indents();
   if (!marginWritten_) {
-    if (right_ > 0) {
+    if (right_ > 0 && right_ != rightIndentWritten_) {
       beginCode(io_, roleCode("right indent"));
       writeDecimalParam(io_, static_cast<uint16_t>(right_ / TWIPS_PER_COLUMN));
       writeDecimalParam(io_, static_cast<uint16_t>(right_));
       endCode(io_);
+      rightIndentWritten_ = right_;
     }
     const int32_t right = pageWidth_ - rightMargin_;
     if (column(d.margin) != writtenLeftColumn_ ||
         static_cast<int>((right + 71) / TWIPS_PER_COLUMN) != writtenRightColumn_)
       writeMargins(d.margin, right);
-    marginWritten_ = true;
+    marginWritten_ = !forStyle;
   }
   paragraphMargin_ = d.margin;
   if (d.left != 0 || d.first != 0) {
@@ -452,11 +487,12 @@ void Reader::writeParagraphProperties() {
     writtenSpacing_ = lineSpacing_;
     lineAdvance_ = std::max<int>(1, static_cast<int>(((lineSpacing_ + 60) / 120 + 1) / 2));
   }
-  if (spaceAfter_ > 0) {
+  if (spaceAfter_ > 0 && spaceAfter_ != spaceAfterWritten_) {
     beginCode(io_, roleCode("space-after"));
     writeDecimalParam(io_, static_cast<uint16_t>(spaceAfter_));
     writeDecimalParam(io_, static_cast<uint16_t>(spaceAfter_ / 240));
     endCode(io_);
+    spaceAfterWritten_ = spaceAfter_;
   }
   pending_ |= P_INDENTS;
 }
@@ -521,6 +557,7 @@ void Reader::resetParagraph() {
   }
   tabsFromTx_ = tabWordSeen_ = tabsSet_ = false;
   marginWritten_ = firstIndentWritten_ = false;
+  alignmentSaid_ = indentSaid_ = false;
   // The style in use ends at the next text unless a style is named again.
   activeStyle_ = -1;
   paragraphBorder_ = 0;

@@ -63,6 +63,9 @@ void Reader::convert() {
   // End of input: whatever is open is closed.
   if (inIndexEntry_) endIndexEntry();
   while (destination_ != Destination::NONE) endDestination();
+  // What shapes text to come has none left to shape.
+  // (Attributes are ended below.)
+  pending_ = static_cast<uint16_t>(pending_ & ~(P_STYLE_START | P_PARAGRAPH | P_INDENTS | P_ALIGNMENT | P_CHARACTER));
   flushPending();
   endStyleUse();
   endAlignment();

@@ -280,6 +280,10 @@ class Reader {
   void writeStyleDefinition(const Style& s);
   void onStyle();
   void startStyleUse();
+  void writeStyleProperties(const Style& s);
+  uint16_t stylePending(const Style& s) const;
+  bool styleIndents(const Style& s) const;
+  static uint16_t styleAlignment(const Style& s);
   void endStyleUse();
   void readInfoGroup();
   void readFontMap();
@@ -335,7 +339,9 @@ class Reader {
   void tabCharacter();
   void endAlignment();
   void writeAlignment();
-  void writeParagraphProperties();
+  void writeParagraphProperties(bool forStyle);
+  void endCentreOrRight();
+  void frameRequests();
   void writeFirstLineIndent();
   struct Indents {
     int32_t left, first, margin;
@@ -386,6 +392,7 @@ class Reader {
   int32_t paragraphMargin_ = 1800;  // the left margin, moved by a negative indent
   // What this paragraph has written of its indents already.
   bool marginWritten_ = false, firstIndentWritten_ = false;
+  int32_t rightIndentWritten_ = 0, spaceAfterWritten_ = 0;
   uint16_t pending_ = 0;
   std::vector<TabStop> tabs_;
   std::vector<TabStop> writtenTabs_;
@@ -453,6 +460,9 @@ class Reader {
   // styles
   std::vector<Style> styles_;
   int activeStyle_ = -1, styleInUse_ = -1;  // positions in styles_
+  uint16_t styleAttributes_ = 0;            // held by the style in use
+  // Whether the paragraph names its own alignment, its own indents.
+  bool alignmentSaid_ = false, indentSaid_ = false;
 
   // the font-map file's lines; the fonts as the font table code has them
   std::vector<FontMapLine> fontMap_;

@@ -42,6 +42,15 @@ constexpr StyleWord STYLE_SWITCHES[] = {
     {REVISED, A_REVISED}, {OUTL, A_OUTLINE},
 };
 
+// A style's use writes these of its attributes, in this order.
+constexpr StyleAttribute USE_ATTRIBUTES[] = {
+    {A_BOLD, Code::BOLD_ON, Code::BOLD_OFF},          {A_UNDERLINE, Code::UNDERLINE_ON, Code::UNDERLINE_OFF},
+    {A_ITALIC, Code::ITALIC_ON, Code::ITALIC_OFF},    {A_STRIKE, Code::STRIKEOUT_ON, Code::STRIKEOUT_OFF},
+    {A_REVISED, Code::REDLINE_ON, Code::REDLINE_OFF}, {A_SHADOW, Code::SHADOW_ON, Code::SHADOW_OFF},
+    {A_SMALL_CAPS, Code::SMALL_CAPS_ON, Code::SMALL_CAPS_OFF}, {A_SUB, Code::SUBSCRIPT_ON, Code::SUBSCRIPT_OFF},
+    {A_SUPER, Code::SUPERSCRIPT_ON, Code::SUPERSCRIPT_OFF}, {A_OUTLINE, Code::OUTLINE_ON, Code::OUTLINE_OFF},
+};
+
 constexpr uint16_t STYLE_HAS_FONT = 0x0200, STYLE_HAS_SIZE = 0x4000;
 
 void decimalCode(Streams& io, Code code, std::initializer_list<int> values) {
@@ -290,17 +299,38 @@ void Reader::writeStyleDefinition(const Style& s) {
   endCode(io_);
 }
 
-// \s N: the paragraph's style, started at the next flush.
+// \s N: the paragraph's style, started at the next flush with what it
+// sets of indents and alignment.
 void Reader::onStyle() {
   const int16_t n = readNumber();
   const Style* s = findStyle(n == -1 ? 0 : n);
   if (s == nullptr) return;
   activeStyle_ = static_cast<int>(s - styles_.data());
-  pending_ |= P_STYLE_START;
+  pending_ |= stylePending(*s);
 }
 
-// The style's marks frame its paragraphs, with its character attributes
-// and font inside them; the paragraph's own changes come on top.
+uint16_t Reader::stylePending(const Style& s) const {
+  uint16_t p = P_STYLE_START;
+  if (s.flags & S_INDENTS) p |= P_PARAGRAPH | P_INDENTS;
+  if ((s.flags & (S_CENTRED | S_FLUSH_RIGHT)) || s.justified) p |= P_ALIGNMENT;
+  return p;
+}
+
+// The style's indents stand for the paragraph's unless the paragraph names
+// others.
+bool Reader::styleIndents(const Style& s) const {
+  return (s.flags & S_INDENTS) && (!indentSaid_ || (left_ == s.left && firstLine_ == s.firstLine));
+}
+
+uint16_t Reader::styleAlignment(const Style& s) {
+  const uint16_t q = (s.flags & S_FLUSH_RIGHT) ? Q_RIGHT : (s.flags & S_CENTRED) ? Q_CENTER : 0;
+  return static_cast<uint16_t>(q | (s.justified ? Q_JUSTIFY : 0));
+}
+
+// The style's marks frame its paragraph: its frame, paragraph properties,
+// indents and alignment as far as they are asked for, its character
+// attributes and font. What they write is in force: the paragraph's own
+// properties, which RTF repeats, add only what differs.
 void Reader::startStyleUse() {
   if (activeStyle_ < 0 || activeStyle_ == styleInUse_) return;
   endStyleUse();
@@ -308,30 +338,90 @@ void Reader::startStyleUse() {
   beginCode(io_, roleCode("style-use-start"));
   writeStyleName(s);
   endCode(io_);
+  // Its frame is its own: a frame ended here is not marked as the style's.
+  if (s.flags & S_POSITIONED) frameRequests();
   styleInUse_ = activeStyle_;
-  for (const StyleAttribute& a : STYLE_ATTRIBUTES)
-    if (s.character & a.bit) writeCode(io_, a.on);
-  if (s.character & (STYLE_HAS_FONT | STYLE_HAS_SIZE)) writeStyleFont(s);
+  writeStyleProperties(s);
+  // Its attributes hold while it is in use; the text's own come on top.
+  for (const StyleAttribute& a : USE_ATTRIBUTES) {
+    if (!(s.character & a.bit)) continue;
+    if (!(written_ & a.bit)) writeCode(io_, a.on);
+    written_ |= a.bit;
+    styleAttributes_ |= a.bit;
+  }
+  if (s.character & (STYLE_HAS_FONT | STYLE_HAS_SIZE)) {
+    writeStyleFont(s);
+    writtenFont_ = std::max<int16_t>(0, s.font);
+    writtenSize_ = s.size > 0 ? s.size : 24;
+  }
   writeCode(io_, roleCode("style-properties-end"));
+}
+
+// The paragraph properties, indents and alignment from the style, for what
+// it sets; the paragraph's values stand for the rest and come back after.
+void Reader::writeStyleProperties(const Style& s) {
+  const int16_t left = left_, firstLine = firstLine_, right = right_;
+  const int32_t spacing = lineSpacing_, spaceAfter = spaceAfter_;
+  const std::vector<TabStop> tabs = tabs_;
+  const bool fromTx = tabsFromTx_;
+  const uint16_t alignment = alignment_;
+  const bool indents = styleIndents(s);
+  if (indents) {
+    left_ = s.left;
+    firstLine_ = s.firstLine;
+  }
+  if (s.flags & S_RIGHT_INDENT) right_ = s.right;
+  if (s.flags & S_SPACING) lineSpacing_ = s.spacing < size_ ? 240 : s.spacing;
+  if (s.flags & S_SPACE_AFTER) spaceAfter_ = s.spaceAfter;
+  if ((s.flags & S_TABS) && !s.tabs.empty()) {
+    tabs_ = s.tabs;
+    std::sort(tabs_.begin(), tabs_.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
+    tabsFromTx_ = true;
+  }
+  if (pending_ & P_PARAGRAPH) writeParagraphProperties(true);
+  // Written so, the indents are the paragraph's for the rest of it.
+  if (indents && (pending_ & P_INDENTS)) writeFirstLineIndent();
+  // A paragraph that names another alignment has its own.
+  const uint16_t own = styleAlignment(s);
+  if ((pending_ & P_ALIGNMENT) && own != 0 && (!alignmentSaid_ || alignment == own)) {
+    alignment_ = own;
+    writeAlignment();
+  }
+  left_ = left;
+  firstLine_ = firstLine;
+  right_ = right;
+  lineSpacing_ = spacing;
+  spaceAfter_ = spaceAfter;
+  tabs_ = tabs;
+  tabsFromTx_ = fromTx;
+  alignment_ = alignment;
 }
 
 void Reader::endStyleUse() {
   if (styleInUse_ < 0) return;
   const Style& s = styles_[static_cast<size_t>(styleInUse_)];
+  styleInUse_ = -1;
   beginCode(io_, roleCode("style-use-end"));
   writeStyleName(s);
   endCode(io_);
-  for (const StyleAttribute& a : STYLE_ATTRIBUTES) {
-    if (s.character & a.bit) {
+  for (const StyleAttribute& a : USE_ATTRIBUTES) {
+    if ((styleAttributes_ & a.bit) && (written_ & a.bit)) {
       writeCode(io_, a.off);
       written_ = static_cast<uint16_t>(written_ & ~a.bit);
     }
   }
+  styleAttributes_ = 0;
+  if (s.flags & (S_CENTRED | S_FLUSH_RIGHT)) endCentreOrRight();
+  if (s.justified && (openAlignment_ & Q_JUSTIFY)) {
+    writeCode(io_, roleCode("justify-end"));
+    openAlignment_ = static_cast<uint16_t>(openAlignment_ & ~Q_JUSTIFY);
+  }
+  if (s.flags & S_POSITIONED) endFrame();
   writeCode(io_, roleCode("style-properties-end"));
-  styleInUse_ = -1;
   // What the text wants is written again against no style.
   if (s.character & (STYLE_HAS_FONT | STYLE_HAS_SIZE)) writtenSize_ = -1;
   pending_ |= P_CHARACTER;
+  if (alignment_ != 0) pending_ |= P_ALIGNMENT;
 }
 
 // ---- taking back what was written

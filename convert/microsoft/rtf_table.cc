@@ -119,7 +119,9 @@ void Reader::onCell(Word, int16_t) {
   }
   flushPending();
   endAlignment();
+  endStyleUse();
   endFrame();
+  if (activeStyle_ >= 0) pending_ |= P_STYLE_START;
   // The cell's text ends its line, or the next row's cell would run on in
   // the same line of its column.
   if (lineWidth_ > 0) writeCode(io_, roleCode("forced line-break"));
@@ -281,9 +283,17 @@ void Reader::startFrame() {
   writtenFrame_ = frame_;
 }
 
+// Inside a style's use the frame's end is marked as the style's.
 void Reader::endFrame() {
   if (!frameOpen_) return;
+  const Style* s = styleInUse_ >= 0 ? &styles_[static_cast<size_t>(styleInUse_)] : nullptr;
+  if (s != nullptr) {
+    beginCode(io_, roleCode("style-use-end"));
+    writeStyleName(*s);
+    endCode(io_);
+  }
   writeCode(io_, roleCode("frame-end"));
+  if (s != nullptr) writeCode(io_, roleCode("style-properties-end"));
   frameOpen_ = false;
 }
 

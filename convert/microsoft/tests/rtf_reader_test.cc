@@ -299,15 +299,74 @@ TEST(Rtf, StylesAndDocumentInformation) {
   // A style takes its base's indents and tabs.
   EXPECT_NE(r.dump.find("STYLE_DEFINITION Inner 3 ({BASED_ON Quote 2} {TAB_STOPS"), std::string::npos) << r.dump;
   EXPECT_NE(r.dump.find("{FIRST_LINE_INDENT 18 18 2520 2520} {STYLE_OFF_PART})\n"), std::string::npos) << r.dump;
-  // Its use frames the text; what the style turned on ends with it; an
-  // empty hidden text leaves nothing.
-  EXPECT_NE(r.dump.find("STYLE_ON \"heading 1\" 1\nBOLD_ON\nFONT_CHANGE 10 0 8 1 280 Arial\nSTYLE_PROPERTIES_END\n"),
+  // Its use frames the text with its alignment and attributes, and ends
+  // with the paragraph's text; an empty hidden text leaves nothing.
+  EXPECT_NE(r.dump.find("STYLE_ON \"heading 1\" 1\nCENTER 0 42 40\nBOLD_ON\nFONT_CHANGE 10 0 8 1 280 Arial\n"
+                        "STYLE_PROPERTIES_END\n"),
             std::string::npos)
       << r.dump;
-  EXPECT_NE(r.dump.find("\"Head\"\nHNL\nSTYLE_OFF \"heading 1\" 1\nBOLD_OFF\nSTYLE_PROPERTIES_END\n"), std::string::npos)
+  EXPECT_NE(r.dump.find("\"Head\"\nSTYLE_OFF \"heading 1\" 1\nBOLD_OFF\nEND_CENTER\nSTYLE_PROPERTIES_END\nHNL\n"),
+            std::string::npos)
       << r.dump;
   EXPECT_NE(r.dump.find("\"Body.\""), std::string::npos) << r.dump;
   EXPECT_EQ(r.dump.find("HIDDEN_TEXT"), std::string::npos) << r.dump;
+}
+
+// RTF writers repeat a style's properties in each of its paragraphs: the
+// style's use writes them, and the paragraph's own add only what differs.
+TEST(Rtf, StyleUseWritesItsPropertiesOnce) {
+  struct StyleCase {
+    const char* what;
+    const char* text;
+    const char* part;     // a run of the dump
+    const char* absent;   // nowhere in it, when given
+  };
+  const char* sheet =
+      "{\\fonttbl{\\f1 Arial;}}{\\stylesheet{\\s1\\qc\\li720\\sl360\\sa240\\b\\f1\\fs28 Head;}"
+      "{\\s2\\li720\\fi-360\\tx1440 List;}{\\s3\\posx2880\\absw2000 Framed;}}";
+  const StyleCase cases[] = {
+      {"the paragraph's repeats write nothing more; the style's alignment ends with its use",
+       "\\pard\\plain\\s1\\qc\\li720\\sl360\\sa240\\b\\f1\\fs28 A\\par",
+       "STYLE_ON Head 1\nLINE_SPACING 2 3 360\nSPACE_AFTER 240 1\nINDENT 13 18 1800 2520\nCENTER 0 42 42\nBOLD_ON\n"
+       "FONT_CHANGE 10 0 8 1 280 Arial\nSTYLE_PROPERTIES_END\n\"A\"\nSTYLE_OFF Head 1\nBOLD_OFF\nEND_CENTER\n"
+       "STYLE_PROPERTIES_END\nHNL\nHNL 1\n",
+       nullptr},
+      {"the next paragraph: the line spacing in force is not written again",
+       "\\pard\\plain\\s1\\qc\\li720\\sl360\\sa240\\b\\f1\\fs28 A\\par\\pard\\plain\\s1\\qc\\li720\\sl360\\sa240\\b\\f1\\fs28 B\\par",
+       "HNL 1\nSTYLE_ON Head 1\nSPACE_AFTER 240 1\nINDENT 13 18 1800 2520\nCENTER 0 42 42\nBOLD_ON\n"
+       "FONT_CHANGE 10 0 8 1 280 Arial\nSTYLE_PROPERTIES_END\n\"B\"\n",
+       nullptr},
+      {"a paragraph that names another alignment has its own", "\\pard\\plain\\s1\\ql\\li720\\b\\f1\\fs28 Left\\par",
+       "INDENT 13 18 1800 2520\nBOLD_ON\n", "CENTER 0 42"},
+      {"a hanging list style's stops and indents come with its use",
+       "\\pard\\plain\\s2\\li720\\fi-360\\tx1440 1.\\tab Item\\par",
+       " 12 2160 2520 3240 3960 4680 5400 6120 6840 7560 8280 9000 9720\nINDENT 13 15 1800 2160\nINDENT 15 18 2160 2520\n"
+       "MARGIN_RELEASE 3 360\nSTYLE_PROPERTIES_END\n",
+       nullptr},
+      {"other indents than the style's are the paragraph's alone",
+       "\\pard\\plain\\s2\\li1440\\fi-360\\tx1440 2.\\tab Deeper\\par",
+       "STYLE_PROPERTIES_END\nINDENT 13 20 1800 2880\nINDENT 20 23 2880 3240\nMARGIN_RELEASE 3 360\n",
+       "INDENT 13 18"},
+      {"a positioned style's frame opens and closes with its use",
+       "\\pard\\plain\\s3\\posx2880\\absw2000 Boxed\\par\\pard\\plain Body",
+       "STYLE_ON Framed 3\nFRAME 00 0 4 4 0 1 2000 0 2880 1440 0 0 0 0 0000 0 0\nSTYLE_PROPERTIES_END\n", nullptr},
+      {"", "\\pard\\plain\\s3\\posx2880\\absw2000 Boxed\\par\\pard\\plain Body",
+       "\"Boxed\"\nSTYLE_OFF Framed 3\nEND_OF_FRAME\nSTYLE_PROPERTIES_END\nHNL\n\"Body\"\n", nullptr},
+      {"a frame that ends in another style's use is marked as that style's",
+       "\\pard\\posx2880 Free\\par\\pard\\plain\\s1 x",
+       "STYLE_PROPERTIES_END\nSTYLE_OFF Head 1\nEND_OF_FRAME\nSTYLE_PROPERTIES_END\n", nullptr},
+      {"no use is left open or begun empty at the end", "\\pard\\plain\\s1\\qc A\\par",
+       "END_CENTER\nSTYLE_PROPERTIES_END\nHNL\n", "HNL\nSTYLE_ON"},
+      {"", "\\pard\\plain\\s1\\qc A\\par", "END_CENTER\nSTYLE_PROPERTIES_END\nHNL\n", "HNL\nFONT_CHANGE"},
+  };
+  for (const StyleCase& c : cases) {
+    const Conversion r = convertRtfText(std::string("{\\rtf1 ") + sheet + c.text + "}");
+    EXPECT_TRUE(r.wellFormed) << c.what;
+    EXPECT_NE(r.dump.find(c.part), std::string::npos) << c.what << "\n" << body(r);
+    if (c.absent != nullptr) {
+      EXPECT_EQ(body(r).find(c.absent), std::string::npos) << c.what << "\n" << body(r);
+    }
+  }
 }
 
 TEST(Rtf, TitlePageHeadWaitsForThePageAfter) {
