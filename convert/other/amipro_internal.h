@@ -85,6 +85,10 @@ class Reader {
   void readEmbeddedIndex(int handle);
   void readStyleSection();
   void readLayoutSection();
+  // Page size, margins and columns, as a layout section and a head's frame
+  // layout both hold them: `gapLines` number lines stand between the
+  // margins and the five lines before the column count.
+  void readPageAndColumns(AmiLayout& l, int gapLines);
   void readRunningHead(AmiRunningHead& head, int furtherLines);
   void readFrameSection();
   void readTocSection();

@@ -361,6 +361,11 @@ void Reader::readLayoutSection() {
   l.name = cut(line, 12);
   l.flags = readNumber(LONG_NUMBER_LINE);
   readLine(line);
+  readPageAndColumns(l, 1);
+  doc.layouts.push_back(std::move(l));
+}
+
+void Reader::readPageAndColumns(AmiLayout& l, int gapLines) {
   l.pageLength = readNumber(LONG_NUMBER_LINE);
   l.pageWidth = readNumber(LONG_NUMBER_LINE);
   readNumber();
@@ -369,9 +374,10 @@ void Reader::readLayoutSection() {
   readNumber();
   l.top = readNumber(LONG_NUMBER_LINE);
   l.right = readNumber(LONG_NUMBER_LINE);
-  readNumber();
+  for (int i = 0; i < gapLines; ++i) readNumber();
   skipLines(5);
   const int32_t columns = readNumber();
+  l.columns.clear();
   for (int32_t i = 0; i < columns && l.columns.size() < AMI_MAX_COLUMNS; ++i) {
     AmiColumn c;
     c.left = readNumber(LONG_NUMBER_LINE);
@@ -379,7 +385,6 @@ void Reader::readLayoutSection() {
     readTabs(c.tabs, AMI_MAX_COLUMN_TABS);
     l.columns.push_back(std::move(c));
   }
-  doc.layouts.push_back(std::move(l));
 }
 
 void Reader::readRunningHead(AmiRunningHead& head, int furtherLines) {
@@ -391,26 +396,8 @@ void Reader::readRunningHead(AmiRunningHead& head, int furtherLines) {
     }
     if (textNext) break;
     if (!layoutNext) return;
-    AmiLayout& l = head.layout;
     readNumber();
-    l.pageLength = readNumber(LONG_NUMBER_LINE);
-    l.pageWidth = readNumber(LONG_NUMBER_LINE);
-    readNumber();
-    l.left = readNumber(LONG_NUMBER_LINE);
-    l.bottom = readNumber(LONG_NUMBER_LINE);
-    readNumber();
-    l.top = readNumber(LONG_NUMBER_LINE);
-    l.right = readNumber(LONG_NUMBER_LINE);
-    skipLines(5);
-    const int32_t columns = readNumber();
-    l.columns.clear();
-    for (int32_t i = 0; i < columns && l.columns.size() < AMI_MAX_COLUMNS; ++i) {
-      AmiColumn c;
-      c.left = readNumber(LONG_NUMBER_LINE);
-      c.right = readNumber(LONG_NUMBER_LINE);
-      readTabs(c.tabs, AMI_MAX_COLUMN_TABS);
-      l.columns.push_back(std::move(c));
-    }
+    readPageAndColumns(head.layout, 0);
   }
   // The text, up to the '>' that no '<' matches.
   if (head.buffer >= 0) eng.buffers.closeVirtualBuffer(head.buffer);
