@@ -720,8 +720,14 @@ void QaReader::extendedRun(int first) {
 // cross-reference text, or a plain '*'.
 void QaReader::command() {
   const uint32_t limit = std::min(lineLimit() - std::min(sr_.state.position, lineLimit()), COMMAND_LIMIT);
+  // Up to the first '*' and the blanks and ')' after it: all that tells a
+  // command, a cross-reference and a plain '*' apart, so that a run of stars
+  // reads each byte ahead twice at most.
   std::vector<uint8_t> v;
+  bool closed = false;
   if (readAhead(eng_, limit, [&](uint8_t b) {
+        if (closed && b != ' ' && b != ')') return Ahead::REFUSE;
+        closed = closed || b == '*';
         v.push_back(b);
         return Ahead::TAKE;
       }) < 0) {

@@ -39,6 +39,13 @@ void BM_QaBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_QaBothPasses)->ArgNames({"mb", "line"})->Args({1, 100})->Args({10, 100})->Args({10, 100000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A text of stars: each '*' looks ahead for a command's end, and what it
+// reads must stop at the next '*', so stars cost no more a megabyte.
+void BM_QaStars(benchmark::State& state) {
+  run(state, "stars.qa", vxr::conv::other::test::starredQa(static_cast<size_t>(state.range(0)) << 20), "vxr_v_qa.vxp");
+}
+BENCHMARK(BM_QaStars)->ArgName("mb")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_EnableBothPasses(benchmark::State& state) {
   run(state, "big.wpf", vxr::conv::other::test::largeEnable(static_cast<size_t>(state.range(0)) << 20), "vxr_v_en.vxp");
 }

@@ -128,4 +128,11 @@ std::string largeQa(size_t size, size_t lineLength) {
   return qa(d);
 }
 
+std::string starredQa(size_t size) {
+  const std::string stars = std::string(500, '*') + " stars " + std::string(493, '*');
+  QaDocument d;
+  for (size_t total = 0; total < size; total += stars.size()) d.lines.push_back({stars, QA_HARD});
+  return qa(d);
+}
+
 }  // namespace vxr::conv::other::test

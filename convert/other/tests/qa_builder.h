@@ -50,5 +50,8 @@ std::vector<Sample> qaSamples();
 // Paragraphs of soft-ended lines of lineLength bytes with attributes,
 // centred lines and commands, at least size bytes.
 std::string largeQa(size_t size, size_t lineLength);
+// Lines of 1000 '*' with a word now and then, at least size bytes: each
+// '*' may open a command, and none does.
+std::string starredQa(size_t size);
 
 }  // namespace vxr::conv::other::test

@@ -191,6 +191,12 @@ TEST(QaWrite, EmbeddedCommands) {
       {"a bad argument is text", "*@DATE 21* *LS x*", "\"*@DATE 21* *LS x*\"\nHNL\n"},
       {"a lone asterisk", "5 * 3", "\"5 * 3\"\nHNL\n"},
       {"no close within 80 bytes", "*" + std::string(85, 'a') + "*", "\"*" + std::string(85, 'a') + "*\"\nHNL\n"},
+      // What follows a command's closing '*' is read ahead only as far as
+      // it can go with the command.
+      {"blanks and ')' after the close", "*JY N* ) )b", "JUSTIFY_LEFT\n\"b\"\nHNL\n"},
+      {"stars around a command", "**JY N**x", "\"*\"\nJUSTIFY_LEFT\n\"*x\"\nHNL\n"},
+      {"a cross-reference, then a command", "*Two* *JY Y*  x", "CROSS_REFERENCE Two\n\" \"\nJUSTIFY_FULL\n\"x\"\nHNL\n"},
+      {"a run of stars", std::string(200, '*'), "\"" + std::string(200, '*') + "\"\nHNL\n"},
   };
   for (const Case& c : cases) {
     const Conversion r = convertQa(qaLines({c.line}));
