@@ -1006,41 +1006,60 @@ void WinWordReader::convertStream(int stream) {
   if (stream != STREAM_MAIN) column_ = 0;
   std::vector<Field> fields;
   const std::vector<uint32_t>& references = doc_.notes.references;
+  const std::vector<uint32_t>& remarks = doc_.annotations.references;
+  const std::vector<WinWordChange>& paragraphs = doc_.paragraphs[stream];
+  const std::vector<WinWordChange>& changes = doc_.changes[stream];
+  size_t& paragraph = nextParagraph_[stream];
+  size_t& change = nextChange_[stream];
+  // Where the next run, section, note or annotation starts: the text up to
+  // there needs no look at them.
+  const auto nextEvent = [&]() {
+    uint32_t at = UINT32_MAX;
+    if (paragraph < paragraphs.size()) at = std::min(at, paragraphs[paragraph].cp);
+    if (change < changes.size()) at = std::min(at, changes[change].cp);
+    if (stream == STREAM_MAIN) {
+      if (nextSection_ < doc_.sections.size()) at = std::min(at, doc_.sections[nextSection_].cp);
+      if (nextNote_ < references.size()) at = std::min(at, references[nextNote_]);
+      if (nextAnnotation_ < remarks.size()) at = std::min(at, remarks[nextAnnotation_]);
+    }
+    return at;
+  };
+  uint32_t quiet = 0;
   for (int c; (c = next(stream)) >= 0;) {
     const uint32_t cp = read_[stream] - 1;
-    const std::vector<WinWordChange>& paragraphs = doc_.paragraphs[stream];
-    const std::vector<WinWordChange>& changes = doc_.changes[stream];
-    size_t& paragraph = nextParagraph_[stream];
-    size_t& change = nextChange_[stream];
-    bool charactersDue = false;
-    if (stream == STREAM_MAIN && nextSection_ < doc_.sections.size() && doc_.sections[nextSection_].cp <= cp) {
-      while (nextSection_ + 1 < doc_.sections.size() && doc_.sections[nextSection_ + 1].cp <= cp) ++nextSection_;
-      startSection(nextSection_++);
+    if (cp >= quiet) {
+      bool charactersDue = false;
+      if (stream == STREAM_MAIN && nextSection_ < doc_.sections.size() && doc_.sections[nextSection_].cp <= cp) {
+        while (nextSection_ + 1 < doc_.sections.size() && doc_.sections[nextSection_ + 1].cp <= cp) ++nextSection_;
+        startSection(nextSection_++);
+      }
+      if (paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp) {
+        uint32_t property = 0;
+        for (; paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp; ++paragraph)
+          property = paragraphs[paragraph].property;
+        applyParagraph(stream, property, paragraph);
+        charactersDue = true;
+      }
+      if (change < changes.size() && changes[change].cp <= cp) {
+        for (; change < changes.size() && changes[change].cp <= cp; ++change) charRun_ = changes[change].property;
+        charactersDue = true;
+      }
+      if (charactersDue) applyCharacters();
+      bool mark = false;  // a note's or an annotation's own mark, written as its code
+      if (stream == STREAM_MAIN && nextNote_ < references.size() && cp >= references[nextNote_]) {
+        // The reference's own mark (02h: the note's number) is the note code.
+        while (nextNote_ < references.size() && references[nextNote_] <= cp) footnote(nextNote_++);
+        mark = c == 0x02;
+      }
+      if (!mark && stream == STREAM_MAIN && nextAnnotation_ < remarks.size() && cp >= remarks[nextAnnotation_]) {
+        while (nextAnnotation_ < remarks.size() && remarks[nextAnnotation_] <= cp) annotation(nextAnnotation_++);
+        mark = c == 0x05;
+      }
+      quiet = nextEvent();
+      if (mark) continue;
     }
-    if (paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp) {
-      uint32_t property = 0;
-      for (; paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp; ++paragraph)
-        property = paragraphs[paragraph].property;
-      applyParagraph(stream, property, paragraph);
-      charactersDue = true;
-    }
-    if (change < changes.size() && changes[change].cp <= cp) {
-      for (; change < changes.size() && changes[change].cp <= cp; ++change) charRun_ = changes[change].property;
-      charactersDue = true;
-    }
-    if (charactersDue) applyCharacters();
-    if (stream == STREAM_MAIN && nextNote_ < references.size() && read_[stream] - 1 >= references[nextNote_]) {
-      // The reference's own mark (02h: the note's number) is the note code.
-      while (nextNote_ < references.size() && references[nextNote_] <= read_[stream] - 1) footnote(nextNote_++);
-      if (c == 0x02) continue;
-    }
-    const std::vector<uint32_t>& remarks = doc_.annotations.references;
-    if (stream == STREAM_MAIN && nextAnnotation_ < remarks.size() && read_[stream] - 1 >= remarks[nextAnnotation_]) {
-      while (nextAnnotation_ < remarks.size() && remarks[nextAnnotation_] <= read_[stream] - 1)
-        annotation(nextAnnotation_++);
-      if (c == 0x05) continue;  // the annotation's mark
-    }
-    const bool muted = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.muted(); });
+    const bool muted =
+        !fields.empty() && std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.muted(); });
     if (c == 0x13) {
       if (fields.size() < MAX_FIELD_DEPTH) {
         Field f;

@@ -1,7 +1,7 @@
 // 5 MB Word for Windows 2.0 and Word for the Macintosh 5.0 documents from
 // the test kit (paragraphs with accented letters and quotes) through their
-// converter and vxr_v_to (both_passes.h). antiword and mwaw2text do not read
-// the kit's minimal files, so no peer is timed here.
+// converter and vxr_v_to (both_passes.h), and antiword or mwaw2text on the
+// same file.
 #include <string>
 
 #include "convert/microsoft/tests/winword_builder.h"
@@ -26,7 +26,7 @@ void BM_WinWordBothPasses(benchmark::State& state) {
       "big.doc", bytes(vxr::conv::ms::test::buildWinWord(
                      {.text = paragraphs("The quick brown fox jumps over the lazy dog, caf\xE9 and \x93quotes\x94 again.\r"),
                       .fonts = {"Arial"}})));
-  vxr::wp::bench::benchBothPasses(state, doc, "vxr_vwfw.vxp", "/V0", "");
+  vxr::wp::bench::benchBothPasses(state, doc, "vxr_vwfw.vxp", "/V0", "/usr/bin/antiword", "antiword");
 }
 BENCHMARK(BM_WinWordBothPasses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -34,7 +34,7 @@ void BM_MacWordBothPasses(benchmark::State& state) {
   const vxr::wp::bench::BenchDocument doc(
       "big.doc", bytes(vxr::conv::ms::test::buildMacWord(
                      paragraphs("The quick brown fox jumps over the lazy dog, caf\x8E and more text again.\r"), true)));
-  vxr::wp::bench::benchBothPasses(state, doc, "vxr_vwm4.vxp", "/V0", "");
+  vxr::wp::bench::benchBothPasses(state, doc, "vxr_vwm4.vxp", "/V0", "/usr/bin/mwaw2text", "libmwaw-tools");
 }
 BENCHMARK(BM_MacWordBothPasses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,13 +62,18 @@ inline double timed(const std::vector<std::string>& args, const std::string& out
 }
 
 // converter: the program in the program directory; variant: its /V option;
-// peer: the program timed on the same file (empty: none).
+// peer: the program timed on the same file (empty: none), from the Debian
+// package named.
 inline void benchBothPasses(benchmark::State& state, const BenchDocument& doc, const std::string& converter,
-                            const std::string& variant, const std::string& peer = "/usr/bin/wpd2text") {
+                            const std::string& variant, const std::string& peer = "/usr/bin/wpd2text",
+                            const std::string& package = "libwpd-tools") {
   const std::string bin = VXR_BIN_DIR;
   const std::string tmp = (doc.dir / "x.tmp").string(), asc = (doc.dir / "out.asc").string();
   const std::string quiet = (doc.dir / "console.txt").string(), peerOut = (doc.dir / "peer.txt").string();
   const bool havePeer = !peer.empty() && access(peer.c_str(), X_OK) == 0;
+  // The children are charged what we hold when they fork: the heap the
+  // document was built in goes back first.
+  malloc_trim(0);
   double ours = 0, peerSeconds = 0;
   long resident = 0;
   for (auto _ : state) {
@@ -88,7 +94,7 @@ inline void benchBothPasses(benchmark::State& state, const BenchDocument& doc, c
     state.counters["peer_s"] = peerSeconds / static_cast<double>(state.iterations());
     state.counters["ratio_peer_over_ours"] = peerSeconds / ours;
   } else if (!peer.empty()) {
-    state.SetLabel(peer + " not installed (Debian package libwpd-tools)");
+    state.SetLabel(peer + " not installed (Debian package " + package + ")");
   }
 }
 
