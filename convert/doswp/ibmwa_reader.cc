@@ -45,9 +45,9 @@ constexpr ControlRow CONTROLS[] = {
 bool isLineType(int b) { return b == 0x0D || b == 0x1D || b == 0x0E || b == 0x1E; }
 bool isEnd(int b) { return b == 0x0E || b == 0x1E; }
 
-class IbmReader {
+class IbmReader : private CodeWriter<Streams> {
  public:
-  explicit IbmReader(Engine& eng) : eng_(eng), io_(eng.io) {}
+  explicit IbmReader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io) {}
 
   int readHeader();  // 0, 2 or 8
   int firstBytes();  // 0 or 9
@@ -55,8 +55,6 @@ class IbmReader {
 
  private:
   int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
   void headLines(size_t first, size_t second, bool foot);
 
   void dispatchControl(int b);

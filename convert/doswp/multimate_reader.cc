@@ -126,9 +126,9 @@ struct PageChain {
 // What the reader is converting: the body, a head or foot, or a note.
 enum class Part { BODY, HEAD, FOOT, NOTE };
 
-class MultiMateReader {
+class MultiMateReader : private CodeWriter<Streams> {
  public:
-  MultiMateReader(Engine& eng, int variant, int document) : eng_(eng), io_(eng.io), variant_(variant), doc_(document) {}
+  MultiMateReader(Engine& eng, int variant, int document) : CodeWriter(eng.io), eng_(eng), io_(eng.io), variant_(variant), doc_(document) {}
 
   int readSummary();
   int readPageChain();
@@ -143,9 +143,6 @@ class MultiMateReader {
   bool loadPage();
   int readRecord(uint32_t record, std::array<uint8_t, RECORD>& into);
 
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
 
   void loop(Part part, int stop);
   void text(uint8_t b);

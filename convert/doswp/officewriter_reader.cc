@@ -133,9 +133,9 @@ struct NoteEntry {
   uint32_t position;  // the note text's first byte in the file
 };
 
-class OfficeWriterReader {
+class OfficeWriterReader : private CodeWriter<Streams> {
  public:
-  OfficeWriterReader(Engine& eng, int version) : eng_(eng), io_(eng.io), version_(version) {}
+  OfficeWriterReader(Engine& eng, int version) : CodeWriter(eng.io), eng_(eng), io_(eng.io), version_(version) {}
 
   void writeInformation(std::span<const uint8_t> header);
   void writePageSetUp(std::span<const uint8_t> header);
@@ -147,9 +147,6 @@ class OfficeWriterReader {
   int next();
   void unget(int b);
 
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
 
   void text(uint8_t b);
   void wrap();

@@ -88,10 +88,10 @@ bool isEnd(int b) { return b == 0x0E || b == 0x1E; }
 // A line-type byte by its value: below 14h its low four bits count.
 int lineTypeValue(int b) { return b < 0x14 ? b & 15 : b; }
 
-class PfsReader {
+class PfsReader : private CodeWriter<Streams> {
  public:
   PfsReader(Engine& eng, int kind)
-      : eng_(eng), io_(eng.io), form_(KINDS[kind].form), version_(KINDS[kind].version) {}
+      : CodeWriter(eng.io), eng_(eng), io_(eng.io), form_(KINDS[kind].form), version_(KINDS[kind].version) {}
 
   int readHeader();  // 0, 2 or 9
   int firstBytes();  // 0 or 9
@@ -102,8 +102,6 @@ class PfsReader {
   uint8_t formBit() const { return static_cast<uint8_t>(form_); }
   bool flagLines() const { return form_ == Form::FIRST_CHOICE && version_ >= 2; }
   int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
 
   int readWordHeader();
   int readFirstChoiceHeader();

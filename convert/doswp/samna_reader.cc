@@ -89,9 +89,9 @@ struct TableRow {
   Position at;
 };
 
-class SamnaReader {
+class SamnaReader : private CodeWriter<Streams> {
  public:
-  SamnaReader(Engine& eng, int document) : eng_(eng), io_(eng.io), doc_(document) {}
+  SamnaReader(Engine& eng, int document) : CodeWriter(eng.io), eng_(eng), io_(eng.io), doc_(document) {}
 
   int open();  // 0, or the exit code
   void openBuffers();
@@ -135,9 +135,6 @@ class SamnaReader {
   void nextColumn();
   int nextStop() const;
 
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
   void sourceData(uint8_t kind) {
     beginCode(io_, roleCode("source data"));
     hex(kind);

@@ -81,9 +81,9 @@ constexpr vw::ControlRow CONTROLS[] = {
     {0x00, vw::Control::CODE, roleCode("hard-space"), NONE, 0},
 };
 
-class DeluxeReader {
+class DeluxeReader : private CodeWriter<Streams> {
  public:
-  DeluxeReader(Engine& eng) : eng_(eng), io_(eng.io) {
+  DeluxeReader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io) {
     in_.get = [this] { return io_.getByte(); };
     in_.unget = [this](int b) { io_.ungetByte(b); };
   }
@@ -94,9 +94,6 @@ class DeluxeReader {
  private:
   int next() { return io_.getByte(); }
   void unget(int b) { io_.ungetByte(b); }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(uint8_t b) { writeHexByteParam(io_, b); }
-  void code(Code c) { writeCode(io_, c); }
 
   void control(uint8_t byte);
   void lineEnd();

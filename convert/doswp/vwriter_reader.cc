@@ -96,9 +96,9 @@ struct Settings {
   int decimalChar = '.';
 };
 
-class VolkswriterReader {
+class VolkswriterReader : private CodeWriter<Streams> {
  public:
-  VolkswriterReader(Engine& eng, bool totalWord) : eng_(eng), io_(eng.io), counted_(eng.io), totalWord_(totalWord) {
+  VolkswriterReader(Engine& eng, bool totalWord) : CodeWriter(eng.io), eng_(eng), io_(eng.io), counted_(eng.io), totalWord_(totalWord) {
     in_.get = [this] { return next(); };
     in_.unget = [this](int b) { unget(b); };
   }
@@ -110,9 +110,6 @@ class VolkswriterReader {
  private:
   int next() { return counted_.getCountedByte(); }
   void unget(int b) { counted_.ungetCountedByte(b); }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(uint8_t b) { writeHexByteParam(io_, b); }
-  void code(Code c) { writeCode(io_, c); }
   void put(uint8_t b) {
     io_.putByte(b);
     ++column_;

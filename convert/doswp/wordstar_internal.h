@@ -108,9 +108,9 @@ struct DotCommand {
   uint8_t kind;
 };
 
-class Reader {
+class Reader : private CodeWriter<Streams, DecimalRange::LONG> {
  public:
-  Reader(Engine& eng, int level, bool justifyAlways) : eng_(eng), io_(eng.io), level_(level), justifyAlways_(justifyAlways) {}
+  Reader(Engine& eng, int level, bool justifyAlways) : CodeWriter(eng.io), eng_(eng), io_(eng.io), level_(level), justifyAlways_(justifyAlways) {}
 
   void setStyles(std::vector<Style> styles) { styles_ = std::move(styles); }
   void setDefaults();
@@ -146,12 +146,6 @@ class Reader {
   bool oldVersion() const { return level_ < LEVEL_5; }
   int next();
   void unget(int byte);
-  void begin(Code c) { beginCode(io_, c); }
-  void end() { endCode(io_); }
-  void code(Code c) { writeCode(io_, c); }
-  void dec(int v) { writeLongParam(io_, static_cast<uint32_t>(v < 0 ? 0 : v)); }
-  void hex(uint8_t b) { writeHexByteParam(io_, b); }
-  void text(std::string_view s) { writeTextParam(io_, s); }
 
   // ---- text and line ends (wordstar_reader.cc)
   void runBytes(bool nested);

@@ -118,22 +118,14 @@ struct Collection {
   int attributes[ATTRIBUTES] = {};
 };
 
-class Ws2000Reader {
+class Ws2000Reader : private CodeWriter<Streams> {
  public:
-  explicit Ws2000Reader(Engine& eng) : eng_(eng), io_(eng.io) {}
+  explicit Ws2000Reader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io) {}
   void run();
   bool doubtful() const { return doubtful_; }
 
  private:
   int next() { return io_.getByte(); }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
-  void codeWith(Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (int v : values) dec(v);
-    endCode(io_);
-  }
   void untranslated(int kind, std::initializer_list<int> values = {}) {
     beginCode(io_, roleCode("untranslated-format"));
     hex(kind);
@@ -318,11 +310,11 @@ void Ws2000Reader::lineStart() {
     for (int i = 0; i < indentLevels_; ++i) {
       auto s = std::find_if(stops_.begin(), stops_.end(), [&](const auto& p) { return p.first > from; });
       if (s == stops_.end()) break;
-      codeWith(roleCode("indent-to-tab"), {from, s->first});
+      decimals(roleCode("indent-to-tab"), {from, s->first});
       moved += s->first - from;
       from = s->first;
     }
-    if (moved > 0) codeWith(roleCode("back-tab"), {moved});
+    if (moved > 0) decimals(roleCode("back-tab"), {moved});
   }
   if (tabLevels_ > 0) {
     untranslated(1, {tabLevels_});
@@ -336,9 +328,9 @@ void Ws2000Reader::lineEnd(Code c, bool hasCode) {
     const int32_t n = other::holdOutput(eng_, hold_, alignMark_);
     if (centre_) {
       const int middle = (right_ - left_ + 1) / 2 + left_;
-      codeWith(roleCode("centre-start"), {0, middle, middle - (length + 1) / 2});
+      decimals(roleCode("centre-start"), {0, middle, middle - (length + 1) / 2});
     } else {
-      codeWith(roleCode("flush-right-start"), {10, right_ + left_ - 1, right_ + left_ + alignColumn_ - column_});
+      decimals(roleCode("flush-right-start"), {10, right_ + left_ - 1, right_ + left_ + alignColumn_ - column_});
     }
     other::releaseHeldOutput(eng_, hold_, n);
     code(centre_ ? roleCode("centre-end") : roleCode("flush-right-end"));
@@ -478,7 +470,7 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
       break;
     case H::UNDERLINE_MODE: {
       const int mode = !data.empty() && data[0] == '1' ? 0 : 2;
-      codeWith(roleCode("underline-mode"), {mode, mode});
+      decimals(roleCode("underline-mode"), {mode, mode});
       underlineMode_ = mode;
       break;
     }
@@ -499,7 +491,7 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
       const int v = number(data);
       if (v == 255) hardPageBreaks_ = true;
       else if (v == 254) hardColumnBreak_ = true;
-      else codeWith(roleCode("keep-together"), {v});
+      else decimals(roleCode("keep-together"), {v});
       break;
     }
     case H::PAGE_NUMBER: {
@@ -553,17 +545,17 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
       // Bounded by the table; an index beyond it has no height.
       const int height = index >= 0 && index < static_cast<int>(LINE_HEIGHTS) ? lineHeights_[index] : 0;
       if (height > 0) {
-        codeWith(roleCode("lines-per-inch"), {linesPerInch_, 1440 / height});
-        codeWith(roleCode("line-height"), {height});
+        decimals(roleCode("lines-per-inch"), {linesPerInch_, 1440 / height});
+        decimals(roleCode("line-height"), {height});
         linesPerInch_ = 1440 / height;
       } else {
-        codeWith(roleCode("lines-per-inch"), {linesPerInch_, linesPerInch_});
+        decimals(roleCode("lines-per-inch"), {linesPerInch_, linesPerInch_});
       }
       break;
     }
     case H::BIN: {
       const int v = number(data);
-      codeWith(roleCode("bin-select"), {bin_, v});
+      decimals(roleCode("bin-select"), {bin_, v});
       bin_ = v;
       break;
     }
@@ -594,12 +586,12 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
     case H::BODY: body(); break;
     case H::PAGE_OFFSET:
       (row.argument == 0 ? evenOffset_ : oddOffset_) = number(data);
-      if (body_) codeWith(row.argument == 0 ? roleCode("even-page-offset") : roleCode("binding-gutter"),
+      if (body_) decimals(row.argument == 0 ? roleCode("even-page-offset") : roleCode("binding-gutter"),
                           {row.argument == 0 ? evenOffset_ : oddOffset_});
       break;
     case H::PAGE_LENGTH: {
       const int length = number(data);
-      if (body_) codeWith(roleCode("page-length"), {pageLength_, textLines_, length, length - top_ - bottom_});
+      if (body_) decimals(roleCode("page-length"), {pageLength_, textLines_, length, length - top_ - bottom_});
       pageLength_ = length;
       textLines_ = length - top_ - bottom_;
       break;
@@ -608,11 +600,11 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
       const int v = number(data);
       if (row.argument == 0) {
         textLines_ = pageLength_ - v - bottom_;
-        if (body_) codeWith(roleCode("top-margin"), {top_, v, textLines_});
+        if (body_) decimals(roleCode("top-margin"), {top_, v, textLines_});
         top_ = v;
       } else {
         textLines_ = pageLength_ - top_ - v;
-        if (body_) codeWith(roleCode("bottom-margin"), {v, textLines_});
+        if (body_) decimals(roleCode("bottom-margin"), {v, textLines_});
         bottom_ = v;
       }
       break;
@@ -739,7 +731,7 @@ void Ws2000Reader::font(const std::string& data) {
   const size_t entry = static_cast<size_t>(second) * 4;
   // An entry beyond the table has no name, as one the file did not give.
   if (entry >= FONTS || fonts_[entry].name.empty()) {
-    codeWith(roleCode("font-change"), {pitch_, currentFont_, pitch_, currentFont_});
+    decimals(roleCode("font-change"), {pitch_, currentFont_, pitch_, currentFont_});
     return;
   }
   const Font& f = fonts_[entry];
@@ -819,7 +811,7 @@ void Ws2000Reader::ruler(const std::string& data) {
   }
 }
 
-void Ws2000Reader::writeMargins(int oldLeft, int oldRight) { codeWith(roleCode("margins"), {oldLeft, oldRight, left_, right_}); }
+void Ws2000Reader::writeMargins(int oldLeft, int oldRight) { decimals(roleCode("margins"), {oldLeft, oldRight, left_, right_}); }
 
 void Ws2000Reader::writeStops() {
   TabStopTable& t = eng_.tabs;
@@ -835,19 +827,19 @@ void Ws2000Reader::writeStops() {
 void Ws2000Reader::body() {
   if (body_) return;
   untranslated(5);
-  codeWith(roleCode("page-length"), {pageLength_, textLines_, pageLength_, textLines_});
-  codeWith(roleCode("top-margin"), {top_, top_});
-  codeWith(roleCode("bottom-margin"), {bottom_});
-  codeWith(roleCode("page-width"), {pageWidth_});
-  codeWith(roleCode("binding-gutter"), {oddOffset_});
-  codeWith(roleCode("even-page-offset"), {evenOffset_});
-  codeWith(roleCode("margins"), {left_, right_, left_, right_});
+  decimals(roleCode("page-length"), {pageLength_, textLines_, pageLength_, textLines_});
+  decimals(roleCode("top-margin"), {top_, top_});
+  decimals(roleCode("bottom-margin"), {bottom_});
+  decimals(roleCode("page-width"), {pageWidth_});
+  decimals(roleCode("binding-gutter"), {oddOffset_});
+  decimals(roleCode("even-page-offset"), {evenOffset_});
+  decimals(roleCode("margins"), {left_, right_, left_, right_});
   writeStops();
-  codeWith(roleCode("lines-per-inch"), {6, 6});
+  decimals(roleCode("lines-per-inch"), {6, 6});
   if (justify_) code(roleCode("justify-start"));
   if (widow_) code(roleCode("widow-control-end"));
   if (hyphenation_) code(roleCode("hyphenation-start"));
-  codeWith(roleCode("underline-mode"), {underlineMode_, underlineMode_});
+  decimals(roleCode("underline-mode"), {underlineMode_, underlineMode_});
   if (lineNumberFlags_ != 0) {
     beginCode(io_, roleCode("line-numbering"));
     hex(0);

@@ -120,13 +120,13 @@ void XyReader::command() {
         code(roleCode("flush-right-end"));
         fixAlignedLine(eng_, leftEdge(), rightEdge());
       }
-      codeWith(roleCode("centre-start"), {0, (leftEdge() + rightEdge()) / 2, column_ + leftEdge() + 10});
+      decimals(roleCode("centre-start"), {0, (leftEdge() + rightEdge()) / 2, column_ + leftEdge() + 10});
       shared_.setPendingFlag(CENTRING);
       cur_.alignment = 'C';
       break;
     case C::FR:
       if (shared_.takePendingFlag(CENTRING)) code(roleCode("centre-end"));
-      codeWith(roleCode("flush-right-start"), {10, rightEdge(), leftEdge() + 10});
+      decimals(roleCode("flush-right-start"), {10, rightEdge(), leftEdge() + 10});
       shared_.setPendingFlag(FLUSH_RIGHT);
       cur_.alignment = 'R';
       break;
@@ -156,7 +156,7 @@ void XyReader::command() {
       }
       const int length = values[0];
       if (length >= 0 && length / 240 != cur_.pageLength) {
-        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, cur_.formDepth, length / 240 - cur_.topMargin});
+        decimals(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, cur_.formDepth, length / 240 - cur_.topMargin});
         cur_.pageLength = length / 240;
       }
       break;
@@ -164,7 +164,7 @@ void XyReader::command() {
     case C::FD: {
       const int depth = readXyWriteMeasure(v, 1);
       if (depth >= 0) {
-        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, depth / 240, cur_.pageLength - cur_.topMargin});
+        decimals(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, depth / 240, cur_.pageLength - cur_.topMargin});
         cur_.formDepth = depth / 240;
       }
       break;
@@ -172,9 +172,9 @@ void XyReader::command() {
     case C::TP: {
       const int t = readXyWriteMeasure(v, 1);
       if (t >= 0) {
-        codeWith(roleCode("top-margin"), {cur_.topMargin, t / 240});
+        decimals(roleCode("top-margin"), {cur_.topMargin, t / 240});
         cur_.topMargin = t / 240;
-        codeWith(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, cur_.formDepth, cur_.pageLength - cur_.topMargin});
+        decimals(roleCode("page-length"), {cur_.formDepth, cur_.pageLength - cur_.topMargin, cur_.formDepth, cur_.pageLength - cur_.topMargin});
       }
       break;
     }
@@ -182,7 +182,7 @@ void XyReader::command() {
       const int b2 = readXyWriteMeasure(v, 1);
       if (b2 >= 0) {
         cur_.bottom = b2 / 240;
-        codeWith(roleCode("bottom-margin"), {cur_.bottom});
+        decimals(roleCode("bottom-margin"), {cur_.bottom});
       }
       break;
     }
@@ -209,7 +209,7 @@ void XyReader::command() {
     case C::TS: tabStops(v); break;
     case C::PG:
       if (!v.empty() && std::isdigit(static_cast<uint8_t>(v[0]))) {
-        codeWith(roleCode("keep-together"), {std::max(cur_.pageLength - std::atoi(arg.c_str()) - cur_.topMargin, 2)});
+        decimals(roleCode("keep-together"), {std::max(cur_.pageLength - std::atoi(arg.c_str()) - cur_.topMargin, 2)});
       } else if (columnsActive_) {
         code(roleCode("hard column-break"));
         nextColumn(-1);
@@ -253,11 +253,11 @@ void XyReader::command() {
       const int even = comma == std::string_view::npos ? odd : readXyWriteMeasure(v.substr(comma + 1), 0);
       if (odd >= 0) {
         cur_.oddOffset = std::min(odd, 0xFFFF);
-        codeWith(roleCode("binding-gutter"), {cur_.oddOffset / 144});
+        decimals(roleCode("binding-gutter"), {cur_.oddOffset / 144});
       }
       if (even >= 0) {
         cur_.evenOffset = std::min(even, 0xFFFF);
-        codeWith(roleCode("even-page-offset"), {cur_.evenOffset / 144});
+        decimals(roleCode("even-page-offset"), {cur_.evenOffset / 144});
       }
       break;
     }
@@ -268,7 +268,7 @@ void XyReader::command() {
       while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
       if (comma != std::string_view::npos && comma + 1 < v.size() && std::isdigit(static_cast<uint8_t>(v[comma + 1]))) {
         const int n = std::clamp(std::atoi(arg.c_str() + comma + 1), 0, 255);
-        codeWith(roleCode("vertical-space"), {n, n * 240});
+        decimals(roleCode("vertical-space"), {n, n * 240});
       }
       if (!name.empty()) {
         beginCode(io_, roleCode("include-file"));
@@ -282,7 +282,7 @@ void XyReader::command() {
       noteKind_ = 2;
       sourceCommand('N', 'F', "");
       break;
-    case C::OR: codeWith(roleCode("page-orientation"), {!v.empty() && v[0] == '0' ? 0 : 1}); break;
+    case C::OR: decimals(roleCode("page-orientation"), {!v.empty() && v[0] == '0' ? 0 : 1}); break;
     case C::DA: {
       keptCommand(3, v);
       std::string picture;
@@ -305,7 +305,7 @@ void XyReader::command() {
       // A size below one point keeps the pitch.
       const int points = size / 20;
       const int pitch = points > 0 ? std::max(120 / points, 1) : 10;
-      codeWith(roleCode("font-change"), {cur_.pitch, cur_.fontNumber, pitch, cur_.fontNumber});
+      decimals(roleCode("font-change"), {cur_.pitch, cur_.fontNumber, pitch, cur_.fontNumber});
       cur_.pitch = pitch;
       cur_.pointSize = std::max(size, 0);
       break;
@@ -315,7 +315,7 @@ void XyReader::command() {
       if (v == "2") pitch = 12;
       else if (v == "3") pitch = 11, font = 3;
       else if (v != "1" && !v.empty()) font = std::atoi(arg.c_str());
-      codeWith(roleCode("font-change"), {cur_.pitch, cur_.fontNumber, pitch, font});
+      decimals(roleCode("font-change"), {cur_.pitch, cur_.fontNumber, pitch, font});
       cur_.pitch = pitch;
       cur_.fontNumber = font;
       cur_.pitchCommand = arg.substr(0, 8);
@@ -324,7 +324,7 @@ void XyReader::command() {
     case C::UL: {
       keptCommand(2, v.substr(0, 1));
       const int mode = !v.empty() && v[0] >= '2' ? 0 : 2;
-      codeWith(roleCode("underline-mode"), {underlineMode_, mode});
+      decimals(roleCode("underline-mode"), {underlineMode_, mode});
       underlineMode_ = mode;
       break;
     }
@@ -349,7 +349,7 @@ void XyReader::command() {
       const int t = readXyWriteMeasure(v, 0);
       if (t < 0) break;
       pageWidth_ = std::min(t, 0xFFFF);
-      codeWith(roleCode("page-width"), {pageWidth_ / 144, pageWidth_});
+      decimals(roleCode("page-width"), {pageWidth_ / 144, pageWidth_});
       break;
     }
     case C::EL: {
@@ -359,7 +359,7 @@ void XyReader::command() {
     }
     case C::LL: {
       cur_.extraLines = std::clamp(std::atoi(arg.c_str()), 0, 255);
-      codeWith(roleCode("space-after"), {cur_.extraLines * 240, cur_.extraLines});
+      decimals(roleCode("space-after"), {cur_.extraLines * 240, cur_.extraLines});
       break;
     }
     case C::LS: {
@@ -369,7 +369,7 @@ void XyReader::command() {
       cur_.lineSpacing = twips = std::min(twips, 0x7FFF);
       if (cur_.autoLeading == '1') twips += 40;
       cur_.lineHeight = std::max(twips, 1);
-      codeWith(roleCode("line-spacing"), {2, twips / 120, twips});
+      decimals(roleCode("line-spacing"), {2, twips / 120, twips});
       break;
     }
     case C::AL: {
@@ -377,7 +377,7 @@ void XyReader::command() {
       const char leading = v.empty() ? '0' : v[0];
       if (variant_ >= 2 && leading != cur_.autoLeading) {
         const int h = cur_.lineHeight + (leading == '1' ? 40 : 0);
-        codeWith(roleCode("line-spacing"), {2, h / 120, h});
+        decimals(roleCode("line-spacing"), {2, h / 120, h});
       }
       cur_.autoLeading = leading;
       break;

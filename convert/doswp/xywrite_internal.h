@@ -68,9 +68,9 @@ struct Counter {
   int style = 0;  // 0 digits, 2 lower-case letters, 3 upper-case letters
 };
 
-class XyReader {
+class XyReader : private CodeWriter<Streams> {
  public:
-  XyReader(Engine& eng, int variant) : eng_(eng), io_(eng.io), shared_(eng.io), variant_(variant) {
+  XyReader(Engine& eng, int variant) : CodeWriter(eng.io), eng_(eng), io_(eng.io), shared_(eng.io), variant_(variant) {
     const bool late = variant >= 2;
     cur_.leftColumn = late ? 10 : 1;
     cur_.rightColumn = late ? 75 : 78;
@@ -95,14 +95,6 @@ class XyReader {
     if (b < 0) return;
     if (replays_.empty()) io_.ungetByte(b);
     else if (replays_.back().at > 0) --replays_.back().at;
-  }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
-  void codeWith(Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (int v : values) dec(v);
-    endCode(io_);
   }
 
   void classifyXyWriteByte(int b);

@@ -108,7 +108,7 @@ void XyReader::restoreAttributes(uint16_t attributes) {
 // The page-number style and value codes, each when it changes.
 void XyReader::setPageNumbering(int style, int value) {
   if (style != cur_.pageStyle) {
-    codeWith(roleCode("page-number-style"), {cur_.pageStyle, style});
+    decimals(roleCode("page-number-style"), {cur_.pageStyle, style});
     cur_.pageStyle = style;
   }
   if (value == cur_.pageNumber && !forceNumber_) return;

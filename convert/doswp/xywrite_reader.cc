@@ -59,10 +59,10 @@ void XyReader::prologue() {
   t.count = static_cast<uint16_t>(cur_.tabStops.size());
   for (size_t i = 0; i < cur_.tabStops.size(); ++i) t.positions[i] = static_cast<uint16_t>(cur_.tabStops[i].twips);
   writeTabStops(eng_, 0);
-  codeWith(roleCode("page-length"), {0, 0, 66, 54});
-  codeWith(roleCode("top-margin"), {6, 6});
+  decimals(roleCode("page-length"), {0, 0, 66, 54});
+  decimals(roleCode("top-margin"), {6, 6});
   code(roleCode("justify-end"));
-  if (variant_ >= 2) codeWith(roleCode("line-spacing"), {2, 280 / 120, 280});
+  if (variant_ >= 2) decimals(roleCode("line-spacing"), {2, 280 / 120, 280});
 }
 
 void XyReader::run() {
@@ -306,8 +306,8 @@ void XyReader::handleXyWriteLineEnd() {
   }
   code(roleCode("hard new-line"));
   const uint32_t before = io_.getTextCount();
-  if (flush) codeWith(roleCode("flush-right-start"), {10, rightEdge(), leftEdge()});
-  if (centring) codeWith(roleCode("centre-start"), {0, (leftEdge() + rightEdge()) / 2, leftEdge()});
+  if (flush) decimals(roleCode("flush-right-start"), {10, rightEdge(), leftEdge()});
+  if (centring) decimals(roleCode("centre-start"), {0, (leftEdge() + rightEdge()) / 2, leftEdge()});
   reopenedAt_ = io_.getTextCount();
   reopenedLength_ = static_cast<int>(reopenedAt_ - before);
   column_ = leftEdge();
@@ -322,7 +322,7 @@ void XyReader::handleXyWriteLineEnd() {
     lineCount_ = 0;
     column_ = leftEdge();
   }
-  for (int i = 0; i < cur_.extraLines; ++i) codeWith(roleCode("hard new-line"), {1});
+  for (int i = 0; i < cur_.extraLines; ++i) decimals(roleCode("hard new-line"), {1});
   for (; blankLines_ > 0; --blankLines_) code(roleCode("hard new-line"));
 }
 
@@ -357,14 +357,14 @@ void XyReader::tab() {
       break;
     case 'R': {
       const int w = lineAhead();
-      codeWith(roleCode("flush-right-start"), {44, at + cur_.leftColumn, at + cur_.leftColumn - w});
+      decimals(roleCode("flush-right-start"), {44, at + cur_.leftColumn, at + cur_.leftColumn - w});
       shared_.setPendingFlag(RIGHT_TAB);
       break;
     }
     default:
       // Under IP a tab that stays within the left indent is an indent.
       if (cur_.indentActive && (cur_.leftTwips + cur_.leftIndent) / 144 >= at) {
-        codeWith(roleCode("left-indent"), {column_, at, column_ * 144, stop->twips});
+        decimals(roleCode("left-indent"), {column_, at, column_ * 144, stop->twips});
       } else {
         code(roleCode("tab"));
       }

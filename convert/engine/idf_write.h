@@ -7,10 +7,13 @@
 //   writeCode(io, Code::HNL);
 //
 // They work on anything with putByte(uint8_t): the engine's Streams, or a
-// buffer of a test.
+// buffer of a test. A reader takes the short forms (code, dec, hex,
+// decimals...) from CodeWriter below.
 #pragma once
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "convert/engine/code_registry.h"
@@ -118,5 +121,48 @@ void writeTextParam(Out& out, std::string_view text) {
   }
   out.putByte(IDF_US);
 }
+
+// How far a reader's decimal parameters reach. A value a reader works out
+// (a margin less an indent, a count from the file) can fall outside: it is
+// written as the nearer end.
+enum class DecimalRange {
+  WORD,  // 0 to 65535
+  LONG,  // 0 to 4294967295
+};
+
+template <DecimalRange Range = DecimalRange::WORD, ByteWriter Out>
+void writeClampedParam(Out& out, int64_t value) {
+  constexpr int64_t top = Range == DecimalRange::WORD ? 0xFFFF : 0xFFFFFFFF;
+  writeLongParam(out, static_cast<uint32_t>(std::clamp<int64_t>(value, 0, top)));
+}
+
+// A whole code whose parameters are decimals, each clamped as above.
+template <DecimalRange Range = DecimalRange::WORD, ByteWriter Out>
+void writeDecimalsCode(Out& out, Code code, std::initializer_list<int64_t> values) {
+  beginCode(out, code);
+  for (const int64_t v : values) writeClampedParam<Range>(out, v);
+  endCode(out);
+}
+
+// The writers a reader calls as its own, on the stream it writes to:
+//
+//   class SamnaReader : private CodeWriter<Streams> { ... dec(left_); ... };
+template <ByteWriter Out, DecimalRange Range = DecimalRange::WORD>
+class CodeWriter {
+ public:
+  explicit CodeWriter(Out& out) : codeOut_(out) {}
+
+  void code(Code c) { writeCode(codeOut_, c); }
+  void begin(Code c) { beginCode(codeOut_, c); }
+  void end() { endCode(codeOut_); }
+  void dec(int64_t v) { writeClampedParam<Range>(codeOut_, v); }
+  // The low eight bits, as two hexadecimal digits.
+  void hex(int v) { writeHexByteParam(codeOut_, static_cast<uint8_t>(v)); }
+  void decimals(Code c, std::initializer_list<int64_t> values) { writeDecimalsCode<Range>(codeOut_, c, values); }
+  void text(std::string_view s) { writeTextParam(codeOut_, s); }
+
+ private:
+  Out& codeOut_;
+};
 
 }  // namespace vxr::conv

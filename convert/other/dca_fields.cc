@@ -108,7 +108,7 @@ bool DocumentInput::seek(uint32_t position) {
 // ---- reading in either form
 
 Reader::Reader(Engine& e, DocumentInput& input, Form form)
-    : eng(e), io(e.io), in_(input), form_(form), currentRecord_(&documents_[0]), savedRecord_(&documents_[0]) {
+    : CodeWriter(e.io), eng(e), io(e.io), in_(input), form_(form), currentRecord_(&documents_[0]), savedRecord_(&documents_[0]) {
   documents_[2].charsPerInch = 0;
   lastWritten_.firstTop = lastWritten_.otherTop = 1;
   lastWritten_.firstTopTwips = lastWritten_.otherTopTwips = 0;
@@ -655,10 +655,6 @@ void Reader::writePendingNotes() {
 void Reader::finish() {
   if (justified_) code(roleCode("justify-end"));
 }
-
-void Reader::dec(int v) { writeDecimalParam(io, static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF))); }
-void Reader::hex(int v) { writeHexByteParam(io, static_cast<uint8_t>(v)); }
-void Reader::code(Code c) { writeCode(io, c); }
 
 }  // namespace dca
 

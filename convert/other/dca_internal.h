@@ -99,7 +99,7 @@ struct Field {
   Bytes bytes() const { return {data, size}; }
 };
 
-class Reader {
+class Reader : private CodeWriter<Streams> {
  public:
   Reader(Engine& eng, DocumentInput& input, Form form);
 
@@ -163,9 +163,6 @@ class Reader {
   void dateField(const Control& c);
   void timeField(const Control& c);
   void setAttribute(int bit, bool on);
-  void dec(int v);
-  void hex(int v);
-  void code(Code c);
 
   DocumentInput& in_;
   Form form_;

@@ -109,9 +109,9 @@ struct Stop {
 // line, or "%ALT" in a running head.
 enum class LineResult { TEXT, COMMAND, ALT };
 
-class EnableReader {
+class EnableReader : private CodeWriter<Streams> {
  public:
-  explicit EnableReader(Engine& eng) : eng_(eng), io_(eng.io) {}
+  explicit EnableReader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io) {}
 
   int readHeader();  // 0, 2 or 9
   void writeSetUp();
@@ -119,13 +119,6 @@ class EnableReader {
 
  private:
   // ---- codes
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void decimals(Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (int v : values) dec(v);
-    endCode(io_);
-  }
   void margins(int newLeft, int newRight);
   int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
   int pageLength() const { return header_[30] * header_[31] / 10; }

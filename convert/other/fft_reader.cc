@@ -129,20 +129,13 @@ constexpr bool endsScan(int b) {
   }
 }
 
-class FftReader {
+class FftReader : private CodeWriter<Streams> {
  public:
-  explicit FftReader(Engine& eng) : eng_(eng), io_(eng.io) {}
+  explicit FftReader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io) {}
   void run();
   bool doubtful() const { return doubtful_; }
 
  private:
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF))); }
-  void code(Code c) { writeCode(io_, c); }
-  void codeWith(Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (int v : values) dec(v);
-    endCode(io_);
-  }
 
   void dispatch(uint8_t byte);
   void closeAlignment();
@@ -256,7 +249,7 @@ void FftReader::moveToTab(bool indent) {
   for (int s : stops_)
     if (s > column_ && (next == 0 || s < next)) next = s;
   const int a = next == 0 ? 1 : next - column_;
-  if (indent) codeWith(roleCode("left-indent"), {left_ + column_ - 1, a + left_ + column_ - 1});
+  if (indent) decimals(roleCode("left-indent"), {left_ + column_ - 1, a + left_ + column_ - 1});
   column_ = std::min(column_ + a, 0xFFFF);
   blankRun_ += a;
   afterTab_ = true;
@@ -281,7 +274,7 @@ void FftReader::wordUnderscore() {
   if (underline_) return;
   const int32_t n = holdOutput(eng_, hold_, mark_);
   if (underlineMode_ != 2) {
-    codeWith(roleCode("underline-mode"), {underlineMode_, 2});
+    decimals(roleCode("underline-mode"), {underlineMode_, 2});
     underlineMode_ = 2;
   }
   code(roleCode("underline-start"));
@@ -302,7 +295,7 @@ void FftReader::backspaceRun() {
   }
   if (blankRun_ < d) {
     if (column_ == 1 && backTab_) {
-      codeWith(roleCode("back-tab"), {d});
+      decimals(roleCode("back-tab"), {d});
       backTab_ = false;
     }
     return;
@@ -312,10 +305,10 @@ void FftReader::backspaceRun() {
   dropTrailing(tab);
   const int k = tab ? 44 : 10, kind = tab ? 1 : 0;
   if (d < t) {
-    codeWith(roleCode("centre-start"), {kind, left_ + column_ - 1, left_ + column_ - d - 1});
+    decimals(roleCode("centre-start"), {kind, left_ + column_ - 1, left_ + column_ - d - 1});
     centred_ = true;
   } else {
-    codeWith(roleCode("flush-right-start"), {k, left_ + column_ - 1, left_ + column_ - d - 1});
+    decimals(roleCode("flush-right-start"), {k, left_ + column_ - 1, left_ + column_ - d - 1});
     flushRight_ = true;
   }
   column_ = std::max(column_ - d, 1);
@@ -402,8 +395,8 @@ void FftReader::control(Function f, dca::Bytes p, uint8_t length) {
     case Function::UNDERLINE_START: {
       if (underline_) break;
       const int mode = p.byteOr(1, 0) == 1 ? 2 : 0;
-      if (mode == 2 && underlineMode_ != 2) codeWith(roleCode("underline-mode"), {underlineMode_, 2});
-      if (mode == 0 && underlineMode_ != 0) codeWith(roleCode("underline-mode"), {0, 0});
+      if (mode == 2 && underlineMode_ != 2) decimals(roleCode("underline-mode"), {underlineMode_, 2});
+      if (mode == 0 && underlineMode_ != 0) decimals(roleCode("underline-mode"), {0, 0});
       underlineMode_ = mode;
       code(roleCode("underline-start"));
       underline_ = true;
@@ -451,14 +444,14 @@ void FftReader::control(Function f, dca::Bytes p, uint8_t length) {
     case Function::PITCH: {
       const int pitch = w1 > 0 && w1 < 1440 ? 1440 / w1 : 0;
       if (pitch == 0) doubtful_ = true;
-      codeWith(roleCode("font-change"), {pitch_, 0, pitch, 0});
+      decimals(roleCode("font-change"), {pitch_, 0, pitch, 0});
       pitch_ = pitch;
       break;
     }
     case Function::MARGINS: {
       const int left = w1 != 0 ? w1 / 144 : left_;
       const int right = length > 5 && w2 != 0 ? w2 / 144 - 1 : right_;
-      codeWith(roleCode("margins"), {left_, right_, left, right});
+      decimals(roleCode("margins"), {left_, right_, left, right});
       const bool moved = left != left_;
       left_ = left;
       right_ = right;
@@ -485,23 +478,23 @@ void FftReader::control(Function f, dca::Bytes p, uint8_t length) {
       justified_ = p.byteOr(0, 0) != 0;
       break;
     case Function::LINE_SPACING:
-      codeWith(roleCode("line-spacing"), {spacing_, p.byteOr(0, 0)});
+      decimals(roleCode("line-spacing"), {spacing_, p.byteOr(0, 0)});
       spacing_ = p.byteOr(0, 0);
       break;
     case Function::LINES_PER_INCH: {
       const int perInch = static_cast<int16_t>(w1) > 0 ? 1440 / w1 : 6;
-      codeWith(roleCode("lines-per-inch"), {linesPerInch_, perInch});
+      decimals(roleCode("lines-per-inch"), {linesPerInch_, perInch});
       linesPerInch_ = perInch;
       break;
     }
     case Function::PAGE_SIZE:
       if (w1 / 144 != 0) pageWidth_ = w1 / 144;
-      codeWith(roleCode("page-width"), {pageWidth_});
+      decimals(roleCode("page-width"), {pageWidth_});
       if (length > 5) {
         const int oldPage = pageLength_, oldText = textLength_;
         if (w2 / 240 != 0) pageLength_ = w2 / 240;
         textLength_ = pageLength_ - bottom_ - top_;
-        codeWith(roleCode("page-length"), {oldPage, oldText, pageLength_, textLength_});
+        decimals(roleCode("page-length"), {oldPage, oldText, pageLength_, textLength_});
       }
       break;
     case Function::TOP_BOTTOM: {
@@ -510,8 +503,8 @@ void FftReader::control(Function f, dca::Bytes p, uint8_t length) {
       const int top = w1 != 0 ? (w1 - line) / 240 : top_;
       const int bottom = length > 5 && w2 != 0 ? (pageLength_ * 240 - w2) / 240 : bottom_;
       setTextLength(pageLength_ - bottom_ - top_);
-      codeWith(roleCode("top-margin"), {top_, top});
-      codeWith(roleCode("bottom-margin"), {bottom});
+      decimals(roleCode("top-margin"), {top_, top});
+      decimals(roleCode("bottom-margin"), {bottom});
       top_ = top;
       bottom_ = bottom;
       break;
@@ -521,7 +514,7 @@ void FftReader::control(Function f, dca::Bytes p, uint8_t length) {
 
 void FftReader::setTextLength(int value) {
   if (value == textLength_) return;
-  codeWith(roleCode("page-length"), {pageLength_, textLength_, pageLength_, value});
+  decimals(roleCode("page-length"), {pageLength_, textLength_, pageLength_, value});
   textLength_ = value;
 }
 

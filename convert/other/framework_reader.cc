@@ -181,18 +181,15 @@ class LoadedFrame {
 
 enum class Mode { BODY, NESTED, HEAD };
 
-class FrameworkReader {
+class FrameworkReader : private CodeWriter<Streams> {
  public:
-  FrameworkReader(Engine& eng, int document) : eng_(eng), io_(eng.io), document_(document) {}
+  FrameworkReader(Engine& eng, int document) : CodeWriter(eng.io), eng_(eng), io_(eng.io), document_(document) {}
 
   int readHeader();  // 0, 2 or 9
   int buildFrameList();  // 0, 2, 8 or 9
   void run();
 
  private:
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
   int column(int c) const { return c + offset_; }
 
   Frame* find(uint16_t number);

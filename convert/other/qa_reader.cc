@@ -86,9 +86,9 @@ struct LineEntry {
   uint32_t end = 0;
 };
 
-class QaReader {
+class QaReader : private CodeWriter<Streams> {
  public:
-  explicit QaReader(Engine& eng) : eng_(eng), io_(eng.io), sr_(eng.io) {}
+  explicit QaReader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io), sr_(eng.io) {}
 
   int readHeader(int document);  // 0, 2 or 9
   void pageSetup();
@@ -101,9 +101,6 @@ class QaReader {
   uint32_t headerLong(size_t at) const {
     return makeWord(header_[at], header_[at + 1]) | uint32_t{makeWord(header_[at + 2], header_[at + 3])} << 16;
   }
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void code(Code c) { writeCode(io_, c); }
   // Where the current line's text ends.
   uint32_t lineLimit() const { return wp_ && haveLine_ ? std::min(line_.end, textEnd_) : textEnd_; }
 

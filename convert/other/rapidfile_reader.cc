@@ -71,22 +71,15 @@ struct Settings {
   int word(size_t at) const { return page[at] | page[at + 1] << 8; }
 };
 
-class RapidReader {
+class RapidReader : private CodeWriter<Streams> {
  public:
-  explicit RapidReader(Engine& eng) : eng_(eng), io_(eng.io) {}
+  explicit RapidReader(Engine& eng) : CodeWriter(eng.io), eng_(eng), io_(eng.io) {}
 
   int readStart();  // 0, 2 or 9
   void writeSetUp();
   void run();
 
  private:
-  void dec(int v) { writeDecimalParam(io_, static_cast<uint16_t>(std::clamp(v, 0, 65535))); }
-  void hex(int v) { writeHexByteParam(io_, static_cast<uint8_t>(v)); }
-  void decimals(Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (int v : values) dec(v);
-    endCode(io_);
-  }
   void parseSettings();
   void runningText(bool head);
   void applyFormat(const std::array<uint8_t, FORMAT>& f);

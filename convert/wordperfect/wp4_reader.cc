@@ -37,9 +37,9 @@ struct Row {
   uint16_t count;    // data bytes for the generic handlers
 };
 
-class Reader4 {
+class Reader4 : private conv::CodeWriter<conv::Streams, conv::DecimalRange::LONG> {
  public:
-  explicit Reader4(conv::Engine& eng) : eng_(eng), out_(eng.io) {}
+  explicit Reader4(conv::Engine& eng) : CodeWriter(eng.io), eng_(eng), out_(eng.io) {}
   void writeOpening();
   void convertText();
   void finish() {
@@ -95,11 +95,6 @@ class Reader4 {
   void skipTo(uint8_t stop);
   Bytes readRaw(uint16_t count);
 
-  void code(Code c) { conv::writeCode(out_, c); }
-  void begin(Code c) { conv::beginCode(out_, c); }
-  void end() { conv::endCode(out_); }
-  void dec(uint32_t v) { conv::writeLongParam(out_, v); }
-  void hex(uint8_t b) { conv::writeHexByteParam(out_, b); }
   void writePageSize(uint16_t oldLength, uint16_t oldText);
 
   conv::Engine& eng_;

@@ -80,7 +80,7 @@ struct DispatchRow {
   uint16_t version;    // 0 = any
 };
 
-class Reader {
+class Reader : private conv::CodeWriter<conv::Streams, conv::DecimalRange::LONG> {
  public:
   Reader(conv::Engine& eng, Prefix& prefix);
 
@@ -124,12 +124,6 @@ class Reader {
   void dispatchPart(std::span<const uint8_t> part);
 
   // ---- output helpers
-  void code(conv::Code c) { conv::writeCode(out_, c); }
-  void begin(conv::Code c) { conv::beginCode(out_, c); }
-  void end() { conv::endCode(out_); }
-  void dec(uint32_t v) { conv::writeLongParam(out_, v); }
-  void hex(uint8_t b) { conv::writeHexByteParam(out_, b); }
-  void text(std::string_view s) { conv::writeTextParam(out_, s); }
   void textByte(uint8_t b) { out_.putByte(b); }
   void unconverted(uint8_t byte, uint8_t sub);
 

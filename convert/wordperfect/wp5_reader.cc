@@ -144,7 +144,7 @@ int convertWordPerfect5(conv::Engine& eng, int argc, char** argv) {
 namespace wp5 {
 
 Reader::Reader(conv::Engine& eng, Prefix& prefix)
-    : eng_(eng), out_(eng.io), prefix_(prefix), version_(prefix.version) {
+    : CodeWriter(eng.io), eng_(eng), out_(eng.io), prefix_(prefix), version_(prefix.version) {
   if (prefix.hasFontNames) {
     fonts_ = parseFontNames(prefix.fontNames);
     for (FontName& f : fonts_) {

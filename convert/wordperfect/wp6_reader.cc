@@ -69,9 +69,9 @@ int testHeader(const uint8_t h[wp6::HEADER_SIZE], uint32_t fileSize, Header& out
   return result;
 }
 
-class Reader {
+class Reader : private conv::CodeWriter<conv::Streams, conv::DecimalRange::LONG> {
  public:
-  explicit Reader(conv::Engine& eng) : eng_(eng), out_(eng.io) {
+  explicit Reader(conv::Engine& eng) : CodeWriter(eng.io), eng_(eng), out_(eng.io) {
     for (int k = 0; k < 50; ++k) stops_[k] = static_cast<int16_t>(-1440 + 720 * k);
   }
 
@@ -82,11 +82,6 @@ class Reader {
 
  private:
   // ---- output
-  void code(Code c) { conv::writeCode(out_, c); }
-  void begin(Code c) { conv::beginCode(out_, c); }
-  void end() { conv::endCode(out_); }
-  void dec(uint32_t v) { conv::writeLongParam(out_, v); }
-  void text(std::string_view s) { conv::writeTextParam(out_, s); }
 
   void dispatch(uint8_t b);
   void skip(const FunctionRow* row);

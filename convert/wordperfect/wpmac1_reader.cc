@@ -60,9 +60,9 @@ struct Row {
   bool streamed = false;  // a long function whose handler reads its data itself
 };
 
-class ReaderMac1 {
+class ReaderMac1 : private conv::CodeWriter<conv::Streams, conv::DecimalRange::LONG> {
  public:
-  ReaderMac1(conv::Engine& eng, bool pictures) : eng_(eng), out_(eng.io), pictures_(pictures) {}
+  ReaderMac1(conv::Engine& eng, bool pictures) : CodeWriter(eng.io), eng_(eng), out_(eng.io), pictures_(pictures) {}
   void writeOpening();
   // 0 at the end of input; 12 when bad data was met or a 00h stopped the
   // text with bytes after it.
@@ -123,11 +123,6 @@ class ReaderMac1 {
   }
   void endText();
 
-  void code(Code c) { conv::writeCode(out_, c); }
-  void begin(Code c) { conv::beginCode(out_, c); }
-  void end() { conv::endCode(out_); }
-  void dec(uint32_t v) { conv::writeLongParam(out_, v); }
-  void hex(uint8_t b) { conv::writeHexByteParam(out_, b); }
   void writeFont();
   void writeMarginColumns();
 

@@ -53,7 +53,7 @@ struct Row {
   uint16_t value;
 };
 
-class Reader {
+class Reader : private conv::CodeWriter<conv::Streams, conv::DecimalRange::LONG> {
  public:
   explicit Reader(conv::Engine& eng);
   ~Reader();
@@ -125,13 +125,6 @@ class Reader {
   void box(uint8_t sub);
   void style(uint8_t sub);
   Bytes readRest();  // the rest of the group's data
-
-  void code(Code c);
-  void begin(Code c);
-  void end();
-  void dec(uint32_t v);
-  void hex(uint8_t b);
-  void text(const std::string& s);
 
   conv::Engine& eng_;
   conv::Streams& out_;

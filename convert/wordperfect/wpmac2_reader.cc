@@ -98,16 +98,7 @@ constexpr uint16_t SIZE_PERCENT[5] = {60, 80, 120, 150, 200};
 
 }  // namespace
 
-// ---- output helpers
-
-void Reader::code(Code c) { conv::writeCode(out_, c); }
-void Reader::begin(Code c) { conv::beginCode(out_, c); }
-void Reader::end() { conv::endCode(out_); }
-void Reader::dec(uint32_t v) { conv::writeLongParam(out_, v); }
-void Reader::hex(uint8_t b) { conv::writeHexByteParam(out_, b); }
-void Reader::text(const std::string& s) { conv::writeTextParam(out_, s); }
-
-Reader::Reader(conv::Engine& eng) : eng_(eng), out_(eng.io), linked_(eng.link.active) {}
+Reader::Reader(conv::Engine& eng) : CodeWriter(eng.io), eng_(eng), out_(eng.io), linked_(eng.link.active) {}
 
 Reader::~Reader() {
   if (outputTop_ >= 0) out_.restoreOutput();
