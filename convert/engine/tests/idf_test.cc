@@ -62,6 +62,11 @@ TEST(IdfWrite, ParameterForms) {
       {[](Bytes& b) { writeHexDigit(b, 0x1C); }, "C"},
       {[](Bytes& b) { writeTextParam(b, std::string("a\x1b" "b\x1e" "c\x1f" "d\x01\xe9", 9)); },
        "a b c d \xe9" + US},
+      {[](Bytes& b) { writeClampedParam(b, -1); }, "0" + US},
+      {[](Bytes& b) { writeClampedParam(b, 65536); }, "65535" + US},
+      {[](Bytes& b) { writeClampedParam<DecimalRange::LONG>(b, -70000); }, "0" + US},
+      {[](Bytes& b) { writeClampedParam<DecimalRange::LONG>(b, 65536); }, "65536" + US},
+      {[](Bytes& b) { writeClampedParam<DecimalRange::LONG>(b, 4294967296); }, "4294967295" + US},
   };
   for (const auto& c : cases) {
     Bytes b;
@@ -79,6 +84,23 @@ TEST(IdfWrite, CodesAreFramed) {
   endCode(b);
   writeCodeName(b, Code::TAB);
   EXPECT_EQ(b.out, ESC_GS + "HNL" + RS + ESC_GS + letters(Code::MARGINS) + "10" + US + "74" + US + RS + "TAB");
+}
+
+// A reader's own short forms write the same frames as the long ones.
+TEST(IdfWrite, CodeWriterOfAReader) {
+  struct Reader : CodeWriter<Bytes> {
+    explicit Reader(Bytes& b) : CodeWriter(b) {}
+  };
+  Bytes b;
+  Reader r(b);
+  r.decimals(Code::MARGINS, {10, -3, 70000});
+  r.begin(Code::TAB);
+  r.hex(0x1FF);
+  r.text("x\x1ey");
+  r.end();
+  r.code(Code::HNL);
+  EXPECT_EQ(b.out, ESC_GS + letters(Code::MARGINS) + "10" + US + "0" + US + "65535" + US + RS + ESC_GS +
+                       letters(Code::TAB) + "FF" + US + "x y" + US + RS + ESC_GS + "HNL" + RS);
 }
 
 TEST(IdfRead, NumbersStopAtTheirEnd) {
