@@ -262,7 +262,7 @@ void WinWordFormat::writeIndents(const WordParaProps& now) {
   writeIndentCodes(out_, stops, leftMargin_, left, std::max(first, 0));
 }
 
-void WinWordFormat::rewriteIndents() { writeIndents(para_); }
+void WinWordFormat::reopenAlignment() { alignmentCodes(para_); }
 
 void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText) {
   if (now.keepTogether) code(roleCode("keep-marker"));
@@ -329,6 +329,13 @@ void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps
   if (now.left != was.left || now.firstLine != was.firstLine || now.tabs != was.tabs || !paraWritten_)
     writeIndents(now);
   if (now.tabs != was.tabs || !paraWritten_) writeTabs(now.tabs);
+  alignmentCodes(now);
+}
+
+// Centring and flush right open at a paragraph start and again after a
+// forced line break or a page break; justification stays open.
+void WinWordFormat::alignmentCodes(const WordParaProps& now) {
+  const int right = pageWidth_ - rightMargin_ - now.right;
   if (now.justification == 1) {
     const int left = leftMargin_ + now.left;
     begin(roleCode("centre-start"));

@@ -48,8 +48,8 @@ class WinWordFormat {
   // At a paragraph start: the style codes when the style changed, then the
   // paragraph's codes. Outside the main text no page break is written.
   void writeParaChanges(const WordParaProps& now, bool mainText);
-  // The paragraph codes again after a forced line break or page break.
-  void rewriteIndents();
+  // The paragraph's alignment again after a forced line break or page break.
+  void reopenAlignment();
   // At a paragraph end: an open centring or flush right is ended.
   void endAlignment();
   // The style definitions that open the output.
@@ -83,6 +83,7 @@ class WinWordFormat {
   WordCharProps styleCharacters(uint8_t number) const;
   void leaveStyle(uint8_t number);
   void enterStyle(uint8_t number);
+  void alignmentCodes(const WordParaProps& now);
   void paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText);
 
   Engine& eng_;

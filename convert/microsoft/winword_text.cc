@@ -136,6 +136,7 @@ class WinWordReader {
     tabWait_ = 0;
   }
   void flushLines();
+  void writeLines();
   void applyParagraph(int stream, uint32_t property, size_t next);
   WordProps paragraphProps(uint32_t property) const;
   void startRow(int stream, size_t next, const WordParaProps& first);
@@ -215,6 +216,7 @@ class WinWordReader {
   int vertical_ = 0;         // twips down the page's text
   int tabWait_ = 0;          // 1 after a centred tab, 3 until a decimal tab's point
   bool flushTab_ = false;    // a right tab's flush right is open
+  bool realign_ = false;     // the paragraph's alignment is due again
   uint8_t lastText_ = 0;
   std::array<int, 9> legal_{};  // the legal numbering's counters, by heading level
   size_t nextSection_ = 0, nextHead_ = 0;
@@ -601,7 +603,15 @@ void WinWordReader::startSection(size_t k) {
 // Paragraph ends wait for the next text: first the space after the
 // paragraph, then the new lines.
 void WinWordReader::flushLines() {
-  if (pendingLines_ == 0) return;
+  if (pendingLines_ > 0) writeLines();
+  // After a forced line break or a page break the alignment opens again.
+  if (realign_) {
+    realign_ = false;
+    fmt_.reopenAlignment();
+  }
+}
+
+void WinWordReader::writeLines() {
   const bool paragraph = paragraphEnded_;
   paragraphEnded_ = false;
   for (int i = 0; paragraph && i < fmt_.spaceAfterLines(); ++i) {
@@ -687,6 +697,7 @@ WordProps WinWordReader::paragraphProps(uint32_t property) const {
 }
 
 void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
+  realign_ = false;  // the paragraph's own codes open it
   flushLines();
   WordProps p = paragraphProps(property);
   // A fast-saved file's piece adds its own modifiers.
@@ -1096,6 +1107,7 @@ void WinWordReader::convertStream(int stream) {
       // The line ends in the view too: a new line waits as at a paragraph end.
       code(Code::LINE_BREAK);
       ++pendingLines_;
+      realign_ = true;
     } else if (c == 0x0C) {
       endTabAlignment();
       fmt_.endAlignment();
@@ -1103,6 +1115,7 @@ void WinWordReader::convertStream(int stream) {
       code(Code::HNP);
       vertical_ = 0;
       newLine(true);
+      realign_ = true;
     } else if (c == 0x0E) {
       if (!frameOpen_) {
         endTabAlignment();

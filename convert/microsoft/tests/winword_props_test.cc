@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "convert/engine/exit_codes.h"
 #include "convert/microsoft/tests/converter_run.h"
@@ -94,6 +96,32 @@ TEST(WinWordStyles, BordersAndTheKindsOfAChangedSet) {
   EXPECT_EQ(before("\"b\""), "PARAGRAPH_BORDER 1700\nBORDER_KINDS 1700\n");
   EXPECT_EQ(before("\"c\""), "PARAGRAPH_BORDER 1700\n");
   EXPECT_EQ(before("\"d\""), "BORDER_KINDS 0000\n");
+}
+
+TEST(WinWordStyles, AlignmentOpensAgainAfterAForcedBreak) {
+  const std::string centred = pap(0, bytes({5, 1})), right = pap(0, bytes({5, 2}));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::tuple<uint32_t, uint32_t, std::string>> runs;
+    std::string body;  // from the first text on
+  } cases[] = {
+      {"a forced line break in a centred paragraph", "one\vtwo\r", {{0, 8, centred}},
+       "\"one\"\nEND_CENTER\nLINE_BREAK\nHNL\nCENTER 0 43 85\n\"two\"\nEND_CENTER\nHNL\n"},
+      {"a page break in a flush-right paragraph", "one\ftwo\r", {{0, 8, right}},
+       "\"one\"\nEND_FLUSH_RIGHT\nHNP\nFLUSH_RIGHT 10 73 85\n\"two\"\nEND_FLUSH_RIGHT\nHNL\n"},
+      {"a break that ends the paragraph: the next one's codes alone", "one\v\rtwo\r", {{0, 5, centred}, {5, 9, pap(0)}},
+       "\"one\"\nEND_CENTER\nLINE_BREAK\nHNL\nHNL\n\"two\"\nHNL\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Conversion c = run({.text = k.text, .paraRuns = k.runs});
+    ASSERT_EQ(c.code, 0);
+    EXPECT_TRUE(c.wellFormed);
+    const size_t at = c.dump.find("\"one\"");
+    ASSERT_NE(at, std::string::npos) << c.dump;
+    EXPECT_EQ(c.dump.substr(at), k.body);
+  }
 }
 
 // Normal, then styles 1..n each based on the one before.

@@ -67,4 +67,42 @@ TEST(e2e, WordForWindowsAndMacintoshThroughTheViewer) {
   }
 }
 
+// Symbols and broken aligned lines as the formatted view shows them after
+// both passes (the margin is 13 columns).
+TEST(e2e, WordForWindowsKitDocumentsAsTheViewShowsThem) {
+  using vxr::conv::ms::test::buildWinWord;
+  const ConverterUnderTest windows = {"vxr_vwfw.vxp", vxr::conv::profile::CC59, &vxr::conv::ms::convertWordForWindows,
+                                      {"/B", "/V0"}};
+  const std::string centred = std::string("\0\0\0\0\0\0\0\x05\x01", 9);
+  struct Case {
+    const char* name;
+    vxr::conv::ms::test::WinWordSpec spec;
+    std::vector<std::string> rows;  // the first rows of the view, blanks at their ends dropped
+  } cases[] = {
+      {"symbols: box lines, one of code page 819, one the PC lacks",
+       {.text = "a\x13SYMBOL 189\x15\x13SYMBOL 226\x15\x13SYMBOL 65\x14x\x15z\r"},
+       {std::string(13, ' ') + "a\xB3r_z"}},
+      {"both lines of a centred paragraph are centred",
+       {.text = "one\vthree\r", .paraRuns = {{0, 10, centred}}},
+       {std::string(42, ' ') + "one", std::string(41, ' ') + "three"}},
+  };
+  TempDir dir;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const ViewerText t = viewer_text(windows, dir.write("kit.doc", buildWinWord(k.spec)));
+    ASSERT_EQ(t.converter, 0);
+    ASSERT_EQ(t.output_pass, 0);
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < t.text.size() && rows.size() < k.rows.size();) {
+      size_t eol = t.text.find('\n', at);
+      if (eol == std::string::npos) eol = t.text.size();
+      std::string row = t.text.substr(at, eol - at);
+      while (!row.empty() && (row.back() == ' ' || row.back() == '\r')) row.pop_back();
+      if (!row.empty() || !rows.empty()) rows.push_back(row);
+      at = eol + 1;
+    }
+    EXPECT_EQ(rows, k.rows) << t.text;
+  }
+}
+
 }  // namespace
