@@ -293,31 +293,25 @@ void Reader::readBookmark(Word word) {
     publishedBookmark_ = true;
     return;
   }
+  bool published = std::exchange(publishedBookmark_, false);
+  std::string name;
+  scanGroup([&](const GroupItem& item) {
+    // Named inside the group, it is published all the same.
+    if (item.kind == GroupItem::WORD) published = published || item.word == BKMKPUB;
+    // The name is a parameter: no framing bytes in it.
+    else if (item.kind != GroupItem::NESTED_END && item.c >= 0x20 && name.size() < MAX_BOOKMARK)
+      name.push_back(static_cast<char>(item.c));
+  });
   // A published bookmark stands for what was written since the last
   // cross-reference: that goes, and the bookmark with it.
-  bool published = std::exchange(publishedBookmark_, false);
-  if (published) takeBackToReference();
-  else {
-    beginCode(io_, roleCode("bookmark"));
-    writeHexByteParam(io_, word == BKMKSTART ? 1 : 2);
-    writeDecimalParam(io_, 0);
+  if (published) {
+    takeBackToReference();
+    return;
   }
-  size_t length = 0;
-  scanGroup([&](const GroupItem& item) {
-    if (published) return;
-    if (item.kind == GroupItem::WORD) {
-      if (item.word == BKMKPUB) {
-        // Named inside the group: the code begun goes back with the rest.
-        published = true;
-        takeBackToReference();
-      }
-      return;
-    }
-    // The name is a parameter: no framing bytes in it.
-    if (item.kind != GroupItem::NESTED_END && item.c >= 0x20 && length++ < MAX_BOOKMARK)
-      io_.putByte(static_cast<uint8_t>(item.c));
-  });
-  if (published) return;
+  beginCode(io_, roleCode("bookmark"));
+  writeHexByteParam(io_, word == BKMKSTART ? 1 : 2);
+  writeDecimalParam(io_, 0);
+  for (const char c : name) io_.putByte(static_cast<uint8_t>(c));
   io_.putByte(IDF_US);
   writeTextParam(io_, "1");
   endCode(io_);

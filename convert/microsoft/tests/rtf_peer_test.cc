@@ -10,6 +10,7 @@
 
 #include "convert/engine/tests/test_support.h"
 #include "convert/microsoft/rtf_reader.h"
+#include "tests/support/formatted_view.h"
 #include "tests/support/peer_compare.h"
 #include "tests/support/spawn.h"
 
@@ -65,6 +66,13 @@ const Document HAND_WRITTEN[] = {
     "one\\par\\trowd\\trgaph108\\cellx2000\\cellx4000\\pard\\intbl a1\\cell b1\\cell\\row\\trowd\\trgaph108\\cellx2000"
     "\\cellx4000\\pard\\intbl a2\\cell b2\\cell\\row\\pard After the table.\\par\\sect\\sectd\\cols2 Left column."
     "\\column Right column.\\par}"},
+    // Styles whose properties each paragraph repeats, as RTF writers write
+    // them: a centred heading, a hanging list, a framed paragraph, a styled cell.
+    {"{\\rtf1\\ansi{\\fonttbl{\\f1 Arial;}}{\\stylesheet{\\s1\\qc\\sl360\\sa240\\b\\f1\\fs28 Heading;}{\\s2\\li720"
+    "\\fi-360\\tx720 List;}{\\s3\\posx2880\\absw3000 Box;}}\\pard\\plain\\s1\\qc\\sl360\\sa240\\b\\f1\\fs28 Chapter one"
+    "\\par\\pard\\plain\\s2\\li720\\fi-360\\tx720 1.\\tab First item\\par\\pard\\plain\\s2\\li720\\fi-360\\tx720 2.\\tab"
+    " Second item\\par\\pard\\plain\\s3\\posx2880\\absw3000 In a box.\\par\\trowd\\trgaph108\\cellx3000\\cellx6000"
+    "\\pard\\plain\\intbl\\s1\\qc\\b\\f1\\fs28 Cell one\\cell Cell two\\cell\\row\\pard\\plain The end.\\par}"},
 };
 
 TEST(peer, RtfDocumentsShowTheTextOfUnrtf) {
@@ -92,6 +100,27 @@ TEST(peer, RtfInCodePage1252ShowsTheTextOfCatdoc) {
   if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   std::string difference;
   EXPECT_GE(inOrder(corpus, peerText({"/usr/bin/catdoc", "-d", "utf-8", corpus}), difference), 0.95) << difference;
+}
+
+// Through `vxr view`, F: a centred heading of a style, and a table whose
+// cells take several lines, each row side by side.
+TEST(e2e, RtfThroughTheViewer) {
+  VXR_REQUIRE_VIEWER();
+  conv::test::TempDir dir;
+  const std::string path = dir.file("table.rtf");
+  conv::test::writeAll(
+      path,
+      "{\\rtf1\\ansi{\\stylesheet{\\s1\\qc\\b Heading;}}\\pard\\plain\\s1\\qc\\b Prices\\par\\trowd\\trgaph108"
+      "\\cellx3000\\cellx6000\\pard\\plain\\intbl First cell with a long text that wraps over several lines in its"
+      " column.\\cell Short\\cell\\row\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\plain\\intbl Second row\\line"
+      " two lines\\cell B2\\par more\\cell\\row\\pard\\plain After the table.\\par}");
+  EXPECT_EQ(test_support::formatted_view_faults(
+                {.document = path,
+                 .converter = RTF,
+                 .holds = {"                          Prices", "First cell with a    Short",
+                           "its column.          \r\n             Second row           B2",
+                           "two lines            more"}}),
+            "");
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ TEST(Rtf, FieldsBookmarksAndEntries) {
        "\"ab\"\n"},
       {"a published bookmark with no cross-reference before it keeps the output",
        "a{\\*\\bkmkpub}{\\*\\bkmkstart pub}b{\\*\\bkmkpub}{\\*\\bkmkend pub}c", "\"abc\"\n"},
+      {"bkmkpub inside a bookmark with no cross-reference before it", "a{\\*\\bkmkstart\\bkmkpub pub}b", "\"ab\"\n"},
       {"an import field holds a requested frame back to its end",
        "\\pard\\posx2880 {\\field{\\*\\fldinst IMPORT pic.wmf}{\\fldrslt x}}a",
        "FRAME 00 0 4 4 0 1 8640 0 2880 1440 0 0 0 0 0000 0 0\n\"a\"\nEND_OF_FRAME\n"},
@@ -413,7 +414,8 @@ TEST(Rtf, WordTableFindsEveryWordInAnyCase) {
 TEST(Rtf, BadInputEndsWithItsOwnCode) {
   // Deep nesting, a \bin count past the end, an open picture.
   const std::string deep = "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}";
-  for (const std::string& doc : {deep, std::string("{\\rtf1 a{\\bin999999999 xy"), std::string("{\\rtf1{\\pict\\wmetafile8 0a0"),
+  const std::string longWord = "{\\rtf1 x\\" + std::string(100, 'w') + "1 y}";
+  for (const std::string& doc : {deep, longWord, std::string("{\\rtf1 a{\\bin999999999 xy"), std::string("{\\rtf1{\\pict\\wmetafile8 0a0"),
                                  std::string("{\\rtf1{\\field{\\*\\fldinst PAGE"), std::string("{\\rtf1{\\footnote a{\\header b")}) {
     const Conversion r = convertRtfText(doc);
     EXPECT_EQ(r.code, 0) << doc.substr(0, 40);
