@@ -202,6 +202,9 @@ void Reader::readStyle(int first, bool braced) {
 
 void Reader::readStyleSheet() {
   consumeDelimiter();
+  // A second sheet replaces the first: no style of it stays in use.
+  endStyleUse();
+  activeStyle_ = -1;
   styles_.clear();
   for (int c; (c = next()) >= 0;) {
     if (c == '}') {

@@ -415,7 +415,10 @@ TEST(Rtf, BadInputEndsWithItsOwnCode) {
   // Deep nesting, a \bin count past the end, an open picture.
   const std::string deep = "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}";
   const std::string longWord = "{\\rtf1 x\\" + std::string(100, 'w') + "1 y}";
-  for (const std::string& doc : {deep, longWord, std::string("{\\rtf1 a{\\bin999999999 xy"), std::string("{\\rtf1{\\pict\\wmetafile8 0a0"),
+  // A second style sheet while a style of the first is in use.
+  const std::string twoSheets =
+      "{\\rtf1{\\stylesheet{\\s1 A;}{\\s2\\qc\\b A rather long name;}}\\s2 x{\\stylesheet{\\s3 B;}}y\\par}";
+  for (const std::string& doc : {deep, longWord, twoSheets, std::string("{\\rtf1 a{\\bin999999999 xy"), std::string("{\\rtf1{\\pict\\wmetafile8 0a0"),
                                  std::string("{\\rtf1{\\field{\\*\\fldinst PAGE"), std::string("{\\rtf1{\\footnote a{\\header b")}) {
     const Conversion r = convertRtfText(doc);
     EXPECT_EQ(r.code, 0) << doc.substr(0, 40);
