@@ -14,9 +14,11 @@ namespace vxr::conv {
 // The text of a column section, sorted into one buffer per column, handed
 // out as the columns' lines side by side: a line of every column in turn,
 // each but the last ending with a tab to the next column, for as long as any
-// column has text. A table row ends with a row mark in every column: the
-// next row starts below the tallest cell of the one before, whatever its
-// cells' lines were. Sections without rows (newspaper columns) have no mark.
+// column has text. A row ends with a row mark in every column: the next row
+// starts below the tallest cell of the one before, whatever its cells' lines
+// were. Rows are a table's, a group of parallel columns, or a page of
+// newspaper columns; a section whose columns are read one after another
+// once has no mark.
 class ColumnSection final : public ByteSource {
  public:
   ColumnSection(Engine& engine, int count) {

@@ -96,14 +96,20 @@ void OutputPass::onColumnsOn(PassBuffer&) {
     if (number == codeNumber(Code::COLUMNS_OFF)) break;
     const bool wasAfterBreak = afterBreak;
     afterBreak = false;
-    if (isOneOf(number, {Code::HCB, Code::SOFT_COLUMN_BREAK})) {
-      current = (current + 1) % count;
-    } else if (isOneOf(number, {Code::TABLE_ROW, Code::TABLE_ROW_END})) {
-      // A row's cells stand side by side; the next row begins below them.
+    const bool columnBreak = isOneOf(number, {Code::HCB, Code::SOFT_COLUMN_BREAK});
+    const bool pageBreak = isOneOf(number, {Code::HNP, Code::SOFT_NEW_PAGE});
+    const bool last = current + 1 == count;
+    if (columnBreak && !last) {
+      ++current;
+    } else if (isOneOf(number, {Code::TABLE_ROW, Code::TABLE_ROW_END}) || columnBreak ||
+               (pageBreak && (last || current > 0))) {
+      // Back to the first column: a table's next row, the next group of
+      // parallel columns, the next page of newspaper columns. Each begins
+      // below the tallest column of the one before.
       section->endRow();
       current = 0;
-    } else if (isOneOf(number, {Code::HNP, Code::SOFT_NEW_PAGE})) {
-      current = 0;
+    } else if (pageBreak) {
+      // (in the first of the columns already: it goes on there)
     } else if (number == codeNumber(Code::HNL) && wasAfterBreak) {
       // (the break's own new line)
     } else if (isOneOf(number, {Code::HARD_HYPHEN_EOL, Code::SOFT_HYPHEN_EOL, Code::HNL, Code::SNL,

@@ -150,6 +150,61 @@ TEST(Columns, TableRowsStaySideBySide) {
   }
 }
 
+// Parallel columns (a group of columns side by side, then the next group)
+// and newspaper columns (a page of columns, then the next page) go back to
+// the first column with a column break after the last column, or with a
+// page end: the next group starts below the tallest column of the one
+// before. A page end in the first column stays there.
+TEST(Columns, ABreakBackToTheFirstColumnStartsARow) {
+  const std::string gap = blanks(38);
+  const std::string three = "COLUMN_DEFINITION 00 3 0 20 5 25 45 5 50 70 0\n";
+  struct Case {
+    const char* name;
+    std::string definition;
+    std::string section;  // between COLUMNS_ON and COLUMNS_OFF
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"parallel, second column taller", TWO_COLUMNS,
+       "\"a1\"\nHCB\n\"b1\"\nHNL\n\"b2\"\nHNL\n\"b3\"\nHCB\n\"c1\"\nHCB\n\"d1\"\n",
+       {"a1" + gap + "b1", blanks(40) + "b2", blanks(40) + "b3", "c1" + gap + "d1"}},
+      {"parallel, first column taller", TWO_COLUMNS,
+       "\"a1\"\nHNL\n\"a2\"\nHNL\n\"a3\"\nHCB\n\"b1\"\nHCB\n\"c1\"\nHCB\n\"d1\"\n",
+       {"a1" + gap + "b1", "a2" + gap, "a3" + gap, "c1" + gap + "d1"}},
+      {"newspaper, soft column breaks", TWO_COLUMNS,
+       "\"a1\"\nHNL\n\"a2\"\nHNL\nSOFT_COLUMN_BREAK\n\"b1\"\nHNL\nSOFT_COLUMN_BREAK\n\"c1\"\nHNL\n"
+       "SOFT_COLUMN_BREAK\n\"d1\"\nHNL\n",
+       {"a1" + gap + "b1", "a2" + gap, "c1" + gap + "d1"}},
+      {"a page end after the last column", TWO_COLUMNS,
+       "\"a1\"\nHNL\nSOFT_COLUMN_BREAK\n\"b1\"\nHNL\n\"b2\"\nHNL\nSOFT_NEW_PAGE\n\"c1\"\nHNL\nSOFT_COLUMN_BREAK\n"
+       "\"d1\"\nHNL\n",
+       {"a1" + gap + "b1", blanks(40) + "b2", "c1" + gap + "d1"}},
+      {"a page end in a middle column", three,
+       "\"a1\"\nHNL\nHCB\n\"b1\"\nHNL\n\"b2\"\nHNL\nHNP\n\"c1\"\nHNL\nHCB\n\"d1\"\nHNL\nHCB\n\"e1\"\nHNL\n",
+       {"a1" + blanks(23) + "b1" + blanks(23), blanks(25) + "b2" + blanks(23),
+        "c1" + blanks(23) + "d1" + blanks(23) + "e1"}},
+      {"a page end in the first column", TWO_COLUMNS,
+       "\"a1\"\nHNL\nSOFT_NEW_PAGE\n\"a2\"\nHNL\nHCB\n\"b1\"\nHNL\n", {"a1" + gap + "b1", "a2" + gap}},
+      // A column's last line without a line end ends with its group.
+      {"lines without line ends", TWO_COLUMNS, "\"a1\"\nHCB\n\"b1\"\nHCB\n\"c1\"\nHCB\n\"d1\"\n",
+       {"a1" + gap + "b1", "c1" + gap + "d1"}},
+      {"groups of one line each", TWO_COLUMNS,
+       "\"a1\"\nHNL\nHCB\n\"b1\"\nHNL\nHCB\n\"c1\"\nHNL\nHCB\n\"d1\"\nHNL\n",
+       {"a1" + gap + "b1", "c1" + gap + "d1"}},
+      {"one column", "COLUMN_DEFINITION 00 1 0 70 0\n",
+       "\"a1\"\nHNL\nHCB\n\"a2\"\nSNL\nSOFT_NEW_PAGE\n\"a3\"\nHCB\n\"a4\"\nHNL\n", {"a1", "a2", "a3", "a4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const PassRun run = runPass(dir, c.definition + "COLUMNS_ON\n" + c.section + "COLUMNS_OFF\n\"after\"\nHNL");
+    EXPECT_EQ(run.code, 0);
+    std::string body;
+    for (const std::string& line : c.lines) body += line + "\r\n";
+    EXPECT_EQ(run.out, defaultPage(body + "after\r\n", static_cast<int>(c.lines.size()) + 1));
+  }
+}
+
 // Readers write a forced line break with the hard new line after it; in
 // columns as outside them that is one line end, not an empty line between.
 TEST(Columns, AForcedBreakAndItsNewLineEndOneLine) {
@@ -200,10 +255,14 @@ TEST(Columns, MoreThanFiftyColumnsAreHeldAtFifty) {
   TempDir dir;
   const PassRun run = runPass(dir, text + "COLUMNS_OFF\n");
   EXPECT_EQ(run.code, 0);
-  // The 51st column is the first again.
-  const size_t first = run.out.find("c1c51");
-  EXPECT_NE(first, std::string::npos);
-  EXPECT_NE(run.out.find("c50"), std::string::npos);
+  // The 51st column is the first again, below the others: the break after
+  // the last column goes back to the first column's next row.
+  std::string first;
+  for (int k = 1; k <= 50; ++k) {
+    first.resize(static_cast<size_t>((k - 1) * 4), ' ');
+    first += "c" + std::to_string(k);
+  }
+  EXPECT_EQ(run.out, defaultPage(first + "\r\nc51" + blanks(49 * 4 - 3) + "\r\n", 2));
 }
 
 }  // namespace

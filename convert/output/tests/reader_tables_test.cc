@@ -1,13 +1,17 @@
-// Tables through a reader and the output pass, as the formatted view shows
-// them: a row whose cells take different numbers of lines keeps its cells
-// side by side, and the next row starts below its tallest cell. RTF and Word
-// for Windows start each row and end each cell; WordPerfect 5 ends each row.
+// Tables and parallel columns through a reader and the output pass, as the
+// formatted view shows them: a row whose cells take different numbers of
+// lines keeps its cells side by side, and the next row starts below its
+// tallest cell. RTF and Word for Windows start each row and end each cell;
+// WordPerfect 5 ends each row. Parallel columns end each column with a
+// column break; the break after the last column begins the next group.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "convert/doswp/officewriter_reader.h"
+#include "convert/doswp/tests/dosdocs_builder.h"
 #include "convert/microsoft/rtf_reader.h"
 #include "convert/microsoft/tests/winword_builder.h"
 #include "convert/microsoft/winword_reader.h"
@@ -25,6 +29,7 @@ const ConverterUnderTest RTF = {"vxr_vmsr.vxp", withConverterVersion(profile::CC
 const ConverterUnderTest WINWORD = {"vxr_vwfw.vxp", profile::CC59, &ms::convertWordForWindows, {"/B", "/V0"}};
 const ConverterUnderTest WP5 = {"vxr_vwp5.vxp", withConverterVersion(profile::CC57, "12"), &vxr::wp::convertWordPerfect5,
                                 {"/B", "/V1"}};
+const ConverterUnderTest OFFICE_WRITER = {"vxr_voff.vxp", profile::CC57, &doswp::convertOfficeWriter, {"/B", "/V1"}};
 
 // The view's lines from the one that starts with `first` (after the margin)
 // up to the one that starts with `last`, both included, the margin taken
@@ -131,6 +136,58 @@ TEST(ReaderTables, RowsOfCellsOfManyLinesStaySideBySide) {
     ASSERT_EQ(view.converter, 0);
     ASSERT_EQ(view.output_pass, 0);
     EXPECT_EQ(linesBetween(view.text, c.lines.front().substr(0, 3), "After"), c.lines) << view.text;
+  }
+}
+
+// Two groups of parallel columns: a name beside three lines, then a name
+// with one line beside it, in the column kinds of the readers' own.
+std::string wp5Parallel(uint8_t kind) {
+  using namespace vxr::wp::test;
+  Wp5File f;
+  f.body = text("Before") + hardReturn() + columnDefinition({{1200, 4800}, {5400, 9000}}, kind) + columnsOn() +
+           text("Name") + hardPage() + text("one") + hardReturn() + text("two") + hardReturn() + text("three") +
+           hardPage() + text("Next") + hardPage() + text("Single") + hardReturn() + columnsOff() + text("After") +
+           hardReturn();
+  const std::vector<uint8_t> b = f.build();
+  return {b.begin(), b.end()};
+}
+
+std::string officeWriterColumns(char kind) {
+  doswp::test::OfficeWriterDoc d;
+  d.body = "Before\x11" + doswp::test::officeWriterFormatLine('5', "[------------------]--[------------------]", 'Q', kind) +
+           "Name\xDF" "one\x11two\x11three\xDF" "Next\xDF" "Single\x11" +
+           doswp::test::officeWriterFormatLine('5', std::string(60, '-')) + "After\x11";
+  return doswp::test::officeWriterDocument(d);
+}
+
+TEST(ReaderColumns, GroupsOfParallelColumnsStaySideBySide) {
+  struct Case {
+    const char* name;
+    const ConverterUnderTest& reader;
+    std::string document;
+    std::vector<std::string> lines;  // from the first group's line to the text after the columns
+  };
+  // The second column starts 35 columns from the margin in the WordPerfect
+  // document, 21 in the Office Writer one.
+  const std::vector<std::string> wp5Lines = {"Name" + blanks(31) + "one", blanks(35) + "two", blanks(35) + "three",
+                                             "Next" + blanks(31) + "Single", "After"};
+  const std::vector<std::string> officeWriterLines = {"Name" + blanks(17) + "one", blanks(21) + "two",
+                                                      blanks(21) + "three", "Next" + blanks(17) + "Single", "After"};
+  const Case cases[] = {
+      {"WordPerfect 5, parallel", WP5, wp5Parallel(1), wp5Lines},
+      {"WordPerfect 5, newspaper", WP5, wp5Parallel(0), wp5Lines},
+      {"Office Writer, parallel", OFFICE_WRITER, officeWriterColumns('P'), officeWriterLines},
+      {"Office Writer, snaking", OFFICE_WRITER, officeWriterColumns('N'), officeWriterLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("columns.doc");
+    writeAll(path, c.document);
+    const test_support::ViewerText view = test_support::viewer_text(c.reader, path);
+    ASSERT_EQ(view.converter, 0);
+    ASSERT_EQ(view.output_pass, 0);
+    EXPECT_EQ(linesBetween(view.text, "Name", "After"), c.lines) << view.text;
   }
 }
 

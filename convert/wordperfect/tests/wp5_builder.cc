@@ -119,8 +119,8 @@ Bytes fontChange(uint16_t heightThousandths, uint16_t unitsPerChar, const Bytes&
 Bytes columnsOn() { return {0x87}; }
 Bytes columnsOff() { return {0x88}; }
 
-Bytes columnDefinition(const std::vector<std::pair<uint16_t, uint16_t>>& edges) {
-  Bytes def{0, static_cast<uint8_t>(edges.size())};
+Bytes columnDefinition(const std::vector<std::pair<uint16_t, uint16_t>>& edges, uint8_t kind) {
+  Bytes def{kind, static_cast<uint8_t>(edges.size())};
   for (const auto& [left, right] : edges) {
     putWord(def, left);
     putWord(def, right);

@@ -54,8 +54,9 @@ Bytes endnote(uint16_t number, const Bytes& text);
 Bytes fontChange(uint16_t heightThousandths, uint16_t unitsPerChar, const Bytes& description);
 Bytes columnsOn();                               // 87h
 Bytes columnsOff();                              // 88h
-// D2h 1: text columns at these left and right edges (units).
-Bytes columnDefinition(const std::vector<std::pair<uint16_t, uint16_t>>& edges);
+// D2h 1: text columns at these left and right edges (units), of a kind (0
+// newspaper columns, 1 and 2 parallel columns).
+Bytes columnDefinition(const std::vector<std::pair<uint16_t, uint16_t>>& edges, uint8_t kind = 0);
 // Tables: the definition (D2h 11), a row (DCh 1), a cell (DCh 0), the end (DCh 2).
 Bytes tableDefinition(const std::vector<uint16_t>& widths);
 Bytes tableRow(uint8_t cells, uint16_t height = 200);
