@@ -379,7 +379,10 @@ void OfficeWriterReader::wrap() {
 
 void OfficeWriterReader::countLine() {
   if (++lineCount_ < pageLines_) return;
-  code(roleCode("soft page-break"));
+  // In columns the count runs through one column after another, so a page
+  // end there would fall inside a column's text and move the rest of it to
+  // the first column; the columns' own breaks stand.
+  if (!columnMode_) code(roleCode("soft page-break"));
   lineCount_ = 0;
 }
 

@@ -185,6 +185,26 @@ TEST(OfficeWriter, TheReaderWrapsAtTheFormatLinesMargin) {
             "\"hhhhhhhhhhhhhhhhhhhh\"\nSNL\n\"hhhhh iiii\"\nHNL\nEND_OF_TEXT\n");
 }
 
+// The reader's own page ends (every page's count of lines) stay out of text
+// columns: the count there runs through one column after the other, and a
+// page end in a column's text would move the rest of it to the first column.
+// Column breaks stand; outside the columns the pages go on as counted.
+TEST(OfficeWriter, NoPageEndOfItsOwnInsideColumns) {
+  test::OfficeWriterDoc d;
+  d.fields = {{277, "10"}, {284, " 2"}};  // a page of 10 lines, 2 and 6 of them margins: 2 text lines
+  d.body = "a\x11" "b\x11" "c\x11" + test::officeWriterFormatLine('5', "[---]-[---]", 'Q', 'P') +
+           "x\x11" "y\x11" "z\xDF" "w\x11" "v\x11\xDF" + test::officeWriterFormatLine('5', "----") + "p\x11" "q\x11";
+  const Converted r = convert(test::officeWriterDocument(d));
+  EXPECT_EQ(r.code, 0);
+  const size_t on = r.dump.find("COLUMNS_ON\n"), off = r.dump.find("COLUMNS_OFF\n");
+  ASSERT_NE(on, std::string::npos) << r.dump;
+  ASSERT_NE(off, std::string::npos) << r.dump;
+  EXPECT_EQ(r.dump.substr(on, off - on),
+            "COLUMNS_ON\n\"x\"\nHNL\n\"y\"\nHNL\n\"z\"\nHCB\n\"w\"\nHNL\n\"v\"\nHNL\nHCB\n");
+  EXPECT_NE(r.dump.find("\"b\"\nHNL\nSOFT_NEW_PAGE\n\"c\"\n"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("\"p\"\nHNL\nSOFT_NEW_PAGE\n\"q\"\n"), std::string::npos) << r.dump;
+}
+
 TEST(OfficeWriter, FormatLinesCentringAndColumns) {
   struct Case {
     const char* name;

@@ -160,6 +160,17 @@ std::string officeWriterColumns(char kind) {
   return doswp::test::officeWriterDocument(d);
 }
 
+// Pages of 4 text lines: the reader counts 6 lines in the columns, one
+// column after the other, but the columns take 3 lines side by side.
+std::string officeWriterShortPages() {
+  doswp::test::OfficeWriterDoc d;
+  d.fields = {{277, "12"}, {284, " 2"}};
+  d.body = doswp::test::officeWriterFormatLine('5', "[------------------]--[------------------]", 'Q', 'P') +
+           "a1\x11" "a2\x11" "a3\xDF" "b1\x11" "b2\x11" "b3\x11\xDF" +
+           doswp::test::officeWriterFormatLine('5', std::string(60, '-')) + "After\x11";
+  return doswp::test::officeWriterDocument(d);
+}
+
 TEST(ReaderColumns, GroupsOfParallelColumnsStaySideBySide) {
   struct Case {
     const char* name;
@@ -178,6 +189,8 @@ TEST(ReaderColumns, GroupsOfParallelColumnsStaySideBySide) {
       {"WordPerfect 5, newspaper", WP5, wp5Parallel(0), wp5Lines},
       {"Office Writer, parallel", OFFICE_WRITER, officeWriterColumns('P'), officeWriterLines},
       {"Office Writer, snaking", OFFICE_WRITER, officeWriterColumns('N'), officeWriterLines},
+      {"Office Writer, more lines than a page", OFFICE_WRITER, officeWriterShortPages(),
+       {"a1" + blanks(19) + "b1", "a2" + blanks(19) + "b2", "a3" + blanks(19) + "b3", "After"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +200,7 @@ TEST(ReaderColumns, GroupsOfParallelColumnsStaySideBySide) {
     const test_support::ViewerText view = test_support::viewer_text(c.reader, path);
     ASSERT_EQ(view.converter, 0);
     ASSERT_EQ(view.output_pass, 0);
-    EXPECT_EQ(linesBetween(view.text, "Name", "After"), c.lines) << view.text;
+    EXPECT_EQ(linesBetween(view.text, c.lines.front().substr(0, 2), "After"), c.lines) << view.text;
   }
 }
 
