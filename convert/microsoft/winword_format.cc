@@ -264,7 +264,7 @@ void WinWordFormat::writeIndents(const WordParaProps& now) {
 
 void WinWordFormat::reopenAlignment() { alignmentCodes(para_); }
 
-void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText) {
+void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText, bool definition) {
   if (now.keepTogether) code(roleCode("keep-marker"));
   if (now.keepNext) code(roleCode("keep-with-next"));
   if (now.pageBreakBefore && mainText && !now.inTable) code(roleCode("hard page-break"));
@@ -296,7 +296,8 @@ void WinWordFormat::paragraphCodes(const WordParaProps& was, const WordParaProps
     dec(now.before);
     dec(lines);
     end();
-    for (int i = 0; i < lines; ++i) {
+    // A style's definition says the space; its paragraphs make it.
+    for (int i = 0; !definition && i < lines; ++i) {
       begin(roleCode("hard new-line"));
       dec(1);
       end();
@@ -401,8 +402,22 @@ void WinWordFormat::writeParaChanges(const WordParaProps& now, bool mainText) {
   paraWritten_ = true;
 }
 
+// A style's paragraph codes in its definition: what differs from a plain
+// paragraph. What they open stays unopened for the text.
+void WinWordFormat::definitionParagraph(const WordParaProps& pa) {
+  const WordParaProps keep = para_;
+  const int alignment = alignment_, afterLines = afterLines_;
+  const bool justified = justified_;
+  justified_ = false;
+  paragraphCodes(WordParaProps{}, pa, false, true);
+  para_ = keep;
+  alignment_ = alignment;
+  afterLines_ = afterLines;
+  justified_ = justified;
+}
+
 // Each style the file defines: its name and number, its base, the codes of
-// its own character properties and the separator.
+// its own character and paragraph properties and the separator.
 void WinWordFormat::writeStyleSheet() {
   const WordCharProps keep = char_;
   for (const uint8_t number : sheet_.definedNumbers()) {
@@ -420,6 +435,7 @@ void WinWordFormat::writeStyleSheet() {
     }
     char_ = WordCharProps{};
     writeCharChanges(props.ch);
+    definitionParagraph(props.pa);
     code(roleCode("style-separator"));
     out_.putByte(IDF_US);
     end();

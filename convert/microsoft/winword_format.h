@@ -84,7 +84,8 @@ class WinWordFormat {
   void leaveStyle(uint8_t number);
   void enterStyle(uint8_t number);
   void alignmentCodes(const WordParaProps& now);
-  void paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText);
+  void paragraphCodes(const WordParaProps& was, const WordParaProps& now, bool mainText, bool definition = false);
+  void definitionParagraph(const WordParaProps& pa);
 
   Engine& eng_;
   Streams& out_;

@@ -42,7 +42,7 @@ TEST(WinWordStyles, StyleSheetBuiltInsAndParagraphStyles) {
   // Normal (0), a user style "Quote" (1) in italic Arial 12 based on Normal,
   // heading 1 not defined: its built-in defaults. 1 built-in style slot (255).
   const std::string sheet = buildStyleSheet(
-      1, {{.name = "", .characters = "", .paragraph = pap(255)},
+      1, {{.name = "", .characters = "", .paragraph = pap(255, bytes({17, 0xD0, 0x02, 21, 0xF0, 0x00}))},
           {.name = "", .characters = "", .paragraph = pap(0), .base = 222},
           {.name = "Quote", .characters = chp(2, MARK_FONT | MARK_SIZE, 1, 24), .paragraph = pap(1, bytes({5, 1}))}});
   const std::string text = "quoted\rHead\rplain\r";
@@ -53,7 +53,12 @@ TEST(WinWordStyles, StyleSheetBuiltInsAndParagraphStyles) {
   ASSERT_EQ(c.code, 0) << c.dump;
   EXPECT_TRUE(c.wellFormed);
   const auto has = [&](const std::string& s) { EXPECT_NE(c.dump.find(s), std::string::npos) << s << "\n" << c.dump; };
-  has("STYLE_DEFINITION Quote 1 ({BASED_ON Normal 0} {ITALIC_ON} {FONT_CHANGE 12 0 10 1 240 Arial} {STYLE_OFF_PART})\n");
+  // A definition holds the style's character and paragraph codes, not the
+  // lines its space before makes.
+  has("STYLE_DEFINITION Quote 1 ({BASED_ON Normal 0} {ITALIC_ON} {FONT_CHANGE 12 0 10 1 240 Arial} {CENTER 0 43 85} "
+      "{STYLE_OFF_PART})\n");
+  has("STYLE_DEFINITION \"normal indent\" 255 ({BASED_ON Normal 0} {FONT_CHANGE 12 0 10 0 240 \"Times New Roman\"} "
+      "{SPACE_BEFORE 240 1} {FIRST_LINE_INDENT 5 5 2520 2520 1800} {STYLE_OFF_PART})\n");
   // The style's use carries its characters; its paragraph codes follow.
   has("STYLE_ON Quote 1\nITALIC_ON\nFONT_CHANGE 10 0 10 1 240 Arial\nSTYLE_PROPERTIES_END\nCENTER 0 43 85\n\"quoted\"\n"
       "END_CENTER\nHNL\n");
