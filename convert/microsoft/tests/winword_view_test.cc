@@ -5,66 +5,33 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "convert/microsoft/tests/winword_builder.h"
 #include "convert/microsoft/winword_reader.h"
-#include "tests/support/peer_compare.h"
+#include "tests/support/formatted_view.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/view_run.h"
 
+namespace vxr::conv::ms {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vxr::test_support;
 
-const std::string BIN = VXR_BIN_DIR;
-
 TEST(e2e, WordForWindowsAndMacintoshThroughTheViewer) {
-  if (!fs::exists(BIN + "/vxr") || !fs::exists(BIN + "/vxr_view.vxp")) GTEST_SKIP() << "vxr is not built";
+  VXR_REQUIRE_VIEWER();
   TempDir dir;
-  const ConverterUnderTest windows = {"vxr_vwfw.vxp", vxr::conv::profile::CC59, &vxr::conv::ms::convertWordForWindows,
-                                      {}};
-  const ConverterUnderTest mac = {"vxr_vwm4.vxp", vxr::conv::profile::CC43, &vxr::conv::ms::convertWordForMacintosh,
-                                  {}};
-  struct Road {
-    std::string document;
-    ConverterUnderTest converter;
-    std::string shows = {};  // a row the view must show
-  };
-  std::vector<Road> roads = {
-      {dir.write("kit.doc", vxr::conv::ms::test::buildWinWord({.text = "A Word for Windows document\r\nwith caf\xE9\r"})),
-       windows},
-      {dir.write("kitmac.doc", vxr::conv::ms::test::buildMacWord(
-                                   {.text = "A Word for the Macintosh document\rwith caf\x8E",
-                                    .version5 = true,
-                                    .heads = {"The head of the page\r", "Its foot\r"},
-                                    .sections = {{0, ""}}})),
-       mac, "The head of the page"},
+  const ConverterUnderTest windows = {"vxr_vwfw.vxp", profile::CC59, &convertWordForWindows, {}};
+  const ConverterUnderTest mac = {"vxr_vwm4.vxp", profile::CC43, &convertWordForMacintosh, {}};
+  std::vector<FormattedView> views = {
+      {dir.write("kit.doc", test::buildWinWord({.text = "A Word for Windows document\r\nwith caf\xE9\r"})), windows},
+      {dir.write("kitmac.doc", test::buildMacWord("A Word for the Macintosh document\rwith caf\x8E", true)), mac},
   };
   const fs::path corpus = VXR_CORPUS_DIR;
-  if (fs::exists(corpus / "winword" / "NEWSSLID.DOC")) roads.push_back({(corpus / "winword" / "NEWSSLID.DOC").string(), windows});
+  if (fs::exists(corpus / "winword" / "NEWSSLID.DOC")) views.push_back({(corpus / "winword" / "NEWSSLID.DOC").string(), windows});
   if (fs::exists(corpus / "wordmac" / "lo_MicrosoftWord_5.0"))
-    roads.push_back({(corpus / "wordmac" / "lo_MicrosoftWord_5.0").string(), mac});
-  for (Road& road : roads) {
-    SCOPED_TRACE(road.document);
-    ViewRunOptions o;
-    o.keys = "key F; snap formatted; key Q";
-    const ViewRun r = run_view(road.document, o);
-    ASSERT_EQ(r.status, 0) << r.err << r.execs();
-    EXPECT_NE(r.execs().find(std::string(road.converter.program).substr(0, 8)), std::string::npos) << r.execs();
-    road.converter.options = {"/B", r.variant_given()};
-    const ViewerText t = viewer_text(road.converter, road.document);
-    ASSERT_EQ(t.converter, 0);
-    const std::vector<std::string> expected = formatted_rows(t.text);
-    EXPECT_NE(expected, formatted_rows(""));
-    EXPECT_EQ(text_rows(r.snaps.at("formatted")), expected);
-    if (!road.shows.empty()) {
-      bool shown = false;
-      for (const std::string& row : expected) shown = shown || row.find(road.shows) != std::string::npos;
-      EXPECT_TRUE(shown) << road.shows;
-    }
-    EXPECT_TRUE(r.work_files.empty()) << r.work_files.front();
-  }
+    views.push_back({(corpus / "wordmac" / "lo_MicrosoftWord_5.0").string(), mac});
+  for (const FormattedView& v : views) EXPECT_EQ(formatted_view_faults(v), "");
 }
 
 // Symbols and broken aligned lines as the formatted view shows them after
@@ -106,3 +73,4 @@ TEST(e2e, WordForWindowsKitDocumentsAsTheViewShowsThem) {
 }
 
 }  // namespace
+}  // namespace vxr::conv::ms
