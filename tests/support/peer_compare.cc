@@ -1,6 +1,7 @@
 #include "tests/support/peer_compare.h"
 
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "convert/engine/characters.h"
@@ -105,6 +106,13 @@ std::string fold_spaces(std::string_view pc) {
     out.push_back(ch);
   }
   return out;
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
 }
 
 InOrder compare_in_order(std::string_view ours_pc, std::string_view peer_utf8) {

@@ -24,6 +24,9 @@ std::string fold_peer_utf8(std::string_view utf8);
 // (437 FFh) becomes one blank; none at the start or the end.
 std::string fold_spaces(std::string_view pc);
 
+// The words of a text: its runs between blanks, tabs, line and page ends.
+std::vector<std::string> words_of(std::string_view text);
+
 struct InOrder {
   size_t peer_chars = 0;         // characters of the folded peer text
   size_t matched = 0;            // of them, in ours in the same order

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -288,10 +287,7 @@ std::vector<std::string> plainWords(const std::string& document) {
       }
     }
   }
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
+  return test_support::words_of(text);
 }
 
 TEST(MultiMate, BothPassesKeepEveryWordInOrder) {
@@ -309,10 +305,7 @@ TEST(MultiMate, BothPassesKeepEveryWordInOrder) {
       test_support::viewer_text({"vxr_v_mm.vxp", profile::CC40, &mmConvert, {"/B", "/V0"}}, path);
   EXPECT_EQ(t.converter, 0);
   EXPECT_EQ(t.output_pass, 0);
-  std::istringstream in(t.text);
-  std::vector<std::string> ours;
-  for (std::string w; in >> w;) ours.push_back(w);
-  EXPECT_EQ(ours, plainWords(document));
+  EXPECT_EQ(test_support::words_of(t.text), plainWords(document));
 }
 
 TEST(MultiMate, EveryPrefixEndsWithItsOwnCodeAndLeavesNothing) {

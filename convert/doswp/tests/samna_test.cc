@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,10 +259,7 @@ std::vector<std::string> plainWords(const std::string& file) {
     }
     at += 4 + length;
   }
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
+  return test_support::words_of(text);
 }
 
 TEST(Samna, BothPassesKeepEveryWordInOrder) {
@@ -275,9 +271,7 @@ TEST(Samna, BothPassesKeepEveryWordInOrder) {
         test_support::viewer_text({"vxr_vsam.vxp", profile::CC54, &convertSamnaWord, {"/B", "/V0"}}, path);
     EXPECT_EQ(t.converter, 0);
     EXPECT_EQ(t.output_pass, 0);
-    std::istringstream in(t.text);
-    std::vector<std::string> ours;
-    for (std::string w; in >> w;) ours.push_back(w);
+    const std::vector<std::string> ours = test_support::words_of(t.text);
     EXPECT_EQ(ours, plainWords(d));
     EXPECT_GT(ours.size(), 5u);
   }

@@ -3,7 +3,6 @@
 // passes against a text-only reading of the document.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,8 +161,7 @@ std::vector<std::string> plainWords(const std::string& doc) {
   for (size_t p = 0; p < pages.size(); ++p) {
     std::string page = head;
     for (size_t at; (at = page.find("##")) != std::string::npos;) page.replace(at, 2, std::to_string(p + 1));
-    std::istringstream in(page + " " + pages[p]);
-    for (std::string w; in >> w;) words.push_back(w);
+    for (const std::string& w : test_support::words_of(page + " " + pages[p])) words.push_back(w);
   }
   return words;
 }
@@ -179,10 +177,7 @@ TEST(VolkswriterDeluxe, TheViewersWordsAreTheDocumentsWords) {
         test_support::viewer_text({"vxr_vvk2.vxp", profile::CC39, &vwConvert, {"/B", "/V0"}}, path);
     EXPECT_EQ(t.converter, 0);
     EXPECT_EQ(t.output_pass, 0);
-    std::istringstream in(t.text);
-    std::vector<std::string> ours;
-    for (std::string w; in >> w;) ours.push_back(w);
-    EXPECT_EQ(ours, plainWords(doc));
+    EXPECT_EQ(test_support::words_of(t.text), plainWords(doc));
   }
 }
 
@@ -306,14 +301,11 @@ TEST(Volkswriter, TheViewersWordsAreTheDocumentsWords) {
     if (!noteText.empty()) {
       // Before the second page's head: the note is under the first page.
       const auto page2 = std::find(want.begin() + 1, want.end(), want.front());
-      std::istringstream in(noteText);
-      std::vector<std::string> words;
-      for (std::string w; in >> w;) words.push_back(w);
+      const std::vector<std::string> words = test_support::words_of(noteText);
       want.insert(page2, words.begin(), words.end());
     }
-    std::istringstream in(t.text);
     std::vector<std::string> ours;
-    for (std::string w; in >> w;) {
+    for (std::string w : test_support::words_of(t.text)) {
       for (size_t open; (open = w.find('(')) != std::string::npos && w.find(')', open) == open + 2;) w.erase(open, 3);
       if (!w.empty()) ours.push_back(w);
     }

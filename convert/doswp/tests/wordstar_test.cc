@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -320,8 +319,7 @@ class PlainReader {
       std::string page = head_;
       for (size_t at; (at = page.find('#')) != std::string::npos;) page.replace(at, 1, std::to_string(p + 1));
       page += " " + pages_[p] + " " + std::to_string(p + 1);
-      std::istringstream in(page);
-      for (std::string w; in >> w;) out.push_back(w);
+      for (const std::string& w : test_support::words_of(page)) out.push_back(w);
     }
     return out;
   }
@@ -439,9 +437,8 @@ std::vector<std::string> viewerWords(const std::string& path) {
       {"vxr_v_ws.vxp", profile::CC59, &convertWordStar, {"/B", "/V0"}}, path);
   EXPECT_EQ(t.converter, 0);
   EXPECT_EQ(t.output_pass, 0);
-  std::istringstream in(t.text);
   std::vector<std::string> words;
-  for (std::string w; in >> w;) {
+  for (std::string w : test_support::words_of(t.text)) {
     for (size_t open; (open = w.find('(')) != std::string::npos;) {
       const size_t close = w.find(')', open);
       if (close == std::string::npos || w.find_first_not_of("0123456789", open + 1) != close) break;
