@@ -30,6 +30,33 @@ void BM_WinWordBothPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_WinWordBothPasses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A run per character (bold and plain by turns) and thousands of pieces:
+// the time grows with the text, as the sizes and piece counts show.
+void BM_WinWordRunPerCharacter(benchmark::State& state) {
+  const auto build = [&] {  // the spec's runs are gone before the passes fork
+    vxr::conv::ms::test::WinWordSpec spec{
+        .text = paragraphs("The quick brown fox jumps over the lazy dog again and again.\r")
+                    .substr(0, static_cast<size_t>(state.range(0))),
+        .fonts = {"Arial"}};
+    for (uint32_t at = 0; at < spec.text.size(); ++at) spec.runs.emplace_back(at, at + 1, at % 2);
+    return bytes(vxr::conv::ms::test::buildWinWord(spec));
+  };
+  const vxr::wp::bench::BenchDocument doc("runs.doc", build());
+  vxr::wp::bench::benchBothPasses(state, doc, "vxr_vwfw.vxp", "/V0", "/usr/bin/antiword", "antiword");
+}
+BENCHMARK(BM_WinWordRunPerCharacter)->Arg(256 << 10)->Arg(1 << 20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WinWordPieces(benchmark::State& state) {
+  vxr::conv::ms::test::WinWordSpec spec{
+      .text = paragraphs("The quick brown fox jumps over the lazy dog again and again.\r").substr(0, 1 << 20),
+      .fonts = {"Arial"},
+      .fastSaved = true,
+      .pieces = static_cast<size_t>(state.range(0))};
+  const vxr::wp::bench::BenchDocument doc("pieces.doc", bytes(vxr::conv::ms::test::buildWinWord(spec)));
+  vxr::wp::bench::benchBothPasses(state, doc, "vxr_vwfw.vxp", "/V0", "");  // antiword reads no fast-saved file
+}
+BENCHMARK(BM_WinWordPieces)->Arg(2)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_MacWordBothPasses(benchmark::State& state) {
   const vxr::wp::bench::BenchDocument doc(
       "big.doc", bytes(vxr::conv::ms::test::buildMacWord(

@@ -2,6 +2,7 @@
 // block, the text, the font names, and for a fast-saved twin the piece
 // table that gathers the same text from pieces out of order.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +17,9 @@ struct WinWordSpec {
   std::string text = {};                // the main text
   std::string headers = {};             // the header text after it
   std::vector<std::string> fonts = {};  // names in the font table
-  bool fastSaved = false;          // the text through a piece table, in two pieces stored out of order
-  std::string pieceModifiers = {}; // fast-saved: a group of modifiers for the second piece
+  bool fastSaved = false;          // the text through a piece table, its pieces stored last first
+  size_t pieces = 2;               // fast-saved: how many (at most 5000: the table's length is 16 bits)
+  std::string pieceModifiers = {}; // fast-saved: a group of modifiers for the last piece
   // Footnotes: the main-text position of each reference (where the text
   // holds its 02h mark) and the note's text; the footnote stream holds
   // each as 02h, the text and 0Dh.
@@ -133,22 +135,22 @@ inline std::string buildWinWord(const WinWordSpec& s) {
   if (!s.fastSaved) {
     b += all + s.tail;
   } else {
-    // The second half first, then the first.
-    const size_t half = all.size() / 2;
-    const uint32_t second = 384, first = static_cast<uint32_t>(384 + all.size() - half);
-    b += all.substr(half) + all.substr(0, half);
+    // Piece i holds the characters from i x size / n on; the last is stored first.
+    const size_t n = s.pieces;
+    const auto from = [&](size_t i) { return static_cast<uint32_t>(all.size() * i / n); };
+    for (size_t i = n; i-- > 0;) b += all.substr(from(i), from(i + 1) - from(i));
     std::string complex;
     complex.push_back(1);  // a property record: group 0
     const std::string group = s.pieceModifiers.empty() ? std::string(2, '\0') : s.pieceModifiers;
     appendWord(complex, static_cast<uint16_t>(group.size()));
     complex += group;
     complex.push_back(2);
-    appendLong(complex, 4 + 12 * 2);
-    for (uint32_t cp : {0u, static_cast<uint32_t>(half), static_cast<uint32_t>(all.size())}) appendLong(complex, cp);
-    for (uint32_t fc : {first, second}) {
+    appendLong(complex, static_cast<uint32_t>(4 + 12 * n));
+    for (size_t i = 0; i <= n; ++i) appendLong(complex, from(i));
+    for (size_t i = 0; i < n; ++i) {
       appendWord(complex, 0);
-      appendLong(complex, fc);
-      appendWord(complex, fc == second && !s.pieceModifiers.empty() ? 1 : 0);
+      appendLong(complex, static_cast<uint32_t>(384 + all.size() - from(i + 1)));
+      appendWord(complex, i + 1 == n && !s.pieceModifiers.empty() ? 1 : 0);
     }
     putLongAt(b, s.version == 1 ? 256 + 18 : 268 + 18, static_cast<uint32_t>(b.size()));
     putWordAt(b, s.version == 1 ? 256 + 22 : 268 + 22, static_cast<uint16_t>(complex.size()));
@@ -168,33 +170,49 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     putWordAt(b, 92 + 6 * 15, static_cast<uint16_t>(table.size()));
     b += table;
   }
-  // One property page of runs and its bin table (12 characters, 13 paragraphs).
+  // The property pages of runs and their bin table (12 characters, 13
+  // paragraphs): each page takes the runs that fit it, runs with the same
+  // bytes sharing them.
   const auto addPage = [&](const std::vector<std::tuple<uint32_t, uint32_t, std::string>>& runs, int table,
                            bool paragraph) {
-    b.resize((b.size() + 511) / 512 * 512, '\0');
-    const uint32_t pageNumber = static_cast<uint32_t>(b.size() / 512);
-    std::string page(512, '\0');
-    const size_t count = runs.size();
-    for (size_t i = 0; i < count; ++i) putLongAt(page, 4 * i, 384 + std::get<0>(runs[i]));
-    putLongAt(page, 4 * count, 384 + std::get<1>(runs.back()));
-    size_t property = 511;
-    for (size_t i = 0; i < count; ++i) {
-      std::string bytes = std::get<2>(runs[i]);
-      if (paragraph && bytes.size() % 2 != 0) bytes.push_back(0);
-      property = (property - bytes.size() - 1) & ~size_t{1};
-      page[property] = static_cast<char>(paragraph ? bytes.size() / 2 : bytes.size());
-      page.replace(property + 1, bytes.size(), bytes);
-      page[4 * (count + 1) + i] = static_cast<char>(property / 2);
+    std::string positions, numbers;
+    for (size_t first = 0; first < runs.size();) {
+      b.resize((b.size() + 511) / 512 * 512, '\0');
+      appendLong(positions, 384 + std::get<0>(runs[first]));
+      appendWord(numbers, static_cast<uint16_t>(b.size() / 512));
+      std::string page(512, '\0');
+      std::vector<std::pair<std::string, size_t>> placed;  // bytes on the page and where
+      std::vector<size_t> offsets;
+      size_t property = 511;
+      for (size_t i = first; i < runs.size() && offsets.size() < 255; ++i) {
+        std::string bytes = std::get<2>(runs[i]);
+        if (paragraph && bytes.size() % 2 != 0) bytes.push_back(0);
+        auto known = std::find_if(placed.begin(), placed.end(), [&](const auto& p) { return p.first == bytes; });
+        const size_t at = known != placed.end() ? known->second : (property - bytes.size() - 1) & ~size_t{1};
+        const size_t front = 4 * (offsets.size() + 2) + offsets.size() + 1;
+        if (front > std::min(at, property)) break;
+        if (known == placed.end()) {
+          page[at] = static_cast<char>(paragraph ? bytes.size() / 2 : bytes.size());
+          page.replace(at + 1, bytes.size(), bytes);
+          placed.emplace_back(bytes, at);
+          property = at;
+        }
+        offsets.push_back(at);
+      }
+      const size_t count = offsets.size();
+      for (size_t k = 0; k < count; ++k) {
+        putLongAt(page, 4 * k, 384 + std::get<0>(runs[first + k]));
+        page[4 * (count + 1) + k] = static_cast<char>(offsets[k] / 2);
+      }
+      putLongAt(page, 4 * count, 384 + std::get<1>(runs[first + count - 1]));
+      page[511] = static_cast<char>(count);
+      b += page;
+      first += count;
     }
-    page[511] = static_cast<char>(count);
-    b += page;
-    std::string bins;
-    appendLong(bins, 384 + std::get<0>(runs.front()));
-    appendLong(bins, 384 + std::get<1>(runs.back()));
-    appendWord(bins, static_cast<uint16_t>(pageNumber));
+    appendLong(positions, 384 + std::get<1>(runs.back()));
     putLongAt(b, 88 + 6 * static_cast<size_t>(table), static_cast<uint32_t>(b.size()));
-    putWordAt(b, 92 + 6 * static_cast<size_t>(table), static_cast<uint16_t>(bins.size()));
-    b += bins;
+    putWordAt(b, 92 + 6 * static_cast<size_t>(table), static_cast<uint16_t>(positions.size() + numbers.size()));
+    b += positions + numbers;
   };
   std::vector<std::tuple<uint32_t, uint32_t, std::string>> charRuns = s.charRuns;
   for (const auto& [from, to, flags] : s.runs) charRuns.emplace_back(from, to, std::string(1, static_cast<char>(flags)));
