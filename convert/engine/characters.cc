@@ -115,15 +115,21 @@ FontSelection::FontSelection() { selectFont("", BASE_SIZE, 0); }
 
 int FontSelection::selectFont(std::string_view fontName, uint16_t pointSize, int style) {
   const FontWidthRow* chosen = &FONT_WIDTH_ROWS[0];
-  std::string name(fontName);
-  for (const FontWidthRow& row : FONT_WIDTH_ROWS) {
-    bool found = false;
-    for (const char* n : row.names)
-      if (n != nullptr && findTextNoCase(name.c_str(), n) != nullptr) found = true;
-    if (found) {
-      chosen = &row;
-      break;
+  if (lastRow_ != nullptr && fontName == lastName_) {
+    chosen = lastRow_;
+  } else {
+    std::string name(fontName);
+    for (const FontWidthRow& row : FONT_WIDTH_ROWS) {
+      bool found = false;
+      for (const char* n : row.names)
+        if (n != nullptr && findTextNoCase(name.c_str(), n) != nullptr) found = true;
+      if (found) {
+        chosen = &row;
+        break;
+      }
     }
+    lastName_ = std::move(name);
+    lastRow_ = chosen;
   }
   const int s = style & (FONT_BOLD | FONT_ITALIC);
   widths = chosen->widths[s];

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "convert/engine/code_registry.h"
@@ -126,6 +127,10 @@ struct FontSelection {
 
  private:
   static constexpr uint16_t BASE_SIZE = 12;
+  // The last name looked up and its row: readers select the same font over
+  // and over as bold and italic come and go.
+  std::string lastName_;
+  const FontWidthRow* lastRow_ = nullptr;
   uint32_t unscaled(int character) const {
     if (character < 0x20 || character > 0xFF) character = 'W';
     return second >= FIXED_WIDTH_FROM || widths == nullptr ? second : widths[character - 0x20];

@@ -352,80 +352,107 @@ int WinWordDocument::readAnnotations(int handle) {
   return 0;
 }
 
-// The property pages a bin table names: runs of file positions, each with
-// its property bytes (a paragraph's length counts words). A page outside
-// the file, or one whose runs do not fit it, is passed over with 12.
-int WinWordDocument::readRuns(int handle, const WinWordTable& bins, bool paragraph,
-                              std::array<std::vector<WinWordChange>, STREAM_COUNT>& into) {
-  // Macintosh version 3 pages hold 128 bytes.
-  const size_t size = mac && file.version == 3 ? 128 : 512;
+// A bin table: n + 1 file positions, then n page numbers. Each page it
+// names is looked at once here: one outside the file, or whose runs do not
+// fit it, is passed over with 12.
+int WinWordDocument::readBins(int handle, const WinWordTable& table, WinWordBins& into) {
   std::vector<uint8_t> t;
-  if (const int r = readTable(handle, bins, t); r != 0) return r;
-  // No table: the pieces still start their own runs (their modifiers).
+  if (const int r = readTable(handle, table, t); r != 0) return r;
   const size_t n = t.size() < 4 ? 0 : (t.size() - 4) / 6;
-  struct Run {
-    uint32_t from, to;
-    uint32_t property;
-  };
-  std::vector<Run> runs;
-  std::vector<uint8_t> page(size);
-  std::vector<std::pair<uint32_t, uint32_t>> seen;  // (page << 8 | offset byte, property), in reading order
-  bool bad = false;
-  for (size_t i = 0; i < n && runs.size() < WINWORD_MAX_RUNS; ++i) {
-    const uint32_t number = word(t, 4 * (n + 1) + 2 * i);
-    const uint64_t at = uint64_t{number} * size;
-    if (at + size > file.fileSize || eng_.files.seekFile(handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at) ||
-        eng_.files.readFile(handle, page.data(), static_cast<uint32_t>(size)) != static_cast<int32_t>(size)) {
-      bad = true;
-      continue;
-    }
-    const size_t count = page[size - 1];
-    if (4 * (count + 1) + count > size - 1) {
-      bad = true;
-      continue;
-    }
-    for (size_t k = 0; k < count && runs.size() < WINWORD_MAX_RUNS; ++k) {
-      const uint32_t from = dword(page, 4 * k), to = dword(page, 4 * (k + 1));
-      const uint8_t offsetByte = page[4 * (count + 1) + k];
-      const size_t offset = 2u * offsetByte;
-      uint32_t property = 0;
-      if (offset != 0 && offset < size - 1) {
-        const uint32_t key = number << 8 | offsetByte;
-        auto known = std::find_if(seen.rbegin(), seen.rend(), [&](const auto& e) { return e.first == key; });
-        if (known != seen.rend()) {
-          property = known->second;
-        } else {
-          const size_t length = paragraph ? 2u * page[offset] : page[offset];
-          const size_t end = std::min(offset + 1 + length, size - 1);
-          property = static_cast<uint32_t>(properties.size());
-          properties.emplace_back(page.begin() + static_cast<long>(offset + 1), page.begin() + static_cast<long>(end));
-          seen.emplace_back(key, property);
-          if (seen.size() > 64) seen.erase(seen.begin());
-        }
-      }
-      if (to > from) runs.push_back({from, to, property});
-    }
+  into = {};
+  std::vector<uint8_t> page;
+  for (size_t i = 0; i < n; ++i) {
+    into.positions.push_back(dword(t, 4 * i));
+    into.pages.push_back(word(t, 4 * (n + 1) + 2 * i));
+    into.good.push_back(readPage(into, i, page));
   }
-  if (bad) eng_.raiseError(WARN_POSSIBLE_ERROR);
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
-  // Each stream's stretches of file text, through the runs that cover them.
-  for (int s = 0; s < STREAM_COUNT; ++s) {
-    std::vector<WinWordChange>& out = into[s];
-    for (const WinWordSegment& seg : segments_[s]) {
-      auto run = std::upper_bound(runs.begin(), runs.end(), seg.fc, [](uint32_t fc, const Run& r) { return fc < r.from; });
-      if (run != runs.begin()) --run;
-      uint32_t covered = seg.fc;  // text outside every run has the defaults
-      for (; run != runs.end() && run->from < seg.fc + seg.length; ++run) {
-        if (run->to <= seg.fc) continue;
-        const uint32_t from = std::max(run->from, seg.fc);
-        if (from > covered) out.push_back({seg.cp + (covered - seg.fc), 0});
-        out.push_back({seg.cp + (from - seg.fc), run->property});
-        covered = std::min(run->to, seg.fc + seg.length);
-      }
-      if (covered < seg.fc + seg.length) out.push_back({seg.cp + (covered - seg.fc), 0});
-    }
-  }
+  if (std::find(into.good.begin(), into.good.end(), false) != into.good.end()) eng_.raiseError(WARN_POSSIBLE_ERROR);
   return 0;
+}
+
+bool WinWordDocument::readPage(const WinWordBins& bins, size_t entry, std::vector<uint8_t>& page) const {
+  const size_t size = pageSize();
+  const uint64_t at = uint64_t{bins.pages[entry]} * size;
+  page.resize(size);
+  if (at + size > file.fileSize || eng_.files.seekFile(handle, static_cast<int64_t>(at), 0) != static_cast<int64_t>(at) ||
+      eng_.files.readFile(handle, page.data(), static_cast<uint32_t>(size)) != static_cast<int32_t>(size))
+    return false;
+  const size_t count = page[size - 1];
+  return 4 * (count + 1) + count <= size - 1;
+}
+
+// The next run from the page loaded on (a page passed over at reading is
+// skipped); false after the last page.
+bool WinWordRuns::nextRun(uint32_t& from, uint32_t& to, size_t& offset) {
+  const WinWordBins& bins = paragraph_ ? doc_->paragraphBins : doc_->characterBins;
+  for (;;) {
+    while (run_ >= runs_) {
+      if (entry_ >= bins.pages.size()) return false;
+      const size_t entry = entry_++;
+      run_ = runs_ = 0;
+      if (!bins.good[entry]) continue;
+      if (entry != loaded_ && !doc_->readPage(bins, entry, page_)) continue;
+      loaded_ = entry;
+      runs_ = page_.back();
+    }
+    const size_t k = run_++;
+    from = doc_->dword(page_, 4 * k);
+    to = doc_->dword(page_, 4 * (k + 1));
+    offset = 2u * page_[4 * (runs_ + 1) + k];
+    if (to > from) return true;
+  }
+}
+
+// A change at a file position of the segment: the property at `offset` of
+// the page loaded (0: the defaults).
+void WinWordRuns::push(uint32_t fc, size_t offset) {
+  const WinWordSegment& seg = doc_->segments(stream_)[segment_];
+  WinWordChange& c = queue_[queued_++];
+  c.cp = seg.cp + (fc - seg.fc);
+  c.bytes.clear();
+  const size_t size = page_.size();
+  if (offset != 0 && offset < size - 1) {
+    const size_t length = paragraph_ ? 2u * page_[offset] : page_[offset];
+    const size_t end = std::min(offset + 1 + length, size - 1);
+    c.bytes.assign(page_.begin() + static_cast<long>(offset + 1), page_.begin() + static_cast<long>(end));
+  }
+}
+
+// Each segment of the stream's text through the runs that cover it. Only
+// the page that covers a segment's start holds runs before it: runs before
+// it on a later page are a table that contradicts itself, and end the
+// segment's runs.
+bool WinWordRuns::ready() {
+  if (head_ < queued_) return true;
+  head_ = queued_ = 0;
+  const std::vector<WinWordSegment>& segs = doc_->segments(stream_);
+  const WinWordBins& bins = paragraph_ ? doc_->paragraphBins : doc_->characterBins;
+  while (queued_ == 0 && segment_ < segs.size()) {
+    const WinWordSegment& seg = segs[segment_];
+    const uint32_t end = seg.fc + seg.length;
+    if (!inSegment_) {
+      inSegment_ = true;
+      covered_ = seg.fc;
+      const auto at = std::upper_bound(bins.positions.begin(), bins.positions.end(), seg.fc);
+      first_ = entry_ = at == bins.positions.begin() ? 0 : static_cast<size_t>(at - bins.positions.begin() - 1);
+      run_ = runs_ = 0;
+    }
+    uint32_t from = 0, to = 0;
+    size_t offset = 0;
+    const bool more = nextRun(from, to, offset);
+    if (!more || from >= end || (to <= seg.fc && entry_ > first_ + 1)) {
+      if (covered_ < end) push(covered_, 0);
+      ++segment_;
+      inSegment_ = false;
+      continue;
+    }
+    if (to <= seg.fc) continue;
+    from = std::max(from, seg.fc);
+    if (from > covered_) push(covered_, 0);
+    push(from, offset);
+    covered_ = std::min(to, end);
+  }
+  return queued_ > 0;
 }
 
 int WinWordDocument::read(int handle) {
@@ -454,8 +481,8 @@ int WinWordDocument::read(int handle) {
     WordProps p;
     if (!styles.apply(number, p)) return ERR_INVALID_DOCUMENT;
   }
-  if (const int r = readRuns(handle, file.tables[TABLE_CHARACTER_BINS], false, changes); r != 0) return r;
-  if (const int r = readRuns(handle, file.tables[TABLE_PARAGRAPH_BINS], true, paragraphs); r != 0) return r;
+  if (const int r = readBins(handle, file.tables[TABLE_CHARACTER_BINS], characterBins); r != 0) return r;
+  if (const int r = readBins(handle, file.tables[TABLE_PARAGRAPH_BINS], paragraphBins); r != 0) return r;
   return eng_.files.seekFile(handle, 0, 0) == 0 ? 0 : ERR_INVALID_DOCUMENT;
 }
 

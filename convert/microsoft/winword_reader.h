@@ -49,8 +49,6 @@ inline constexpr int TABLE_STYLES = 1, TABLE_NOTE_REFERENCES = 2, TABLE_NOTE_TEX
                      TABLE_ANNOTATION_TEXTS = 5, TABLE_SECTIONS = 6, TABLE_HEADERS = 11,
                      TABLE_CHARACTER_BINS = 12, TABLE_PARAGRAPH_BINS = 13,
                      TABLE_FONTS = 15;
-inline constexpr size_t WINWORD_MAX_RUNS = 65536;
-
 
 // Where a stream's characters came from in the file: each stretch of
 // characters from cp on is the file's text from fc on.
@@ -59,10 +57,18 @@ struct WinWordSegment {
   uint16_t prm = 0;  // the piece's modifiers: a group by number (bit 0 set), or one in place
 };
 // A change of character or paragraph properties at a stream position: the
-// property's bytes in WinWordDocument::properties (0: the defaults).
+// property's bytes after their length (none: the defaults).
 struct WinWordChange {
-  uint32_t cp;
-  uint32_t property;
+  uint32_t cp = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// A bin table: the file position from which each property page's runs
+// apply, and the page's number.
+struct WinWordBins {
+  std::vector<uint32_t> positions;  // where each page's runs begin
+  std::vector<uint16_t> pages;
+  std::vector<bool> good;  // the page lies in the file and its runs fit it
 };
 inline constexpr int FURTHER_PROPERTIES = 1, FURTHER_STRINGS = 2, FURTHER_COMPLEX = 3;
 
@@ -105,14 +111,18 @@ class WinWordDocument {
   std::vector<WinWordSection> sections;
   std::vector<uint32_t> headers;     // where each head or foot starts in its stream, and where the last ends
   WordStyleSheet styles;
-  std::vector<std::vector<uint8_t>> properties{1};  // property bytes after their length
-  std::array<std::vector<WinWordChange>, STREAM_COUNT> changes;     // characters, in stream order
-  std::array<std::vector<WinWordChange>, STREAM_COUNT> paragraphs;  // paragraphs, in stream order
+  WinWordBins characterBins, paragraphBins;
   std::array<int, STREAM_COUNT> streams{-1, -1, -1, -1};  // virtual buffers
   std::array<uint32_t, STREAM_COUNT> lengths{};           // characters in each
   std::vector<std::vector<uint8_t>> pieceGroups;           // the complex part's modifier groups
   // The modifiers of the piece that holds a stream position (none: empty).
   std::vector<uint8_t> pieceModifiers(int stream, uint32_t cp) const;
+  const std::vector<WinWordSegment>& segments(int stream) const { return segments_[stream]; }
+  // Property page `entry` of a bin table, or false when it lies outside the
+  // file or its runs do not fit it.
+  bool readPage(const WinWordBins& bins, size_t entry, std::vector<uint8_t>& page) const;
+  size_t pageSize() const { return mac && file.version == 3 ? 128 : 512; }
+  uint32_t dword(const std::vector<uint8_t>& b, size_t at) const;
 
  private:
   int readWindowsHeader(int handle);
@@ -120,7 +130,6 @@ class WinWordDocument {
   uint16_t word(const uint8_t* b, size_t at) const;
   uint32_t dword(const uint8_t* b, size_t at) const;
   uint16_t word(const std::vector<uint8_t>& b, size_t at) const;
-  uint32_t dword(const std::vector<uint8_t>& b, size_t at) const;
   int readTable(int handle, const WinWordTable& t, std::vector<uint8_t>& into);
   int readFonts(const std::vector<uint8_t>& t);
   void readStrings(const std::vector<uint8_t>& t);
@@ -128,8 +137,7 @@ class WinWordDocument {
   int readNotes(int handle);
   int readAnnotations(int handle);
   int readSections(int handle);
-  int readRuns(int handle, const WinWordTable& bins, bool paragraph,
-               std::array<std::vector<WinWordChange>, STREAM_COUNT>& into);
+  int readBins(int handle, const WinWordTable& table, WinWordBins& into);
   std::vector<uint32_t> positions(const std::vector<uint8_t>& t, size_t entryBytes, std::vector<uint8_t>* entries) const;
   int copyText(int handle, uint32_t offset, uint32_t count, int stream, uint16_t prm = 0);
   int readPlainStreams(int handle);
@@ -137,6 +145,40 @@ class WinWordDocument {
 
   Engine& eng_;
   std::array<std::vector<WinWordSegment>, STREAM_COUNT> segments_;
+};
+
+// A stream's character or paragraph runs in text order, a property page
+// read when the text reaches it: the page that covers a file position is
+// the last one whose position is not above it. Text outside every run has
+// the defaults.
+class WinWordRuns {
+ public:
+  WinWordRuns(const WinWordDocument& doc, int stream, bool paragraph)
+      : doc_(&doc), stream_(stream), paragraph_(paragraph) {}
+  // The next change, or nullptr after the last.
+  const WinWordChange* peek() { return ready() ? &queue_[head_] : nullptr; }
+  void pop() {
+    if (ready()) ++head_;
+  }
+
+ private:
+  bool ready();
+  bool nextRun(uint32_t& from, uint32_t& to, size_t& offset);
+  void push(uint32_t fc, size_t offset);
+
+  const WinWordDocument* doc_;
+  int stream_;
+  bool paragraph_;
+  size_t segment_ = 0;
+  bool inSegment_ = false;
+  uint32_t covered_ = 0;  // the segment's file text up to here has its changes
+  size_t first_ = 0;                        // the page that covers the segment's start
+  size_t entry_ = 0, run_ = 0, runs_ = 0;  // the next page, the next run of the one loaded
+  size_t loaded_ = SIZE_MAX;               // the page in page_
+  std::vector<uint8_t> page_;
+  // Text outside runs, then a run; their bytes keep their room.
+  std::array<WinWordChange, 2> queue_;
+  size_t head_ = 0, queued_ = 0;
 };
 
 }  // namespace vxr::conv::ms

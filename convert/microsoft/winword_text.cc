@@ -58,6 +58,10 @@ class WinWordReader {
       : eng_(eng), doc_(doc), out_(eng.io), fmt_(eng, doc.styles, doc.fonts, doc.mac) {}
 
   void convert() {
+    for (int s = 0; s < STREAM_COUNT; ++s) {
+      chars_.emplace_back(doc_, s, false);
+      paras_.emplace_back(doc_, s, true);
+    }
     writeOpening();
     // A Macintosh document without sections still has its head and foot.
     if (doc_.mac && doc_.sections.empty()) {
@@ -137,9 +141,9 @@ class WinWordReader {
   }
   void flushLines();
   void writeLines();
-  void applyParagraph(int stream, uint32_t property, size_t next);
-  WordProps paragraphProps(uint32_t property) const;
-  void startRow(int stream, size_t next, const WordParaProps& first);
+  void applyParagraph(int stream, const std::vector<uint8_t>& property);
+  WordProps paragraphProps(const std::vector<uint8_t>& property) const;
+  void startRow(int stream, const WordParaProps& first);
   void endTable();
   void frame(const WordParaProps& now);
   void picture(uint32_t offset);
@@ -177,7 +181,7 @@ class WinWordReader {
   // they start from Normal.
   struct Outside {
     WordProps props;
-    uint32_t charRun;
+    std::vector<uint8_t> charRun;
     WordCharProps written;
     WordParaProps writtenPara;
     int pendingLines;
@@ -205,10 +209,10 @@ class WinWordReader {
   Streams& out_;
   std::array<uint32_t, STREAM_COUNT> read_{}, limit_{};  // characters read of each stream, and how far it goes
   size_t nextNote_ = 0, nextAnnotation_ = 0;
-  std::array<size_t, STREAM_COUNT> nextChange_{}, nextParagraph_{};
+  std::vector<WinWordRuns> chars_, paras_;  // each stream's character and paragraph runs
   WinWordFormat fmt_;
   WordProps props_;          // the paragraph's properties, its style's characters
-  uint32_t charRun_ = 0;     // the character property in force
+  std::vector<uint8_t> charRun_;  // the character property in force (none: the defaults)
   int pendingLines_ = 0;     // paragraph ends and forced line breaks not written yet
   bool paragraphEnded_ = false;  // the last of them ended a paragraph
   int stream_ = STREAM_MAIN; // the stream being converted
@@ -346,12 +350,12 @@ void WinWordReader::macPicture(uint32_t offset) {
 // A row's codes before its cells: the row's definition is on the paragraph
 // that ends it, found ahead among the paragraph runs. A table whose cells
 // change is ended and begun again.
-void WinWordReader::startRow(int stream, size_t next, const WordParaProps& first) {
+void WinWordReader::startRow(int stream, const WordParaProps& first) {
   constexpr size_t LOOK_AHEAD = 4096;
   WordParaProps row = first;
-  const std::vector<WinWordChange>& runs = doc_.paragraphs[stream];
-  for (size_t k = next, n = 0; !row.rowEnd && k < runs.size() && n < LOOK_AHEAD; ++k, ++n) {
-    const WordParaProps p = paragraphProps(runs[k].property).pa;
+  WinWordRuns ahead = paras_[static_cast<size_t>(stream)];
+  for (size_t n = 0; !row.rowEnd && ahead.peek() != nullptr && n < LOOK_AHEAD; ahead.pop(), ++n) {
+    const WordParaProps p = paragraphProps(ahead.peek()->bytes).pa;
     if (!p.inTable) break;
     if (p.rowEnd) row = p;
   }
@@ -419,7 +423,7 @@ WinWordReader::Outside WinWordReader::enterStream() {
   applyStyle(0, normal);
   normal.se = props_.se;
   props_ = normal;
-  charRun_ = 0;
+  charRun_.clear();
   return o;
 }
 
@@ -686,8 +690,7 @@ void WinWordReader::tab() {
 }
 
 // A paragraph's style, then its own modifiers from byte 7 on.
-WordProps WinWordReader::paragraphProps(uint32_t property) const {
-  const std::vector<uint8_t>& b = doc_.properties[property];
+WordProps WinWordReader::paragraphProps(const std::vector<uint8_t>& b) const {
   WordProps p;
   p.se = props_.se;
   doc_.styles.apply(b.empty() ? 0 : b[0], p);
@@ -696,7 +699,7 @@ WordProps WinWordReader::paragraphProps(uint32_t property) const {
   return p;
 }
 
-void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
+void WinWordReader::applyParagraph(int stream, const std::vector<uint8_t>& property) {
   realign_ = false;  // the paragraph's own codes open it
   flushLines();
   WordProps p = paragraphProps(property);
@@ -705,7 +708,7 @@ void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
     const std::vector<uint8_t> piece = doc_.pieceModifiers(stream, read_[stream] - 1);
     if (!piece.empty()) doc_.styles.applyModifiers(piece, p, p.ch);
   }
-  if (p.pa.inTable && !inRow_) startRow(stream, next, p.pa);
+  if (p.pa.inTable && !inRow_) startRow(stream, p.pa);
   else if (!p.pa.inTable && tableOpen_) endTable();
   frame(p.pa);
   props_ = p;
@@ -715,7 +718,7 @@ void WinWordReader::applyParagraph(int stream, uint32_t property, size_t next) {
 // The character run's bytes over the paragraph style's characters.
 void WinWordReader::applyCharacters() {
   WordCharProps c;
-  doc_.styles.applyCharacterBytes(doc_.properties[charRun_], props_.ch, c);
+  doc_.styles.applyCharacterBytes(charRun_, props_.ch, c);
   if (doc_.file.fastSaved()) {
     const std::vector<uint8_t> piece = doc_.pieceModifiers(stream_, read_[stream_] > 0 ? read_[stream_] - 1 : 0);
     if (!piece.empty()) {
@@ -1018,16 +1021,14 @@ void WinWordReader::convertStream(int stream) {
   std::vector<Field> fields;
   const std::vector<uint32_t>& references = doc_.notes.references;
   const std::vector<uint32_t>& remarks = doc_.annotations.references;
-  const std::vector<WinWordChange>& paragraphs = doc_.paragraphs[stream];
-  const std::vector<WinWordChange>& changes = doc_.changes[stream];
-  size_t& paragraph = nextParagraph_[stream];
-  size_t& change = nextChange_[stream];
+  WinWordRuns& paragraphs = paras_[static_cast<size_t>(stream)];
+  WinWordRuns& changes = chars_[static_cast<size_t>(stream)];
   // Where the next run, section, note or annotation starts: the text up to
   // there needs no look at them.
   const auto nextEvent = [&]() {
     uint32_t at = UINT32_MAX;
-    if (paragraph < paragraphs.size()) at = std::min(at, paragraphs[paragraph].cp);
-    if (change < changes.size()) at = std::min(at, changes[change].cp);
+    if (const WinWordChange* p = paragraphs.peek()) at = std::min(at, p->cp);
+    if (const WinWordChange* c = changes.peek()) at = std::min(at, c->cp);
     if (stream == STREAM_MAIN) {
       if (nextSection_ < doc_.sections.size()) at = std::min(at, doc_.sections[nextSection_].cp);
       if (nextNote_ < references.size()) at = std::min(at, references[nextNote_]);
@@ -1044,15 +1045,16 @@ void WinWordReader::convertStream(int stream) {
         while (nextSection_ + 1 < doc_.sections.size() && doc_.sections[nextSection_ + 1].cp <= cp) ++nextSection_;
         startSection(nextSection_++);
       }
-      if (paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp) {
-        uint32_t property = 0;
-        for (; paragraph < paragraphs.size() && paragraphs[paragraph].cp <= cp; ++paragraph)
-          property = paragraphs[paragraph].property;
-        applyParagraph(stream, property, paragraph);
+      if (paragraphs.peek() != nullptr && paragraphs.peek()->cp <= cp) {
+        std::vector<uint8_t> property;
+        for (const WinWordChange* p; (p = paragraphs.peek()) != nullptr && p->cp <= cp; paragraphs.pop())
+          property = p->bytes;
+        applyParagraph(stream, property);
         charactersDue = true;
       }
-      if (change < changes.size() && changes[change].cp <= cp) {
-        for (; change < changes.size() && changes[change].cp <= cp; ++change) charRun_ = changes[change].property;
+      if (changes.peek() != nullptr && changes.peek()->cp <= cp) {
+        for (const WinWordChange* c; (c = changes.peek()) != nullptr && c->cp <= cp; changes.pop())
+          charRun_ = c->bytes;
         charactersDue = true;
       }
       if (charactersDue) applyCharacters();

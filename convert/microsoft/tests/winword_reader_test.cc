@@ -148,6 +148,25 @@ TEST(WinWordReader, BoldAndItalicFromThePropertyPages) {
   EXPECT_EQ(bodyOf(b), "\"x\"\nHNL\n");
 }
 
+// Runs are read a page at a time as the text reaches them: however many
+// there are, the last ones count as the first do.
+TEST(WinWordReader, EveryRunOfALongDocumentCounts) {
+  // A run a character, bold and plain by turns, the last ten in italics.
+  WinWordSpec spec{.text = std::string(70000, 'x') + "\r"};
+  for (uint32_t at = 0; at < 69990; ++at) spec.runs.emplace_back(at, at + 1, at % 2);
+  spec.runs.emplace_back(69990, 70000, 2);
+  spec.runs.emplace_back(70000, 70001, 0);
+  const Conversion c = run(buildWinWord(spec));
+  ASSERT_EQ(c.code, 0);
+  EXPECT_TRUE(c.wellFormed);
+  const std::string body = bodyOf(c);
+  size_t bold = 0;
+  for (size_t at = 0; (at = body.find("BOLD_ON\n", at)) != std::string::npos; at += 8) ++bold;
+  EXPECT_EQ(bold, 34995u);
+  EXPECT_NE(body.find("BOLD_ON\n\"x\"\nBOLD_OFF\nITALIC_ON\n\"xxxxxxxxxx\"\nITALIC_OFF\nHNL\n"), std::string::npos)
+      << body.substr(body.size() - 300);
+}
+
 TEST(WinWordReader, TheSummaryFromTheAssociatedStrings) {
   // 9 March 1993, 16:31, packed.
   const uint32_t created = 31u | 16u << 6 | 9u << 11 | 3u << 16 | 93u << 20;
