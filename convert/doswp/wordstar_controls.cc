@@ -93,9 +93,7 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
       break;
     case Action::INDEX_MARK:
       if (indexOpen_) {
-        begin(roleCode("index-entry-end"));
-        hex(0x20);
-        end();
+        hexes(roleCode("index-entry-end"), {0x20});
       } else {
         begin(row.code);
         hex(0x20);
@@ -121,10 +119,7 @@ void Reader::control(const ControlRow& row, uint8_t byte) {
         characterWidth(row.code);
         break;
       }
-      begin(row.code);
-      dec(pitch_);
-      dec(fontNumber_);
-      end();
+      decimals(row.code, {pitch_, fontNumber_});
       break;
     }
     case Action::SEQUENCE:

@@ -244,10 +244,7 @@ void Reader::dotLineSpacing(const DotCommand& d) {
   }
   unget(c);
   const int spacing = (n == 0 ? 1 : n) * 2 + (point ? 1 : 0);
-  begin(d.code);
-  dec(lineSpacing_);
-  dec(spacing);
-  end();
+  decimals(d.code, {lineSpacing_, spacing});
   lineSpacing_ = spacing;
   lineCounter_ = 0;
   skipLine();
@@ -345,9 +342,7 @@ void Reader::writePageLength(int oldLines, int oldText) {
   textLines_ = text;
   int textTwips = pageTwips_ - bottomTwips_ - topTwips_;
   if (textTwips <= 0) textTwips = 240;
-  begin(roleCode("page-length"));
-  for (int v : {oldLines, oldText, pageLines_, textLines_, pageTwips_, textTwips}) dec(v);
-  end();
+  decimals(roleCode("page-length"), {oldLines, oldText, pageLines_, textLines_, pageTwips_, textTwips});
 }
 
 // .MT and .MB: the margin, then the page length again with it.
@@ -355,11 +350,7 @@ void Reader::dotTopMargin(const DotCommand& d) {
   const int twips = readMeasure(0, 2);
   if (twips >= 0) {
     topLines_ = (twips + 120) / 240, topTwips_ = twips;
-    begin(d.code);
-    dec(0);
-    dec(topLines_);
-    dec(twips);
-    end();
+    decimals(d.code, {0, topLines_, twips});
     writePageLength(pageLines_, textLines_);
   }
   skipLine();
@@ -369,10 +360,7 @@ void Reader::dotBottomMargin(const DotCommand& d) {
   const int twips = readMeasure(0, 2);
   if (twips >= 0) {
     bottomLines_ = (twips + 120) / 240, bottomTwips_ = twips;
-    begin(d.code);
-    dec(bottomLines_);
-    dec(twips);
-    end();
+    decimals(d.code, {bottomLines_, twips});
     writePageLength(pageLines_, textLines_);
   }
   skipLine();
@@ -416,9 +404,7 @@ void Reader::dotPageNumbersOn(const DotCommand& d) {
 
 void Reader::dotPageNumber(const DotCommand& d) {
   const int n = readNumber(1);
-  begin(d.code);
-  for (int v : {0, 0, n / 256, n % 256, 0}) dec(v);
-  end();
+  decimals(d.code, {0, 0, n / 256, n % 256, 0});
   omitPageNumbers_ = false;
   skipLine();
 }
@@ -447,9 +433,7 @@ void Reader::dotPageNumberColumn(const DotCommand& d) {
   }
   unget(c);
   pageNumberColumn_ = column;
-  begin(d.code);
-  for (int v : {0, 0, 0, column, column, column}) dec(v);
-  end();
+  decimals(d.code, {0, 0, 0, column, column, column});
   skipLine();
 }
 
@@ -480,10 +464,7 @@ void Reader::dotPageOffset(const DotCommand& d) {
     dec(twips);
     end();
     if (which == 'O' && evenOffsetTwips_ > 0) {
-      begin(roleCode("even-page-offset"));
-      dec(evenOffsetColumns_);
-      dec(evenOffsetTwips_);
-      end();
+      decimals(roleCode("even-page-offset"), {evenOffsetColumns_, evenOffsetTwips_});
     }
   }
   skipLine();
@@ -734,10 +715,7 @@ void Reader::dotLineHeight(const DotCommand& d) {
   const size_t at = line.find_first_not_of(' ');
   if (at == std::string::npos) return;
   if (upper(static_cast<uint8_t>(line[at])) == 'A') {
-    begin(d.code);
-    dec(240);
-    dec(0);
-    end();
+    decimals(d.code, {240, 0});
     return;
   }
   std::vector<uint8_t> bytes(line.begin(), line.end());
@@ -759,9 +737,7 @@ void Reader::dotLineHeight(const DotCommand& d) {
   if (unit) dec(twips);
   end();
   linesPerInch_ = perInch;
-  begin(d.code);
-  dec(twips);
-  end();
+  decimals(d.code, {twips});
 }
 
 // .CW n: the character width in 1/120 inch; 0 keeps the pitch in force.
@@ -812,9 +788,7 @@ void Reader::dotCentre(const DotCommand&) {
 void Reader::dotSwitch(const DotCommand& d) {
   bool on = false;
   if (readOnOff(on)) {
-    begin(d.code);
-    dec(on ? 1 : 0);
-    end();
+    decimals(d.code, {on ? 1 : 0});
   }
   skipLine();
 }
@@ -822,10 +796,7 @@ void Reader::dotSwitch(const DotCommand& d) {
 void Reader::dotUnderlineMode(const DotCommand& d) {
   bool on = false;
   if (readOnOff(on)) {
-    begin(d.code);
-    dec(0);
-    dec(on ? 2 : 0);
-    end();
+    decimals(d.code, {0, on ? 2 : 0});
   }
   skipLine();
 }
@@ -847,9 +818,7 @@ void Reader::dotOrientation(const DotCommand& d) {
   const int orientation = letter == 'L' ? 1 : 0;
   if (orientation == orientation_) return;
   orientation_ = orientation;
-  begin(d.code);
-  dec(orientation);
-  end();
+  decimals(d.code, {orientation});
 }
 
 // .LA n: the language of a DOS country code; the field keeps 29 characters.
@@ -863,9 +832,7 @@ void Reader::dotLanguage(const DotCommand& d) {
   int language = DEFAULT_LANGUAGE;
   for (const Language& l : LANGUAGES)
     if (l.country == country) language = l.language;
-  begin(d.code);
-  dec(language);
-  end();
+  decimals(d.code, {language});
 }
 
 // .L#: line numbering on or off, its spacing and its distance.
@@ -887,12 +854,7 @@ void Reader::dotLineNumbering(const DotCommand& d) {
       break;
     }
   }
-  begin(d.code);
-  hex(static_cast<uint8_t>(lineNumberFlags_));
-  hex(static_cast<uint8_t>(lineNumberOffset_));
-  hex(static_cast<uint8_t>(flags));
-  hex(static_cast<uint8_t>(offset));
-  end();
+  hexes(d.code, {lineNumberFlags_, lineNumberOffset_, flags, offset});
   lineNumberFlags_ = flags, lineNumberOffset_ = offset;
 }
 
@@ -1037,9 +999,7 @@ void Reader::dotIndex(const DotCommand& d) {
   end();
   copyLine(false);
   code(roleCode("hard new-line"));
-  begin(roleCode("index-entry-end"));
-  hex(0x20);
-  end();
+  hexes(roleCode("index-entry-end"), {0x20});
 }
 
 // .TC: a contents entry, its text a parameter.
@@ -1051,9 +1011,7 @@ void Reader::dotContents(const DotCommand& d) {
   hex(0);
   text(at == std::string::npos ? "" : line.substr(at));
   end();
-  begin(roleCode("index-entry-end"));
-  hex(0);
-  end();
+  hexes(roleCode("index-entry-end"), {0});
 }
 
 }  // namespace vxr::conv::doswp::ws

@@ -175,15 +175,11 @@ void Reader::writeTabStopsCode() {
 }
 
 void Reader::writeMargins(int oldLeft, int oldRight) {
-  begin(roleCode("margins"));
-  for (int v : {oldLeft, oldRight, leftColumn_, rightColumn_, leftTwips_, rightTwips_}) dec(v);
-  end();
+  decimals(roleCode("margins"), {oldLeft, oldRight, leftColumn_, rightColumn_, leftTwips_, rightTwips_});
 }
 
 void Reader::writePrologue() {
-  begin(roleCode("header"));
-  dec(WORDSTAR_SOURCE_FORMAT);
-  end();
+  decimals(roleCode("header"), {WORDSTAR_SOURCE_FORMAT});
   begin(roleCode("font-table"));
   dec(1);
   dec(3);
@@ -204,36 +200,20 @@ void Reader::writePrologue() {
   } else {
     leftColumn_ = 0, rightColumn_ = 65, width_ = 65, leftTwips_ = 0, rightTwips_ = 9360;
   }
-  begin(roleCode("header-margin"));
-  dec(2);
-  end();
-  begin(roleCode("footer-margin"));
-  dec(2);
-  end();
+  decimals(roleCode("header-margin"), {2});
+  decimals(roleCode("footer-margin"), {2});
   writeMargins(0, 0);
   writeTabStopsCode();
-  begin(roleCode("binding-gutter"));
-  dec(8);
-  dec(1152);
-  end();
-  begin(roleCode("page-length"));
-  for (int v : {0, 0, 66, 55, 15840, 13200}) dec(v);
-  end();
-  begin(roleCode("top-margin"));
-  for (int v : {0, 3, 720, 1}) dec(v);
-  end();
-  begin(roleCode("bottom-margin"));
-  for (int v : {8, 1920, 1}) dec(v);
-  end();
+  decimals(roleCode("binding-gutter"), {8, 1152});
+  decimals(roleCode("page-length"), {0, 0, 66, 55, 15840, 13200});
+  decimals(roleCode("top-margin"), {0, 3, 720, 1});
+  decimals(roleCode("bottom-margin"), {8, 1920, 1});
   if (justifyAlways_) {
     code(roleCode("widow-control-start"));
     code(roleCode("justify-start"));
     justifying_ = true;
   }
-  begin(roleCode("underline-mode"));
-  dec(0);
-  dec(0);
-  end();
+  decimals(roleCode("underline-mode"), {0, 0});
   currentChar_ = 0x0A;
 }
 
@@ -279,11 +259,7 @@ void Reader::beforeText() {
     writeIndentCodes();
   }
   if (centreMode_ != 0 && !centring_ && column_ == 0) {
-    begin(roleCode("centre-start"));
-    dec(0);
-    dec((leftColumn_ + rightColumn_) / 2);
-    dec(leftColumn_);
-    end();
+    decimals(roleCode("centre-start"), {0, (leftColumn_ + rightColumn_) / 2, leftColumn_});
     centring_ = true;
   }
 }
@@ -322,11 +298,7 @@ void Reader::defaultFoot() {
   dec(64);
   end();
   if (!pageNumberColumnSet_) {
-    begin(roleCode("centre-start"));
-    dec(0);
-    dec((leftColumn_ + width_ + 1) / 2);
-    dec((leftColumn_ + width_ + 1) / 2);
-    end();
+    decimals(roleCode("centre-start"), {0, (leftColumn_ + width_ + 1) / 2, (leftColumn_ + width_ + 1) / 2});
     code(roleCode("page-number"));
     code(roleCode("centre-end"));
   } else {
@@ -337,11 +309,7 @@ void Reader::defaultFoot() {
     writeMargins(0, 0);
     writeTabStopsCode();
     if (right) {
-      begin(roleCode("flush-right-start"));
-      dec(46);
-      dec(rightColumn_ - 5);
-      dec(rightColumn_ - 5);
-      end();
+      decimals(roleCode("flush-right-start"), {46, rightColumn_ - 5, rightColumn_ - 5});
     } else {
       code(roleCode("tab"));
     }
@@ -469,10 +437,7 @@ void Reader::indentToStops(int fromColumn, int toColumn) {
     const int stop = (tabs_.twips[static_cast<size_t>(i)] + 72) / 144;
     if (stop < fromColumn || stop <= from) continue;
     if (stop > toColumn) break;
-    begin(roleCode("indent-to-tab"));
-    dec(from);
-    dec(stop);
-    end();
+    decimals(roleCode("indent-to-tab"), {from, stop});
     from = stop;
     any = true;
   }
@@ -488,9 +453,7 @@ void Reader::writeIndentCodes() {
   if (indentState_ == 2) {
     for (int i = 0; i <= indentStop_; ++i) {
       if (tabs_.twips[static_cast<size_t>(i)] <= leftTwips_) continue;
-      begin(roleCode("tab"));
-      dec(1);
-      end();
+      decimals(roleCode("tab"), {1});
     }
     return;
   }
@@ -500,9 +463,7 @@ void Reader::writeIndentCodes() {
     if (stop >= leftTwips_ || stop < margin) continue;
     int distance = (previous - stop + 72) / 144;
     if (distance < 0) distance = 5;
-    begin(roleCode("back-tab"));
-    dec(distance);
-    end();
+    decimals(roleCode("back-tab"), {distance});
     previous = stop;
   }
 }

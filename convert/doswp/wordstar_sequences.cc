@@ -161,12 +161,7 @@ void Reader::extendedSequence() {
 
 void Reader::sequenceColour(uint8_t flags) {
   const Rgb c = colourOf(flags);
-  begin(roleCode("colour"));
-  dec(flags == 0xFF ? 0 : flags);
-  dec(c.r);
-  dec(c.g);
-  dec(c.b);
-  end();
+  decimals(roleCode("colour"), {flags == 0xFF ? 0 : flags, c.r, c.g, c.b});
 }
 
 // The font-attribute code from the flags word, then the font change.
@@ -175,9 +170,7 @@ void Reader::fontChange(int oldPitch, int oldFont, int width, int flags, int siz
   if (flags & 0x8000) attribute |= 0x80;
   if (flags & 0x0400) attribute |= 0x04;
   if (flags & 0x0800) attribute |= 0x08;
-  begin(roleCode("font-attribute"));
-  hex(attribute);
-  end();
+  hexes(roleCode("font-attribute"), {attribute});
   const int pitch = pitchOf(width), font = flags & 0x1FF;
   begin(roleCode("font-change"));
   dec(oldPitch);
@@ -257,9 +250,7 @@ void Reader::embeddedText(const uint8_t* d, size_t size, uint8_t marker, Code c)
   text(words);
   end();
   if (index) {
-    begin(roleCode("index-entry-end"));
-    hex(0x20);
-    end();
+    hexes(roleCode("index-entry-end"), {0x20});
   }
 }
 
@@ -279,56 +270,34 @@ void Reader::softTab(const uint8_t* d, size_t size) {
     } else if (c == '#') {
       code(roleCode("decimal-tab"));
     } else if (c == '!') {
-      begin(roleCode("centre-start"));
-      dec(0);
-      dec(half);
-      dec(half);
-      end();
+      decimals(roleCode("centre-start"), {0, half, half});
       centring_ = true;
     } else if (c == ']') {
-      begin(roleCode("flush-right-start"));
-      dec(10);
-      dec(rightColumn_);
-      dec(half);
-      end();
+      decimals(roleCode("flush-right-start"), {10, rightColumn_, half});
       flushRight_ = true;
     } else {
-      begin(roleCode("tab"));
-      hex(c);
-      end();
+      hexes(roleCode("tab"), {c});
     }
     return;
   }
   if (centreMode_ != 0) {
     if (!centring_) {
-      begin(roleCode("centre-start"));
-      dec(0);
-      dec(half);
-      dec(leftColumn_);
-      end();
+      decimals(roleCode("centre-start"), {0, half, leftColumn_});
       centring_ = true;
     }
     return;
   }
   if (styleFlushRight_) {
     if (!flushRight_) {
-      begin(roleCode("flush-right-start"));
-      dec(10);
-      dec(rightColumn_);
-      dec(leftColumn_);
-      end();
+      decimals(roleCode("flush-right-start"), {10, rightColumn_, leftColumn_});
       flushRight_ = true;
     }
     return;
   }
   if (indentState_ != 0 && indentStop_ >= 0 && indentStop_ < tabs_.count &&
       (tabs_.twips[static_cast<size_t>(indentStop_)] + 72) / 144 == g) {
-    begin(roleCode("first-line-indent"));
-    dec(0);
-    dec(g - leftColumn_);
-    dec(leftTwips_);
-    dec(tabs_.twips[static_cast<size_t>(indentStop_)]);
-    end();
+    decimals(roleCode("first-line-indent"),
+             {0, g - leftColumn_, leftTwips_, tabs_.twips[static_cast<size_t>(indentStop_)]});
     return;
   }
   // What the line follows: the last code written.
@@ -355,9 +324,7 @@ void Reader::softTab(const uint8_t* d, size_t size) {
         RELAY_LOOK_BACK);
     const int from = indentColumn_;
     indentToStops(from, g);
-    begin(roleCode("back-tab"));
-    dec(g - from);
-    end();
+    decimals(roleCode("back-tab"), {g - from});
     // The text again without the indents it had.
     std::vector<uint8_t> kept;
     kept.reserve(t.bytes.size());
@@ -393,11 +360,7 @@ void Reader::softTab(const uint8_t* d, size_t size) {
     for (auto it = ahead.rbegin(); it != ahead.rend(); ++it) unget(*it);
     const int middle = length / 2 + g;
     if (middle == width_ / 2 || middle == width_ / 2 + 1) {
-      begin(roleCode("centre-start"));
-      dec(0);
-      dec(half);
-      dec(leftColumn_);
-      end();
+      decimals(roleCode("centre-start"), {0, half, leftColumn_});
       centring_ = true;
       return;
     }
@@ -406,10 +369,7 @@ void Reader::softTab(const uint8_t* d, size_t size) {
     return;
   }
   if (g > indentColumn_ && g > leftColumn_) {
-    begin(roleCode("indent-to-tab"));
-    dec(indentColumn_);
-    dec(g);
-    end();
+    decimals(roleCode("indent-to-tab"), {indentColumn_, g});
     indentColumn_ = g;
   }
 }
@@ -577,11 +537,7 @@ void Reader::applyStyle(int index, int mode) {
   if (indentState_ != 0) writeIndentCodes();
   if (s.lineHeight != 0) {
     const int m = s.lineHeight < 0 ? 240 : s.lineHeight;
-    begin(roleCode("lines-per-inch"));
-    dec(0);
-    dec(std::max(2160 / m, 1));
-    dec(m);
-    end();
+    decimals(roleCode("lines-per-inch"), {0, std::max(2160 / m, 1), m});
     begin(roleCode("line-height"));
     dec(m);
     if (s.lineHeight < 0) dec(0);
@@ -589,18 +545,10 @@ void Reader::applyStyle(int index, int mode) {
   }
   const int half = leftColumn_ + width_ / 2;
   if (s.alignment == -3) {
-    begin(roleCode("flush-right-start"));
-    dec(10);
-    dec(rightColumn_);
-    dec(half);
-    end();
+    decimals(roleCode("flush-right-start"), {10, rightColumn_, half});
     flushRight_ = styleFlushRight_ = true;
   } else if (s.alignment == -2) {
-    begin(roleCode("centre-start"));
-    dec(0);
-    dec(half);
-    dec(half);
-    end();
+    decimals(roleCode("centre-start"), {0, half, half});
     centring_ = true;
     centreMode_ = 2;
   } else if (s.alignment == 1) {

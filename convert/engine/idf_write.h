@@ -159,6 +159,11 @@ class CodeWriter {
   // The low eight bits, as two hexadecimal digits.
   void hex(int v) { writeHexByteParam(codeOut_, static_cast<uint8_t>(v)); }
   void decimals(Code c, std::initializer_list<int64_t> values) { writeDecimalsCode<Range>(codeOut_, c, values); }
+  void hexes(Code c, std::initializer_list<int> values) {
+    beginCode(codeOut_, c);
+    for (const int v : values) hex(v);
+    endCode(codeOut_);
+  }
   void text(std::string_view s) { writeTextParam(codeOut_, s); }
 
  private:
