@@ -81,20 +81,12 @@ int IbmReader::readHeader() {
   writeCode(io_, roleCode("justify-end"));
   s_.left = word(10);
   s_.right = word(12);
-  beginCode(io_, roleCode("margins"));
-  dec(10), dec(74), dec(s_.left), dec(s_.right);
-  endCode(io_);
+  decimals(roleCode("margins"), {10, 74, s_.left, s_.right});
   const int length = word(0), top = word(2), bottom = word(4);
   s_.pageLines = length - top - bottom;
-  beginCode(io_, roleCode("page-length"));
-  dec(0), dec(0), dec(length), dec(s_.pageLines);
-  endCode(io_);
-  beginCode(io_, roleCode("top-margin"));
-  dec(0), dec(top);
-  endCode(io_);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(bottom);
-  endCode(io_);
+  decimals(roleCode("page-length"), {0, 0, length, s_.pageLines});
+  decimals(roleCode("top-margin"), {0, top});
+  decimals(roleCode("bottom-margin"), {bottom});
   // At most 72 positions fit before the head lines.
   std::vector<int> columns;
   std::vector<char> kinds;
@@ -121,9 +113,7 @@ void IbmReader::headLines(size_t first, size_t second, bool foot) {
     writeHeadText(eng_, header_.data() + at + 1, std::min<size_t>(header_[at], 72), false);
     writeCode(io_, roleCode("hard new-line"));
   }
-  beginCode(io_, roleCode("running-head-end"));
-  hex(two ? 8 : 6), hex(foot ? 6 : 4);
-  endCode(io_);
+  hexes(roleCode("running-head-end"), {two ? 8 : 6, foot ? 6 : 4});
 }
 
 int IbmReader::firstBytes() {
@@ -186,16 +176,12 @@ void IbmReader::dispatchControl(int b) {
     }
     return;
   }
-  beginCode(io_, roleCode("control-character"));
-  hex(b);
-  endCode(io_);
+  hexes(roleCode("control-character"), {b});
 }
 
 void IbmReader::character(int c) {
   if (c > 0x7E) {
-    beginCode(io_, roleCode("extended-character"));
-    hex(c);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {c});
   } else {
     io_.putByte(static_cast<uint8_t>(c));
   }
@@ -219,9 +205,7 @@ void IbmReader::attributePair(int first) {
   if (a < 0 || a <= 0xC0) {
     // Not a pair. The run's end codes go first so no attribute is left open.
     closeAttributes(eng_, s_);
-    beginCode(io_, roleCode("extended-character"));
-    hex(first);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {first});
     io_.ungetByte(a);
     return;
   }
@@ -322,17 +306,13 @@ void IbmReader::layoutCheck() {
   if (centreAllowed_ && indent > width / 2) {
     giveBack(hardened(type), false);
     for (size_t i = 0; i < blanks; ++i) io_.getByte();
-    beginCode(io_, roleCode("flush-right-start"));
-    dec(10), dec(s_.left + width), dec(indent);
-    endCode(io_);
+    decimals(roleCode("flush-right-start"), {10, s_.left + width, indent});
     return;
   }
   if (centreAllowed_ && std::abs(middle - width / 2) <= 1 && length < width - 13) {
     giveBack(hardened(type), true);
     for (size_t i = 0; i < blanks; ++i) io_.getByte();
-    beginCode(io_, roleCode("centre-start"));
-    dec(0), dec((width - s_.left) / 2), dec(indent + 1);
-    endCode(io_);
+    decimals(roleCode("centre-start"), {0, (width - s_.left) / 2, indent + 1});
     return;
   }
   const bool ends = indent + length < width - 11;

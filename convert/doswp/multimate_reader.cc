@@ -240,19 +240,10 @@ int MultiMateReader::readSummary() {
   const int top = s[451], textLines = s[483] == 0 ? 55 : s[483];
   endnotes_ = (s[482] & 8) != 0;
   noteNumber_ = word(s, 465);
-  beginCode(io_, roleCode("page-number-value"));
-  for (int v : {0, 0, firstPage >> 8, firstPage & 0xFF}) dec(v);
-  endCode(io_);
-  beginCode(io_, roleCode("top-margin"));
-  dec(0);
-  dec(top);
-  endCode(io_);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(std::max(length - top - textLines, 0));
-  endCode(io_);
-  beginCode(io_, roleCode("page-length"));
-  for (int v : {0, 0, length, top + textLines > length ? length - top : textLines}) dec(v);
-  endCode(io_);
+  decimals(roleCode("page-number-value"), {0, 0, firstPage >> 8, firstPage & 0xFF});
+  decimals(roleCode("top-margin"), {0, top});
+  decimals(roleCode("bottom-margin"), {std::max(length - top - textLines, 0)});
+  decimals(roleCode("page-length"), {0, 0, length, top + textLines > length ? length - top : textLines});
   if (s[450] != 0) {
     beginCode(io_, roleCode("lines-per-inch"));
     dec(0);
@@ -431,9 +422,7 @@ void MultiMateReader::pageEnd() {
   if (columns_) {
     code(roleCode("soft page-break"));
   } else {
-    beginCode(io_, roleCode("page-end"));
-    dec(1);
-    endCode(io_);
+    decimals(roleCode("page-end"), {1});
     code(roleCode("hard page-break"));
   }
   pageBroken_ = true;
@@ -465,9 +454,7 @@ int MultiMateReader::dispatch(uint8_t b, Part part) {
       writeHexPair(io_, b);
       endCode(io_);
     } else {
-      beginCode(io_, roleCode("extended-character"));
-      hex(b);
-      endCode(io_);
+      hexes(roleCode("extended-character"), {b});
       ++column_;
     }
     return 0;
@@ -708,9 +695,7 @@ void MultiMateReader::formatLine() {
   left = std::max(left, 1);
   const int right = std::max(count, left);
   if (left != left_ || right != right_) {
-    beginCode(io_, roleCode("margins"));
-    for (int v : {1, right_, left + leftOffset_, right + leftOffset_}) dec(v);
-    endCode(io_);
+    decimals(roleCode("margins"), {1, right_, left + leftOffset_, right + leftOffset_});
   }
   if (stops != stops_) {
     const TabBitmap leader = buildTabBitmap(stops_, 1, 20);
@@ -720,9 +705,7 @@ void MultiMateReader::formatLine() {
     writeTabBitmapCode(io_, MULTIMATE_TABS, stops, {});
   }
   if (halfLines != halfLines_) {
-    beginCode(io_, roleCode("line-spacing"));
-    for (int v : {halfLines_, halfLines, twips}) dec(v);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {halfLines_, halfLines, twips});
   }
   if (columns_) code(roleCode("columns-end"));
   columns_ = !bracketed.empty() || even > 1;
@@ -886,9 +869,7 @@ void MultiMateReader::hidden() {
 
 void MultiMateReader::centre() {
   if (centring_) code(roleCode("centre-end"));
-  beginCode(io_, roleCode("centre-start"));
-  for (int v : {0, (width_ + 1) / 2 + 1, 10}) dec(v);
-  endCode(io_);
+  decimals(roleCode("centre-start"), {0, (width_ + 1) / 2 + 1, 10});
   centring_ = true;
 }
 

@@ -238,10 +238,7 @@ int decimalField(std::span<const uint8_t> header, size_t at, size_t length) {
 void OfficeWriterReader::writePageSetUp(std::span<const uint8_t> header) {
   const uint8_t lpi = header[413];
   const int linesPerInch = lpi == '6' || lpi == ' ' || lpi == 0 ? 6 : 8;
-  beginCode(io_, roleCode("lines-per-inch"));
-  dec(0);
-  dec(linesPerInch);
-  endCode(io_);
+  decimals(roleCode("lines-per-inch"), {0, linesPerInch});
 
   int top = linesPerInch, bottom = linesPerInch, length = 11 * linesPerInch;
   int offset = 0;  // binding offset in columns
@@ -259,28 +256,17 @@ void OfficeWriterReader::writePageSetUp(std::span<const uint8_t> header) {
   }
   pageLines_ = std::max(length - top - bottom, 1);
   notesAtBottom_ = version_ != 4 && (header[487] == 'B' || header[487] == 'b');
-  beginCode(io_, roleCode("page-length"));
-  for (int v : {0, 0, length, pageLines_}) dec(v);
-  endCode(io_);
-  beginCode(io_, roleCode("top-margin"));
-  dec(0);
-  dec(top);
-  endCode(io_);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(bottom);
-  endCode(io_);
+  decimals(roleCode("page-length"), {0, 0, length, pageLines_});
+  decimals(roleCode("top-margin"), {0, top});
+  decimals(roleCode("bottom-margin"), {bottom});
 
   runningText(header.subspan(HEAD_AREA, AREA_SIZE), true);
   runningText(header.subspan(FOOT_AREA, AREA_SIZE), false);
 
   if (offset > 0) {
-    beginCode(io_, roleCode("binding-gutter"));
-    dec(offset);
-    endCode(io_);
+    decimals(roleCode("binding-gutter"), {offset});
   }
-  beginCode(io_, roleCode("margins"));
-  for (int v : {0, 60, 1, 60}) dec(v);
-  endCode(io_);
+  decimals(roleCode("margins"), {0, 60, 1, 60});
 }
 
 // The head or foot text: from the area's first 11h up to the DEh that ends
@@ -413,9 +399,7 @@ int OfficeWriterReader::nextStop() const {
 void OfficeWriterReader::control(uint8_t b, Part part) {
   const Row* row = rowFor(b);
   if (row == nullptr && isExtended(b)) {
-    beginCode(io_, roleCode("extended-character"));
-    hex(b);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {b});
     ++column_;
     return;
   }
@@ -454,9 +438,7 @@ void OfficeWriterReader::control(uint8_t b, Part part) {
       const bool digit = d >= '0' && d <= '9';
       if (!digit) unget(d);
       const int font = digit ? d - '0' : font_;
-      beginCode(io_, row->code);
-      for (int v : {pitch_, font_, pitch_, font}) dec(v);
-      endCode(io_);
+      decimals(row->code, {pitch_, font_, pitch_, font});
       font_ = font;
       break;
     }
@@ -489,10 +471,7 @@ void OfficeWriterReader::control(uint8_t b, Part part) {
       break;
     case Act::INDENT: {
       const int to = nextStop();
-      beginCode(io_, row->code);
-      dec(column_);
-      dec(to);
-      endCode(io_);
+      decimals(row->code, {column_, to});
       indent_ = column_ = to;
       break;
     }
@@ -510,9 +489,7 @@ void OfficeWriterReader::control(uint8_t b, Part part) {
       overstrike();
       break;
     case Act::EXTENDED:
-      beginCode(io_, row->code);
-      hex(b);
-      endCode(io_);
+      hexes(row->code, {b});
       ++column_;
       break;
     case Act::PAIRS: {
@@ -603,13 +580,9 @@ void OfficeWriterReader::formatLine() {
 
   if (columnMode_) code(roleCode("columns-end"));
   if (pitch_ != previousPitch || font_ != previousFont) {
-    beginCode(io_, roleCode("font-change"));
-    for (int v : {previousPitch, previousFont, pitch_, font_}) dec(v);
-    endCode(io_);
+    decimals(roleCode("font-change"), {previousPitch, previousFont, pitch_, font_});
   }
-  beginCode(io_, roleCode("margins"));
-  for (int v : {0, 0, 1, right_}) dec(v);
-  endCode(io_);
+  decimals(roleCode("margins"), {0, 0, 1, right_});
   const TabBitmap leader = buildTabBitmap(previousStops, 0, LEADER_BYTES);
   beginCode(io_, roleCode("tab-leader"));
   for (size_t i = 0; i < leader.size; ++i) hex(leader.bytes[i]);
@@ -621,10 +594,7 @@ void OfficeWriterReader::formatLine() {
   const std::vector<int> now = stops();
   writeTabBitmapCode(io_, OFFICE_WRITER_TABS, now, kinds);
   if (spacing_ != previousSpacing && spacing_ < 8) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(previousSpacing);
-    dec(spacing_);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {previousSpacing, spacing_});
   }
   columnMode_ = columnKind >= 0 && !columns.empty();
   if (columnMode_) {

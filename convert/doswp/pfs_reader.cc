@@ -156,19 +156,11 @@ int PfsReader::readHeader() {
 }
 
 void PfsReader::writePageCodes(int length, int top, int bottom, int lines) {
-  beginCode(io_, roleCode("margins"));
-  dec(0), dec(0), dec(s_.left), dec(s_.right);
-  endCode(io_);
+  decimals(roleCode("margins"), {0, 0, s_.left, s_.right});
   s_.pageLines = lines;
-  beginCode(io_, roleCode("page-length"));
-  dec(0), dec(0), dec(length), dec(lines);
-  endCode(io_);
-  beginCode(io_, roleCode("top-margin"));
-  dec(0), dec(top);
-  endCode(io_);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(bottom);
-  endCode(io_);
+  decimals(roleCode("page-length"), {0, 0, length, lines});
+  decimals(roleCode("top-margin"), {0, top});
+  decimals(roleCode("bottom-margin"), {bottom});
 }
 
 // Professional Write and Type 3.
@@ -245,13 +237,9 @@ void PfsReader::headLine(const uint8_t* text, size_t length, bool foot, int alig
   endCode(io_);
   const int width = s_.width(), half = static_cast<int>(length) / 2;
   if (align == 0) {
-    beginCode(io_, roleCode("centre-start"));
-    dec(0), dec(width / 2), dec(width / 2 - half);
-    endCode(io_);
+    decimals(roleCode("centre-start"), {0, width / 2, width / 2 - half});
   } else if (align == 2) {
-    beginCode(io_, roleCode("flush-right-start"));
-    dec(10), dec(s_.right), dec(s_.right - static_cast<int>(length));
-    endCode(io_);
+    decimals(roleCode("flush-right-start"), {10, s_.right, s_.right - static_cast<int>(length)});
   }
   startAttributes(eng_, s_, attributes);
   writeHeadText(eng_, text, length, true);
@@ -262,9 +250,7 @@ void PfsReader::headLine(const uint8_t* text, size_t length, bool foot, int alig
 }
 
 void PfsReader::headEnd(bool two, bool foot) {
-  beginCode(io_, roleCode("running-head-end"));
-  hex(two ? 8 : 6), hex(foot ? 6 : 4);
-  endCode(io_);
+  hexes(roleCode("running-head-end"), {two ? 8 : 6, foot ? 6 : 4});
 }
 
 void PfsReader::wordHeads() {
@@ -390,9 +376,7 @@ void PfsReader::dispatchControl(int b) {
   if (b == 0x0D && flagLines()) return flagLine(true);
   const ControlRow* row = control(b);
   if (row == nullptr) {
-    beginCode(io_, roleCode("control-character"));
-    hex(b);
-    endCode(io_);
+    hexes(roleCode("control-character"), {b});
     return;
   }
   switch (row->handler) {
@@ -459,9 +443,7 @@ void PfsReader::formattedChar(int a, int c) {
   if (special && form_ == Form::TYPE3 && a == 0xFF) {
     writeCode(io_, roleCode("hard-space"));
   } else if (special || c > 0x7E) {
-    beginCode(io_, roleCode("extended-character"));
-    hex(c);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {c});
   } else {
     io_.putByte(static_cast<uint8_t>(c));
   }
@@ -552,17 +534,13 @@ void PfsReader::record() {
   if (type == 0 && data.size() >= 2) {
     const int font = data[0] << 8 | data[1];
     if (font != font_) {
-      beginCode(io_, roleCode("font-change"));
-      dec(10), dec(font_), dec(10), dec(font);
-      endCode(io_);
+      decimals(roleCode("font-change"), {10, font_, 10, font});
       font_ = font;
     }
   } else if (type == 1 && data.size() >= 4) {
     const int left = data[0], right = data[1];
     if (left != s_.left || right != s_.right) {
-      beginCode(io_, roleCode("margins"));
-      dec(s_.left), dec(s_.right), dec(left), dec(right);
-      endCode(io_);
+      decimals(roleCode("margins"), {s_.left, s_.right, left, right});
       s_.left = left, s_.right = right;
     }
     const size_t normal = data[2], decimal = data[3];
@@ -677,17 +655,13 @@ void PfsReader::layoutCheck() {
   s_.column = indent;
   if (centreAllowed_ && indent + length >= width) {
     giveBack(hardened(type), false, blanks);
-    beginCode(io_, roleCode("flush-right-start"));
-    dec(10), dec(s_.left + width), dec(indent);
-    endCode(io_);
+    decimals(roleCode("flush-right-start"), {10, s_.left + width, indent});
     alignOpen_ = true;
     return;
   }
   if (centreAllowed_ && std::abs(indent + length / 2 - width / 2) <= 1 && length < width - 13) {
     giveBack(hardened(type), true, blanks);
-    beginCode(io_, roleCode("centre-start"));
-    dec(0), dec((width - s_.left) / 2), dec(indent + 1);
-    endCode(io_);
+    decimals(roleCode("centre-start"), {0, (width - s_.left) / 2, indent + 1});
     centredLine_ = true;
     alignOpen_ = true;
     return;
@@ -807,9 +781,7 @@ void PfsReader::flagLine(bool textCr) {
         if (count < 0xFFFF) ++count;
       }
       if (left != s_.left || right != s_.right) {
-        beginCode(io_, roleCode("margins"));
-        dec(s_.left), dec(s_.right), dec(left), dec(right);
-        endCode(io_);
+        decimals(roleCode("margins"), {s_.left, s_.right, left, right});
         s_.left = left, s_.right = right;
       }
       s_.setStops(columns, {}, -1);
@@ -832,9 +804,7 @@ void PfsReader::flagLine(bool textCr) {
         }
         ++blanks;
       }
-      beginCode(io_, roleCode("centre-start"));
-      dec(0), dec((s_.width() - s_.left) / 2), dec(blanks + 1);
-      endCode(io_);
+      decimals(roleCode("centre-start"), {0, (s_.width() - s_.left) / 2, blanks + 1});
       alignOpen_ = true;
     }
     s_.column = 0;

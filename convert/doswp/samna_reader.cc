@@ -136,9 +136,7 @@ class SamnaReader : private CodeWriter<Streams> {
   int nextStop() const;
 
   void sourceData(uint8_t kind) {
-    beginCode(io_, roleCode("source data"));
-    hex(kind);
-    endCode(io_);
+    hexes(roleCode("source data"), {kind});
   }
 
   Engine& eng_;
@@ -325,32 +323,18 @@ void SamnaReader::setUp() {
   pitch_ = s[1] == 0 ? 80 : s[1];
   left_ = s[2], right_ = std::max<int>(s[3], s[2] + 1), top_ = s[4], bottom_ = s[5];
   const uint16_t setup = static_cast<uint16_t>(s[6] | s[7] << 8);
-  beginCode(io_, roleCode("line-spacing"));
-  dec(1);
-  dec(spacing_ / 4);
-  endCode(io_);
-  beginCode(io_, roleCode("font-change"));
-  for (int v : {0, 0, pitch_ / 8, font_}) dec(v);
-  endCode(io_);
-  beginCode(io_, roleCode("margins"));
-  for (int v : {0, 0, left_, right_}) dec(v);
-  endCode(io_);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(bottom_ * 6 / 8);
-  endCode(io_);
-  beginCode(io_, roleCode("top-margin"));
-  dec(0);
-  dec(top_ * 6 / 8);
-  endCode(io_);
+  decimals(roleCode("line-spacing"), {1, spacing_ / 4});
+  decimals(roleCode("font-change"), {0, 0, pitch_ / 8, font_});
+  decimals(roleCode("margins"), {0, 0, left_, right_});
+  decimals(roleCode("bottom-margin"), {bottom_ * 6 / 8});
+  decimals(roleCode("top-margin"), {0, top_ * 6 / 8});
   if (setup & 0x20) {
     code(roleCode("justify-start"));
     justified_ = true;
   }
   if ((setup & 3) == 3) code(roleCode("widow-control-end"));
   if (s[8] != 2) {
-    beginCode(io_, roleCode("page-number-style"));
-    hex(s[8] == 0 ? 0x40 : 0);
-    endCode(io_);
+    hexes(roleCode("page-number-style"), {s[8] == 0 ? 0x40 : 0});
   }
   beginCode(io_, roleCode("source data"));
   hex(0x18);
@@ -422,10 +406,7 @@ void SamnaReader::paragraph() {
     const int indent = left_ + h[5];
     for (int s : stops_) {
       if (s > indent) break;
-      beginCode(io_, roleCode("left-indent"));
-      dec(column_);
-      dec(s);
-      endCode(io_);
+      decimals(roleCode("left-indent"), {column_, s});
       column_ = s;
     }
   }
@@ -447,23 +428,16 @@ void SamnaReader::paragraph() {
   if (!nested_ && (h[3] & 0x20)) heads(false);
   if (!nested_ && (h[3] & 0x40)) heads(true);
   if (h[3] & 0x08) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(spacing_ / 4);
-    dec(h[7] / 4);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {spacing_ / 4, h[7] / 4});
     spacing_ = h[7];
   }
   if (h[3] & 0x10) {
-    beginCode(io_, roleCode("font-change"));
-    for (int v : {pitch_ / 8, font_, h[8] / 8, font_}) dec(v);
-    endCode(io_);
+    decimals(roleCode("font-change"), {pitch_ / 8, font_, h[8] / 8, font_});
     pitch_ = h[8];
   }
   const bool centred = (h[6] & 0x04) != 0;
   if (centred) {
-    beginCode(io_, roleCode("centre-start"));
-    for (int v : {0, (left_ + right_) / 2, column_}) dec(v);
-    endCode(io_);
+    decimals(roleCode("centre-start"), {0, (left_ + right_) / 2, column_});
   }
 
   int last = -1;
@@ -525,11 +499,7 @@ int SamnaReader::character(uint8_t b) {
           stop = s;
           break;
         }
-      beginCode(io_, roleCode("flush-right-start"));
-      dec(stop < 0 ? 10 : 46);
-      dec(stop < 0 ? right_ : stop);
-      dec(column_);
-      endCode(io_);
+      decimals(roleCode("flush-right-start"), {stop < 0 ? 10 : 46, stop < 0 ? right_ : stop, column_});
       flushRight_ = stop >= 0;
       return 0;
     }
@@ -582,9 +552,7 @@ int SamnaReader::character(uint8_t b) {
     io_.putByte(b);
     ++column_;
   } else {
-    beginCode(io_, roleCode("extended-character"));
-    hex(b);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {b});
     ++column_;
   }
   return 0;
@@ -600,9 +568,7 @@ int SamnaReader::command(uint8_t b, uint16_t word) {
     case 0x1B: {
       const int d = buffer(TEXT);
       if (d < 0) return 0;
-      beginCode(io_, roleCode("overstrike"));
-      hex(d);
-      endCode(io_);
+      hexes(roleCode("overstrike"), {d});
       return 1;
     }
     case '#':
@@ -618,9 +584,7 @@ int SamnaReader::command(uint8_t b, uint16_t word) {
       code(roleCode("end-command"));
       return 0;
     case '*':
-      beginCode(io_, roleCode("font-number"));
-      dec(font);
-      endCode(io_);
+      decimals(roleCode("font-number"), {font});
       return 0;
     case '+':
     case '=':
@@ -646,15 +610,11 @@ int SamnaReader::command(uint8_t b, uint16_t word) {
         }
         bin = std::min(bin * 10 + (d - '0'), 65535);
       }
-      beginCode(io_, roleCode("bin-select"));
-      dec(bin);
-      endCode(io_);
+      decimals(roleCode("bin-select"), {bin});
       return taken;
     }
     case 'W':
-      beginCode(io_, roleCode("font-change"));
-      for (int v : {pitch_ / 8, font_, pitch_ / 8, font}) dec(v);
-      endCode(io_);
+      decimals(roleCode("font-change"), {pitch_ / 8, font_, pitch_ / 8, font});
       font_ = font;
       return 0;
     default:
@@ -667,26 +627,16 @@ int SamnaReader::command(uint8_t b, uint16_t word) {
 void SamnaReader::applyRuler(const Ruler& r) {
   endColumns();
   if (r.top != top_) {
-    beginCode(io_, roleCode("top-margin"));
-    dec(0);
-    dec(r.top * 6 / 8);
-    endCode(io_);
+    decimals(roleCode("top-margin"), {0, r.top * 6 / 8});
   }
   if (r.bottom != bottom_) {
-    beginCode(io_, roleCode("bottom-margin"));
-    dec(r.bottom * 6 / 8);
-    endCode(io_);
+    decimals(roleCode("bottom-margin"), {r.bottom * 6 / 8});
   }
   if (r.spacing != spacing_) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(spacing_ / 4);
-    dec(r.spacing / 4);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {spacing_ / 4, r.spacing / 4});
   }
   if (r.pitch != pitch_) {
-    beginCode(io_, roleCode("font-change"));
-    for (int v : {pitch_ / 8, font_, r.pitch / 8, font_}) dec(v);
-    endCode(io_);
+    decimals(roleCode("font-change"), {pitch_ / 8, font_, r.pitch / 8, font_});
   }
   top_ = r.top, bottom_ = r.bottom, spacing_ = r.spacing, pitch_ = r.pitch;
   std::vector<int> lefts, rights, stops;
@@ -724,9 +674,7 @@ void SamnaReader::applyRuler(const Ruler& r) {
   kinds_ = std::move(kinds);
   const int newLeft = lefts.empty() ? left_ : lefts.front();
   if (rights.size() > 1) {
-    beginCode(io_, roleCode("margins"));
-    for (int v : {0, 0, newLeft, rights.back()}) dec(v);
-    endCode(io_);
+    decimals(roleCode("margins"), {0, 0, newLeft, rights.back()});
     std::vector<std::pair<int, int>> columns;
     for (size_t i = 0; i < rights.size(); ++i)
       columns.emplace_back(i < lefts.size() ? lefts[i] : (i == 0 ? newLeft : rights[i - 1] + 1), rights[i]);
@@ -735,9 +683,7 @@ void SamnaReader::applyRuler(const Ruler& r) {
     return;
   }
   const int newRight = rights.empty() ? right_ : rights.front();
-  beginCode(io_, roleCode("margins"));
-  for (int v : {left_, right_, newLeft, newRight}) dec(v);
-  endCode(io_);
+  decimals(roleCode("margins"), {left_, right_, newLeft, newRight});
   left_ = newLeft, right_ = newRight;
 }
 
@@ -825,12 +771,7 @@ void SamnaReader::footnote() {
       row = &r;
       break;
     }
-  beginCode(io_, roleCode("footnote-text"));
-  dec(reference[0]);
-  dec(reference[1] | reference[2] << 8);
-  dec(left_);
-  dec(right_);
-  endCode(io_);
+  decimals(roleCode("footnote-text"), {reference[0], reference[1] | reference[2] << 8, left_, right_});
   if (row != nullptr) nestedAt(row->at);
   code(roleCode("footnote-text-end"));
 }

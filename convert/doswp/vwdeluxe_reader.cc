@@ -136,25 +136,16 @@ void DeluxeReader::readFormatFile(const std::string& document) {
   }
   const int pageLength = f[PAGE_LENGTH], first = f[FIRST_LINE], last = f[LAST_LINE];
   textLines_ = std::max(last - first + 1, 1);
-  beginCode(io_, roleCode("page-length"));
-  for (int v : {65, 55, pageLength, last - first + 1}) dec(v);
-  endCode(io_);
+  decimals(roleCode("page-length"), {65, 55, pageLength, last - first + 1});
   vw::writeCodeWithParams(io_, roleCode("top-margin"), 5, first - 1);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(pageLength - last);
-  endCode(io_);
-  beginCode(io_, roleCode("lines-per-inch"));
-  dec(6);
-  dec(f[LINES_PER_INCH]);
-  endCode(io_);
+  decimals(roleCode("bottom-margin"), {pageLength - last});
+  decimals(roleCode("lines-per-inch"), {6, f[LINES_PER_INCH]});
 
   const size_t rulerLength = std::min<size_t>(f[RULER_LENGTH], RULER_MAX);
   const vw::RulerScan ruler =
       vw::scanRuler(std::span(f).subspan(RULER_AT, RULER_MAX), rulerLength, {false, -1});
   left_ = ruler.left, right_ = ruler.right, hardLineEnds_ = ruler.hardLineEnds;
-  beginCode(io_, roleCode("margins"));
-  for (int v : {1, 65, left_, right_}) dec(v);
-  endCode(io_);
+  decimals(roleCode("margins"), {1, 65, left_, right_});
   std::vector<int> stops;
   for (int s : ruler.stops)
     if (s <= static_cast<int>(RULER_STOP_COLUMNS)) stops.push_back(s);
@@ -166,18 +157,13 @@ void DeluxeReader::readFormatFile(const std::string& document) {
   }
   writeTabBitmapCode(io_, VOLKSWRITER_DELUXE_TABS, stops, {});
   if (f[EXTRA_SPACING] != 0) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(2);
-    dec((f[EXTRA_SPACING] + 1) * 2);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {2, (f[EXTRA_SPACING] + 1) * 2});
   }
   attr_.pitch = f[PITCH] == 0 ? 10 : f[PITCH];
   if (attr_.pitch <= 20) vw::changeFont(io_, attr_, 1);
   code(f[JUSTIFIED] == 1 ? roleCode("justify-start") : roleCode("justify-end"));
   if (f[BINDING] != 0) {
-    beginCode(io_, roleCode("binding-gutter"));
-    dec(f[BINDING]);
-    endCode(io_);
+    decimals(roleCode("binding-gutter"), {f[BINDING]});
   }
   if (f[MICROJUSTIFY] == 1) code(roleCode("microjustify"));
   if (f[BOLD_ON] == 1) {
@@ -331,9 +317,7 @@ void DeluxeReader::commandLine() {
         break;
       case Command::PGNO: {
         const int n = vw::readPageNumber(in_);
-        beginCode(io_, row->code);
-        for (int v : {0, pageCount_, 0, n < 0 ? 1 : n}) dec(v);
-        endCode(io_);
+        decimals(row->code, {0, pageCount_, 0, n < 0 ? 1 : n});
         break;
       }
     }

@@ -254,10 +254,7 @@ void VolkswriterReader::totalWordIndent() {
   if (l.indent == 0 || l.indent >= l.left) return;
   const int ll = l.ll;
   if (l.left + ll - l.indent > 0) {
-    beginCode(io_, roleCode("first-line-indent"));
-    dec(l.left + ll - l.indent);
-    dec(0);
-    endCode(io_);
+    decimals(roleCode("first-line-indent"), {l.left + ll - l.indent, 0});
   }
   std::vector<int> used;
   int previous = l.indent;
@@ -269,9 +266,7 @@ void VolkswriterReader::totalWordIndent() {
     previous = stop;
   }
   for (auto it = used.rbegin(); it != used.rend() && previous > l.indent; ++it) {
-    beginCode(io_, roleCode("back-tab"));
-    dec(previous - *it);
-    endCode(io_);
+    decimals(roleCode("back-tab"), {previous - *it});
     previous = *it;
   }
 }
@@ -285,15 +280,11 @@ void VolkswriterReader::writePrologue() {
     endCode(io_);
     pageLength_ = l.pageLength == 0 ? 54 : l.pageLength;
     if (l.le != 0) {
-      beginCode(io_, roleCode("even-page-offset"));
-      dec(l.le);
-      endCode(io_);
+      decimals(roleCode("even-page-offset"), {l.le});
     }
     ll_ = l.ll;
     current_.left = l.left, current_.right = std::max(l.right, l.rightLimit) + l.ll;
-    beginCode(io_, roleCode("margins"));
-    for (int v : {l.left + ll_, l.right + ll_, l.left + ll_, l.right + ll_}) dec(v);
-    endCode(io_);
+    decimals(roleCode("margins"), {l.left + ll_, l.right + ll_, l.left + ll_, l.right + ll_});
     totalWordStops(l);
     TabStopTable& t = eng_.tabs;
     t = TabStopTable{};
@@ -316,67 +307,41 @@ void VolkswriterReader::writePrologue() {
   inForce_ = r;
   const int page = r[PAGE_LENGTH], first = r[FIRST_LINE], last = r[LAST_LINE];
   pageLength_ = std::max(last - first + 1, 1);
-  beginCode(io_, roleCode("page-length"));
-  for (int v : {65, 55, page, last - first + 1}) dec(v);
-  endCode(io_);
+  decimals(roleCode("page-length"), {65, 55, page, last - first + 1});
   vw::writeCodeWithParams(io_, roleCode("top-margin"), 5, first - 1);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(page - last);
-  endCode(io_);
-  beginCode(io_, roleCode("lines-per-inch"));
-  dec(6);
-  dec(r[LINES_PER_INCH]);
-  endCode(io_);
+  decimals(roleCode("bottom-margin"), {page - last});
+  decimals(roleCode("lines-per-inch"), {6, r[LINES_PER_INCH]});
   current_ = settingsOf(r);
   hangCodeDue_ = current_.hanging;
   if (current_.hanging) {
-    beginCode(io_, roleCode("hanging-indent"));
-    dec(current_.left + current_.hangWidth);
-    dec(current_.indent);
-    endCode(io_);
+    decimals(roleCode("hanging-indent"), {current_.left + current_.hangWidth, current_.indent});
   }
   const int binding = r[BINDING];
-  beginCode(io_, roleCode("margins"));
-  for (int v : {10, 65, current_.left + binding, current_.right}) dec(v);
-  endCode(io_);
+  decimals(roleCode("margins"), {10, 65, current_.left + binding, current_.right});
   if (current_.hanging && current_.left + binding != 0) {
-    beginCode(io_, roleCode("indent-width"));
-    dec(current_.hangWidth);
-    endCode(io_);
+    decimals(roleCode("indent-width"), {current_.hangWidth});
   }
   if (current_.columnMarker >= 0) {
-    beginCode(io_, roleCode("column-gutter"));
-    for (int v : {5, 5, current_.gutter, current_.gutter}) dec(v);
-    endCode(io_);
+    decimals(roleCode("column-gutter"), {5, 5, current_.gutter, current_.gutter});
   }
-  beginCode(io_, roleCode("decimal-character"));
-  hex('.');
-  hex(static_cast<uint8_t>(current_.decimalChar));
-  endCode(io_);
+  hexes(roleCode("decimal-character"), {'.', static_cast<uint8_t>(current_.decimalChar)});
   writeStops(current_);
   if (r[SPACING] != 0) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(2);
-    dec((r[SPACING] + 1) * 2);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {2, (r[SPACING] + 1) * 2});
   }
   attr_.pitch = r[PITCH] == 0 ? 10 : r[PITCH];
   if (attr_.pitch <= 20) vw::changeFont(io_, attr_, 1);
   justifying_ = r[JUSTIFIED] == 1;
   code(justifying_ ? roleCode("justify-start") : roleCode("justify-end"));
   if (binding != 0) {
-    beginCode(io_, roleCode("binding-gutter"));
-    dec(binding);
-    endCode(io_);
+    decimals(roleCode("binding-gutter"), {binding});
   }
   if (r[MICROJUSTIFY] == 1) code(roleCode("microjustify"));
   if (r[BOLD_ON] == 1) code(roleCode("bold-start")), attr_.attributes |= vw::BOLD;
   if (r[SHADOW_ON] == 1) code(roleCode("shadow-start")), attr_.attributes |= vw::SHADOW;
   for (auto [field, role] : {std::pair{EVEN_OFFSET, roleCode("even-page-offset")}, std::pair{COLUMN_GAP, roleCode("column-gap")}})
     if (r[field] != 0) {
-      beginCode(io_, role);
-      dec(r[field]);
-      endCode(io_);
+      decimals(role, {r[field]});
     }
   lineBreakMode_ = r[LINE_BREAK_MODE] == 1;
   code(lineBreakMode_ ? roleCode("line-break-mode start") : roleCode("line-break-mode end"));
@@ -466,9 +431,7 @@ void VolkswriterReader::control(uint8_t byte) {
         put(' ');
         for (int b = next(); b >= 0 && b != 0x0B && b != 0x14; b = next()) put(' ');
       } else {
-        beginCode(io_, roleCode("control-character"));
-        hex(0x0B);
-        endCode(io_);
+        hexes(roleCode("control-character"), {0x0B});
       }
       break;
     case vw::Control::NOTE_FLAG:
@@ -520,9 +483,7 @@ void VolkswriterReader::tab() {
     if (kind == 'D') {
       code(roleCode("decimal-tab"));
     } else if (kind == 'R') {
-      beginCode(io_, roleCode("flush-right-start"));
-      for (int v : {46, stop, stop}) dec(v);
-      endCode(io_);
+      decimals(roleCode("flush-right-start"), {46, stop, stop});
       pendingFlushRight_ = true;
     } else {
       code(roleCode("tab"));
@@ -537,9 +498,7 @@ void VolkswriterReader::paragraphIndent() {
   if (current_.hanging) {
     hangCodeDue_ = false;
     vw::writeCodeWithParams(io_, roleCode("left-indent"), current_.indent, current_.indent + current_.hangWidth);
-    beginCode(io_, roleCode("back-tab"));
-    dec(current_.hangWidth);
-    endCode(io_);
+    decimals(roleCode("back-tab"), {current_.hangWidth});
   } else {
     vw::writeCodeWithParams(io_, roleCode("left-indent"), current_.left, current_.indent);
   }
@@ -635,11 +594,7 @@ void VolkswriterReader::centre() {
   size_t leading = 0;
   while (leading < t.bytes.size() && t.bytes[leading] == ' ') ++leading;
   const int middle = current_.right > current_.left ? current_.left + (current_.right - current_.left) / 2 : current_.left;
-  beginCode(io_, roleCode("centre-start"));
-  dec(0);
-  dec(middle);
-  dec(current_.left + static_cast<int>(leading));
-  endCode(io_);
+  decimals(roleCode("centre-start"), {0, middle, current_.left + static_cast<int>(leading)});
   startColumn_ = middle;
   writeAgain(io_, std::vector<uint8_t>(t.bytes.begin() + static_cast<long>(leading), t.bytes.end()));
   code(roleCode("centre-end"));
@@ -891,9 +846,7 @@ void VolkswriterReader::runningHead(bool head) {
     endCode(io_);
   }
   if (alignment == 0) {
-    beginCode(io_, roleCode("centre-start"));
-    for (int v : {0, middle, current_.left}) dec(v);
-    endCode(io_);
+    decimals(roleCode("centre-start"), {0, middle, current_.left});
   }
   copyText();
   if (alignment == 0) code(roleCode("centre-end"));
@@ -958,20 +911,13 @@ void VolkswriterReader::selectVolkswriterLayout() {
   const Settings s = settingsOf(r);
   const int binding = r[BINDING];
   if (r[LINES_PER_INCH] != old[LINES_PER_INCH]) {
-    beginCode(io_, roleCode("lines-per-inch"));
-    dec(old[LINES_PER_INCH]);
-    dec(r[LINES_PER_INCH]);
-    endCode(io_);
+    decimals(roleCode("lines-per-inch"), {old[LINES_PER_INCH], r[LINES_PER_INCH]});
   }
   if (s.left != current_.left || s.right != current_.right) {
-    beginCode(io_, roleCode("margins"));
-    for (int v : {current_.left + binding, current_.right, s.left + binding, s.right}) dec(v);
-    endCode(io_);
+    decimals(roleCode("margins"), {current_.left + binding, current_.right, s.left + binding, s.right});
   }
   if (s.gutter != current_.gutter) {
-    beginCode(io_, roleCode("column-gutter"));
-    for (int v : {current_.gutter, current_.gutter, s.gutter, s.gutter}) dec(v);
-    endCode(io_);
+    decimals(roleCode("column-gutter"), {current_.gutter, current_.gutter, s.gutter, s.gutter});
   }
   if (s.decimalChar != current_.decimalChar) {
     beginCode(io_, roleCode("decimal-character"));
@@ -981,10 +927,7 @@ void VolkswriterReader::selectVolkswriterLayout() {
   }
   if (s.stops != current_.stops || s.kinds != current_.kinds) writeStops(s);
   if (r[SPACING] != old[SPACING]) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec((old[SPACING] + 1) * 2);
-    dec((r[SPACING] + 1) * 2);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {(old[SPACING] + 1) * 2, (r[SPACING] + 1) * 2});
   }
   const int pitch = r[PITCH] == 0 ? 10 : r[PITCH];
   if (pitch != attr_.pitch && pitch <= 20) {
@@ -1026,11 +969,7 @@ void VolkswriterReader::selectTotalWordLayout() {
   // Its spacing when it has one; else back to single spacing.
   const int spacing = l.spacing != 0 ? l.spacing : 2;
   if (spacing != spacing_ && (l.spacing != 0 || spacing_ != 2)) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(spacing_);
-    dec(spacing);
-    dec(spacing * 120);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {spacing_, spacing, spacing * 120});
   }
   spacing_ = spacing;
   const int left = l.indent != 0 && l.indent < l.left ? l.indent : l.left;
@@ -1047,9 +986,7 @@ void VolkswriterReader::selectTotalWordLayout() {
   }
   writeTabStops(eng_, left + l.ll);
   if (left + l.ll != oldLeft || right + l.ll != oldRight) {
-    beginCode(io_, roleCode("margins"));
-    for (int v : {oldLeft, oldRight, left + l.ll, right + l.ll}) dec(v);
-    endCode(io_);
+    decimals(roleCode("margins"), {oldLeft, oldRight, left + l.ll, right + l.ll});
   }
   current_.left = left + l.ll, current_.right = right + l.ll;
   ll_ = l.ll;

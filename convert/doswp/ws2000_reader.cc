@@ -233,9 +233,7 @@ void Ws2000Reader::run() {
 void Ws2000Reader::text(int b) {
   lineStart();
   if (b < 0x20) {
-    beginCode(io_, roleCode("control-character"));
-    hex(b);
-    endCode(io_);
+    hexes(roleCode("control-character"), {b});
     return;
   }
   if (b == '&') {
@@ -437,9 +435,7 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
       hex(0x20);
       writeTextParam(io_, data.substr(0, 80));
       endCode(io_);
-      beginCode(io_, roleCode("index-entry-end"));
-      hex(0x20);
-      endCode(io_);
+      hexes(roleCode("index-entry-end"), {0x20});
       break;
     }
     case H::CENTRE:
@@ -561,9 +557,7 @@ void Ws2000Reader::handle(const FormatRow& row, const std::string& data) {
     }
     case H::INDEX_MARK: {
       bool& open = indexMarkOpen_[row.argument];
-      beginCode(io_, open ? roleCode("index-entry-end") : roleCode("index-entry"));
-      hex(row.argument);
-      endCode(io_);
+      hexes(open ? roleCode("index-entry-end") : roleCode("index-entry"), {row.argument});
       open = !open;
       break;
     }

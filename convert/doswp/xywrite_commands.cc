@@ -331,19 +331,13 @@ void XyReader::command() {
     case C::OP:
     case C::WD: {
       const int n = std::atoi(arg.c_str());
-      beginCode(io_, roleCode("source-command"));
-      dec(row->handler == C::OP ? 6 : 7);
-      dec(n);
-      endCode(io_);
+      decimals(roleCode("source-command"), {row->handler == C::OP ? 6 : 7, n});
       code(n != 0 ? roleCode("widow-control-start") : roleCode("widow-control-end"));
       break;
     }
     case C::BB:
     case C::NB:
-      beginCode(io_, roleCode("block-protect"));
-      hex(row->handler == C::BB ? 1 : 0);
-      hex(4);
-      endCode(io_);
+      hexes(roleCode("block-protect"), {row->handler == C::BB ? 1 : 0, 4});
       break;
     case C::PW: {
       const int t = readXyWriteMeasure(v, 0);
@@ -438,9 +432,7 @@ void XyReader::command() {
       hex(key[1] == '1' ? 0 : 0x20);
       writeTextParam(io_, arg.substr(0, 255));
       endCode(io_);
-      beginCode(io_, roleCode("index-entry-end"));
-      hex(key[1] == '1' ? 0 : 0x20);
-      endCode(io_);
+      hexes(roleCode("index-entry-end"), {key[1] == '1' ? 0 : 0x20});
       break;
     case C::DC: {
       // DC n=value: digits, or letters (lower or upper case) counted in base 26.
@@ -514,9 +506,7 @@ void XyReader::command() {
       const auto leader = static_cast<uint8_t>(v[0]);
       for (int n = std::min(effectiveRight() - column_ + 1 - rest, 255); n > 0; --n) {
         if (leader >= 0x80) {
-          beginCode(io_, roleCode("extended-character"));
-          hex(leader);
-          endCode(io_);
+          hexes(roleCode("extended-character"), {leader});
         } else if (leader >= 0x20) {
           io_.putByte(leader);
         }

@@ -332,16 +332,12 @@ void XyReader::indexWithoutText(bool first) {
   }
   const int kind = first ? 0 : 0x20;
   if (first && !word.empty()) {
-    beginCode(io_, roleCode("index-entry"));
-    hex(kind);
-    endCode(io_);
+    hexes(roleCode("index-entry"), {kind});
   }
   writeAgain(io_, t.bytes);
   if (first && word.empty()) {
     // The entry is what follows, up to the line end.
-    beginCode(io_, roleCode("index-entry"));
-    hex(kind);
-    endCode(io_);
+    hexes(roleCode("index-entry"), {kind});
     indexOpen_ = true;
     return;
   }
@@ -351,9 +347,7 @@ void XyReader::indexWithoutText(bool first) {
     writeTextParam(io_, (word.empty() ? textAhead(false) : word).substr(0, 255));
     endCode(io_);
   }
-  beginCode(io_, roleCode("index-entry-end"));
-  hex(kind);
-  endCode(io_);
+  hexes(roleCode("index-entry-end"), {kind});
 }
 
 // LN: '1' on, '0' off; the letters between set the options.

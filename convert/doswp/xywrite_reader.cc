@@ -80,9 +80,7 @@ void XyReader::run() {
   }
   closeAlignment();
   if (indexOpen_) {
-    beginCode(io_, roleCode("index-entry-end"));
-    hex(0);
-    endCode(io_);
+    hexes(roleCode("index-entry-end"), {0});
   }
 }
 
@@ -194,9 +192,7 @@ void XyReader::firstLineIndent() {
   const int left = cur_.leftTwips + cur_.leftIndent, first = cur_.leftTwips + cur_.firstIndent;
   // Text that already stands at or past both indents needs none.
   if (column_ * 144 >= std::max(left, first)) return;
-  beginCode(io_, roleCode("first-line-indent"));
-  for (int v : {left / 144, first / 144, left, first}) dec(v);
-  endCode(io_);
+  decimals(roleCode("first-line-indent"), {left / 144, first / 144, left, first});
   std::vector<int> stops;
   for (const Stop& s : cur_.tabStops) stops.push_back(s.twips);
   stops.push_back(left);
@@ -232,10 +228,7 @@ void XyReader::mode(std::string_view v) {
           endCode(io_);
           revisionOpen_ = true;
         } else if (name == "NM" && revisionOpen_) {
-          beginCode(io_, roleCode("revision-end"));
-          hex(0);
-          hex(0x93);
-          endCode(io_);
+          hexes(roleCode("revision-end"), {0, 0x93});
           revisionOpen_ = false;
         }
         for (const AttributeCodes& a : ATTRIBUTES)
@@ -299,9 +292,7 @@ void XyReader::handleXyWriteLineEnd() {
     shared_.takePendingFlag(RIGHT_TAB);
   }
   if (indexOpen_) {
-    beginCode(io_, roleCode("index-entry-end"));
-    hex(0);
-    endCode(io_);
+    hexes(roleCode("index-entry-end"), {0});
     indexOpen_ = false;
   }
   code(roleCode("hard new-line"));
@@ -383,9 +374,7 @@ void XyReader::writeHighCharacter(int b) {
     if (digit(h) < 0 || digit(l) < 0) {
       back(l);
       back(h);
-      beginCode(io_, roleCode("extended-character"));
-      hex(b);
-      endCode(io_);
+      hexes(roleCode("extended-character"), {b});
       return;
     }
     const int v = digit(h) * 16 + digit(l);
@@ -393,9 +382,7 @@ void XyReader::writeHighCharacter(int b) {
     else if (v == 0x2D) code(roleCode("non-breaking-hyphen"));
     else if (v >= 0x80 && codePage_ != 437) writeChar(io_, v, codePage_);
     else if (v >= 0x80) {
-      beginCode(io_, roleCode("extended-character"));
-      hex(v);
-      endCode(io_);
+      hexes(roleCode("extended-character"), {v});
     } else if (v >= 0x21) io_.putByte(static_cast<uint8_t>(v));
     else shared_.writeControlChar(static_cast<uint8_t>(v));
     return;
@@ -411,9 +398,7 @@ void XyReader::writeHighCharacter(int b) {
     tableCharacter(static_cast<size_t>(b - 0x80));
     return;
   }
-  beginCode(io_, roleCode("extended-character"));
-  hex(b);
-  endCode(io_);
+  hexes(roleCode("extended-character"), {b});
 }
 
 void XyReader::tableCharacter(size_t row) {
@@ -425,9 +410,7 @@ void XyReader::tableCharacter(size_t row) {
     endCode(io_);
   }
   if (c.value >= 0x80) {
-    beginCode(io_, roleCode("extended-character"));
-    hex(c.value);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {c.value});
   } else if (c.value < 0x20) {
     shared_.writeControlChar(static_cast<uint8_t>(c.value));
   } else {

@@ -217,9 +217,7 @@ void EnableReader::margins(int newLeft, int newRight) {
 }
 
 void EnableReader::writeSetUp() {
-  beginCode(io_, roleCode("header"));
-  dec(ENABLE_SOURCE_FORMAT);
-  endCode(io_);
+  decimals(roleCode("header"), {ENABLE_SOURCE_FORMAT});
   // The header's values in its own order: bytes and little-endian words.
   beginCode(io_, roleCode("source settings"));
   dec(0);
@@ -491,9 +489,7 @@ void EnableReader::runningText(int kind) {
   if (!head) {
     int first = std::min(firstOdd_ ? firstOdd_ : firstEven_, firstEven_ ? firstEven_ : firstOdd_);
     if (first > 1) {
-      beginCode(io_, roleCode("page-number-value"));
-      hex(1), hex(0), hex(first & 0xFF), hex(first >> 8);
-      endCode(io_);
+      hexes(roleCode("page-number-value"), {1, 0, first & 0xFF, first >> 8});
     }
   }
 }
@@ -601,9 +597,7 @@ LineResult EnableReader::line(int length) {
       writeCode(io_, roleCode("hard-space"));
       ++column_;
     } else {
-      beginCode(io_, roleCode("control-character"));
-      hex(b);
-      endCode(io_);
+      hexes(roleCode("control-character"), {b});
     }
   }
   endLine(special);
@@ -755,9 +749,7 @@ void EnableReader::repeat() {
     column_ += n;
   } else if (c < 0x20 && c != 0x04) {
     for (int i = 0; i < n; ++i) {
-      beginCode(io_, roleCode("control-character"));
-      hex(c);
-      endCode(io_);
+      hexes(roleCode("control-character"), {c});
     }
   }
 }
@@ -795,9 +787,7 @@ void EnableReader::printModeCodes() {
   if (mode_ == writtenMode_) return;
   const uint8_t changed = mode_ ^ writtenMode_;
   if (changed & (MODE_10 | MODE_04)) {
-    beginCode(io_, roleCode("font-attribute"));
-    hex(((mode_ & MODE_10) ? 0x80 : 0) | ((mode_ & MODE_04) ? 0x40 : 0));
-    endCode(io_);
+    hexes(roleCode("font-attribute"), {((mode_ & MODE_10) ? 0x80 : 0) | ((mode_ & MODE_04) ? 0x40 : 0)});
   }
   if (pitchOf(mode_) != pitchOf(writtenMode_)) decimals(roleCode("font-change"), {pitchOf(writtenMode_), 0, pitchOf(mode_), 0});
   if (changed & MODE_DOUBLE) writeCode(io_, roleCode("double-strike"));

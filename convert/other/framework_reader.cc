@@ -366,9 +366,7 @@ void FrameworkReader::convertFrame(Frame& f) {
   offset_ = s != nullptr ? s->offset : 0;
   if (s != nullptr && !pageWritten_) writePageSettings(*s);
   writeTabs(f.state);
-  beginCode(io_, roleCode("underline-mode"));
-  dec(0), dec(2);
-  endCode(io_);
+  decimals(roleCode("underline-mode"), {0, 2});
   for (int slot = 0; s != nullptr && slot < HEAD_SLOTS; ++slot) {
     Frame* h = s->slots[slot] != 0 ? find(s->slots[slot]) : nullptr;
     // Heads already in force are not written again.
@@ -386,15 +384,9 @@ void FrameworkReader::convertFrame(Frame& f) {
 void FrameworkReader::writePageSettings(const Settings& s) {
   pageWritten_ = true;
   textLines_ = std::max(s.page - s.bottom - s.top, 1);
-  beginCode(io_, roleCode("page-length"));
-  dec(s.page), dec(textLines_), dec(s.page), dec(textLines_);
-  endCode(io_);
-  beginCode(io_, roleCode("top-margin"));
-  dec(s.top), dec(s.top);
-  endCode(io_);
-  beginCode(io_, roleCode("bottom-margin"));
-  dec(s.bottom);
-  endCode(io_);
+  decimals(roleCode("page-length"), {s.page, textLines_, s.page, textLines_});
+  decimals(roleCode("top-margin"), {s.top, s.top});
+  decimals(roleCode("bottom-margin"), {s.bottom});
 }
 
 void FrameworkReader::writeRunning(int slot, Frame& h, const FrameState& top) {
@@ -482,9 +474,7 @@ void FrameworkReader::character(FrameState& s, int b) {
     writeHexPair(io_, static_cast<uint8_t>(b));
     endCode(io_);
   } else {
-    beginCode(io_, roleCode("extended-character"));
-    hex(b);
-    endCode(io_);
+    hexes(roleCode("extended-character"), {b});
     ++s.column;
   }
 }
@@ -621,9 +611,7 @@ uint32_t FrameworkReader::formatCode(Frame& f, LoadedFrame& lf, uint32_t p, Mode
       break;
     case 15: {
       const int font = std::max(value(1), 0);
-      beginCode(io_, roleCode("font-change"));
-      dec(font_), dec(10), dec(font), dec(10);
-      endCode(io_);
+      decimals(roleCode("font-change"), {font_, 10, font, 10});
       font_ = font;
       break;
     }
@@ -647,9 +635,7 @@ void FrameworkReader::paragraphFormat(FrameState& s, const std::vector<int>& v) 
   const int left = value(1) >= 0 ? value(1) : s.left;
   const int right = value(2) >= 0 ? std::max(value(2), left + 1) : std::max(s.right, left + 1);
   if (left != s.left || right != s.right) {
-    beginCode(io_, roleCode("margins"));
-    dec(column(s.left)), dec(column(s.right)), dec(column(left)), dec(column(right));
-    endCode(io_);
+    decimals(roleCode("margins"), {column(s.left), column(s.right), column(left), column(right)});
     s.left = left, s.right = right;
   }
   if (value(3) >= 0) {
@@ -662,42 +648,30 @@ void FrameworkReader::paragraphFormat(FrameState& s, const std::vector<int>& v) 
   if (alignment == ALIGN_CENTRED || alignment == ALIGN_FLUSH) openAlignment(s);
   const int indent = value(5) >= 0 ? value(5) - 128 : 0;
   if (indent > 0) {
-    beginCode(io_, roleCode("first-line-indent"));
-    dec(column(s.left)), dec(column(s.left + indent));
-    endCode(io_);
+    decimals(roleCode("first-line-indent"), {column(s.left), column(s.left + indent)});
     for (int i = 0; i < indent; ++i) io_.putByte(' ');
     s.column += indent;
   } else if (indent < 0) {
     // A hanging first line: the margin moves out to it, the rest of the
     // paragraph is indented back stop by stop, and the first line released.
     const int oldLeft = s.left, newLeft = std::max(oldLeft + indent, 0);
-    beginCode(io_, roleCode("margins"));
-    dec(column(oldLeft)), dec(column(s.right)), dec(column(newLeft)), dec(column(s.right));
-    endCode(io_);
-    beginCode(io_, roleCode("first-line-indent"));
-    dec(column(oldLeft)), dec(column(newLeft));
-    endCode(io_);
+    decimals(roleCode("margins"), {column(oldLeft), column(s.right), column(newLeft), column(s.right)});
+    decimals(roleCode("first-line-indent"), {column(oldLeft), column(newLeft)});
     s.left = newLeft;
     int from = newLeft, steps = 0;
     for (int stop : stopsOf(s)) {
       const int at = newLeft + stop;
       if (at >= oldLeft) break;
-      beginCode(io_, roleCode("left-indent"));
-      dec(column(from)), dec(column(at));
-      endCode(io_);
+      decimals(roleCode("left-indent"), {column(from), column(at)});
       from = at, ++steps;
     }
-    beginCode(io_, roleCode("left-indent"));
-    dec(column(from)), dec(column(oldLeft));
-    endCode(io_);
+    decimals(roleCode("left-indent"), {column(from), column(oldLeft)});
     for (int i = 0; i <= steps; ++i) code(roleCode("margin-release"));
   }
   if (value(6) >= 0) {
     const int spacing = std::clamp(value(6), 1, 3);
     if (spacing != s.spacing) {
-      beginCode(io_, roleCode("line-spacing"));
-      dec(2 * s.spacing), dec(2 * spacing);
-      endCode(io_);
+      decimals(roleCode("line-spacing"), {2 * s.spacing, 2 * spacing});
       s.spacing = spacing;
     }
   }
@@ -763,9 +737,7 @@ uint32_t FrameworkReader::headTag(FrameState& s, LoadedFrame& lf, uint32_t p, ui
     ++running_.lines;
     s.column = 0;
   } else if (tag == "page") {
-    beginCode(io_, roleCode("page-number-value"));
-    hex(0), hex(0), hex(top.page >> 8), hex(top.page & 0xFF);
-    endCode(io_);
+    hexes(roleCode("page-number-value"), {0, 0, top.page >> 8, top.page & 0xFF});
     code(roleCode("page-number"));
   } else if (tag == "even/odd" && !running_.split) {
     endForm(2);

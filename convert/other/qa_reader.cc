@@ -182,23 +182,15 @@ void QaReader::pageSetup() {
   left_ = (pieceWord(0, 6) + 49) / 100;
   right_ = (pieceWord(0, 4) + 49) / 100 - (pieceWord(0, 8) + 49) / 100;
   if (left_ >= right_) right_ = left_ + 5;
-  beginCode(io_, roleCode("margins"));
-  dec(1), dec(65), dec(left_), dec(right_);
-  endCode(io_);
+  decimals(roleCode("margins"), {1, 65, left_, right_});
   const int page = n(pieceWord(0, 10)), top = n(pieceWord(0, 12)), bottom = n(pieceWord(0, 14));
   textLines_ = std::max(page - top - bottom, 3);
-  beginCode(io_, roleCode("page-length"));
-  dec(66), dec(55), dec(page), dec(textLines_);
-  endCode(io_);
+  decimals(roleCode("page-length"), {66, 55, page, textLines_});
   if (pieceWord(0, 12) > 50) {
-    beginCode(io_, roleCode("top-margin"));
-    dec(6), dec(top);
-    endCode(io_);
+    decimals(roleCode("top-margin"), {6, top});
   }
   if (pieceWord(0, 14) > 50) {
-    beginCode(io_, roleCode("bottom-margin"));
-    dec(bottom);
-    endCode(io_);
+    decimals(roleCode("bottom-margin"), {bottom});
   }
   if (pieceWord(0, 16) > 1) {
     beginCode(io_, roleCode("binding-gutter"));
@@ -214,9 +206,7 @@ void QaReader::pageSetup() {
   writeTabs();
   const size_t spacingAt = PIECE1 + PIECE2 + 132;
   if (word1(spacingAt + 12) == 2) {
-    beginCode(io_, roleCode("line-spacing"));
-    dec(2), dec(4);
-    endCode(io_);
+    decimals(roleCode("line-spacing"), {2, 4});
     spacing_ = 2;
   }
   code(word1(spacingAt + 14) == 1 ? roleCode("justify-start") : roleCode("justify-end"));
@@ -472,9 +462,7 @@ void QaReader::lineEnd() {
     const bool commandEnded = commandOnLine_ && commandEnd_ == io_.getOutputCount();
     if ((line_.flags & LINE_HARD_END) && !commandEnded) code(roleCode("hard new-line"));
     if (indent_ != 0) {
-      beginCode(io_, roleCode("margins"));
-      dec(left_), dec(right_), dec(left_), dec(right_);
-      endCode(io_);
+      decimals(roleCode("margins"), {left_, right_, left_, right_});
       indent_ = 0;
     }
     pendingIndent_ = -1;
@@ -541,13 +529,9 @@ bool QaReader::loadNext() {
   haveLine_ = true;
   if (next.right != rightIndent_) {
     rightIndent_ = next.right;
-    beginCode(io_, roleCode("right indent"));
-    dec(rightIndent_);
-    endCode(io_);
+    decimals(roleCode("right indent"), {rightIndent_});
     const int newRight = right_ - rightIndent_ > left_ ? right_ - rightIndent_ : left_ + 3;
-    beginCode(io_, roleCode("margins"));
-    dec(left_), dec(right_), dec(left_), dec(newRight);
-    endCode(io_);
+    decimals(roleCode("margins"), {left_, right_, left_, newRight});
   }
   if (next.left != tableLeft_) {
     tableLeft_ = next.left;
@@ -560,9 +544,7 @@ bool QaReader::loadNext() {
 // the last stop reached.
 void QaReader::setLeftIndent(int column) {
   if (column < indent_) {
-    beginCode(io_, roleCode("margins"));
-    dec(left_), dec(right_), dec(left_), dec(right_);
-    endCode(io_);
+    decimals(roleCode("margins"), {left_, right_, left_, right_});
     indent_ = 0;
   }
   std::vector<int> sorted = stops_;
@@ -570,9 +552,7 @@ void QaReader::setLeftIndent(int column) {
   for (int stop : sorted) {
     if (stop <= indent_) continue;
     if (stop > column) break;
-    beginCode(io_, roleCode("left-indent"));
-    dec(left_ + indent_), dec(left_ + stop);
-    endCode(io_);
+    decimals(roleCode("left-indent"), {left_ + indent_, left_ + stop});
     indent_ = stop;
   }
 }
@@ -630,9 +610,7 @@ void QaReader::formatCode() {
       else if (c == a.start + 0x10) sr_.endAttribute(a.bit, a.off);
     }
     if (c >= 0x88 && c <= 0x8F) {
-      beginCode(io_, roleCode("font-change"));
-      dec(0), dec(0), dec(10), dec(c - 135);
-      endCode(io_);
+      decimals(roleCode("font-change"), {0, 0, 10, c - 135});
     }
     return;
   }
@@ -656,9 +634,7 @@ void QaReader::formatCode() {
     case 0x24: {
       const int n = std::max(sr_.getCountedByte(), 1);
       if (n != spacing_) {
-        beginCode(io_, roleCode("line-spacing"));
-        dec(2 * spacing_), dec(2 * n);
-        endCode(io_);
+        decimals(roleCode("line-spacing"), {2 * spacing_, 2 * n});
         spacing_ = n;
       }
       skipCounted(1);
@@ -679,17 +655,13 @@ void QaReader::formatCode() {
     case 0x41: {
       const int width = measureLine(false);
       const int centre = (left_ + right_) / 2;
-      beginCode(io_, roleCode("centre-start"));
-      dec(0), dec(centre), dec(std::max(centre - width / 2, left_));
-      endCode(io_);
+      decimals(roleCode("centre-start"), {0, centre, std::max(centre - width / 2, left_)});
       sr_.setPendingFlag(PENDING_CENTRE);
       break;
     }
     case 0x42: {
       const int width = measureLine(false);
-      beginCode(io_, roleCode("flush-right-start"));
-      dec(10), dec(right_), dec(std::max(right_ - width, left_));
-      endCode(io_);
+      decimals(roleCode("flush-right-start"), {10, right_, std::max(right_ - width, left_)});
       sr_.setPendingFlag(PENDING_FLUSH);
       break;
     }
@@ -784,9 +756,7 @@ bool QaReader::runCommand(const Keyword& k, const std::vector<uint8_t>& v, size_
   switch (k.command) {
     case Command::LINE_SPACING:
       if (!number(n) || n < 1) return false;
-      beginCode(io_, roleCode("line-spacing"));
-      dec(2), dec(2 * n);
-      endCode(io_);
+      decimals(roleCode("line-spacing"), {2, 2 * n});
       return true;
     case Command::JUSTIFY: {
       const char c = arg.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(arg[0])));
@@ -806,9 +776,7 @@ bool QaReader::runCommand(const Keyword& k, const std::vector<uint8_t>& v, size_
       return true;
     case Command::QUEUE:
       if (arg.empty()) return false;
-      beginCode(io_, roleCode("layout settings"));
-      dec(5);
-      endCode(io_);
+      decimals(roleCode("layout settings"), {5});
       beginCode(io_, roleCode("include-file"));
       writeTextParam(io_, arg);
       io_.putByte(IDF_US);
@@ -840,9 +808,7 @@ bool QaReader::runCommand(const Keyword& k, const std::vector<uint8_t>& v, size_
     case Command::DATE:
     case Command::TIME: {
       if (!number(n) || n < 1 || n > 20) return false;
-      beginCode(io_, roleCode("layout settings"));
-      dec(k.command == Command::DATE ? 7 : 6), dec(n);
-      endCode(io_);
+      decimals(roleCode("layout settings"), {k.command == Command::DATE ? 7 : 6, n});
       doswp::writeDateTimeCode(io_, (k.command == Command::DATE ? DATE_PICTURES : TIME_PICTURES)[n - 1]);
       return true;
     }

@@ -188,9 +188,7 @@ void RapidReader::parseSettings() {
 }
 
 void RapidReader::writeSetUp() {
-  beginCode(io_, roleCode("header"));
-  dec(RAPIDFILE_SOURCE_FORMAT);
-  endCode(io_);
+  decimals(roleCode("header"), {RAPIDFILE_SOURCE_FORMAT});
   beginCode(io_, roleCode("raw settings"));
   dec(0);
   for (uint8_t b : s_.raw) dec(b);
@@ -208,9 +206,7 @@ void RapidReader::writeSetUp() {
   if (bottom != 0) decimals(roleCode("bottom-margin"), {bottom});
   if (flags & 0x01) decimals(roleCode("font-change"), {0, 0, 17, 0});
   if (flags & 0x02) {
-    beginCode(io_, roleCode("font-attribute"));
-    hex(0x40);
-    endCode(io_);
+    hexes(roleCode("font-attribute"), {0x40});
   }
   // Bit i of byte k is the column left + 1 + 8k + i.
   std::vector<int> stops;
@@ -302,14 +298,10 @@ void RapidReader::runningText(bool head) {
       writeCode(io_, roleCode("hard new-line"));
       open();
     } else if (b >= 0x80) {
-      beginCode(io_, roleCode("extended-character"));
-      hex(b);
-      endCode(io_);
+      hexes(roleCode("extended-character"), {b});
     } else if (b < 0x20) {
       // Written as it is, a control byte could end or start a code.
-      beginCode(io_, roleCode("control-character"));
-      hex(b);
-      endCode(io_);
+      hexes(roleCode("control-character"), {b});
     } else {
       io_.putByte(b);
     }
@@ -497,9 +489,7 @@ void RapidReader::control(int b) {
     attributes_ ^= TOGGLES[b - 0x18];
     return;
   }
-  beginCode(io_, roleCode("control-character"));
-  hex(b);
-  endCode(io_);
+  hexes(roleCode("control-character"), {b});
 }
 
 void RapidReader::attributeCodes() {
