@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/doswp/pfs_shared.h"
+#include "convert/engine/characters.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/reader_frame.h"
@@ -54,7 +55,6 @@ class IbmReader : private CodeWriter<Streams> {
   void run();
 
  private:
-  int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
   void headLines(size_t first, size_t second, bool foot);
 
   void dispatchControl(int b);
@@ -79,10 +79,10 @@ int IbmReader::readHeader() {
     header_[i] = static_cast<uint8_t>(b);
   }
   writeCode(io_, roleCode("justify-end"));
-  s_.left = word(10);
-  s_.right = word(12);
+  s_.left = wordAt(header_, 10);
+  s_.right = wordAt(header_, 12);
   decimals(roleCode("margins"), {10, 74, s_.left, s_.right});
-  const int length = word(0), top = word(2), bottom = word(4);
+  const int length = wordAt(header_, 0), top = wordAt(header_, 2), bottom = wordAt(header_, 4);
   s_.pageLines = length - top - bottom;
   decimals(roleCode("page-length"), {0, 0, length, s_.pageLines});
   decimals(roleCode("top-margin"), {0, top});
@@ -105,7 +105,7 @@ void IbmReader::headLines(size_t first, size_t second, bool foot) {
   for (size_t at : {first, second}) {
     if (header_[at] == 0) break;
     beginCode(io_, foot ? roleCode("footer-start") : roleCode("header-start"));
-    hex(foot ? 2 : 0), dec(0), dec(10), dec(65), dec(word(foot ? 824 : 822));
+    hex(foot ? 2 : 0), dec(0), dec(10), dec(65), dec(wordAt(header_, foot ? 824 : 822));
     io_.putByte(foot ? '6' : '0');
     io_.putByte(foot ? '4' : '2');
     io_.putByte(IDF_US);

@@ -18,6 +18,7 @@
 #include "convert/doswp/date_time.h"
 #include "convert/doswp/tab_bitmap.h"
 #include "convert/doswp/take_back.h"
+#include "convert/engine/characters.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/reader_frame.h"
@@ -115,8 +116,6 @@ constexpr std::pair<uint8_t, uint8_t> LINE_PIECES[] = {
 
 constexpr int PITCHES[] = {5, 6, 8, 10, 12, 13, 15, 16, 18};
 
-uint16_t word(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-
 // What the page table and block links say, read once.
 struct PageChain {
   std::vector<uint16_t> pages;  // first block of each page, in order (skipped entries left out)
@@ -210,9 +209,9 @@ int MultiMateReader::readSummary() {
   for (size_t at : {140, 206, 272, 338}) text(at, 66);
   text(404, 8);
   text(412, 8);
-  for (size_t at : {422, 424, 426, 428, 430, 432, 434}) dec(word(s, at));
+  for (size_t at : {422, 424, 426, 428, 430, 432, 434}) dec(wordAt(s, at));
   dec(s[438]);
-  dec(word(s, 440));
+  dec(wordAt(s, 440));
   text(442, 8);
   text(453, 1);
   for (size_t at : {454, 455, 456}) hexAt(at);
@@ -224,22 +223,22 @@ int MultiMateReader::readSummary() {
   text(484, 8);
   text(492, 1);
   for (size_t at = 501; at <= 507; ++at) hexAt(at);
-  dec(word(s, 508));
+  dec(wordAt(s, 508));
   hexAt(510);
   hexAt(511);
   text(467, 1);
   hexAt(436);
-  dec(word(s, 465));
+  dec(wordAt(s, 465));
   hexAt(439);
   hexAt(451);
   endCode(io_);
 
-  leftOffset_ = std::max<int>(static_cast<int16_t>(word(s, 422)), 0);
-  const int firstPage = word(s, 428) == 0 ? 1 : word(s, 428);
-  const int length = word(s, 434) == 0 ? 66 : word(s, 434);
+  leftOffset_ = std::max<int>(static_cast<int16_t>(wordAt(s, 422)), 0);
+  const int firstPage = wordAt(s, 428) == 0 ? 1 : wordAt(s, 428);
+  const int length = wordAt(s, 434) == 0 ? 66 : wordAt(s, 434);
   const int top = s[451], textLines = s[483] == 0 ? 55 : s[483];
   endnotes_ = (s[482] & 8) != 0;
-  noteNumber_ = word(s, 465);
+  noteNumber_ = wordAt(s, 465);
   decimals(roleCode("page-number-value"), {0, 0, firstPage >> 8, firstPage & 0xFF});
   decimals(roleCode("top-margin"), {0, top});
   decimals(roleCode("bottom-margin"), {std::max(length - top - textLines, 0)});
@@ -264,12 +263,12 @@ int MultiMateReader::readPageChain() {
     for (size_t n = 0; n < 256; ++n) chain_.links.push_back(r[256 + n]);
     return 0;
   }
-  const uint16_t linkStart = word(r, 510);
+  const uint16_t linkStart = wordAt(r, 510);
   size_t entries = 0;
   bool ended = false;
   for (uint16_t record = 1; !ended;) {
     for (size_t n = 0; n < 254; ++n) {
-      const uint16_t entry = word(r, 2 * n);
+      const uint16_t entry = wordAt(r, 2 * n);
       if (entry == 0 || entry == 0xFFFF) {
         ended = true;
         break;
@@ -277,15 +276,15 @@ int MultiMateReader::readPageChain() {
       if (++entries > INDEX_WORDS) return ERR_TOO_LARGE;
       if (entry != 1) chain_.pages.push_back(entry);
     }
-    record = word(r, 508);
+    record = wordAt(r, 508);
     if (ended || record == 0xFFFF) break;
     if (readRecord(record, r) < 0) return -2;
   }
   for (uint16_t record = linkStart; record != 0xFFFF;) {
     if (chain_.links.size() + 255 > LINK_WORDS) return ERR_TOO_LARGE;
     if (readRecord(record, r) < 0) return -2;
-    for (size_t n = 0; n < 255; ++n) chain_.links.push_back(word(r, 2 * n));
-    record = word(r, 510);
+    for (size_t n = 0; n < 255; ++n) chain_.links.push_back(wordAt(r, 2 * n));
+    record = wordAt(r, 510);
   }
   return 0;
 }
@@ -699,9 +698,7 @@ void MultiMateReader::formatLine() {
   }
   if (stops != stops_) {
     const TabBitmap leader = buildTabBitmap(stops_, 1, 20);
-    beginCode(io_, roleCode("tab-leader"));
-    for (size_t i = 0; i < leader.size; ++i) hex(leader.bytes[i]);
-    endCode(io_);
+    writeTabLeaderCode(io_, leader);
     writeTabBitmapCode(io_, MULTIMATE_TABS, stops, {});
   }
   if (halfLines != halfLines_) {
@@ -790,11 +787,11 @@ void MultiMateReader::footnote(Part part) {
   std::vector<uint8_t> pairs;
   for (size_t at = 4; number >= 0 && at + 14 <= noteHeader_.size(); at += 14) {
     const std::span<const uint8_t> h(noteHeader_);
-    const uint16_t kind = word(h, at), n = word(h, at + 2);
+    const uint16_t kind = wordAt(h, at), n = wordAt(h, at + 2);
     if (kind == 0 && n == 0) break;
     if (kind != 1 || n != number) continue;
-    const uint32_t offset = static_cast<uint32_t>(word(h, at + 8) | word(h, at + 10) << 16);
-    const uint16_t length = word(h, at + 12);
+    const uint32_t offset = static_cast<uint32_t>(wordAt(h, at + 8) | wordAt(h, at + 10) << 16);
+    const uint16_t length = wordAt(h, at + 12);
     pairs.assign(2u * length, 0);
     if (eng_.files.seekFile(noteFile_, static_cast<int64_t>(offset) + static_cast<int64_t>(noteHeader_.size()), 0) < 0)
       pairs.clear();

@@ -584,9 +584,7 @@ void OfficeWriterReader::formatLine() {
   }
   decimals(roleCode("margins"), {0, 0, 1, right_});
   const TabBitmap leader = buildTabBitmap(previousStops, 0, LEADER_BYTES);
-  beginCode(io_, roleCode("tab-leader"));
-  for (size_t i = 0; i < leader.size; ++i) hex(leader.bytes[i]);
-  endCode(io_);
+  writeTabLeaderCode(io_, leader);
   std::vector<uint8_t> kinds;
   for (size_t i = 0; i < decimal_.size() || i < previousDecimal.size(); ++i)
     kinds.push_back(static_cast<uint8_t>((i < previousDecimal.size() && previousDecimal[i] ? 0x30 : 0) +

@@ -14,6 +14,7 @@
 
 #include "convert/doswp/pfs_shared.h"
 #include "convert/doswp/take_back.h"
+#include "convert/engine/characters.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/layout.h"
@@ -101,7 +102,6 @@ class PfsReader : private CodeWriter<Streams> {
  private:
   uint8_t formBit() const { return static_cast<uint8_t>(form_); }
   bool flagLines() const { return form_ == Form::FIRST_CHOICE && version_ >= 2; }
-  int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
 
   int readWordHeader();
   int readFirstChoiceHeader();
@@ -165,10 +165,10 @@ void PfsReader::writePageCodes(int length, int top, int bottom, int lines) {
 
 // Professional Write and Type 3.
 int PfsReader::readWordHeader() {
-  if (word(0) == 0) {
+  if (wordAt(header_, 0) == 0) {
     // An empty header takes the editor's defaults, each where its own value is 0.
     auto fill = [&](size_t at, int v) {
-      if (word(at) == 0) header_[at] = static_cast<uint8_t>(v), header_[at + 1] = 0;
+      if (wordAt(header_, at) == 0) header_[at] = static_cast<uint8_t>(v), header_[at + 1] = 0;
     };
     fill(0, 66), fill(2, 6), fill(4, 6), fill(6, 1), fill(8, 6), fill(10, 10), fill(12, 70);
     header_[14] = 1, header_[15] = 0, header_[16] = 15, header_[172] = 15, header_[173] = 0;
@@ -177,9 +177,9 @@ int PfsReader::readWordHeader() {
   if (form_ == Form::TYPE3 && (header_[649] != '2' || header_[646] != (version_ == 0 ? '3' : '4')))
     return ERR_INVALID_DOCUMENT;
   writeCode(io_, roleCode("justify-end"));
-  s_.left = word(10);
-  s_.right = word(12);
-  int length = word(0), top = word(2), bottom = word(4);
+  s_.left = wordAt(header_, 10);
+  s_.right = wordAt(header_, 12);
+  int length = wordAt(header_, 0), top = wordAt(header_, 2), bottom = wordAt(header_, 4);
   if (form_ == Form::TYPE3 && header_[934] != 0) {
     const uint32_t lines = header_[940] | header_[941] << 8 | header_[942] << 16 | static_cast<uint32_t>(header_[943]) << 24;
     length = lines < 32769 ? static_cast<int>(lines) : 32768;
@@ -199,10 +199,10 @@ int PfsReader::readWordHeader() {
 }
 
 int PfsReader::readFirstChoiceHeader() {
-  if (version_ < 2 && word(502) != 2 + version_) return ERR_INVALID_DOCUMENT;
-  s_.left = word(0);
-  s_.right = word(2);
-  const int top = word(22), bottom = word(24), length = word(26);
+  if (version_ < 2 && wordAt(header_, 502) != 2 + version_) return ERR_INVALID_DOCUMENT;
+  s_.left = wordAt(header_, 0);
+  s_.right = wordAt(header_, 2);
+  const int top = wordAt(header_, 22), bottom = wordAt(header_, 24), length = wordAt(header_, 26);
   writePageCodes(length, top, bottom, length - top - bottom);
   if (version_ < 2) {
     firstChoiceRuler();
@@ -258,7 +258,7 @@ void PfsReader::wordHeads() {
   for (const bool foot : {false, true}) {
     const size_t first = foot ? 484 : 328, second = foot ? 558 : 402;
     if (header_[first] == 0) continue;
-    const int align = word(foot ? 824 : 822);
+    const int align = wordAt(header_, foot ? 824 : 822);
     const uint8_t attributes = type3 ? header_[foot ? 830 : 828] & 0x1F : 0;
     // Type 3 version 1 keeps margins of its own for heads and feet.
     const int left = s_.left, right = s_.right;

@@ -662,9 +662,7 @@ void SamnaReader::applyRuler(const Ruler& r) {
     }
   }
   const TabBitmap leader = buildTabBitmap(stops_, 0, LEADER_BYTES);
-  beginCode(io_, roleCode("tab-leader"));
-  for (size_t i = 0; i < leader.size; ++i) hex(leader.bytes[i]);
-  endCode(io_);
+  writeTabLeaderCode(io_, leader);
   beginCode(io_, roleCode("tab kinds"));
   dec(static_cast<int>(stops.size()));
   for (uint8_t k : kinds) dec(k == 3 ? 16 : 15);

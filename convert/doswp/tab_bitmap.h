@@ -23,6 +23,20 @@ struct TabBitmap {
 // out.
 TabBitmap buildTabBitmap(std::span<const int> stops, int firstColumn, size_t size);
 
+// The tab-leader code: `zeros` zero bytes, then the bitmap's bytes.
+template <ByteWriter Out>
+void writeTabLeaderCode(Out& out, std::span<const uint8_t> bitmap, size_t zeros = 0) {
+  beginCode(out, Code::TAB_LEADER);
+  for (size_t i = 0; i < zeros; ++i) writeHexByteParam(out, 0);
+  for (const uint8_t b : bitmap) writeHexByteParam(out, b);
+  endCode(out);
+}
+
+template <ByteWriter Out>
+void writeTabLeaderCode(Out& out, const TabBitmap& bitmap) {
+  writeTabLeaderCode(out, std::span(bitmap.bytes).first(bitmap.size));
+}
+
 // What a reader's tab-stops code holds after the bitmap.
 enum class TabField : uint8_t { ZEROS, KINDS };
 struct TabLayoutPart {

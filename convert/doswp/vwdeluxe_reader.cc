@@ -150,11 +150,7 @@ void DeluxeReader::readFormatFile(const std::string& document) {
   for (int s : ruler.stops)
     if (s <= static_cast<int>(RULER_STOP_COLUMNS)) stops.push_back(s);
   const TabBitmap leader = buildTabBitmap(stops, 1, LEADER_BYTES);
-  for (int twice = 0; twice < 2; ++twice) {
-    beginCode(io_, roleCode("tab-leader"));
-    for (size_t i = 0; i < leader.size; ++i) hex(leader.bytes[i]);
-    endCode(io_);
-  }
+  for (int twice = 0; twice < 2; ++twice) writeTabLeaderCode(io_, leader);
   writeTabBitmapCode(io_, VOLKSWRITER_DELUXE_TABS, stops, {});
   if (f[EXTRA_SPACING] != 0) {
     decimals(roleCode("line-spacing"), {2, (f[EXTRA_SPACING] + 1) * 2});

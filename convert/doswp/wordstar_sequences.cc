@@ -20,10 +20,6 @@ constexpr size_t TRAILER = 3;  // the length word again and a 1Dh
 constexpr uint32_t RELAY_LOOK_BACK = 1000;
 constexpr int LOOK_AHEAD = 512;
 
-uint16_t wordAt(const uint8_t* data, size_t size, size_t at) {
-  return at + 1 < size ? makeWord(data[at], data[at + 1]) : 0;
-}
-
 int pitchOf(int width) { return 1800 / (width <= 0 ? 180 : width); }
 
 enum SequenceType : int {
@@ -185,7 +181,7 @@ void Reader::fontChange(int oldPitch, int oldFont, int width, int flags, int siz
 }
 
 void Reader::fontSequence(const uint8_t* d, size_t size) {
-  const auto w = [&](size_t at) { return static_cast<int>(wordAt(d, size, at)); };
+  const auto w = [&](size_t at) { return static_cast<int>(wordAt({d, size}, at)); };
   fontChange(pitchOf(static_cast<int16_t>(w(6))), w(10) & 0x1FF, static_cast<int16_t>(w(0)), w(4), w(2));
 }
 
@@ -209,10 +205,10 @@ void Reader::noteSequence(int type, const uint8_t* d, size_t size) {
   const size_t stop = size - TRAILER;
   bool found = false;
   const size_t start = embeddedStart(d, stop, 0x1D, found);
-  const int lines = wordAt(d, size, 0) & 0xFF;
+  const int lines = wordAt({d, size}, 0) & 0xFF;
   beforeText();
   begin(roleCode("footnote"));
-  for (int v : {type == ENDNOTE ? 2 : 0, 0, (wordAt(d, size, 11) + 1) & 0xFF, 0, lines, 0, textLines_, 1, 0xFF})
+  for (int v : {type == ENDNOTE ? 2 : 0, 0, (wordAt({d, size}, 11) + 1) & 0xFF, 0, lines, 0, textLines_, 1, 0xFF})
     hex(static_cast<uint8_t>(v));
   dec(leftColumn_);
   dec(rightColumn_);
@@ -258,7 +254,7 @@ void Reader::embeddedText(const uint8_t* d, size_t size, uint8_t marker, Code c)
 // processor placed the text at.
 void Reader::softTab(const uint8_t* d, size_t size) {
   const uint8_t c = size > 4 ? d[4] : ' ';
-  const int g = wordAt(d, size, 2) / 180;
+  const int g = wordAt({d, size}, 2) / 180;
   const int half = leftColumn_ + width_ / 2;
   if (c != 0xA0) {
     if (pendingIndent_ == 2) {
@@ -392,7 +388,7 @@ void Reader::numberingPicture(const uint8_t* d, size_t size) {
       ++column_;
       continue;
     }
-    const uint32_t v = (value < 8 ? wordAt(d, size, 3 + 2 * value) : 0) + 1u;
+    const uint32_t v = (value < 8 ? wordAt({d, size}, 3 + 2 * value) : 0) + 1u;
     ++value;
     const std::string t = style == 0 ? std::to_string(v) : formatOrdinal(v, style);
     for (char ch : t) io_.putByte(static_cast<uint8_t>(ch));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -141,6 +142,11 @@ struct FontSelection {
 
 // The little-endian word of two bytes.
 constexpr uint16_t makeWord(uint8_t low, uint8_t high) { return static_cast<uint16_t>(high << 8 | low); }
+// The little-endian word at `at` of a header or record read whole; 0 where
+// the bytes end before its second byte.
+constexpr uint16_t wordAt(std::span<const uint8_t> bytes, size_t at) {
+  return at + 1 < bytes.size() ? makeWord(bytes[at], bytes[at + 1]) : 0;
+}
 constexpr uint16_t swapWord(uint16_t v, int flag) { return flag == 1 ? static_cast<uint16_t>(v << 8 | v >> 8) : v; }
 constexpr uint32_t swapLong(uint32_t v, int flag) {
   return flag == 1 ? (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24) : v;

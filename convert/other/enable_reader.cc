@@ -9,6 +9,7 @@
 
 #include "convert/doswp/date_time.h"
 #include "convert/doswp/tab_bitmap.h"
+#include "convert/engine/characters.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/read_ahead.h"
@@ -120,7 +121,6 @@ class EnableReader : private CodeWriter<Streams> {
  private:
   // ---- codes
   void margins(int newLeft, int newRight);
-  int word(size_t at) const { return header_[at] | header_[at + 1] << 8; }
   int pageLength() const { return header_[30] * header_[31] / 10; }
 
   // ---- items
@@ -217,19 +217,18 @@ void EnableReader::margins(int newLeft, int newRight) {
 }
 
 void EnableReader::writeSetUp() {
-  decimals(roleCode("header"), {ENABLE_SOURCE_FORMAT});
   // The header's values in its own order: bytes and little-endian words.
   beginCode(io_, roleCode("source settings"));
   dec(0);
-  dec(header_[0]), dec(word(1)), dec(word(3)), dec(header_[5]);
+  dec(header_[0]), dec(wordAt(header_, 1)), dec(wordAt(header_, 3)), dec(header_[5]);
   for (size_t i = 6; i <= 12; ++i) dec(header_[i]);
-  for (size_t i = 13; i <= 25; i += 2) dec(word(i));
-  dec(header_[27]), dec(word(28));
+  for (size_t i = 13; i <= 25; i += 2) dec(wordAt(header_, i));
+  dec(header_[27]), dec(wordAt(header_, 28));
   for (size_t i = 30; i <= 45; ++i) dec(header_[i]);
-  dec(word(46)), dec(word(48)), dec(word(50));
+  dec(wordAt(header_, 46)), dec(wordAt(header_, 48)), dec(wordAt(header_, 50));
   for (size_t i = 52; i < HEADER; ++i) dec(header_[i]);
   endCode(io_);
-  if (const int length = word(3); length > static_cast<int>(HEADER)) {
+  if (const int length = wordAt(header_, 3); length > static_cast<int>(HEADER)) {
     const int extension = length - static_cast<int>(HEADER);
     beginCode(io_, roleCode("source settings"));
     dec(1), dec(extension);
@@ -417,10 +416,7 @@ void EnableReader::ruler(int type, const std::vector<uint8_t>& body, size_t data
     kinds[s / 2] |= static_cast<uint8_t>(static_cast<uint8_t>(stops_[s].kind) << (s % 2 == 0 ? 4 : 0));
   }
   const doswp::TabBitmap map = doswp::buildTabBitmap(columns, 0, doswp::TAB_BITMAP_MAX);
-  beginCode(io_, roleCode("tab-leader"));
-  for (int z = 0; z < 20; ++z) hex(0);
-  for (size_t b = 0; b < 20; ++b) hex(map.bytes[b]);
-  endCode(io_);
+  doswp::writeTabLeaderCode(io_, std::span(map.bytes).first(20), 20);
   constexpr doswp::TabLayout ENABLE_TABS{32, 0, {{{doswp::TabField::KINDS, 20}, {doswp::TabField::ZEROS, 0}}}};
   doswp::writeTabBitmapCode(io_, ENABLE_TABS, columns, kinds);
 }
@@ -910,12 +906,14 @@ void EnableReader::endLine(LineEnd special) {
 int convertEnable(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   EnableReader reader(eng);
-  runReaderFrame(eng, {.title = "ENABLE", .ioBuffer = BUFFER_SIZE, .convert = [&] {
-                         // The header is read through the buffers; a refused one takes the target with it.
-                         if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
-                         reader.writeSetUp();
-                         reader.run();
-                       }});
+  auto convert = [&] {
+    // The header is read through the buffers; a refused one takes the target with it.
+    if (const int code = reader.readHeader(); code != 0) eng.raiseError(code);
+    reader.writeSetUp();
+    reader.run();
+  };
+  runReaderFrame(eng, {.title = "ENABLE", .ioBuffer = BUFFER_SIZE, .convert = convert,
+                       .sourceFormat = ENABLE_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::other

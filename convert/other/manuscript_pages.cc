@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "convert/doswp/tab_bitmap.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/role_crosswalk.h"
 
@@ -423,10 +424,7 @@ void Pages::writeRuler() {
   beginCode(*this, roleCode("tab-stops"));
   for (const uint8_t b : effective.bytes) writeHexByteParam(*this, b);
   endCode(*this);
-  beginCode(*this, roleCode("tab-leader"));
-  for (int i = 0; i < 20; ++i) writeHexByteParam(*this, 0);
-  for (int i = 0; i < 20; ++i) writeHexByteParam(*this, effective.bytes[static_cast<size_t>(i)]);
-  endCode(*this);
+  doswp::writeTabLeaderCode(*this, std::span(effective.bytes).first(20), 20);
   written_ = effective;
   rulerWritten_ = true;
 }

@@ -239,10 +239,7 @@ void QaReader::writeTabs() {
     kinds.push_back(static_cast<uint8_t>(high << 4 | low));
   }
   const doswp::TabBitmap map = doswp::buildTabBitmap(columns, 0, doswp::TAB_BITMAP_MAX);
-  beginCode(io_, roleCode("tab-leader"));
-  for (int i = 0; i < 20; ++i) hex(0);
-  for (size_t i = 0; i < 20; ++i) hex(map.bytes[i]);
-  endCode(io_);
+  doswp::writeTabLeaderCode(io_, std::span(map.bytes).first(20), 20);
   if (anyDecimal) {
     beginCode(io_, roleCode("tab kinds"));
     dec(static_cast<int>(stops_.size()));

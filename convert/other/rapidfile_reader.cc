@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/doswp/tab_bitmap.h"
+#include "convert/engine/characters.h"
 #include "convert/engine/exit_codes.h"
 #include "convert/engine/idf_write.h"
 #include "convert/engine/read_ahead.h"
@@ -68,7 +69,6 @@ struct Settings {
   std::array<uint8_t, 32> tabs{};
   std::string foot, head, printer, dataFile;
   std::vector<std::string> fields;
-  int word(size_t at) const { return page[at] | page[at + 1] << 8; }
 };
 
 class RapidReader : private CodeWriter<Streams> {
@@ -188,15 +188,14 @@ void RapidReader::parseSettings() {
 }
 
 void RapidReader::writeSetUp() {
-  decimals(roleCode("header"), {RAPIDFILE_SOURCE_FORMAT});
   beginCode(io_, roleCode("raw settings"));
   dec(0);
   for (uint8_t b : s_.raw) dec(b);
   endCode(io_);
 
-  width_ = lineWidth_ = s_.word(0);
-  const int top = s_.word(8), textLines = s_.word(10), pageLength = s_.word(12);
-  left_ = s_.word(14);
+  width_ = lineWidth_ = wordAt(s_.page, 0);
+  const int top = wordAt(s_.page, 8), textLines = wordAt(s_.page, 10), pageLength = wordAt(s_.page, 12);
+  left_ = wordAt(s_.page, 14);
   right_ = left_ + width_;
   const uint8_t flags = s_.page[20];
   decimals(roleCode("margins"), {1, 65, left_, right_});
@@ -214,15 +213,12 @@ void RapidReader::writeSetUp() {
     for (int i = 0; i < 8; ++i)
       if (s_.tabs[static_cast<size_t>(k)] & (1 << i)) stops.push_back(left_ + 1 + 8 * k + i);
   const doswp::TabBitmap map = doswp::buildTabBitmap(stops, 0, doswp::TAB_BITMAP_MAX);
-  beginCode(io_, roleCode("tab-leader"));
-  for (int z = 0; z < 20; ++z) hex(0);
-  for (size_t b = 0; b < 20; ++b) hex(map.bytes[b]);
-  endCode(io_);
+  doswp::writeTabLeaderCode(io_, std::span(map.bytes).first(20), 20);
   constexpr doswp::TabLayout RAPIDFILE_TABS{32, 0, {{{doswp::TabField::ZEROS, 20}, {doswp::TabField::ZEROS, 0}}}};
   doswp::writeTabBitmapCode(io_, RAPIDFILE_TABS, stops, {});
 
   if (!s_.head.empty()) runningText(true);
-  if (!s_.foot.empty() || s_.word(16) != 0) runningText(false);
+  if (!s_.foot.empty() || wordAt(s_.page, 16) != 0) runningText(false);
   if (!s_.dataFile.empty()) {
     beginCode(io_, roleCode("data-file"));
     writeTextParam(io_, s_.dataFile);
@@ -252,10 +248,10 @@ void RapidReader::writeSetUp() {
 }
 
 void RapidReader::runningText(bool head) {
-  const int top = s_.word(8), textLines = s_.word(10), pageLength = s_.word(12);
+  const int top = wordAt(s_.page, 8), textLines = wordAt(s_.page, 10), pageLength = wordAt(s_.page, 12);
   int a = 1;
   if (variant_ == 32) {
-    a = s_.word(head ? 22 : 24) + 1;
+    a = wordAt(s_.page, head ? 22 : 24) + 1;
     if (a > 2) a = 0;
   }
   if (head) {
@@ -617,12 +613,14 @@ void RapidReader::extended(int b) {
 int convertRapidFile(Engine& eng, int argc, char** argv) {
   eng.parseCommandLine(argc, argv);
   RapidReader reader(eng);
-  runReaderFrame(eng, {.title = "RapidFile Memo", .ioBuffer = BUFFER_SIZE, .convert = [&] {
-                         // The start is read through the buffers; a refused one takes the target with it.
-                         if (const int code = reader.readStart(); code != 0) eng.raiseError(code);
-                         reader.writeSetUp();
-                         reader.run();
-                       }});
+  auto convert = [&] {
+    // The start is read through the buffers; a refused one takes the target with it.
+    if (const int code = reader.readStart(); code != 0) eng.raiseError(code);
+    reader.writeSetUp();
+    reader.run();
+  };
+  runReaderFrame(eng, {.title = "RapidFile Memo", .ioBuffer = BUFFER_SIZE, .convert = convert,
+                       .sourceFormat = RAPIDFILE_SOURCE_FORMAT});
 }
 
 }  // namespace vxr::conv::other
