@@ -66,17 +66,12 @@ int Reader::availableWidth() const {
 }
 
 void Reader::writeInitialCodes() {
-  auto code = [&](Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (const int v : values) writeDecimalParam(io_, static_cast<uint16_t>(v));
-    endCode(io_);
-  };
-  code(Code::MARGINS, {13, 72, 13, 72, 1800, 10440});
-  code(Code::PAGE_SIZE, {66, 54, 66, 54});
-  code(Code::TOP_MARGIN, {6, 6});
-  code(Code::BOTTOM_MARGIN, {6});
-  code(Code::HEADER_POSITION, {3, 720});
-  code(Code::FOOTER_POSITION, {3, 720});
+  decimalCode(io_, Code::MARGINS, {13, 72, 13, 72, 1800, 10440});
+  decimalCode(io_, Code::PAGE_SIZE, {66, 54, 66, 54});
+  decimalCode(io_, Code::TOP_MARGIN, {6, 6});
+  decimalCode(io_, Code::BOTTOM_MARGIN, {6});
+  decimalCode(io_, Code::HEADER_POSITION, {3, 720});
+  decimalCode(io_, Code::FOOTER_POSITION, {3, 720});
   writeCode(io_, roleCode("justify-end"));
   beginCode(io_, Code::UNDERLINE_MODE);
   writeHexByteParam(io_, 0);

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "convert/engine/engine.h"
+#include "convert/engine/idf_write.h"
 #include "convert/microsoft/rtf_words.h"
 
 namespace vxr::conv::ms {
@@ -35,6 +37,14 @@ inline constexpr uint16_t Q_CENTER = 1, Q_RIGHT = 2, Q_JUSTIFY = 4;
 inline constexpr uint16_t P_PARAGRAPH = 0x0001, P_SECTION = 0x0002, P_INDENTS = 0x0004, P_ALIGNMENT = 0x0008,
                           P_TABS = 0x0010, P_CHARACTER = 0x0020, P_ROW_START = 0x0040, P_TABLE_END = 0x0080,
                           P_FRAME_START = 0x0100, P_FRAME_END = 0x0200, P_STYLE_START = 0x0800;
+
+// A code of decimals as the reader has always written them: each value's
+// low 16 bits.
+inline void decimalCode(Streams& io, Code code, std::initializer_list<int> values) {
+  beginCode(io, code);
+  for (const int v : values) writeDecimalParam(io, static_cast<uint16_t>(v));
+  endCode(io);
+}
 
 inline constexpr int MAX_GROUPS = 9;
 inline constexpr int MAX_FONTS = 150;

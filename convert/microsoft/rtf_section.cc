@@ -13,12 +13,6 @@ namespace {
 
 constexpr int TWIPS_PER_COLUMN = 144;
 
-void decimalCode(Streams& io, Code code, std::initializer_list<int> values) {
-  beginCode(io, code);
-  for (const int v : values) writeDecimalParam(io, static_cast<uint16_t>(v));
-  endCode(io);
-}
-
 bool breaksPage(int kind) { return kind == 1 || kind == 3 || kind == 4; }
 
 }  // namespace

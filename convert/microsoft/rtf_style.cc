@@ -53,12 +53,6 @@ constexpr StyleAttribute USE_ATTRIBUTES[] = {
 
 constexpr uint16_t STYLE_HAS_FONT = 0x0200, STYLE_HAS_SIZE = 0x4000;
 
-void decimalCode(Streams& io, Code code, std::initializer_list<int> values) {
-  beginCode(io, code);
-  for (const int v : values) writeDecimalParam(io, static_cast<uint16_t>(v));
-  endCode(io);
-}
-
 }  // namespace
 
 const Style* Reader::findStyle(int16_t number) const {
