@@ -322,29 +322,24 @@ void Reader::pageLengthWord(Word word) {
   if (n < 0) return;
   const int lines = (n + 119) / 240;
   const int oldPage = pageLines_, oldText = pageLines_ - topLines_ - bottomLines_;
-  auto code = [&](Code c, std::initializer_list<int> values) {
-    beginCode(io_, c);
-    for (const int v : values) writeDecimalParam(io_, static_cast<uint16_t>(std::max(0, v)));
-    endCode(io_);
-  };
   if (word == PAPERH) {
     pageLines_ = lines;
     pageLength_ = n;
-    code(Code::PAGE_SIZE, {oldPage, oldText, pageLines_, pageLines_ - topLines_ - bottomLines_, n,
-                           static_cast<int>(n - topMargin_ - bottomMargin_)});
+    writeDecimalsCode(io_, Code::PAGE_SIZE, {oldPage, oldText, pageLines_, pageLines_ - topLines_ - bottomLines_, n,
+                                             n - topMargin_ - bottomMargin_});
   } else if (word == MARGT) {
-    code(Code::TOP_MARGIN, {topLines_, lines, n});
+    writeDecimalsCode(io_, Code::TOP_MARGIN, {topLines_, lines, n});
     topLines_ = lines;
     topMargin_ = n;
   } else {
-    code(Code::BOTTOM_MARGIN, {lines, n});
+    writeDecimalsCode(io_, Code::BOTTOM_MARGIN, {lines, n});
     bottomLines_ = lines;
     bottomMargin_ = n;
   }
   const int text = pageLines_ - topLines_ - bottomLines_;
   if (word != PAPERH && text != oldText)
-    code(Code::PAGE_SIZE, {oldPage, oldText, pageLines_, text, static_cast<int>(pageLength_),
-                           static_cast<int>(pageLength_ - topMargin_ - bottomMargin_)});
+    writeDecimalsCode(io_, Code::PAGE_SIZE,
+                      {oldPage, oldText, pageLines_, text, pageLength_, pageLength_ - topMargin_ - bottomMargin_});
   textLines_ = std::max(1, text);
 }
 
