@@ -125,7 +125,9 @@ void OutputPass::flushPostScript(PassBuffer& from, PassBuffer& to, int lineNumbe
   auto beginAttribute = [&](uint8_t bit, std::string_view op) {
     psAttributes_ ^= bit;
     closeString();
-    to.put(std::string(" ") + std::string(op) + " (");
+    std::string text = " ";  // built by appends: g++ 12 warns falsely on " " + string at -O3
+    text.append(op).append(" (");
+    to.put(text);
     open = true;
   };
 

@@ -249,7 +249,8 @@ TEST(Columns, SectionsOneAfterAnother) {
 
 TEST(Columns, MoreThanFiftyColumnsAreHeldAtFifty) {
   std::string definition = "COLUMN_DEFINITION 00 60";
-  for (int k = 0; k < 60; ++k) definition += " " + std::to_string(k * 4) + " " + std::to_string(k * 4 + 3) + " 1";
+  for (int k = 0; k < 60; ++k)
+    definition.append(" ").append(std::to_string(k * 4)).append(" ").append(std::to_string(k * 4 + 3)).append(" 1");
   std::string text = definition + "\nCOLUMNS_ON\n";
   for (int k = 1; k <= 51; ++k) text += "\"c" + std::to_string(k) + "\"\nHCB\n";
   TempDir dir;
@@ -260,7 +261,7 @@ TEST(Columns, MoreThanFiftyColumnsAreHeldAtFifty) {
   std::string first;
   for (int k = 1; k <= 50; ++k) {
     first.resize(static_cast<size_t>((k - 1) * 4), ' ');
-    first += "c" + std::to_string(k);
+    first.append("c").append(std::to_string(k));
   }
   EXPECT_EQ(run.out, defaultPage(first + "\r\nc51" + blanks(49 * 4 - 3) + "\r\n", 2));
 }
