@@ -33,7 +33,7 @@ BENCHMARK(BM_WinWordBothPasses)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // A run per character (bold and plain by turns) and thousands of pieces:
 // the time grows with the text, as the sizes and piece counts show.
 void BM_WinWordRunPerCharacter(benchmark::State& state) {
-  const auto build = [&] {  // the spec's runs are gone before the passes fork
+  const auto build = [&] {  // the builder record and its runs are gone before the passes fork
     vxr::conv::ms::test::WinWordSpec spec{
         .text = paragraphs("The quick brown fox jumps over the lazy dog again and again.\r")
                     .substr(0, static_cast<size_t>(state.range(0))),
