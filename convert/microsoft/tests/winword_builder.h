@@ -96,6 +96,18 @@ inline void appendLong(std::string& b, uint32_t v) {
   appendWord(b, static_cast<uint16_t>(v));
   appendWord(b, static_cast<uint16_t>(v >> 16));
 }
+// Each section's modifiers behind a count byte, as both machines keep them;
+// the offsets of the blocks, for the section table.
+inline std::vector<uint32_t> appendSectionModifiers(std::string& b,
+                                                    const std::vector<std::pair<uint32_t, std::string>>& sections) {
+  std::vector<uint32_t> offsets;
+  for (const auto& [cp, modifiers] : sections) {
+    offsets.push_back(static_cast<uint32_t>(b.size()));
+    b.push_back(static_cast<char>(modifiers.size()));
+    b += modifiers;
+  }
+  return offsets;
+}
 
 inline std::string buildWinWord(const WinWordSpec& s) {
   std::string b(384, '\0');
@@ -224,12 +236,7 @@ inline std::string buildWinWord(const WinWordSpec& s) {
     b += s.styleSheet;
   }
   if (!s.sections.empty()) {
-    std::vector<uint32_t> offsets;
-    for (const auto& [cp, modifiers] : s.sections) {
-      offsets.push_back(static_cast<uint32_t>(b.size()));
-      b.push_back(static_cast<char>(modifiers.size()));
-      b += modifiers;
-    }
+    const std::vector<uint32_t> offsets = appendSectionModifiers(b, s.sections);
     std::string table;
     for (const auto& [cp, modifiers] : s.sections) appendLong(table, cp);
     appendLong(table, static_cast<uint32_t>(s.text.size()));
@@ -378,12 +385,7 @@ inline std::string buildMacWord(const MacWordSpec& s) {
     put16(b.size() - 2, static_cast<uint16_t>(pageNumber));
   }
   if (!s.sections.empty()) {  // 6-byte entries: a word, then the modifiers' offset
-    std::vector<uint32_t> offsets;
-    for (const auto& [cp, modifiers] : s.sections) {
-      offsets.push_back(static_cast<uint32_t>(b.size()));
-      b.push_back(static_cast<char>(modifiers.size()));
-      b += modifiers;
-    }
+    const std::vector<uint32_t> offsets = appendSectionModifiers(b, s.sections);
     std::string table;
     for (const auto& [cp, modifiers] : s.sections) append32(table, cp);
     append32(table, static_cast<uint32_t>(s.text.size() + 1));
